@@ -1,0 +1,67 @@
+// Message boxes, beeps and file dialogs, each through one function so that
+// tests can script the answer and read back what was shown.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/winmsg.h"
+
+enum : UINT {
+    MB_OK = 0x0,
+    MB_OKCANCEL = 0x1,
+    MB_YESNOCANCEL = 0x3,
+    MB_YESNO = 0x4,
+    MB_ICONHAND = 0x10,
+    MB_ICONERROR = 0x10,
+    MB_ICONSTOP = 0x10,
+    MB_ICONQUESTION = 0x20,
+    MB_ICONEXCLAMATION = 0x30,
+    MB_ICONWARNING = 0x30,
+    MB_ICONINFORMATION = 0x40,
+    MB_ICONASTERISK = 0x40,
+};
+enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+
+struct MessageBoxCall {
+    std::string text;     // UTF-8
+    std::string caption;  // UTF-8
+    UINT type = MB_OK;
+};
+
+// Shows a modal box (or hands it to the installed hook) and returns the button pressed.
+int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type);
+// The framework's box: the caption is the application title.
+int AfxMessageBox(const std::string& text, UINT type = MB_OK);
+void SetApplicationTitle(const std::string& title);
+const std::string& ApplicationTitle();
+
+using MessageBoxHook = std::function<int(const MessageBoxCall&)>;
+// Installs a hook that answers every box instead of a window; an empty hook restores the window.
+void SetMessageBoxHook(MessageBoxHook hook);
+
+// A sound of the given pitch and length (the toolkit can only ring its bell).
+void Beep(unsigned frequency, unsigned milliseconds);
+// The system sound of a message-box type.
+void MessageBeep(UINT type);
+struct BeepCall {
+    bool system = false;  // MessageBeep rather than Beep
+    unsigned frequency = 0;
+    unsigned milliseconds = 0;
+    UINT type = 0;
+};
+using BeepHook = std::function<void(const BeepCall&)>;
+void SetBeepHook(BeepHook hook);
+
+struct FileDialogRequest {
+    bool open = true;          // open or save
+    std::string title;         // UTF-8, may be empty
+    std::string defaultExt;    // without the dot
+    std::string fileName;      // initial name or path
+    std::string filter;        // "Text (*.txt)|*.txt|All (*.*)|*.*||"
+    HWND owner = nullptr;
+};
+// Runs the dialog; true and the chosen path when the user confirmed.
+bool RunFileDialog(const FileDialogRequest& request, std::string& path);
+using FileDialogHook = std::function<bool(const FileDialogRequest&, std::string&)>;
+void SetFileDialogHook(FileDialogHook hook);

@@ -1,0 +1,136 @@
+#include "platform/ui.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
+#include <wx/window.h>
+
+#include "platform/textconv.h"
+
+namespace {
+
+std::string g_title = "Morvane";
+MessageBoxHook g_boxHook;
+BeepHook g_beepHook;
+FileDialogHook g_fileHook;
+
+int DefaultAnswer(UINT type)
+{
+    switch (type & 0xF) {
+    case MB_YESNO:
+    case MB_YESNOCANCEL:
+        return IDYES;
+    default:
+        return IDOK;
+    }
+}
+
+// A box logged to a file instead of shown: lets a test follow a whole process.
+bool LogBoxToFile(const MessageBoxCall& call)
+{
+    const char* log = std::getenv("PLATFORM_MSGBOX_LOG");
+    if (log == nullptr || *log == '\0')
+        return false;
+    if (FILE* f = std::fopen(log, "ab")) {
+        std::fprintf(f, "%s\t%s\t%u\n", call.caption.c_str(), call.text.c_str(), call.type);
+        std::fclose(f);
+    }
+    return true;
+}
+
+wxWindow* ParentOf(HWND owner)
+{
+    return owner != nullptr ? static_cast<wxWindow*>(owner->window) : nullptr;
+}
+
+}  // namespace
+
+void SetApplicationTitle(const std::string& title) { g_title = title; }
+const std::string& ApplicationTitle() { return g_title; }
+
+void SetMessageBoxHook(MessageBoxHook hook) { g_boxHook = std::move(hook); }
+void SetBeepHook(BeepHook hook) { g_beepHook = std::move(hook); }
+void SetFileDialogHook(FileDialogHook hook) { g_fileHook = std::move(hook); }
+
+int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type)
+{
+    MessageBoxCall call{text, caption, type};
+    if (g_boxHook)
+        return g_boxHook(call);
+    if (LogBoxToFile(call))
+        return DefaultAnswer(type);
+
+    long style = 0;
+    switch (type & 0xF) {
+    case MB_OKCANCEL: style = wxOK | wxCANCEL; break;
+    case MB_YESNO: style = wxYES_NO; break;
+    case MB_YESNOCANCEL: style = wxYES_NO | wxCANCEL; break;
+    default: style = wxOK; break;
+    }
+    switch (type & 0xF0) {
+    case MB_ICONERROR: style |= wxICON_ERROR; break;
+    case MB_ICONQUESTION: style |= wxICON_QUESTION; break;
+    case MB_ICONWARNING: style |= wxICON_WARNING; break;
+    case MB_ICONINFORMATION: style |= wxICON_INFORMATION; break;
+    default: break;
+    }
+    wxMessageDialog dlg(ParentOf(owner), FromUtf8(text), FromUtf8(caption), style);
+    switch (dlg.ShowModal()) {
+    case wxID_YES: return IDYES;
+    case wxID_NO: return IDNO;
+    case wxID_CANCEL: return IDCANCEL;
+    default: return IDOK;
+    }
+}
+
+int AfxMessageBox(const std::string& text, UINT type)
+{
+    return MessageBox(nullptr, text, g_title, type);
+}
+
+void Beep(unsigned frequency, unsigned milliseconds)
+{
+    if (g_beepHook) {
+        g_beepHook(BeepCall{false, frequency, milliseconds, 0});
+        return;
+    }
+    wxBell();
+}
+
+void MessageBeep(UINT type)
+{
+    if (g_beepHook) {
+        g_beepHook(BeepCall{true, 0, 0, type});
+        return;
+    }
+    wxBell();
+}
+
+bool RunFileDialog(const FileDialogRequest& request, std::string& path)
+{
+    if (g_fileHook)
+        return g_fileHook(request, path);
+
+    // "Name (*.x)|*.x|...||" is the toolkit's own filter form once the closing bars go.
+    std::string filter = request.filter;
+    while (!filter.empty() && filter.back() == '|')
+        filter.pop_back();
+    if (filter.empty())
+        filter = "*.*|*.*";
+    std::string name = request.fileName;
+    if (name.empty() && !request.defaultExt.empty())
+        name = "*." + request.defaultExt;
+    long style = request.open ? (wxFD_OPEN | wxFD_FILE_MUST_EXIST) : (wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    wxFileDialog dlg(ParentOf(request.owner), FromUtf8(request.title), wxString(), FromUtf8(name),
+                     FromUtf8(filter), style);
+    if (dlg.ShowModal() != wxID_OK)
+        return false;
+    path = dlg.GetPath().utf8_string();
+    if (!request.open && !request.defaultExt.empty() && path.find('.', path.find_last_of('/') + 1) == std::string::npos)
+        path += "." + request.defaultExt;
+    return true;
+}

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/profile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TempDir {
+    fs::path path;
+    TempDir()
+    {
+        char tmpl[] = "/tmp/profileXXXXXX";
+        path = mkdtemp(tmpl);
+    }
+    ~TempDir() { fs::remove_all(path); }
+};
+
+void WriteFile(const fs::path& p, const std::string& bytes)
+{
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+std::string ReadFile(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::string Get(const char* section, const char* key, const char* def, const std::string& file)
+{
+    char buf[512];
+    GetPrivateProfileString(section, key, def, buf, sizeof buf, file.c_str());
+    return buf;
+}
+
+// A settings file as people edit them by hand: CRLF, blanks around "=",
+// mixed case, a duplicate key and section, quotes, no final newline.
+const char kOdd[] =
+    "; written by hand\r\n"
+    "[startup]\r\n"
+    "  LastId =  3  \r\n"
+    "LASTID=7\r\n"
+    "\r\n"
+    "[COMMUNICATION]\r\n"
+    "Network Type=1\r\n"
+    "Quoted = \"  spaced  \"\r\n"
+    "Single='x'\r\n"
+    "Half=\"open\r\n"
+    "Empty=\r\n"
+    "[Startup]\r\n"
+    "Other=9\r\n"
+    "[TIME]\r\n"
+    "TIME_RETRY = 2500";
+
+struct Case {
+    const char* section;
+    const char* key;
+    const char* def;
+    const char* expected;
+};
+
+class OddProfile : public ::testing::TestWithParam<Case> {};
+
+TEST_P(OddProfile, ReadsAsTheSystemDoes)
+{
+    TempDir dir;
+    WriteFile(dir.path / "odd.ini", kOdd);
+    const Case& c = GetParam();
+    EXPECT_EQ(Get(c.section, c.key, c.def, (dir.path / "odd.ini").string()), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OddProfile,
+    ::testing::Values(Case{"STARTUP", "LASTID", "-1", "3"},           // first of duplicate keys, blanks trimmed
+                      Case{"Startup", "lastid", "-1", "3"},           // names match without case
+                      Case{"communication", "network type", "0", "1"},
+                      Case{"COMMUNICATION", "Quoted", "", "  spaced  "},  // one pair of quotes removed
+                      Case{"COMMUNICATION", "Single", "", "x"},
+                      Case{"COMMUNICATION", "Half", "", "\"open"},   // unmatched quote stays
+                      Case{"COMMUNICATION", "Empty", "dflt", ""},    // present but empty is not the default
+                      Case{"STARTUP", "Other", "none", "none"},      // only the first same-named section counts
+                      Case{"TIME", "TIME_RETRY", "5000", "2500"},    // last line without a newline
+                      Case{"TIME", "TIME_CHECK", "1500  ", "1500"},  // default loses trailing blanks
+                      Case{"NOSECTION", "X", "d", "d"},
+                      Case{"; written by hand", "x", "d", "d"}));
+
+TEST(Profile, MissingFileGivesDefaults)
+{
+    EXPECT_EQ(Get("A", "B", "def", "/nonexistent/dir/file.ini"), "def");
+    EXPECT_EQ(GetPrivateProfileInt("A", "B", -1, "/nonexistent/x.ini"), static_cast<unsigned>(-1));
+}
+
+TEST(Profile, IntegerReading)
+{
+    TempDir dir;
+    const std::string f = (dir.path / "n.ini").string();
+    WriteFile(f, "[N]\nA=12abc\nB=-4\nC=abc\nD=\n");
+    EXPECT_EQ(GetPrivateProfileInt("N", "A", 5, f.c_str()), 12u);
+    EXPECT_EQ(static_cast<int>(GetPrivateProfileInt("N", "B", 5, f.c_str())), -4);
+    EXPECT_EQ(GetPrivateProfileInt("N", "C", 5, f.c_str()), 0u);
+    EXPECT_EQ(GetPrivateProfileInt("N", "D", 5, f.c_str()), 5u);
+    EXPECT_EQ(GetPrivateProfileInt("N", "E", 5, f.c_str()), 5u);
+}
+
+TEST(Profile, ShortBufferIsCutAndTerminated)
+{
+    TempDir dir;
+    const std::string f = (dir.path / "s.ini").string();
+    WriteFile(f, "[S]\nK=abcdefgh\n");
+    char buf[4] = {'x', 'x', 'x', 'x'};
+    EXPECT_EQ(GetPrivateProfileString("S", "K", "", buf, sizeof buf, f.c_str()), 3u);
+    EXPECT_STREQ(buf, "abc");
+}
+
+TEST(Profile, ListsSectionsAndKeys)
+{
+    TempDir dir;
+    const std::string f = (dir.path / "l.ini").string();
+    WriteFile(f, "[A]\nx=1\ny=2\n[B]\n");
+    char buf[64];
+    unsigned n = GetPrivateProfileString(nullptr, nullptr, "", buf, sizeof buf, f.c_str());
+    EXPECT_EQ(std::string(buf, n), std::string("A\0B\0", 4));
+    n = GetPrivateProfileString("a", nullptr, "", buf, sizeof buf, f.c_str());
+    EXPECT_EQ(std::string(buf, n), std::string("x\0y\0", 4));
+    EXPECT_EQ(buf[n], '\0');
+}
+
+TEST(Profile, WriteKeepsEveryOtherLine)
+{
+    TempDir dir;
+    const fs::path f = dir.path / "w.ini";
+    WriteFile(f, kOdd);
+    ASSERT_TRUE(WritePrivateProfileString("startup", "LASTID", "5", f.c_str()));
+    std::string expected = kOdd;
+    expected.replace(expected.find("  LastId =  3  "), std::string("  LastId =  3  ").size(), "LastId=5");
+    expected += "\r\n";  // the rewritten file ends its last line
+    EXPECT_EQ(ReadFile(f), expected);
+    EXPECT_EQ(Get("STARTUP", "LASTID", "", f.string()), "5");
+}
+
+TEST(Profile, WriteAddsKeysAndSectionsAndDeletes)
+{
+    TempDir dir;
+    const fs::path f = dir.path / "n.ini";
+    // A new file is created.
+    ASSERT_TRUE(WritePrivateProfileString("STARTUP", "LASTID", "1", f.c_str()));
+    EXPECT_EQ(ReadFile(f), "[STARTUP]\r\nLASTID=1\r\n");
+    ASSERT_TRUE(WritePrivateProfileString("STARTUP", "Other", "x", f.c_str()));
+    ASSERT_TRUE(WritePrivateProfileString("TIME", "TIME_RETRY", "100", f.c_str()));
+    EXPECT_EQ(ReadFile(f), "[STARTUP]\r\nLASTID=1\r\nOther=x\r\n[TIME]\r\nTIME_RETRY=100\r\n");
+    ASSERT_TRUE(WritePrivateProfileString("startup", "lastid", nullptr, f.c_str()));
+    EXPECT_EQ(ReadFile(f), "[STARTUP]\r\nOther=x\r\n[TIME]\r\nTIME_RETRY=100\r\n");
+    ASSERT_TRUE(WritePrivateProfileString("Startup", nullptr, nullptr, f.c_str()));
+    EXPECT_EQ(ReadFile(f), "[TIME]\r\nTIME_RETRY=100\r\n");
+}
+
+TEST(Profile, WriteIntoAMissingFolderFails)
+{
+    EXPECT_FALSE(WritePrivateProfileString("A", "B", "C", "/nonexistent-folder/x.ini"));
+}
+
+TEST(Profile, WritesKeepLfFiles)
+{
+    TempDir dir;
+    const fs::path f = dir.path / "lf.ini";
+    WriteFile(f, "[A]\nx=1\n\n[B]\ny=2\n");
+    ASSERT_TRUE(WritePrivateProfileString("A", "z", "3", f.c_str()));
+    EXPECT_EQ(ReadFile(f), "[A]\nx=1\nz=3\n\n[B]\ny=2\n");
+}
+
+}  // namespace
