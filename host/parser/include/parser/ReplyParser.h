@@ -1,0 +1,74 @@
+// The host's reader of scale replies: one byte at a time, state kept between
+// received blocks, results handed to the plug-in through a ReplySink.
+#pragma once
+
+#include <cstdint>
+
+#include "common/PluginApi.h"
+
+// What the reply parser calls back into. The view forwards the two results to
+// the loaded plug-in; the panel that owns the link knows the kept CommandTag.
+struct ReplySink {
+    virtual ~ReplySink() = default;
+    virtual void ForwardCodeSetResult(int scale, char letter, int code, int status) = 0;
+    // data: REPLY_DATA_BUFFER bytes, zero after the first length (0..512), valid during the call.
+    virtual void ForwardCodeWrite(int scale, char letter, int value, int tag, const void* data, int length) = 0;
+    // The CommandTag kept with the scale's last frame: the ScaleEntry tag on the
+    // network panel, the kept tag on the serial panel.
+    virtual int CommandTag(int scale) = 0;
+};
+
+// The network panel also resends the scale's kept frame after a damaged reply.
+struct NetReplySink : ReplySink {
+    virtual void ResendSlot(int scale) = 0;
+};
+
+enum class ReplyParseState : std::uint8_t {
+    Idle,
+    AckKind,
+    AckF,
+    AckL,
+    AckM,
+    RejectCode,
+    DataKind,
+    DataAddress,
+    DataLength,
+    DataBody,
+    DataTrailer,
+    ValueFirst,
+    ValueSecond,
+};
+
+constexpr int REPLY_MAX_DATA = 512;     // a data reply carries at most this much
+constexpr int REPLY_DATA_BUFFER = 1024;
+
+// One parser instance: one per scale index on the network panel, one on the serial panel.
+struct ReplyParserState {
+    ReplyParseState state = ReplyParseState::Idle;
+    std::uint8_t letter = 0;
+    std::int32_t value = 0;
+    std::int32_t second = 0;
+    std::uint8_t header[10] = {};   // "W", kind, address (4), ",", length (2, high first), ":"
+    int addressCount = 0;
+    int lengthCount = 0;
+    std::uint8_t data[REPLY_DATA_BUFFER] = {};
+    int dataCount = 0;              // data bytes taken, then the position in the trailer
+    std::uint8_t trailer[4] = {};   // ":", checksum, final byte
+
+    // Back to Idle with every field cleared (panel start, a new transfer, a reconnect).
+    void Reset() { *this = ReplyParserState{}; }
+};
+
+// Results of ParseReplyByte.
+constexpr int REPLY_CONTINUE = 0;    // go on with the next byte of the block
+constexpr int REPLY_DROP_BLOCK = 1;  // drop the rest of the received block
+
+// "a".."f" and "A".."F" give 10..15; every other byte its code minus 0x30 as a signed byte.
+std::int8_t HexDigitValue(std::uint8_t b);
+
+// The network instance: a damaged reply resends the scale's kept frame.
+int ParseReplyByte(ReplyParserState& st, NetReplySink& sink, int scale, std::uint8_t b);
+
+// The serial instance: index 0, the kept tag in value replies, signed rejection
+// codes, and a damaged reply only returns to Idle. The panel ignores the result.
+int ParseSerialReplyByte(ReplyParserState& st, ReplySink& sink, int scale, std::uint8_t b);

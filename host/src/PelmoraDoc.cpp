@@ -1,0 +1,3 @@
+#include "PelmoraDoc.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(CPelmoraDoc, wxDocument);

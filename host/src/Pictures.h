@@ -1,0 +1,19 @@
+// Morvane's own pictures, drawn once at start: the tool bar buttons and the logo.
+#pragma once
+
+#include <wx/bitmap.h>
+#include <wx/colour.h>
+
+constexpr int kToolButtonWidth = 36;
+constexpr int kToolButtonHeight = 31;
+constexpr int kToolButtonCount = 11;
+
+enum class ToolPictureForm { Normal, Hot, Disabled };
+
+// The transparent colour of every strip.
+inline wxColour PictureMask() { return wxColour(255, 0, 255); }
+
+// A strip of the eleven button pictures side by side on magenta.
+wxBitmap MakeToolbarStrip(ToolPictureForm form, bool korean);
+// The logo of the panel shown when no communication is configured (107 x 30).
+wxBitmap MakeLogoBitmap();

@@ -1,0 +1,129 @@
+#include "host_fixture.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <wx/app.h>
+#include <wx/menu.h>
+
+#include "HostSettings.h"
+#include "PelmoraApp.h"
+#include "platform/profile.h"
+
+void HostFixture::SetUp()
+{
+    char tmpl[] = "/tmp/morvaneXXXXXX";
+    m_dir = mkdtemp(tmpl);
+    fs::create_directories(m_dir / "Config");
+    fs::create_directories(m_dir / "Data");
+    m_log = m_dir / "calls.log";
+    setenv("TESTPLUGIN_LOG", m_log.c_str(), 1);
+    unsetenv("TESTPLUGIN_IPS");
+    unsetenv("TESTPLUGIN_CHECKSAVE");
+    SetProgramDirectory(m_dir.string());
+    m_boxes = std::make_unique<MessageBoxRecorder>();
+}
+
+void HostFixture::TearDown()
+{
+    Stop();
+    m_boxes.reset();
+    unsetenv("TESTPLUGIN_LOG");
+    fs::remove_all(m_dir);
+}
+
+void HostFixture::WriteSettings(const std::string& text)
+{
+    std::ofstream(m_dir / "Config" / "Morvane.ini", std::ios::binary) << text;
+}
+
+void HostFixture::WriteScaleList(const std::string& text)
+{
+    std::ofstream(m_dir / "Config" / "Morvane_ip.ini", std::ios::binary) << text;
+}
+
+void HostFixture::InstallPlugin(const std::string& base, const std::string& variant)
+{
+    const fs::path from = fs::path(PROGRAM_DIR_BUILD).parent_path() / "testplugins" / (variant + ".so");
+    ASSERT_TRUE(fs::exists(from)) << from;
+    fs::remove(m_dir / (base + ".so"));
+    fs::create_symlink(from, m_dir / (base + ".so"));
+}
+
+void HostFixture::RemovePlugin(const std::string& base) { fs::remove(m_dir / (base + ".so")); }
+
+CMainFrame* HostFixture::Start()
+{
+    m_manager = new wxDocManager;
+    m_frame = CreateMainWindow(m_manager);
+    PumpEvents(20);
+    return m_frame;
+}
+
+void HostFixture::Stop()
+{
+    if (m_frame != nullptr) {
+        m_frame->Close(true);
+        PumpEvents(20);
+        m_frame = nullptr;
+    }
+    if (m_manager != nullptr) {
+        delete m_manager;
+        m_manager = nullptr;
+    }
+    wxTheApp->SetTopWindow(nullptr);
+}
+
+std::vector<std::string> HostFixture::Calls() const
+{
+    std::vector<std::string> lines;
+    std::ifstream in(m_log);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> HostFixture::CallsOf(std::initializer_list<const char*> names) const
+{
+    std::vector<std::string> out;
+    for (const std::string& line : Calls()) {
+        const std::string first = line.substr(0, line.find(' '));
+        for (const char* n : names)
+            if (first == n)
+                out.push_back(line);
+    }
+    return out;
+}
+
+void HostFixture::ClearCalls() { fs::remove(m_log); }
+
+std::string HostFixture::Setting(const char* section, const char* key) const
+{
+    char buf[512];
+    GetPrivateProfileString(section, key, "<none>", buf, sizeof buf, (m_dir / "Config" / "Morvane.ini").c_str());
+    return buf;
+}
+
+bool HostFixture::Enabled(int id) const
+{
+    wxUpdateUIEvent event(id);
+    event.SetEventObject(m_frame);
+    m_frame->ProcessWindowEvent(event);
+    return !event.GetSetEnabled() || event.GetEnabled();
+}
+
+bool HostFixture::Checked(int id) const
+{
+    wxUpdateUIEvent event(id);
+    event.SetEventObject(m_frame);
+    m_frame->ProcessWindowEvent(event);
+    return event.GetSetChecked() && event.GetChecked();
+}
+
+void HostFixture::Command(int id)
+{
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(m_frame);
+    m_frame->ProcessWindowEvent(event);
+}

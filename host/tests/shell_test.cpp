@@ -1,0 +1,158 @@
+#include <wx/menu.h>
+#include <wx/statusbr.h>
+#include <wx/stattext.h>
+
+#include "Panels.h"
+#include "Resources.h"
+#include "host_fixture.h"
+
+namespace {
+
+class Shell : public HostFixture {};
+
+struct NetworkTypeCase {
+    const char* setting;  // the [COMMUNICATION] section, or "" for none
+    int commType;
+    const char* panel;        // which panel the frame made
+    const char* commandHwnd;  // what the plug-in got with SetCommandEvent
+};
+
+class NetworkType : public HostFixture, public ::testing::WithParamInterface<NetworkTypeCase> {};
+
+TEST_P(NetworkType, ChoosesThePanel)
+{
+    const NetworkTypeCase& c = GetParam();
+    WriteSettings(std::string("[STARTUP]\nLASTID=1\n") + c.setting);
+    InstallPlugin("Itemora");
+    ASSERT_NE(Start(), nullptr);
+    EXPECT_EQ(m_frame->CommType(), c.commType);
+    const std::string made = m_frame->NetPanel() != nullptr      ? "network"
+                             : m_frame->SerialPanel() != nullptr ? "serial"
+                             : m_frame->LogoPanel() != nullptr   ? "logo"
+                                                                 : "none";
+    EXPECT_EQ(made, c.panel);
+    // Exactly one panel, in the tool bar.
+    ASSERT_NE(m_frame->CommPanelWindow(), nullptr);
+    EXPECT_EQ(m_frame->CommPanelWindow()->GetParent(), m_frame->ToolBar());
+    EXPECT_EQ(m_frame->CommPanelWindow()->GetSize().x, 120);
+    const std::vector<std::string> calls = CallsOf({"SetCommandEvent"});
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0], std::string("SetCommandEvent ") + c.commandHwnd + " 1056");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NetworkType,
+                         ::testing::Values(NetworkTypeCase{"[COMMUNICATION]\nNetwork Type=3\n", 2, "network", "panel"},
+                                           NetworkTypeCase{"[COMMUNICATION]\nNetwork Type=-1\n", 2, "network", "panel"},
+                                           NetworkTypeCase{"[COMMUNICATION]\nNetwork Type=1\n", 2, "network", "panel"},
+                                           NetworkTypeCase{"[COMMUNICATION]\nNetwork Type=2\n", 1, "serial", "panel"},
+                                           NetworkTypeCase{"[COMMUNICATION]\nNetwork Type=-2\n", 1, "serial", "panel"},
+                                           NetworkTypeCase{"[COMMUNICATION]\nNetwork Type=0\n", 0, "logo", "null"},
+                                           NetworkTypeCase{"", 0, "logo", "null"},
+                                           NetworkTypeCase{"[COMMUNICATION]\nNetwork Type=abc\n", 0, "logo", "null"}));
+
+TEST_F(Shell, FrameHasItsBarsAndMenus)
+{
+    WriteSettings("[STARTUP]\nLASTID=1\n[COMMUNICATION]\nNetwork Type=1\n");
+    WriteScaleList("[IPLIST]\nIP000=127.0.0.1:15001,Scale.A\n");
+    InstallPlugin("Itemora");
+    ASSERT_NE(Start(), nullptr);
+    PumpEvents(300);
+
+    EXPECT_EQ(m_frame->GetSize(), wxSize(800, 640));
+    EXPECT_EQ(m_frame->GetTitle(), "Morvane");
+    EXPECT_TRUE(m_frame->IsShown());
+
+    wxStatusBar* status = m_frame->GetStatusBar();
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->GetFieldsCount(), 4);
+    EXPECT_EQ(status->GetStatusText(0), "Ready");
+
+    wxMenuBar* bar = m_frame->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    const char* titles[] = {"File(&F)", "Tool(&T)", "Communication(&C)", "View(&V)", "Help(&H)"};
+    ASSERT_EQ(bar->GetMenuCount(), 5u);
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(bar->GetMenuLabel(i), titles[i]);
+    ASSERT_NE(bar->FindItem(ID_FILE_NEW_PLUGIN), nullptr);
+    EXPECT_EQ(bar->FindItem(ID_FILE_NEW_PLUGIN)->GetItemLabel(), "New(&N)\tCtrl+N");
+    EXPECT_EQ(bar->FindItem(ID_TOOL_PARAMETERS)->GetItemLabel(), "Parameters");
+    EXPECT_EQ(bar->FindItem(ID_TOOL_CONFIG), nullptr);  // only the tool bar reaches editor 7
+
+    CMainToolBar* tools = m_frame->ToolBar();
+    ASSERT_NE(tools, nullptr);
+    const int buttons[] = {ID_FILE_OPEN_PLUGIN, ID_FILE_SAVE_PLUGIN, ID_TOOL_PLU, ID_TOOL_PADRIX,
+                           ID_TOOL_LABEL, ID_TOOL_INGREDIENT, ID_TOOL_ORIGIN, ID_TOOL_PARAMETERS,
+                           ID_COMM_UPLOAD, ID_COMM_DOWNLOAD, ID_TOOL_CONFIG};
+    for (int id : buttons) {
+        ASSERT_NE(tools->FindById(id), nullptr) << id;
+        EXPECT_EQ(tools->FindById(id)->GetNormalBitmap().GetSize(), wxSize(36, 31)) << id;
+    }
+    EXPECT_EQ(tools->GetToolsCount(), 16u);  // the panel takes the 16th slot
+    for (int form = 0; form < 3; ++form)
+        EXPECT_EQ(tools->Images(form)->GetImageCount(), 11) << form;
+
+    const std::string shot = SaveScreenshot(m_frame, "morvane_frame");
+    EXPECT_FALSE(shot.empty());
+    EXPECT_TRUE(fs::exists(shot));
+    std::printf("screenshot: %s\n", shot.c_str());
+}
+
+TEST_F(Shell, ConfigurationButtonSelectsEditorSeven)
+{
+    WriteSettings("[STARTUP]\nLASTID=1\n");
+    InstallPlugin("Itemora");
+    InstallPlugin("Vovaduz");
+    ASSERT_NE(Start(), nullptr);
+    Command(ID_TOOL_CONFIG);
+    EXPECT_EQ(View()->CurrentEditor(), 7);
+    EXPECT_TRUE(Checked(ID_TOOL_CONFIG));
+    EXPECT_FALSE(Checked(ID_TOOL_PLU));
+    EXPECT_EQ(Setting("STARTUP", "LASTID"), "7");
+}
+
+TEST_F(Shell, NetworkTypeChangesApplyAtNextStart)
+{
+    WriteSettings("[COMMUNICATION]\nNetwork Type=1\n");
+    ASSERT_NE(Start(), nullptr);
+    WriteSettings("[COMMUNICATION]\nNetwork Type=2\n");
+    EXPECT_EQ(m_frame->GetCommType(), 1);  // read anew
+    EXPECT_NE(m_frame->NetPanel(), nullptr);
+    EXPECT_EQ(m_frame->SerialPanel(), nullptr);
+    EXPECT_EQ(m_frame->CommType(), 2);
+}
+
+TEST_F(Shell, RestartNoticeAndAboutBox)
+{
+    ASSERT_NE(Start(), nullptr);
+    const size_t before = m_boxes->Shown().size();
+    m_frame->ShowRestartNotice();
+    ASSERT_EQ(m_boxes->Shown().size(), before + 1);
+    EXPECT_EQ(m_boxes->Shown().back().text, "These changes applied after restart Program");
+    EXPECT_EQ(m_boxes->Shown().back().type, static_cast<UINT>(MB_OK));
+
+    CAboutDlg about(m_frame);
+    EXPECT_EQ(about.GetTitle(), "Morvane");
+    bool foundVersion = false;
+    for (wxWindow* child : about.GetChildren())
+        for (wxWindow* inner : child->GetChildren())
+            if (auto* text = dynamic_cast<wxStaticText*>(inner))
+                foundVersion |= text->GetLabel().Contains("Morvane 1.12") && text->GetLabel().Contains("- RO17");
+    EXPECT_TRUE(foundVersion);
+}
+
+TEST_F(Shell, ViewMenuTogglesBars)
+{
+    ASSERT_NE(Start(), nullptr);
+    EXPECT_TRUE(Checked(ID_VIEW_TOOLBAR));
+    Command(ID_VIEW_TOOLBAR);
+    EXPECT_FALSE(m_frame->ToolBar()->IsShown());
+    EXPECT_FALSE(Checked(ID_VIEW_TOOLBAR));
+    Command(ID_VIEW_STATUS_BAR);
+    EXPECT_FALSE(m_frame->GetStatusBar()->IsShown());
+    Command(ID_VIEW_TOOLBAR);
+    Command(ID_VIEW_STATUS_BAR);
+    EXPECT_TRUE(m_frame->ToolBar()->IsShown());
+    EXPECT_TRUE(m_frame->GetStatusBar()->IsShown());
+}
+
+}  // namespace

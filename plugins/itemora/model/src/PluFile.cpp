@@ -1,0 +1,219 @@
+#include "itemora/model/PluFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace itemora {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kMaxPluFileSize = kPluHeaderSize + kMaxPluFileRecords * kPluRecordSize;
+constexpr char kModelText[] = "VK-1v17 English";
+constexpr char kTooLongText[] = "The file holds more records than a PLU file can count";
+static_assert(sizeof kModelText == sizeof(PluFileHeader::model));
+
+PluFileResult Fail(PluFileError error, const std::string& what, const std::string& path)
+{
+    return {error, what + ": " + path};
+}
+
+std::string SystemError(int error)
+{
+    return std::error_code(error, std::generic_category()).message();
+}
+
+// Closes on every way out.
+struct File {
+    std::FILE* f = nullptr;
+    ~File()
+    {
+        if (f)
+            std::fclose(f);
+    }
+    int Close()
+    {
+        const int rc = std::fclose(f);
+        f = nullptr;
+        return rc;
+    }
+};
+
+// A name of our own beside the target; an existing file of that name is never touched.
+std::FILE* CreateTemporary(const fs::path& target, fs::path& tempPath)
+{
+    for (int n = 0; n < 100; ++n) {
+        tempPath = target;
+        tempPath.replace_filename("." + target.filename().string() + "." + std::to_string(n) + ".tmp");
+        if (std::FILE* f = std::fopen(tempPath.c_str(), "wbx"))
+            return f;
+        if (errno != EEXIST)
+            return nullptr;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+PluFileResult ParsePluFile(const unsigned char* data, std::size_t size, PluFileHeader& header,
+                           std::vector<PluRecord>& records)
+{
+    if (size < kPluHeaderSize)
+        return {PluFileError::TooShort, "The file is shorter than a PLU file header (" + std::to_string(size) +
+                                            " bytes)"};
+    if (size > kMaxPluFileSize)
+        return {PluFileError::TooLong, kTooLongText};
+    if ((size - kPluHeaderSize) % kPluRecordSize != 0)
+        return {PluFileError::BadLength, "The file ends inside a record (" + std::to_string(size) +
+                                             " bytes is not a header and whole records of 160 bytes)"};
+    const std::size_t count = (size - kPluHeaderSize) / kPluRecordSize;
+    std::vector<PluRecord> read(count);
+    PluFileHeader readHeader{};
+    std::memcpy(&readHeader, data, kPluHeaderSize);
+    if (count > 0)
+        std::memcpy(read.data(), data + kPluHeaderSize, count * kPluRecordSize);
+    header = readHeader;
+    records = std::move(read);
+    return {};
+}
+
+PluFileResult LoadPluRecords(const std::string& path, PluFileHeader& header, std::vector<PluRecord>& records)
+{
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (status.type() == fs::file_type::not_found)
+        return Fail(PluFileError::NotFound, "The PLU file does not exist", path);
+    if (ec || status.type() != fs::file_type::regular)
+        return Fail(PluFileError::CannotOpen, "This is not a PLU file that can be opened", path);
+
+    File file;
+    file.f = std::fopen(path.c_str(), "rb");
+    if (!file.f) {
+        const int error = errno;
+        return Fail(error == ENOENT ? PluFileError::NotFound : PluFileError::CannotOpen,
+                    "Cannot open the PLU file (" + SystemError(error) + ")", path);
+    }
+
+    // Read in blocks and never more than the longest valid file and one byte, whatever
+    // size the file claims or grows to meanwhile.
+    std::vector<unsigned char> data;
+    const std::uintmax_t claimed = fs::file_size(path, ec);
+    if (!ec && claimed > kMaxPluFileSize)
+        return Fail(PluFileError::TooLong, kTooLongText, path);
+    if (!ec)
+        data.reserve(static_cast<std::size_t>(claimed) + 1);
+    unsigned char block[65536];
+    while (data.size() <= kMaxPluFileSize) {
+        const std::size_t n = std::fread(block, 1, std::min(sizeof block, kMaxPluFileSize + 1 - data.size()), file.f);
+        data.insert(data.end(), block, block + n);
+        if (n == 0)
+            break;
+    }
+    if (std::ferror(file.f))
+        return Fail(PluFileError::ReadFailed, "Cannot read the PLU file", path);
+
+    PluFileResult result = ParsePluFile(data.data(), data.size(), header, records);
+    if (!result.ok())
+        result.message += ": " + path;
+    return result;
+}
+
+PluFileResult SavePluRecords(const std::string& path, const PluFileHeader& header,
+                             const std::vector<PluRecord>& records)
+{
+    if (records.size() > kMaxPluFileRecords)
+        return Fail(PluFileError::TooManyRows, "Too many PLUs for one PLU file (" + std::to_string(records.size()) +
+                                                   ")", path);
+    const fs::path target(path);
+    std::error_code ec;
+    const fs::file_status status = fs::status(target, ec);
+    const bool exists = !ec && fs::exists(status);
+    if (exists && status.type() != fs::file_type::regular)
+        return Fail(PluFileError::CannotCreate, "Cannot save over something that is not a file", path);
+    // A file without write permission is kept, even for a user (root) who could write it anyway.
+    if (exists && (status.permissions() & fs::perms::owner_write) == fs::perms::none)
+        return Fail(PluFileError::ReadOnly, "The PLU file is read-only", path);
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    if (!fs::is_directory(folder, ec))
+        return Fail(PluFileError::CannotCreate, "The folder does not exist", path);
+
+    fs::path tempPath;
+    File file;
+    file.f = CreateTemporary(target, tempPath);
+    if (!file.f) {
+        const int error = errno;
+        return Fail(PluFileError::CannotCreate, "Cannot create a file in the folder (" + SystemError(error) + ")",
+                    path);
+    }
+
+    bool written = std::fwrite(&header, kPluHeaderSize, 1, file.f) == 1;
+    if (written && !records.empty())
+        written = std::fwrite(records.data(), kPluRecordSize, records.size(), file.f) == records.size();
+    written = std::fflush(file.f) == 0 && written;
+    written = file.Close() == 0 && written;
+    if (written && exists)
+        fs::permissions(tempPath, status.permissions(), ec);
+    if (!written) {
+        fs::remove(tempPath, ec);
+        return Fail(PluFileError::WriteFailed, "Cannot write the PLU file", path);
+    }
+    fs::rename(tempPath, target, ec);
+    if (ec) {
+        const std::string reason = ec.message();
+        fs::remove(tempPath, ec);
+        return Fail(PluFileError::CannotReplace, "Cannot replace the PLU file (" + reason + ")", path);
+    }
+    return {};
+}
+
+void StampPluFileHeader(PluFileHeader& header, std::uint16_t recordCount)
+{
+    header.tag[0] = 0x11;
+    header.tag[1] = 0x01;
+    header.recordCount = recordCount;
+    std::memcpy(header.model, kModelText, sizeof header.model);
+}
+
+PluFileResult ReadPluFile(const std::string& path, const DecimalSettings& decimals, PluFileHeader& header,
+                          PluRows& rows)
+{
+    PluFileHeader readHeader{};
+    std::vector<PluRecord> records;
+    PluFileResult result = LoadPluRecords(path, readHeader, records);
+    if (!result.ok())
+        return result;
+    PluRows readRows;
+    readRows.reserve(records.size());
+    for (const PluRecord& record : records)
+        readRows.push_back(FileRecordToRow(record, decimals));
+    header = readHeader;
+    rows = std::move(readRows);
+    return result;
+}
+
+PluFileResult WritePluFile(const std::string& path, const DecimalSettings& decimals, PluFileHeader& header,
+                           PluRows& rows)
+{
+    PluRows sorted = rows;
+    SortRowsByPluNumber(sorted);
+    std::vector<PluRecord> records;
+    records.reserve(sorted.size());
+    for (const PluRow& row : sorted)
+        records.push_back(RowToFileRecord(row, decimals));
+    PluFileHeader written = header;
+    // More than the count can hold is refused by the save before anything is written.
+    StampPluFileHeader(written, static_cast<std::uint16_t>(records.size()));
+    PluFileResult result = SavePluRecords(path, written, records);
+    if (!result.ok())
+        return result;
+    header = written;
+    rows = std::move(sorted);
+    return result;
+}
+
+}  // namespace itemora

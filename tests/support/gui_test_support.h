@@ -1,0 +1,39 @@
+// Helpers for tests that run real windows in-process under Xvfb.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <wx/window.h>
+
+#include "platform/ui.h"
+
+// Runs the event loop for the given time, dispatching everything pending.
+void PumpEvents(int milliseconds);
+// Runs the event loop until pred() holds or the time is up; returns pred().
+template <class Pred>
+bool PumpUntil(Pred pred, int milliseconds);
+bool PumpUntilImpl(bool (*pred)(void*), void* ctx, int milliseconds);
+template <class Pred>
+bool PumpUntil(Pred pred, int milliseconds)
+{
+    return PumpUntilImpl([](void* c) { return (*static_cast<Pred*>(c))(); }, &pred, milliseconds);
+}
+
+// Saves what the window shows as a PNG in the artifact folder; returns the path or "".
+std::string SaveScreenshot(wxWindow* window, const std::string& name);
+std::string ArtifactDir();
+
+// Records every message box while alive and answers each with the next scripted answer (IDOK by default).
+class MessageBoxRecorder {
+public:
+    MessageBoxRecorder();
+    ~MessageBoxRecorder();
+    void Answer(int button) { m_answers.push_back(button); }
+    const std::vector<MessageBoxCall>& Shown() const { return m_shown; }
+    std::vector<std::string> Texts() const;
+
+private:
+    std::vector<MessageBoxCall> m_shown;
+    std::vector<int> m_answers;
+};

@@ -1,0 +1,688 @@
+#include "scalesim/ScaleSim.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <deque>
+
+namespace scalesim {
+
+namespace {
+
+constexpr std::uint8_t CR = 13;
+constexpr std::uint32_t PAGE = 4096;
+
+// The scale's reader of request frames, fed one byte at a time.
+class FrameReader {
+public:
+    struct Frame {
+        std::vector<std::uint8_t> bytes;
+        std::vector<std::uint8_t> data;  // empty for reads and for refused over-long writes
+        char command = 0;
+        char kind = 0;
+        std::uint32_t address = 0;
+        std::uint16_t length = 0;
+        bool broken = false;     // punctuation where it does not belong
+        bool overlong = false;   // more data than any frame of the host carries
+        bool checksumOk = false;
+    };
+
+    // Returns true and fills done when b completes a frame. A byte that breaks a frame
+    // ends it and is looked at again as the possible start of the next one.
+    bool Feed(std::uint8_t b, Frame& done, bool& again)
+    {
+        again = false;
+        switch (step_) {
+        case Step::Start:
+            if (b != 'W' && b != 'R')
+                return false;  // noise between frames
+            f_ = Frame{};
+            f_.command = static_cast<char>(b);
+            f_.bytes.push_back(b);
+            sum_ = 0;
+            count_ = 0;
+            step_ = Step::Kind;
+            return false;
+        case Step::Kind:
+            f_.kind = static_cast<char>(b);
+            f_.bytes.push_back(b);
+            step_ = Step::Address;
+            return false;
+        case Step::Address:
+            Take(b);
+            f_.address = (f_.address << 8) | b;
+            if (++count_ == 4)
+                step_ = Step::Comma;
+            return false;
+        case Step::Comma:
+            if (b != ',')
+                return Break(done, again);
+            Take(b);
+            count_ = 0;
+            step_ = Step::Length;
+            return false;
+        case Step::Length:
+            Take(b);
+            f_.length = static_cast<std::uint16_t>((f_.length << 8) | b);
+            if (++count_ == 2)
+                step_ = Step::Colon;
+            return false;
+        case Step::Colon:
+            if (b != ':')
+                return Break(done, again);
+            Take(b);
+            count_ = 0;
+            // A read has no body: its ":" is already the first byte of the trailer.
+            step_ = f_.command == 'R' ? Step::Checksum : f_.length == 0 ? Step::DataColon : Step::Data;
+            f_.overlong = f_.command == 'W' && f_.length > MAX_FRAME_DATA;
+            return false;
+        case Step::Data:
+            sum_ += b;
+            if (!f_.overlong) {
+                f_.bytes.push_back(b);
+                f_.data.push_back(b);
+            }
+            if (++count_ == f_.length)
+                step_ = Step::DataColon;
+            return false;
+        case Step::DataColon:
+            if (b != ':')
+                return Break(done, again);
+            Take(b);
+            step_ = Step::Checksum;
+            return false;
+        case Step::Checksum:
+            f_.bytes.push_back(b);
+            f_.checksumOk = static_cast<std::uint8_t>(sum_) == b;
+            step_ = Step::End;
+            return false;
+        case Step::End:
+            if (b != CR)
+                return Break(done, again);
+            f_.bytes.push_back(b);
+            step_ = Step::Start;
+            done = std::move(f_);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    enum class Step { Start, Kind, Address, Comma, Length, Colon, Data, DataColon, Checksum, End };
+
+    void Take(std::uint8_t b)
+    {
+        f_.bytes.push_back(b);
+        sum_ += b;
+    }
+    bool Break(Frame& done, bool& again)
+    {
+        f_.broken = true;
+        f_.checksumOk = false;
+        step_ = Step::Start;
+        done = std::move(f_);
+        again = true;
+        return true;
+    }
+
+    Step step_ = Step::Start;
+    Frame f_;
+    unsigned sum_ = 0;
+    int count_ = 0;
+};
+
+struct Connection {
+    int fd = -1;
+    FrameReader reader;
+    std::vector<std::uint8_t> out;
+    bool closing = false;
+};
+
+void CloseFd(int& fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+void SetNonBlocking(int fd)
+{
+    const int flags = ::fcntl(fd, F_GETFL, 0);
+    ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+}
+
+void PutBigEndian(std::vector<std::uint8_t>& v, std::uint32_t value, int bytes)
+{
+    for (int i = bytes - 1; i >= 0; --i)
+        v.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+std::vector<std::uint8_t> Rejection(std::uint8_t code) { return {'N', code}; }
+std::vector<std::uint8_t> Accepted(char kind) { return {'G', static_cast<std::uint8_t>(kind), CR}; }
+
+std::vector<std::uint8_t> DataReply(char kind, std::uint32_t address, const std::vector<std::uint8_t>& data)
+{
+    std::vector<std::uint8_t> r{'W', static_cast<std::uint8_t>(kind)};
+    PutBigEndian(r, address, 4);
+    r.push_back(',');
+    PutBigEndian(r, static_cast<std::uint32_t>(data.size()), 2);
+    r.push_back(':');
+    r.insert(r.end(), data.begin(), data.end());
+    unsigned sum = 0x3A;
+    for (std::size_t i = 2; i < r.size(); ++i)
+        sum += r[i];
+    r.push_back(':');
+    r.push_back(static_cast<std::uint8_t>(sum));
+    r.push_back(CR);
+    return r;
+}
+
+std::uint32_t PluNumber(const std::array<std::uint8_t, PLU_RECORD_SIZE>& r)
+{
+    return static_cast<std::uint32_t>(r[1]) | static_cast<std::uint32_t>(r[2]) << 8 |
+           static_cast<std::uint32_t>(r[3]) << 16 | static_cast<std::uint32_t>(r[4]) << 24;
+}
+
+bool InMemory(std::uint32_t address, std::size_t length)
+{
+    return address <= MEMORY_SIZE && length <= MEMORY_SIZE - address;
+}
+
+}  // namespace
+
+struct ScaleSimulator::Scale {
+    int listenFd = -1;
+    std::uint16_t port = 0;
+    std::vector<Connection> connections;
+    int accepted = 0;
+    std::map<int, std::array<std::uint8_t, PLU_RECORD_SIZE>> plu;
+    std::map<std::uint32_t, std::array<std::uint8_t, PAGE>> pages;
+    std::deque<ReceivedFrame> frames;
+    FaultPlan fault;
+    Connection direct;  // the link of FeedBytes
+
+    std::uint8_t Peek(std::uint32_t a) const
+    {
+        const auto it = pages.find(a / PAGE);
+        return it == pages.end() ? 0 : it->second[a % PAGE];
+    }
+    void Poke(std::uint32_t a, std::uint8_t v)
+    {
+        auto it = pages.find(a / PAGE);
+        if (it == pages.end())
+            it = pages.emplace(a / PAGE, std::array<std::uint8_t, PAGE>{}).first;
+        it->second[a % PAGE] = v;
+    }
+
+    // Takes bytes that arrived on a link: every complete frame is logged and answered into
+    // the link's output, or ends the link. True when a frame was completed.
+    bool Receive(Connection& c, const std::uint8_t* bytes, std::size_t n)
+    {
+        bool any = false;
+        for (std::size_t i = 0; i < n && !c.closing; ++i) {
+            FrameReader::Frame f;
+            bool again = false;
+            while (!c.closing && c.reader.Feed(bytes[i], f, again)) {
+                Answer(c, f);
+                any = true;
+                if (!again)
+                    break;
+            }
+        }
+        return any;
+    }
+
+    void Answer(Connection& c, const FrameReader::Frame& f)
+    {
+        ReceivedFrame rec;
+        rec.bytes = f.bytes;
+        rec.command = f.command;
+        rec.kind = f.kind;
+        rec.address = f.address;
+        rec.length = f.length;
+        rec.checksumOk = f.checksumOk;
+        // Faults apply to any complete frame, sound or not.
+        const FaultPlan plan = fault;
+        rec.fault = plan.frames != 0 ? plan.fault : Fault::None;
+        if (fault.frames > 0 && --fault.frames == 0)
+            fault = FaultPlan{};
+        std::vector<std::uint8_t> reply;
+        switch (rec.fault) {
+        case Fault::Reject: reply = Rejection(plan.rejectCode); break;
+        case Fault::Silent: break;
+        case Fault::Drop: c.closing = true; break;
+        default: reply = Serve(f); break;
+        }
+        if (rec.fault == Fault::Damage && !reply.empty()) {
+            if (reply[0] == 'W')
+                reply[reply.size() - 2] = static_cast<std::uint8_t>(reply[reply.size() - 2] + 1);
+            else
+                reply[0] = 0;
+        }
+        if (rec.fault == Fault::Duplicate) {
+            const auto once = reply;
+            reply.insert(reply.end(), once.begin(), once.end());
+        }
+        c.out.insert(c.out.end(), reply.begin(), reply.end());
+        rec.reply = std::move(reply);
+        if (frames.size() >= MAX_FRAME_LOG)
+            frames.pop_front();  // a long demo run keeps the newest frames only
+        frames.push_back(std::move(rec));
+    }
+
+    // Carries a sound frame out and gives the scale's answer.
+    std::vector<std::uint8_t> Serve(const FrameReader::Frame& f)
+    {
+        if (f.broken || f.overlong || !f.checksumOk)
+            return Rejection(REJECT_BAD_FRAME);
+        if (f.command == 'R' && f.length > MAX_REPLY_DATA)
+            return Rejection(REJECT_OUT_OF_RANGE);
+        if (f.kind == 'F') {
+            if (!InMemory(f.address, f.length))
+                return Rejection(REJECT_OUT_OF_RANGE);
+            if (f.command == 'W') {
+                for (std::size_t i = 0; i < f.data.size(); ++i)
+                    Poke(f.address + static_cast<std::uint32_t>(i), f.data[i]);
+                return Accepted('F');
+            }
+            std::vector<std::uint8_t> data(f.length);
+            for (std::size_t i = 0; i < data.size(); ++i)
+                data[i] = Peek(f.address + static_cast<std::uint32_t>(i));
+            return DataReply('F', f.address, data);
+        }
+        if (f.kind == 'L') {
+            if (f.command == 'W')
+                return StorePlu(f);
+            const auto it = f.address < PLU_CAPACITY ? plu.find(static_cast<int>(f.address)) : plu.end();
+            if (it == plu.end())
+                return Rejection(REJECT_NO_RECORD);
+            std::vector<std::uint8_t> data(f.length, 0);
+            std::copy_n(it->second.begin(), std::min<std::size_t>(data.size(), PLU_RECORD_SIZE), data.begin());
+            return DataReply('L', f.address, data);
+        }
+        return Rejection(REJECT_OUT_OF_RANGE);
+    }
+
+    // Writers always send address 0: the record goes where its PLU number already is,
+    // or to the lowest free index.
+    std::vector<std::uint8_t> StorePlu(const FrameReader::Frame& f)
+    {
+        if (f.data.size() != PLU_RECORD_SIZE)
+            return Rejection(REJECT_OUT_OF_RANGE);
+        std::array<std::uint8_t, PLU_RECORD_SIZE> rec{};
+        std::copy(f.data.begin(), f.data.end(), rec.begin());
+        int index = -1;
+        for (const auto& [i, r] : plu)
+            if (PluNumber(r) == PluNumber(rec)) {
+                index = i;
+                break;
+            }
+        for (int i = 0; index < 0 && i < PLU_CAPACITY; ++i)
+            if (plu.find(i) == plu.end())
+                index = i;
+        if (index < 0)
+            return Rejection(REJECT_NO_RECORD);
+        plu[index] = rec;
+        return Accepted('L');
+    }
+};
+
+ScaleSimulator::ScaleSimulator()
+{
+    if (::pipe2(wake_, O_NONBLOCK | O_CLOEXEC) != 0)
+        wake_[0] = wake_[1] = -1;
+}
+
+ScaleSimulator::~ScaleSimulator()
+{
+    Stop();
+    CloseFd(wake_[0]);
+    CloseFd(wake_[1]);
+}
+
+ScaleSimulator::Scale* ScaleSimulator::At(int scale) const
+{
+    if (scale < 0 || scale >= static_cast<int>(scales_.size()))
+        return nullptr;
+    return scales_[static_cast<std::size_t>(scale)].get();
+}
+
+int ScaleSimulator::AddScale(std::uint16_t port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 16) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    SetNonBlocking(fd);
+    auto s = std::make_unique<Scale>();
+    s->listenFd = fd;
+    s->port = ntohs(a.sin_port);
+    int index;
+    {
+        std::lock_guard lock(mutex_);
+        scales_.push_back(std::move(s));
+        index = static_cast<int>(scales_.size()) - 1;
+    }
+    Wake();
+    return index;
+}
+
+int ScaleSimulator::ScaleCount() const
+{
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(scales_.size());
+}
+
+std::uint16_t ScaleSimulator::Port(int scale) const
+{
+    std::lock_guard lock(mutex_);
+    const Scale* s = At(scale);
+    return s ? s->port : 0;
+}
+
+bool ScaleSimulator::Start()
+{
+    std::lock_guard lock(mutex_);
+    if (running_)
+        return true;
+    if (stop_ || wake_[0] < 0)
+        return false;  // a stopped simulator has closed its listeners for good
+    running_ = true;
+    thread_ = std::thread([this] { Run(); });
+    return true;
+}
+
+void ScaleSimulator::Stop()
+{
+    bool wasRunning;
+    {
+        std::lock_guard lock(mutex_);
+        wasRunning = running_;
+        stop_ = true;
+    }
+    if (wasRunning) {
+        Wake();
+        thread_.join();
+    }
+    std::lock_guard lock(mutex_);
+    running_ = false;
+    for (auto& s : scales_) {
+        CloseFd(s->listenFd);
+        for (auto& c : s->connections)
+            CloseFd(c.fd);
+        s->connections.clear();
+    }
+    changed_.notify_all();
+}
+
+void ScaleSimulator::Wake()
+{
+    if (wake_[1] >= 0) {
+        const std::uint8_t b = 1;
+        [[maybe_unused]] const auto n = ::write(wake_[1], &b, 1);  // a full pipe wakes all the same
+    }
+}
+
+void ScaleSimulator::Run()
+{
+    // Which scale and connection each polled descriptor belongs to (scale -1: the wake pipe).
+    struct Slot {
+        int scale;
+        int fd;
+        bool listener;
+    };
+    std::vector<pollfd> fds;
+    std::vector<Slot> slots;
+    std::uint8_t buf[4096];
+
+    for (;;) {
+        fds.clear();
+        slots.clear();
+        {
+            std::lock_guard lock(mutex_);
+            if (stop_)
+                return;
+            fds.push_back({wake_[0], POLLIN, 0});
+            slots.push_back({-1, wake_[0], false});
+            for (std::size_t i = 0; i < scales_.size(); ++i) {
+                const Scale& s = *scales_[i];
+                if (s.listenFd >= 0) {
+                    fds.push_back({s.listenFd, POLLIN, 0});
+                    slots.push_back({static_cast<int>(i), s.listenFd, true});
+                }
+                for (const Connection& c : s.connections) {
+                    const short ev = static_cast<short>(POLLIN | (c.out.empty() ? 0 : POLLOUT));
+                    fds.push_back({c.fd, ev, 0});
+                    slots.push_back({static_cast<int>(i), c.fd, false});
+                }
+            }
+        }
+        if (::poll(fds.data(), fds.size(), -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        std::lock_guard lock(mutex_);
+        if (stop_)
+            return;
+        for (std::size_t k = 0; k < fds.size(); ++k) {
+            const short re = fds[k].revents;
+            if (re == 0)
+                continue;
+            const Slot& slot = slots[k];
+            if (slot.scale < 0) {
+                while (::read(wake_[0], buf, sizeof buf) > 0) {
+                }
+                continue;
+            }
+            Scale& s = *scales_[static_cast<std::size_t>(slot.scale)];
+            if (slot.listener) {
+                const int fd = ::accept4(s.listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+                if (fd >= 0 && s.connections.size() >= MAX_CONNECTIONS) {
+                    ::close(fd);  // a scale serves a link or two, not a crowd
+                } else if (fd >= 0) {
+                    Connection c;
+                    c.fd = fd;
+                    s.connections.push_back(std::move(c));
+                    ++s.accepted;
+                    changed_.notify_all();
+                }
+                continue;
+            }
+            auto it = std::find_if(s.connections.begin(), s.connections.end(),
+                                   [&](const Connection& c) { return c.fd == slot.fd; });
+            if (it == s.connections.end())
+                continue;
+            Connection& c = *it;
+            if (re & (POLLIN | POLLHUP | POLLERR)) {
+                const ssize_t n = ::recv(c.fd, buf, sizeof buf, 0);
+                if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+                    c.closing = true;
+                } else if (n > 0 && s.Receive(c, buf, static_cast<std::size_t>(n))) {
+                    changed_.notify_all();
+                }
+            }
+            if (!c.closing && !c.out.empty()) {
+                const ssize_t n = ::send(c.fd, c.out.data(), c.out.size(), MSG_NOSIGNAL);
+                if (n > 0)
+                    c.out.erase(c.out.begin(), c.out.begin() + n);
+                else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                    c.closing = true;
+                if (c.out.size() > MAX_PENDING_OUTPUT)
+                    c.closing = true;
+            }
+        }
+        for (auto& sp : scales_) {
+            auto& conns = sp->connections;
+            for (auto& c : conns)
+                if (c.closing)
+                    CloseFd(c.fd);
+            const auto before = conns.size();
+            conns.erase(std::remove_if(conns.begin(), conns.end(), [](const Connection& c) { return c.fd < 0; }),
+                        conns.end());
+            if (conns.size() != before)
+                changed_.notify_all();
+        }
+    }
+}
+
+std::vector<std::uint8_t> ScaleSimulator::ReadMemory(int scale, std::uint32_t address, std::size_t length) const
+{
+    std::lock_guard lock(mutex_);
+    const Scale* s = At(scale);
+    if (!s)
+        return {};
+    length = std::min<std::size_t>(length, 0x100000000ull - address);
+    std::vector<std::uint8_t> out(length);
+    for (std::size_t i = 0; i < length; ++i)
+        out[i] = s->Peek(address + static_cast<std::uint32_t>(i));
+    return out;
+}
+
+void ScaleSimulator::WriteMemory(int scale, std::uint32_t address, const std::vector<std::uint8_t>& bytes)
+{
+    std::lock_guard lock(mutex_);
+    Scale* s = At(scale);
+    if (!s || !InMemory(address, bytes.size()))
+        return;
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        s->Poke(address + static_cast<std::uint32_t>(i), bytes[i]);
+}
+
+std::optional<std::vector<std::uint8_t>> ScaleSimulator::PluRecord(int scale, int index) const
+{
+    std::lock_guard lock(mutex_);
+    const Scale* s = At(scale);
+    if (!s)
+        return std::nullopt;
+    const auto it = s->plu.find(index);
+    if (it == s->plu.end())
+        return std::nullopt;
+    return std::vector<std::uint8_t>(it->second.begin(), it->second.end());
+}
+
+std::optional<std::vector<std::uint8_t>> ScaleSimulator::PluRecordByNumber(int scale, std::uint32_t pluNo) const
+{
+    std::lock_guard lock(mutex_);
+    const Scale* s = At(scale);
+    if (!s)
+        return std::nullopt;
+    for (const auto& [i, r] : s->plu)
+        if (PluNumber(r) == pluNo)
+            return std::vector<std::uint8_t>(r.begin(), r.end());
+    return std::nullopt;
+}
+
+void ScaleSimulator::SetPluRecord(int scale, int index, const std::vector<std::uint8_t>& record)
+{
+    std::lock_guard lock(mutex_);
+    Scale* s = At(scale);
+    if (!s || index < 0 || index >= PLU_CAPACITY)
+        return;
+    std::array<std::uint8_t, PLU_RECORD_SIZE> r{};
+    std::copy_n(record.begin(), std::min<std::size_t>(record.size(), PLU_RECORD_SIZE), r.begin());
+    s->plu[index] = r;
+}
+
+int ScaleSimulator::PluCount(int scale) const
+{
+    std::lock_guard lock(mutex_);
+    const Scale* s = At(scale);
+    return s ? static_cast<int>(s->plu.size()) : 0;
+}
+
+std::vector<ReceivedFrame> ScaleSimulator::Frames(int scale) const
+{
+    std::lock_guard lock(mutex_);
+    const Scale* s = At(scale);
+    return s ? std::vector<ReceivedFrame>(s->frames.begin(), s->frames.end()) : std::vector<ReceivedFrame>{};
+}
+
+std::vector<std::uint8_t> ScaleSimulator::FeedBytes(int scale, const std::uint8_t* data, std::size_t size)
+{
+    std::lock_guard lock(mutex_);
+    Scale* s = At(scale);
+    if (!s)
+        return {};
+    if (s->Receive(s->direct, data, size))
+        changed_.notify_all();
+    std::vector<std::uint8_t> out;
+    out.swap(s->direct.out);
+    if (s->direct.closing)
+        s->direct = Connection{};  // a dropped link starts afresh
+    return out;
+}
+
+void ScaleSimulator::ClearFrames(int scale)
+{
+    std::lock_guard lock(mutex_);
+    if (Scale* s = At(scale))
+        s->frames.clear();
+}
+
+bool ScaleSimulator::WaitForFrames(int scale, std::size_t count, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] {
+        const Scale* s = At(scale);
+        return s && s->frames.size() >= count;
+    });
+}
+
+void ScaleSimulator::SetFault(int scale, const FaultPlan& plan)
+{
+    std::lock_guard lock(mutex_);
+    if (Scale* s = At(scale))
+        s->fault = plan;
+}
+
+FaultPlan ScaleSimulator::GetFault(int scale) const
+{
+    std::lock_guard lock(mutex_);
+    const Scale* s = At(scale);
+    return s ? s->fault : FaultPlan{};
+}
+
+int ScaleSimulator::OpenConnections(int scale) const
+{
+    std::lock_guard lock(mutex_);
+    const Scale* s = At(scale);
+    return s ? static_cast<int>(s->connections.size()) : 0;
+}
+
+int ScaleSimulator::AcceptedConnections(int scale) const
+{
+    std::lock_guard lock(mutex_);
+    const Scale* s = At(scale);
+    return s ? s->accepted : 0;
+}
+
+bool ScaleSimulator::WaitForConnections(int scale, int accepted, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] {
+        const Scale* s = At(scale);
+        return s && s->accepted >= accepted;
+    });
+}
+
+}  // namespace scalesim
