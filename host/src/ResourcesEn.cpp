@@ -7,15 +7,7 @@ namespace {
 
 const ResString kStrings[] = {
     {IDS_SOCKETS_INIT_FAILED, "Windows sockets initialization failed."},
-    {IDS_DOC_TEMPLATE, "Pelmora\n\nPelmo\n\n\nPelmora.Document\nPelmo Document"},
-    {IDS_ALREADY_RUNNING, "Morvane already running."},
-    {IDS_CONNECT, "Connect"},
-    {IDS_DISCONNECT, "Disconnect"},
-    {IDS_CONNECTION_FAIL, "Connection Fail"},
-    {IDS_SID_FULL, "SID number was full"},
-    {IDS_CONNECT_ERROR, "Connect Error :%d"},
-    {IDS_CONNECTION_CLOSED, "Connection Closed"},
-    {IDS_APP_TITLE, "Pelmora"},
+#include "ResourcesShared.inc"
     {IDS_RESTART_NOTICE, "These changes applied after restart Program"},
     {IDS_READY, "Ready"},
 };

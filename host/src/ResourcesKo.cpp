@@ -7,15 +7,7 @@ namespace {
 
 const ResString kStrings[] = {
     {IDS_SOCKETS_INIT_FAILED, "Windows 소켓 초기화에 실패하였습니다."},
-    {IDS_DOC_TEMPLATE, "Pelmora\n\nPelmo\n\n\nPelmora.Document\nPelmo Document"},
-    {IDS_ALREADY_RUNNING, "Morvane already running."},
-    {IDS_CONNECT, "Connect"},
-    {IDS_DISCONNECT, "Disconnect"},
-    {IDS_CONNECTION_FAIL, "Connection Fail"},
-    {IDS_SID_FULL, "SID number was full"},
-    {IDS_CONNECT_ERROR, "Connect Error :%d"},
-    {IDS_CONNECTION_CLOSED, "Connection Closed"},
-    {IDS_APP_TITLE, "Pelmora"},
+#include "ResourcesShared.inc"
     {IDS_RESTART_NOTICE, "이 세팅은 본 프로그램을 재기동하여야 적용됩니다."},
     {IDS_READY, "준비"},
 };
