@@ -100,7 +100,9 @@ inline bool WritePng(const CLabelPrintEngine& e, const std::string& path, int wi
         out.write(type, 4);
         out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
         uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
-        crc = crc32(crc, data.data(), static_cast<uInt>(data.size()));
+        // crc32 with a null buffer returns the initial value: IEND has no data.
+        if (!data.empty())
+            crc = crc32(crc, data.data(), static_cast<uInt>(data.size()));
         be32(static_cast<std::uint32_t>(crc));
     };
     const unsigned char sig[8] = {137, 80, 78, 71, 13, 10, 26, 10};

@@ -562,13 +562,17 @@ TEST_F(Engine, CheckModeByType)
     EXPECT_EQ(e.m_barcodeWork[3], 0);
 }
 
-TEST_F(Engine, BarcodePlaceholderDrawsNothing)
+TEST_F(Engine, BarcodeDrawsWithTheResetSettings)
 {
     std::snprintf(e.m_barcodeData, 50, "%s", "590123412345");
     e.m_drawnBarcodeWidth = 99;
     e.DrawBarcode();
-    EXPECT_EQ(e.m_drawnBarcodeWidth, 0);
-    EXPECT_EQ(rt::CountDots(e), 0);
+    EXPECT_STREQ(e.m_barcodeData, "5901234123457");
+    EXPECT_EQ(e.m_drawnBarcodeWidth, 95 * 2 + 2 * 18);
+    rt::Box ink = rt::InkBox(e);
+    EXPECT_EQ(ink.x0, 18);
+    EXPECT_EQ(ink.x1, 18 + 190 - 1);
+    EXPECT_EQ(ink.y0, 0);
 }
 
 }  // namespace

@@ -172,7 +172,7 @@ public:
     static void MirrorRow(std::uint8_t* row, int width);
     static void MirrorRowCopy(std::uint8_t* target, const std::uint8_t* row, int width);
 
-    // Barcode settings (the encoders behind DrawBarcode are built separately).
+    // Barcode settings and drawing (the encoders are in src/barcode).
     void InitBarcodeDefaults();
     void SetBarcodeAreaWidth(std::int16_t width);
     void SetBarWidth(std::uint8_t index);
@@ -183,10 +183,36 @@ public:
     void SetBarcodeHeight(std::int16_t height);
     void SetGuardBarHeight(std::int16_t height);
     void SetHriTextHeight(std::int16_t height);
-    // Draws m_barcodeData at the current position; sets
-    // m_drawnBarcodeWidth. Until the encoders exist it draws nothing and
-    // reports a width of 0 (src/Barcode.cpp is the place for them).
+    // Draws m_barcodeData (NUL-terminated within its 50 bytes) at the current
+    // position with the barcode settings. The data is rewritten in place with
+    // the check characters the engine appends. Sets m_drawnBarcodeWidth (the
+    // symbol width with both quiet zones, 0 when the data was refused) and
+    // returns it.
     int DrawBarcode();
+    // Line mode only: the position by m_justify for a symbol of `width` dots.
+    void SetBarcodePlacement(std::int16_t width);
+    // Draws the bar row (1 = bar, leftmost dot in bit 7) of a symbol of
+    // `width` dots with guard bars, quiet zones and bearer bars, turned by
+    // m_rotation; rotation 4 or more or a width of 0xFFFF draws nothing.
+    void BlitBars(const std::uint8_t* row, std::uint16_t width);
+    // Bar row writers; dots at or beyond the row's end (m_barcodeAreaWidth,
+    // at most kBarRowDots) are dropped. Each returns the next dot.
+    int AppendBits(std::uint8_t* row, int start, std::uint32_t pattern, int count) const;
+    int AppendModuleElements(std::uint8_t* row, int start, const char* elements, int count,
+                             std::uint8_t firstIsBar) const;
+    int AppendTwoWidthElements(std::uint8_t* row, int start, std::uint32_t pattern, int narrow, int wide,
+                               int count) const;
+    static char EanCheckDigit(const char* digits, int count);
+    // The data before the first space to `main`, the rest without spaces to `addOn`.
+    static void SplitAddOn(std::string& main, std::string& addOn, std::string_view data);
+    // The plain human-readable text under (or above) a symbol of `width`
+    // dots; `text` (NUL-terminated, at most kBarcodeDataSize bytes) loses its
+    // hidden characters in place.
+    void DrawHriText(char* text, std::int16_t width);
+    std::uint8_t FitHriDigits(std::int16_t totalWidth, std::int16_t count);
+
+    static constexpr int kBarRowDots = 640;
+    std::uint8_t m_barRow[kBarRowDots / 8] = {};  // the symbol's bars, 1 = bar
 
     // ---- fonts and pictures ----
     void LoadRomFont(const std::string& path);
@@ -263,6 +289,15 @@ public:
     static constexpr std::size_t kFormatBufferSize = 4100;
 
 private:
+    struct BarFrame;
+    struct EncodedSymbol;
+    BarFrame MakeBarFrame(int width) const;
+    bool BarsFit(int width) const;
+    void FillSymbolRect(const BarFrame& f, int u0, int u1, int v0, int v1, bool set);
+    void DrawSymbolText(const BarFrame& f, int u0, int v0, int w, int h, std::string_view text);
+    void DrawEanText(const std::string& digits, const std::string& addOn, int width);
+    void DrawPostnetBars(const std::uint8_t* row, int bars, int width);
+
     struct TextLine;
     struct LayoutState;
     struct CharMetrics {
