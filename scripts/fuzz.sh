@@ -5,10 +5,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 secs=${1:-20}
-# Only the folders that declare fuzz targets are built.
-parts=$(grep -l 'morvane_fuzz(' --include=CMakeLists.txt -r . | grep -v '^./build' | grep -v '^./cmake/' \
-        | xargs -r -n1 dirname | sed 's|^\./||' | sort -u | paste -sd ';')
-[ -z "$parts" ] && { echo "no fuzz targets"; exit 0; }
+# Only the folders that declare fuzz targets are built, with the shared
+# libraries they link.
+parts=$( { printf 'platform\ncommon\ncommon/hangul\n'
+           grep -l 'morvane_fuzz(' --include=CMakeLists.txt -r . | grep -v '^./build' | grep -v '^./cmake/' \
+             | xargs -r -n1 dirname | sed 's|^\./||' | sort; } | awk '!seen[$0]++' | paste -sd ';')
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DFUZZ=ON -DMORVANE_PARTS="$parts" >/dev/null
 cmake --build build-fuzz

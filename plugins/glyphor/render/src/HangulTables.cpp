@@ -1,12 +1,11 @@
 // Hangul tables: KS X 1001 syllables as Johab, jamo numbers, jamo sets.
 #include "glyphor/render/HangulTables.h"
 
+#include "common/hangul/HangulText.h"
+
 namespace HangulTables {
 namespace {
 
-const std::uint16_t kKsJohab[kIndexCount] = {
-#include "KsJohabTable.inc"
-};
 
 // Johab medial codes of the 21 vowels, in Unicode order.
 constexpr int kMedialCodes[21] = {3, 4, 5, 6, 7, 10, 11, 12, 13, 14, 15, 18, 19, 20, 21, 22, 23, 26, 27, 28, 29};
@@ -50,7 +49,13 @@ std::uint16_t JohabOfIndex(int index)
 {
     if (index < 0 || index >= kIndexCount)
         return 0;
-    return kKsJohab[index];
+    const int column = index % kRowLength;
+    if (column >= 94)  // trail bytes end at 0xFE
+        return 0;
+    const auto pc = static_cast<std::uint16_t>(((kFirstDoubleByteCode >> 8) + index / kRowLength) << 8 |
+                                               ((kFirstDoubleByteCode & 0xFF) + column));
+    const int entry = hangul::FindPcCode(pc);
+    return entry < 0 ? 0 : hangul::kCodeTable[entry].scale;
 }
 
 std::uint32_t UnicodeOfJohab(std::uint16_t johab)
