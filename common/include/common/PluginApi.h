@@ -10,6 +10,7 @@
 // Messages an editor sends synchronously to the host's communication panel.
 enum : UINT {
     UM_SERIAL_DATA = 1054,
+    UM_SERIAL_CLOSED = 1055,
     UM_COMMAND_EVENT = 1056,
     UM_LOCAL_EVENT = 1057,
     UM_CANCEL_EVENT = 1058,
