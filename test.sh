@@ -13,7 +13,7 @@ if [ "${1:-}" = "--sanitize" ]; then
   flags+=(-DSANITIZE=ON)
   shift
 fi
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${flags[@]}" >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_PARTS= "${flags[@]}" >/dev/null
 cmake --build "$build"
 cd "$build"
 jobs=$(nproc)
