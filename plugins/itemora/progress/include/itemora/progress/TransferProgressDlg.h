@@ -1,0 +1,106 @@
+// The modal dialog that every transfer of the editor runs in: progress bar, current record,
+// the button that stops the transfer, and the watchdog that stops it when no progress has
+// been reported for 16 ticks.
+//
+// One object lives as long as the library; its window is made when a transfer first opens
+// it and kept for the next one. Run() opens it modally; Start() opens it without a modal
+// loop, for callers (and tests) that run the event loop themselves.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <wx/dialog.h>
+#include <wx/timer.h>
+#include <wx/weakref.h>
+
+class CTransferProgressDlg {
+public:
+    // Template, controls and timer.
+    static constexpr int IDD = 17009;
+    static constexpr int IDC_WATCH_LINE = 17020;
+    static constexpr int IDC_STATUS_TEXT = 17019;
+    static constexpr int IDC_PROGRESS_BAR = 17017;
+    static constexpr int IDC_RESET_PLU_ACCOUNT = 6038;
+    static constexpr int IDC_SECOND_CANCEL = 17027;
+    static constexpr int IDC_END_BUTTON = 17004;
+    static constexpr int TIMER_WATCHDOG = 1025;
+    // Strings of the dialog.
+    static constexpr unsigned IDS_DONE = 38;
+    static constexpr unsigned IDS_CANCEL = 43;
+    static constexpr unsigned IDS_COMM_ERROR = 45;
+    static constexpr unsigned IDS_WAIT = 206;
+    // End codes.
+    static constexpr int END_STOPPED = 2;      // stopped before the end: button, Enter or watchdog
+    static constexpr int END_DONE = 99;        // closed by the user after the end
+    static constexpr int END_SECOND_CANCEL = 2457;
+    static constexpr int RANGE_MAX = 1000;
+    static constexpr int STALL_TICKS = 16;
+    // The host's bounds for TIME_RETRY, and what it uses outside them.
+    static constexpr int TICK_MAX = 60000;
+    static constexpr int TICK_DEFAULT = 5000;
+
+    // showingFlag: the library's flag that tells whether the dialog is showing; set when it
+    // opens, cleared when a button (or the watchdog) closes it. May be null.
+    explicit CTransferProgressDlg(int* showingFlag = nullptr);
+    ~CTransferProgressDlg();
+    CTransferProgressDlg(const CTransferProgressDlg&) = delete;
+    CTransferProgressDlg& operator=(const CTransferProgressDlg&) = delete;
+
+    // Opens the dialog modally and returns END_STOPPED or END_DONE. text is UTF-8, mode 0 for
+    // a download and 1 for an upload, tick the [TIME] TIME_RETRY value in milliseconds.
+    // While a modal run is already on, a second one returns END_STOPPED at once.
+    int Run(const std::string& text, int mode, int tick);
+    // Opens the dialog as Run does, but shown without a modal loop; the end code is EndCode()
+    // once IsOpen() turns false.
+    void Start(const std::string& text, int mode, int tick);
+    // Progress report: restarts the watchdog's count. Nothing while the dialog is closed.
+    void SetProgress(const std::string& text, int position);
+    // Ends the transfer in the dialog: full bar (half when full is 0), button "완료", watchdog
+    // stopped; the user closes it. Nothing while the dialog is closed.
+    void Finish(const std::string& text, int index, int full);
+    // Destroys the window and stops the watchdog at once; the library is about to go.
+    void DestroyWindow();
+
+    // One watchdog tick, as the timer gives it.
+    void OnWatchdog();
+    // Button 17004, and the Enter key.
+    void OnEndButton();
+
+    static int BoundTick(int tick);
+
+    bool IsOpen() const { return m_open; }
+    bool IsFinished() const { return m_finished != 0; }
+    int EndCode() const { return m_result; }
+    int Tick() const { return m_tick; }
+    int TickCount() const { return m_tickCount; }
+    int RangeMax() const { return m_rangeMax; }
+    bool IsWatchdogRunning() const;
+    wxDialog* Window() const { return m_window.get(); }
+
+private:
+    void Open(const std::string& text, int mode, int tick);
+    void MakeWindow();
+    void MoveBar(int position);
+    void SetControlText(int id, const wxString& text);
+    void SetShowing(int value);
+    void StopWatchdog();
+    void CloseWith(int code);
+    void OnSecondCancel();
+
+    int* m_showingFlag;
+    wxWeakRef<wxDialog> m_window;
+    std::unique_ptr<wxTimer> m_timer;
+    // Tells a watchdog tick that is still inside its message box whether we are still here.
+    std::shared_ptr<bool> m_alive;
+
+    std::string m_statusText;
+    int m_mode = 0;
+    int m_finished = 0;
+    int m_tick = TICK_DEFAULT;
+    int m_endCode = END_DONE;
+    int m_rangeMax = RANGE_MAX;
+    int m_tickCount = 0;
+    bool m_open = false;
+    int m_result = END_DONE;
+};

@@ -1,0 +1,280 @@
+#include "itemora/progress/TransferProgressDlg.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/font.h>
+#include <wx/gauge.h>
+#include <wx/stattext.h>
+
+#include "platform/ui.h"
+
+namespace {
+
+const char* DialogText(unsigned id)
+{
+    switch (id) {
+    case CTransferProgressDlg::IDS_DONE: return "완료";
+    case CTransferProgressDlg::IDS_CANCEL: return "취소";
+    case CTransferProgressDlg::IDS_COMM_ERROR:
+        return "Communication Error Occured.\n\rCheck Scale and Communication Line";
+    case CTransferProgressDlg::IDS_WAIT: return "Wait ... %d";
+    default: return "";
+    }
+}
+
+wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
+
+// The timer calls straight back into the dialog object, never through the event queue,
+// so nothing is left queued for a window that is gone.
+class CWatchdogTimer : public wxTimer {
+public:
+    explicit CWatchdogTimer(CTransferProgressDlg* dlg) : m_dlg(dlg) {}
+    void Notify() override { m_dlg->OnWatchdog(); }
+
+private:
+    CTransferProgressDlg* m_dlg;
+};
+
+}  // namespace
+
+CTransferProgressDlg::CTransferProgressDlg(int* showingFlag)
+    : m_showingFlag(showingFlag), m_alive(std::make_shared<bool>(true))
+{
+}
+
+CTransferProgressDlg::~CTransferProgressDlg()
+{
+    *m_alive = false;
+    DestroyWindow();
+}
+
+int CTransferProgressDlg::BoundTick(int tick)
+{
+    // Without TIME_RETRY the tick is 0, and a watchdog of the shortest interval would give
+    // up on a transfer before the first scale could answer.
+    return tick <= 0 || tick > TICK_MAX ? TICK_DEFAULT : tick;
+}
+
+void CTransferProgressDlg::DestroyWindow()
+{
+    StopWatchdog();
+    m_timer.reset();
+    if (m_open)
+        SetShowing(0);
+    m_open = false;
+    // Deleted now, not at idle time: the library may be unloaded right after. The weak
+    // reference is already empty when the toolkit took the window down itself at exit.
+    if (wxDialog* window = m_window.get()) {
+        if (window->IsModal()) {
+            // Its modal loop is still on the stack: end it and let the toolkit delete the
+            // window once the loop has returned.
+            window->EndModal(END_STOPPED);
+            window->Destroy();
+        } else {
+            delete window;
+        }
+    }
+}
+
+void CTransferProgressDlg::MakeWindow()
+{
+    // No caption; the button and the watchdog are the only ways out.
+    auto* dlg = new wxDialog(nullptr, IDD, wxString(), wxDefaultPosition, wxSize(370, 150), wxBORDER_RAISED);
+    dlg->SetFont(wxFont(wxFontInfo(10).FaceName(U("굴림"))));
+    new wxStaticText(dlg, IDC_WATCH_LINE, wxString(), wxPoint(190, 6), wxSize(170, 20),
+                     wxALIGN_RIGHT | wxST_NO_AUTORESIZE);
+    new wxStaticText(dlg, wxID_ANY, U("상태"), wxPoint(10, 34));
+    new wxStaticText(dlg, IDC_STATUS_TEXT, wxString(), wxPoint(60, 34), wxSize(300, 20),
+                     wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
+    new wxGauge(dlg, IDC_PROGRESS_BAR, RANGE_MAX, wxPoint(10, 62), wxSize(350, 20), wxGA_HORIZONTAL);
+    new wxCheckBox(dlg, IDC_RESET_PLU_ACCOUNT, "Reset PLU account", wxPoint(10, 100));
+    new wxButton(dlg, IDC_SECOND_CANCEL, U("취소"), wxPoint(150, 96), wxSize(100, 30));
+    new wxButton(dlg, IDC_END_BUTTON, "..ing", wxPoint(260, 96), wxSize(100, 30));
+
+    dlg->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnEndButton(); }, IDC_END_BUTTON);
+    dlg->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnSecondCancel(); }, IDC_SECOND_CANCEL);
+    dlg->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
+        const int key = e.GetKeyCode();
+        if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER)
+            OnEndButton();
+        else if (key != WXK_ESCAPE)  // Esc does nothing
+            e.Skip();
+    });
+    dlg->Bind(wxEVT_CLOSE_WINDOW, [](wxCloseEvent& e) {
+        if (e.CanVeto())
+            e.Veto();
+        else
+            e.Skip();
+    });
+    m_window = dlg;
+}
+
+void CTransferProgressDlg::Open(const std::string& text, int mode, int tick)
+{
+    m_statusText = text;
+    m_mode = mode;
+    m_tick = BoundTick(tick);
+    m_finished = 0;
+    if (m_window.get() == nullptr)
+        MakeWindow();
+    wxDialog* dlg = m_window.get();
+
+    m_endCode = END_DONE;
+    m_result = END_DONE;
+    SetControlText(IDC_END_BUTTON, U(DialogText(IDS_CANCEL)));
+    m_rangeMax = RANGE_MAX;
+    m_tickCount = 0;
+    if (auto* bar = dynamic_cast<wxGauge*>(dlg->FindWindow(IDC_PROGRESS_BAR)))
+        bar->SetRange(m_rangeMax);
+    MoveBar(m_mode);
+    SetControlText(IDC_STATUS_TEXT, U(m_statusText.c_str()));
+    SetControlText(IDC_WATCH_LINE, wxString());
+    SetShowing(1);
+    m_open = true;
+
+    if (wxWindow* w = dlg->FindWindow(IDC_RESET_PLU_ACCOUNT))
+        w->Hide();
+    if (wxWindow* w = dlg->FindWindow(IDC_SECOND_CANCEL))
+        w->Hide();
+    if (!m_timer)
+        m_timer = std::make_unique<CWatchdogTimer>(this);
+    m_timer->Start(m_tick);
+}
+
+int CTransferProgressDlg::Run(const std::string& text, int mode, int tick)
+{
+    // One transfer at a time: a second modal loop on the same window cannot be run.
+    if (m_window.get() != nullptr && m_window->IsModal())
+        return END_STOPPED;
+    Open(text, mode, tick);
+    const std::shared_ptr<bool> alive = m_alive;
+    m_window->ShowModal();
+    return *alive ? m_result : END_STOPPED;
+}
+
+void CTransferProgressDlg::Start(const std::string& text, int mode, int tick)
+{
+    if (m_window.get() != nullptr && m_window->IsModal())
+        return;
+    Open(text, mode, tick);
+    m_window->Show();
+}
+
+void CTransferProgressDlg::MoveBar(int position)
+{
+    wxDialog* dlg = m_window.get();
+    auto* bar = dlg != nullptr ? dynamic_cast<wxGauge*>(dlg->FindWindow(IDC_PROGRESS_BAR)) : nullptr;
+    if (bar != nullptr)
+        bar->SetValue(std::clamp(position, 0, bar->GetRange()));
+}
+
+void CTransferProgressDlg::SetControlText(int id, const wxString& text)
+{
+    wxDialog* dlg = m_window.get();
+    if (wxWindow* w = dlg != nullptr ? dlg->FindWindow(id) : nullptr)
+        w->SetLabel(text);
+}
+
+void CTransferProgressDlg::SetShowing(int value)
+{
+    if (m_showingFlag != nullptr)
+        *m_showingFlag = value;
+}
+
+bool CTransferProgressDlg::IsWatchdogRunning() const { return m_timer && m_timer->IsRunning(); }
+
+void CTransferProgressDlg::StopWatchdog()
+{
+    if (m_timer)
+        m_timer->Stop();
+}
+
+void CTransferProgressDlg::SetProgress(const std::string& text, int position)
+{
+    if (!m_open || m_window.get() == nullptr)
+        return;
+    if (position > m_rangeMax) {
+        m_rangeMax = position + 50;
+        if (auto* bar = dynamic_cast<wxGauge*>(m_window->FindWindow(IDC_PROGRESS_BAR)))
+            bar->SetRange(m_rangeMax);
+    }
+    m_tickCount = 0;
+    MoveBar(position);
+    SetControlText(IDC_STATUS_TEXT, text.empty() ? wxString::Format("%d", position) : U(text.c_str()));
+}
+
+void CTransferProgressDlg::Finish(const std::string& text, int index, int full)
+{
+    if (!m_open || m_window.get() == nullptr)
+        return;
+    MoveBar(m_rangeMax);
+    SetControlText(IDC_WATCH_LINE, wxString());
+    SetControlText(IDC_END_BUTTON, U(DialogText(IDS_DONE)));
+    SetControlText(IDC_STATUS_TEXT, U(text.c_str()));
+    StopWatchdog();
+    m_finished = 1;
+    MoveBar(full != 0 ? m_rangeMax : m_rangeMax / 2);
+}
+
+void CTransferProgressDlg::OnWatchdog()
+{
+    if (!m_open)
+        return;
+    if (m_tickCount < 2) {
+        ++m_tickCount;
+        SetControlText(IDC_WATCH_LINE, wxString());
+        return;
+    }
+    if (m_tickCount < STALL_TICKS) {
+        char line[64];
+        std::snprintf(line, sizeof line, DialogText(IDS_WAIT), m_tickCount);
+        SetControlText(IDC_WATCH_LINE, U(line));
+        ++m_tickCount;
+        return;
+    }
+    StopWatchdog();
+    const std::shared_ptr<bool> alive = m_alive;
+    AfxMessageBox(DialogText(IDS_COMM_ERROR), MB_OK | MB_ICONERROR);
+    // The box runs the message loop: the library may have closed us meanwhile.
+    if (!*alive || !m_open)
+        return;
+    OnEndButton();
+}
+
+void CTransferProgressDlg::OnEndButton()
+{
+    if (!m_open)
+        return;
+    SetShowing(0);
+    if (m_finished != 0) {
+        CloseWith(m_endCode);
+        return;
+    }
+    m_finished = 0;
+    CloseWith(END_STOPPED);
+}
+
+void CTransferProgressDlg::OnSecondCancel()
+{
+    if (!m_open)
+        return;
+    SetShowing(0);
+    CloseWith(m_finished != 0 ? END_STOPPED : END_SECOND_CANCEL);
+}
+
+void CTransferProgressDlg::CloseWith(int code)
+{
+    StopWatchdog();
+    m_open = false;
+    m_result = code;
+    wxDialog* dlg = m_window.get();
+    if (dlg == nullptr)
+        return;
+    if (dlg->IsModal())
+        dlg->EndModal(code);
+    else
+        dlg->Hide();
+}
