@@ -40,12 +40,33 @@ CMainFrame* CCommPanelBase::Frame() const
     return dynamic_cast<CMainFrame*>(wxGetTopLevelParent(const_cast<CCommPanelBase*>(this)));
 }
 
+namespace {
+
+// Every field of the dotted quad before the ":" fits its byte.
+bool OctetsFit(const char* value)
+{
+    long field = 0;
+    for (const char* p = value; *p != '\0' && *p != ':'; ++p) {
+        if (*p == '.') {
+            field = 0;
+        } else if (*p >= '0' && *p <= '9') {
+            field = field * 10 + (*p - '0');
+            if (field > 255)
+                return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 bool MakeScaleEntry(const char* value, ScaleEntry& entry)
 {
     std::uint32_t address = 0;
     std::uint8_t kind = 0;
     int port = ParseScaleEntry(value, &address, &kind);
-    if (address == 0 || (port & 0xFFFF) == 0)
+    // A port or an octet beyond its field would wrap into another scale's address: refused.
+    if (address == 0 || port <= 0 || port > 0xFFFF || !OctetsFit(value))
         return false;
     std::memset(&entry, 0, sizeof entry);
     entry.address = address;
@@ -55,54 +76,6 @@ bool MakeScaleEntry(const char* value, ScaleEntry& entry)
     std::snprintf(entry.addressText, sizeof entry.addressText, "%u.%u.%u.%u", address & 0xFF,
                   (address >> 8) & 0xFF, (address >> 16) & 0xFF, (address >> 24) & 0xFF);
     return true;
-}
-
-CNetPanel::CNetPanel(wxWindow* parent)
-    : CCommPanelBase(parent, 134, wxSize(120, 26))
-{
-    SetBackgroundColour(wxColour(200, 200, 200));
-    LoadScaleList();
-}
-
-void CNetPanel::LoadScaleList()
-{
-    const std::string path = std::string(ProgramDirectory()) + kScaleListTail;
-    m_scales.clear();
-    for (int i = 0; i < 200; ++i) {
-        char key[8];
-        std::snprintf(key, sizeof key, "IP%03d", i);
-        char value[128];
-        GetPrivateProfileString("IPLIST", key, "", value, sizeof value, path.c_str());
-        ScaleEntry entry;
-        if (MakeScaleEntry(value, entry))
-            m_scales.push_back(entry);
-    }
-}
-
-void CNetPanel::ClearCommandTags()
-{
-    for (ScaleEntry& e : m_scales)
-        e.commandTag = 0;
-}
-
-void CNetPanel::MarkSelectedScales(const std::uint32_t addresses[], int count)
-{
-    for (ScaleEntry& e : m_scales) {
-        e.state = SCALE_NOT_SELECTED;
-        for (int k = 0; k < count; ++k)
-            if (addresses[k] == e.address)
-                e.state = SCALE_CLOSED;
-    }
-    CMainFrame* frame = Frame();
-    CPelmoraCtrl* view = frame != nullptr ? frame->GetActiveView() : nullptr;
-    for (int i = 0; i < ScaleCount(); ++i)
-        if (view != nullptr)
-            view->ForwardNetStatus(i, m_scales[static_cast<size_t>(i)]);
-}
-
-CSerialPanel::CSerialPanel(wxWindow* parent)
-    : CCommPanelBase(parent, 130, wxSize(120, 26))
-{
 }
 
 CLogoPanel::CLogoPanel(wxWindow* parent)

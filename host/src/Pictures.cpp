@@ -2,6 +2,7 @@
 
 #include <wx/dcmemory.h>
 #include <wx/font.h>
+#include <wx/graphics.h>
 
 namespace {
 
@@ -96,4 +97,49 @@ wxBitmap MakeLogoBitmap()
     dc.DrawText("Morvane", (107 - ext.x) / 2, (24 - ext.y) / 2);
     dc.SelectObject(wxNullBitmap);
     return logo;
+}
+
+namespace {
+
+// Body colours of the five images of a button strip: normal, pressed, disabled, focused, spare.
+const unsigned char kStateBodies[5][3] = {
+    {214, 222, 236}, {150, 166, 196}, {200, 200, 200}, {236, 240, 250}, {240, 226, 160}};
+
+wxBitmap DrawButtonStrip(int imageWidth, int imageHeight)
+{
+    wxBitmap strip(imageWidth * 5, imageHeight, 24);
+    wxMemoryDC dc(strip);
+    // Edges blended into the key colour would show as pink fringes.
+    if (wxGraphicsContext* gc = dc.GetGraphicsContext())
+        gc->SetAntialiasMode(wxANTIALIAS_NONE);
+    dc.SetBackground(wxBrush(PictureMask()));
+    dc.Clear();
+    for (int i = 0; i < 5; ++i) {
+        const int x = i * imageWidth;
+        const wxColour body(kStateBodies[i][0], kStateBodies[i][1], kStateBodies[i][2]);
+        dc.SetPen(wxPen(i == 2 ? wxColour(150, 150, 150) : wxColour(60, 70, 110)));
+        dc.SetBrush(wxBrush(body));
+        dc.DrawRoundedRectangle(x, 0, imageWidth, imageHeight, 4);
+        // A lit upper edge, or a shaded one when pressed.
+        dc.SetPen(wxPen(i == 1 ? body.ChangeLightness(80) : body.ChangeLightness(125)));
+        dc.DrawLine(x + 3, 2, x + imageWidth - 3, 2);
+        if (i == 3) {
+            dc.SetPen(wxPen(wxColour(40, 90, 200)));
+            dc.SetBrush(*wxTRANSPARENT_BRUSH);
+            dc.DrawRoundedRectangle(x + 2, 2, imageWidth - 4, imageHeight - 4, 3);
+        }
+    }
+    dc.SelectObject(wxNullBitmap);
+    return strip;
+}
+
+}  // namespace
+
+wxBitmap MakeButtonStrip(int id)
+{
+    switch (id) {
+    case kNetButtonStrip: return DrawButtonStrip(52, 26);
+    case kConnectButtonStrip: return DrawButtonStrip(40, 22);
+    default: return wxBitmap();
+    }
 }

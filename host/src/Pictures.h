@@ -17,3 +17,9 @@ inline wxColour PictureMask() { return wxColour(255, 0, 255); }
 wxBitmap MakeToolbarStrip(ToolPictureForm form, bool korean);
 // The logo of the panel shown when no communication is configured (107 x 30).
 wxBitmap MakeLogoBitmap();
+
+// Strips of the image buttons: five state pictures side by side on magenta.
+constexpr int kConnectButtonStrip = 132;  // Connect and Disconnect, 200 x 22
+constexpr int kNetButtonStrip = 143;      // the network panel's "NET", 260 x 26
+// An invalid bitmap for an id that names no strip.
+wxBitmap MakeButtonStrip(int id);

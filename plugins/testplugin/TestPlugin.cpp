@@ -180,12 +180,68 @@ EXPORT int DataConfirmSave()
 }
 #endif
 
+namespace {
+
+// TESTPLUGIN_AUTOSEND=n: like a real editor, every acknowledgement sends that scale's next
+// frame from inside the callback, n frames a scale in all, then LOCAL_DONE for the scale.
+int g_autoSent[256] = {};
+
+[[maybe_unused]] void AutoSend(int scale, int letter)
+{
+    const char* env = std::getenv("TESTPLUGIN_AUTOSEND");
+    const int total = env != nullptr ? std::atoi(env) : 0;
+    if (total <= 0 || letter != 'G' || scale < 0 || scale >= 256)
+        return;
+    const int n = ++g_autoSent[scale];
+    if (n >= total) {
+        SendMessage(g_commandTarget, g_localMessage, LOCAL_DONE, scale);
+        return;
+    }
+    // "W", "F", address, ",", length, ":", 16 data bytes, ":", checksum, CR, then the tag.
+    unsigned char frame[32 + 4];
+    const std::uint32_t address = 0x100000u + static_cast<std::uint32_t>(scale) * 0x10000u +
+                                  static_cast<std::uint32_t>(n % 4096) * 16u;
+    int k = 0;
+    frame[k++] = 'W';
+    frame[k++] = 'F';
+    for (int shift = 24; shift >= 0; shift -= 8)
+        frame[k++] = static_cast<unsigned char>(address >> shift);
+    frame[k++] = ',';
+    frame[k++] = 0;
+    frame[k++] = 16;
+    frame[k++] = ':';
+    for (int i = 0; i < 16; ++i)
+        frame[k++] = static_cast<unsigned char>(n + i);
+    frame[k++] = ':';
+    unsigned sum = 0;
+    for (int i = 2; i < k; ++i)
+        sum += frame[i];
+    frame[k++] = static_cast<unsigned char>(sum);
+    frame[k++] = 13;
+    const std::uint32_t tag = static_cast<std::uint32_t>(n);
+    std::memcpy(frame + k, &tag, 4);
+    SendMessage(g_commandTarget, g_commandMessage, MakeCommandWParam(k, scale), reinterpret_cast<LPARAM>(frame));
+}
+
+}  // namespace
+
 #ifndef OMIT_CodeSetResult
 EXPORT void CodeSetResult(int scale, int letter, int code, int status)
 {
     Log("CodeSetResult %d %d %d %d", scale, letter, code, status);
+    AutoSend(scale, letter);
 }
 #endif
+
+// Frames that TESTPLUGIN_AUTOSEND has counted for the scale; a negative index starts every count afresh.
+EXPORT int TestPlugin_AutoSent(int scale)
+{
+    if (scale < 0) {
+        std::memset(g_autoSent, 0, sizeof g_autoSent);
+        return 0;
+    }
+    return scale < 256 ? g_autoSent[scale] : 0;
+}
 
 #ifndef OMIT_CodeWrite
 EXPORT void CodeWrite(int scale, int letter, int value, int tag, const void* data, int length)

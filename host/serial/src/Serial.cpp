@@ -285,7 +285,11 @@ int Cserial::WatchLoop()
         if (watchPort && !session.inFlight) {
             const int n = ReadBlock(block.data(), blockSize);
             if (n > 0) {
-                session.inFlight = QueueBlock(block.data(), n);
+                // Marked before it is queued: the user-interface thread may take the
+                // block and clear the mark before QueueBlock has even returned.
+                session.inFlight = true;
+                if (!QueueBlock(block.data(), n))
+                    session.inFlight = false;
             } else if ((portEvents & broken) != 0) {
                 // The line is gone (the far end of a pseudo-terminal closed,
                 // an adapter unplugged): polling it again would spin.

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -208,6 +209,12 @@ struct ScaleSimulator::Scale {
     std::deque<ReceivedFrame> frames;
     FaultPlan fault;
     Connection direct;  // the link of FeedBytes
+    // The pseudo-terminal: its master end, and its line end held open here so that the
+    // master sees no hang-up while the host has its port closed.
+    int ptyMaster = -1;
+    int ptyHold = -1;
+    std::string ptyPath;
+    Connection line;  // reader and output of the pseudo-terminal; its fd stays -1
 
     std::uint8_t Peek(std::uint32_t a) const
     {
@@ -430,6 +437,8 @@ void ScaleSimulator::Stop()
         for (auto& c : s->connections)
             CloseFd(c.fd);
         s->connections.clear();
+        CloseFd(s->ptyMaster);
+        CloseFd(s->ptyHold);
     }
     changed_.notify_all();
 }
@@ -442,6 +451,81 @@ void ScaleSimulator::Wake()
     }
 }
 
+void ScaleSimulator::ServeLine(Scale& s, short events, std::uint8_t* buf, std::size_t size)
+{
+    if (s.ptyMaster < 0)
+        return;
+    if (events & (POLLIN | POLLHUP | POLLERR)) {
+        const ssize_t n = ::read(s.ptyMaster, buf, size);
+        if (n > 0 && s.Receive(s.line, buf, static_cast<std::size_t>(n)))
+            changed_.notify_all();
+    }
+    // A line cannot be hung up: a dropped frame only starts its reader afresh.
+    if (s.line.closing)
+        s.line = Connection{};
+    if (!s.line.out.empty()) {
+        const ssize_t n = ::write(s.ptyMaster, s.line.out.data(), s.line.out.size());
+        if (n > 0)
+            s.line.out.erase(s.line.out.begin(), s.line.out.begin() + n);
+        // Nobody reads the line: what it cannot take is lost, as on a real one.
+        if (s.line.out.size() > MAX_PENDING_OUTPUT)
+            s.line.out.clear();
+    }
+}
+
+std::string ScaleSimulator::AttachPty(int scale)
+{
+    {
+        std::lock_guard lock(mutex_);
+        const Scale* s = At(scale);
+        if (!s || stop_)
+            return "";
+        if (s->ptyMaster >= 0)
+            return s->ptyPath;
+    }
+    int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0)
+        return "";
+    char name[128];
+    int hold = -1;
+    if (::grantpt(master) == 0 && ::unlockpt(master) == 0 && ::ptsname_r(master, name, sizeof name) == 0)
+        hold = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (hold < 0) {
+        ::close(master);
+        return "";
+    }
+    // Raw until the host sets the line itself: no echo, CR stays CR.
+    termios t{};
+    if (::tcgetattr(hold, &t) == 0) {
+        ::cfmakeraw(&t);
+        ::tcsetattr(hold, TCSANOW, &t);
+    }
+    SetNonBlocking(master);
+    std::string path;
+    {
+        std::lock_guard lock(mutex_);
+        Scale* s = At(scale);
+        if (s && !stop_ && s->ptyMaster < 0) {
+            s->ptyMaster = master;
+            s->ptyHold = hold;
+            s->ptyPath = name;
+            master = hold = -1;
+        }
+        path = s && s->ptyMaster >= 0 ? s->ptyPath : "";
+    }
+    CloseFd(master);
+    CloseFd(hold);
+    Wake();
+    return path;
+}
+
+std::string ScaleSimulator::PtyPath(int scale) const
+{
+    std::lock_guard lock(mutex_);
+    const Scale* s = At(scale);
+    return s ? s->ptyPath : "";
+}
+
 void ScaleSimulator::Run()
 {
     // Which scale and connection each polled descriptor belongs to (scale -1: the wake pipe).
@@ -449,6 +533,7 @@ void ScaleSimulator::Run()
         int scale;
         int fd;
         bool listener;
+        bool pty = false;
     };
     std::vector<pollfd> fds;
     std::vector<Slot> slots;
@@ -474,6 +559,11 @@ void ScaleSimulator::Run()
                     fds.push_back({c.fd, ev, 0});
                     slots.push_back({static_cast<int>(i), c.fd, false});
                 }
+                if (s.ptyMaster >= 0) {
+                    const short ev = static_cast<short>(POLLIN | (s.line.out.empty() ? 0 : POLLOUT));
+                    fds.push_back({s.ptyMaster, ev, 0});
+                    slots.push_back({static_cast<int>(i), s.ptyMaster, false, true});
+                }
             }
         }
         if (::poll(fds.data(), fds.size(), -1) < 0) {
@@ -495,6 +585,10 @@ void ScaleSimulator::Run()
                 continue;
             }
             Scale& s = *scales_[static_cast<std::size_t>(slot.scale)];
+            if (slot.pty) {
+                ServeLine(s, re, buf, sizeof buf);
+                continue;
+            }
             if (slot.listener) {
                 const int fd = ::accept4(s.listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
                 if (fd >= 0 && s.connections.size() >= MAX_CONNECTIONS) {

@@ -1,17 +1,22 @@
 // scalesim <scale list file>: plays every 127.0.0.1 scale of the list until SIGINT or SIGTERM.
+// scalesim --pty: plays one scale on a pseudo-terminal and prints the path that
+// Config/ComPorts.ini must map the serial panel's COM port to.
 #include "scalesim/ScaleSim.h"
 
 #include <csignal>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv)
 {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: scalesim <Morvane_ip.ini>\n");
+        std::fprintf(stderr, "usage: scalesim <Morvane_ip.ini> | scalesim --pty\n");
         return 2;
     }
-    const auto ports = scalesim::LocalScalePorts(argv[1]);
-    if (ports.empty()) {
+    const bool pty = std::string(argv[1]) == "--pty";
+    const auto ports = pty ? std::vector<std::uint16_t>{} : scalesim::LocalScalePorts(argv[1]);
+    if (!pty && ports.empty()) {
         std::fprintf(stderr, "scalesim: no 127.0.0.1 scale in %s\n", argv[1]);
         return 1;
     }
@@ -25,6 +30,16 @@ int main(int argc, char** argv)
 
     scalesim::ScaleSimulator sim;
     int served = 0;
+    if (pty) {
+        const int scale = sim.AddScale();
+        const std::string path = scale >= 0 ? sim.AttachPty(scale) : "";
+        if (path.empty()) {
+            std::fprintf(stderr, "scalesim: no pseudo-terminal to be had\n");
+            return 1;
+        }
+        std::printf("scalesim: scale on %s\n", path.c_str());
+        ++served;
+    }
     for (std::uint16_t port : ports) {
         if (sim.AddScale(port) < 0) {
             std::fprintf(stderr, "scalesim: port %u is not free, scale left out\n", port);

@@ -5,7 +5,9 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -375,6 +377,93 @@ TEST_F(ScaleSimTest, LinksBeyondTheLimitAreClosed)
     EXPECT_EQ(sim_.OpenConnections(scale_), static_cast<int>(MAX_CONNECTIONS));
 }
 
+// The host's end of the simulated scale's pseudo-terminal, opened as a serial port would be.
+class LineEnd {
+public:
+    explicit LineEnd(const std::string& path)
+    {
+        fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        termios t{};
+        if (fd_ >= 0 && ::tcgetattr(fd_, &t) == 0) {
+            ::cfmakeraw(&t);
+            ::tcsetattr(fd_, TCSANOW, &t);
+        }
+    }
+    ~LineEnd()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    bool Ok() const { return fd_ >= 0; }
+    Bytes Ask(const Bytes& frame, std::size_t replyLength, std::chrono::milliseconds quiet = 2000ms)
+    {
+        if (::write(fd_, frame.data(), frame.size()) != static_cast<ssize_t>(frame.size()))
+            return {};
+        Bytes out;
+        std::uint8_t buf[1024];
+        while (out.size() < replyLength) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, static_cast<int>(quiet.count())) <= 0)
+                break;
+            const ssize_t r = ::read(fd_, buf, std::min(sizeof buf, replyLength - out.size()));
+            if (r <= 0)
+                break;
+            out.insert(out.end(), buf, buf + r);
+        }
+        return out;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+TEST_F(ScaleSimTest, AnswersOnAPseudoTerminalFromTheSameMemory)
+{
+    EXPECT_EQ(sim_.AttachPty(5), "");
+    const std::string path = sim_.AttachPty(scale_);
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(sim_.AttachPty(scale_), path);
+    EXPECT_EQ(sim_.PtyPath(scale_), path);
+    LineEnd line(path);
+    ASSERT_TRUE(line.Ok());
+
+    // CR and bytes that a cooked line would change travel unchanged both ways.
+    const Bytes data{13, 10, 3, 0x11, 0x13, 0x7F, 0xFF, 0};
+    EXPECT_EQ(line.Ask(WriteFrame('F', 0x4000, data), 3), kAckF);
+    EXPECT_EQ(sim_.ReadMemory(scale_, 0x4000, data.size()), data);
+    // What the line wrote, a network link reads back: one scale, one memory.
+    Client c(sim_.Port(scale_));
+    EXPECT_EQ(c.Ask(ReadFrame('F', 0x4000, 8), 21), ExpectedDataReply('F', 0x4000, data));
+    sim_.WriteMemory(scale_, 0x4100, Pattern(4, 2));
+    EXPECT_EQ(line.Ask(ReadFrame('F', 0x4100, 4), 17), ExpectedDataReply('F', 0x4100, Pattern(4, 2)));
+    EXPECT_EQ(line.Ask(WriteFrame('F', 0x4000, data, 1), 2), Reject(REJECT_BAD_FRAME));
+    EXPECT_EQ(sim_.Frames(scale_).size(), 4u);
+}
+
+TEST_F(ScaleSimTest, FaultsOnThePseudoTerminal)
+{
+    LineEnd line(sim_.AttachPty(scale_));
+    ASSERT_TRUE(line.Ok());
+    const Bytes write = WriteFrame('F', 0x6000, Pattern(4, 5));
+    const struct {
+        const char* name;
+        FaultPlan plan;
+        Bytes reply;
+    } cases[] = {
+        {"reject", {Fault::Reject, 9, 1}, Reject(9)},
+        {"silent", {Fault::Silent, 7, 1}, {}},
+        {"drop: nothing answered, the line stays", {Fault::Drop, 7, 1}, {}},
+        {"damage", {Fault::Damage, 7, 1}, Bytes{0, 'F', 13}},
+        {"duplicate", {Fault::Duplicate, 7, 1}, kAckF + kAckF},
+    };
+    for (const auto& fc : cases) {
+        sim_.SetFault(scale_, fc.plan);
+        EXPECT_EQ(line.Ask(write, fc.reply.size() + 1, 300ms), fc.reply) << fc.name;
+        // The next frame on the same line is served soundly.
+        EXPECT_EQ(line.Ask(write, 3), kAckF) << fc.name;
+    }
+}
+
 TEST(ScaleSimScales, EachScaleHasItsOwnMemory)
 {
     ScaleSimulator sim;
@@ -447,6 +536,39 @@ TEST(ScaleSimProgram, ServesTheScalesOfTheListFile)
             std::this_thread::sleep_for(20ms);
     }
     EXPECT_EQ(reply, kAckF);
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(ScaleSimProgram, ServesAScaleOnAPseudoTerminal)
+{
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const std::string program = std::string(PROGRAM_DIR_BUILD) + "/scalesim";
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::dup2(out[1], 1);
+        ::execl(program.c_str(), program.c_str(), "--pty", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    // "scalesim: scale on <path>" as the first line.
+    std::string text;
+    char c = 0;
+    pollfd p{out[0], POLLIN, 0};
+    while (text.find('\n') == std::string::npos && ::poll(&p, 1, 3000) > 0 && ::read(out[0], &c, 1) == 1)
+        text += c;
+    ::close(out[0]);
+    const std::string prefix = "scalesim: scale on ";
+    ASSERT_EQ(text.rfind(prefix, 0), 0u) << text;
+    const std::string path = text.substr(prefix.size(), text.find('\n') - prefix.size());
+    LineEnd line(path);
+    ASSERT_TRUE(line.Ok()) << path;
+    EXPECT_EQ(line.Ask(WriteFrame('F', 0x100020, Pattern(64, 2)), 3), kAckF);
     ::kill(pid, SIGTERM);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);

@@ -1,5 +1,6 @@
 // Networked scales played on 127.0.0.1 for tests and the demo: one listener per scale, a
 // memory image per scale, the scale's reply grammar, and faults that tests can inject.
+// A scale may also answer on a pseudo-terminal in place of a serial line.
 // One thread of its own runs every socket; every accessor is safe from any thread.
 #pragma once
 
@@ -88,6 +89,13 @@ public:
     // (fuzzing, quick checks). Faults apply as on a socket; Drop starts the link afresh.
     std::vector<std::uint8_t> FeedBytes(int scale, const std::uint8_t* data, std::size_t size);
 
+    // The scale also answers on a pseudo-terminal, as a scale on an RS-232C line: the path of
+    // the terminal's line end (what Config/ComPorts.ini maps a COM port to), or "" when none
+    // could be made. The memory, replies, faults and frame log are the scale's own; Drop
+    // cannot hang up a line, so it takes the frame silently and starts the line's reader afresh.
+    std::string AttachPty(int scale);
+    std::string PtyPath(int scale) const;
+
     std::vector<ReceivedFrame> Frames(int scale) const;
     void ClearFrames(int scale);
     // Waits until the scale has received at least count frames.
@@ -105,6 +113,7 @@ public:
 private:
     void Run();
     void Wake();
+    void ServeLine(Scale& s, short events, std::uint8_t* buf, std::size_t size);
     Scale* At(int scale) const;  // nullptr for an unknown index
 
     mutable std::mutex mutex_;

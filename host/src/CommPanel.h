@@ -1,0 +1,29 @@
+// What both communication panels are built on.
+#pragma once
+
+#include <wx/control.h>
+
+#include "common/PluginApi.h"
+
+class CMainFrame;
+
+// Common to the panels: the window handle that plug-ins send their events to.
+// Panels are controls so that the tool bar can hold them in a slot.
+class CCommPanelBase : public wxControl {
+public:
+    CCommPanelBase(wxWindow* parent, int templateId, const wxSize& size);
+    ~CCommPanelBase() override;
+    HWND GetSafeHwnd() { return &m_hwnd; }
+    CMainFrame* Frame() const;
+
+protected:
+    // Messages from the plug-in and the sockets layer; 0 when not handled.
+    virtual LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) { return 0; }
+
+private:
+    static LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    HWND__ m_hwnd;
+};
+
+// Builds a ScaleEntry from a scale list value, or returns false when it is not usable.
+bool MakeScaleEntry(const char* value, ScaleEntry& entry);

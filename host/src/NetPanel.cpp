@@ -1,0 +1,819 @@
+#include "NetPanel.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <wx/app.h>
+
+#include "HostSettings.h"
+#include "MainFrame.h"
+#include "PelmoraCtrl.h"
+#include "Pictures.h"
+#include "Resources.h"
+#include "common/ResString.h"
+#include "platform/paths.h"
+#include "platform/profile.h"
+#include "platform/ui.h"
+
+// ---------------------------------------------------------- CAsyncTCPClient
+
+namespace {
+// Link output that the system has not taken yet; a scale that reads nothing for this long is dead anyway.
+constexpr std::size_t MAX_UNSENT = 1 << 20;
+}  // namespace
+
+CAsyncTCPClient::CAsyncTCPClient() { Bind(wxEVT_SOCKET, &CAsyncTCPClient::OnSocketEvent, this); }
+
+CAsyncTCPClient::~CAsyncTCPClient()
+{
+    if (m_socket != nullptr) {
+        m_socket->Notify(false);
+        m_socket->Destroy();
+        m_socket = nullptr;
+    }
+}
+
+bool CAsyncTCPClient::Create()
+{
+    m_socket = new wxSocketClient(wxSOCKET_NOWAIT);
+    m_socket->SetEventHandler(*this);
+    m_socket->SetNotify(wxSOCKET_INPUT_FLAG | wxSOCKET_OUTPUT_FLAG | wxSOCKET_CONNECTION_FLAG | wxSOCKET_LOST_FLAG);
+    m_socket->Notify(true);
+    return true;
+}
+
+void CAsyncTCPClient::SetNotification(HWND target, int index, UINT receive, UINT send, UINT connect, UINT close)
+{
+    m_target = target;
+    m_index = index;
+    m_msgReceive = receive;
+    m_msgSend = send;
+    m_msgConnect = connect;
+    m_msgClose = close;
+}
+
+bool CAsyncTCPClient::Connect(const char* host, unsigned port, int* error)
+{
+    std::snprintf(m_peerName, sizeof m_peerName, "%s", host != nullptr ? host : "");
+    m_peerPort = port;
+    int err = 0;
+    wxIPV4address address;
+    if (m_socket == nullptr)
+        err = wxSOCKET_INVSOCK;
+    else if (!address.Hostname(wxString::FromUTF8(m_peerName)) || !address.Service(static_cast<unsigned short>(port)))
+        err = wxSOCKET_INVADDR;
+    if (err == 0) {
+        m_connecting = true;
+        if (m_socket->Connect(address, false)) {
+            // Made at once: the connect event still comes from the message loop, as always.
+            CallAfter([this] {
+                if (m_connecting)
+                    Connected();
+            });
+            return true;
+        }
+        if (m_socket->LastError() == wxSOCKET_WOULDBLOCK)
+            return true;
+        m_connecting = false;
+        err = m_socket->LastError() != wxSOCKET_NOERROR ? m_socket->LastError() : wxSOCKET_IOERR;
+    }
+    if (error != nullptr)
+        *error = err;
+    return false;
+}
+
+int CAsyncTCPClient::Send(const void* data, int length)
+{
+    if (!m_connected || m_socket == nullptr || data == nullptr || length < 0)
+        return -1;
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    std::size_t written = 0;
+    if (m_unsent.empty()) {
+        m_socket->Write(bytes, static_cast<wxUint32>(length));
+        written = m_socket->LastCount();
+    }
+    if (written < static_cast<std::size_t>(length)) {
+        // Kept in order for the next moment the socket can take it.
+        const std::size_t rest = static_cast<std::size_t>(length) - written;
+        if (m_unsent.size() + rest > MAX_UNSENT)
+            return static_cast<int>(written);
+        m_unsent.insert(m_unsent.end(), bytes + written, bytes + length);
+        m_sendArmed = true;
+    }
+    return length;
+}
+
+void CAsyncTCPClient::Flush()
+{
+    if (m_unsent.empty() || m_socket == nullptr || !m_connected)
+        return;
+    m_socket->Write(m_unsent.data(), static_cast<wxUint32>(m_unsent.size()));
+    const std::size_t n = std::min<std::size_t>(m_socket->LastCount(), m_unsent.size());
+    m_unsent.erase(m_unsent.begin(), m_unsent.begin() + static_cast<long>(n));
+}
+
+int CAsyncTCPClient::Receive(void* buffer, int length)
+{
+    if (m_socket == nullptr || buffer == nullptr || length <= 0)
+        return -1;
+    m_socket->Read(buffer, static_cast<wxUint32>(length));
+    const wxUint32 n = m_socket->LastCount();
+    return n > 0 ? static_cast<int>(std::min<wxUint32>(n, static_cast<wxUint32>(length))) : -1;
+}
+
+void CAsyncTCPClient::Close()
+{
+    if (m_socket != nullptr) {
+        m_socket->Notify(false);
+        m_socket->Close();
+    }
+    m_connecting = false;
+    m_connected = false;
+    m_unsent.clear();
+}
+
+void CAsyncTCPClient::OnReceive(int error)
+{
+    if (error == 0)
+        SendMessage(m_target, m_msgReceive, 0, m_index);
+}
+
+void CAsyncTCPClient::OnSend(int error)
+{
+    if (error == 0)
+        SendMessage(m_target, m_msgSend, 0, m_index);
+}
+
+void CAsyncTCPClient::OnConnect(int error)
+{
+    SendMessage(m_target, m_msgConnect, static_cast<WPARAM>(error), m_index);
+}
+
+void CAsyncTCPClient::OnClose(int error)
+{
+    if (error == 0)
+        SendMessage(m_target, m_msgClose, 0, m_index);
+}
+
+void CAsyncTCPClient::Connected()
+{
+    m_connecting = false;
+    m_connected = true;
+    m_sendArmed = true;
+    OnConnect(0);
+    // The system posts its write event together with the connect event, so that it comes
+    // before any reply: queued now, it is ahead of every later socket event.
+    CallAfter([this] {
+        if (m_connected && m_sendArmed && m_unsent.empty()) {
+            m_sendArmed = false;
+            OnSend(0);
+        }
+    });
+}
+
+void CAsyncTCPClient::OnSocketEvent(wxSocketEvent& event)
+{
+    switch (event.GetSocketEvent()) {
+    case wxSOCKET_CONNECTION:
+        if (m_connecting)
+            Connected();
+        break;
+    case wxSOCKET_LOST:
+        if (m_connecting) {
+            m_connecting = false;
+            const int err = m_socket != nullptr ? m_socket->LastError() : wxSOCKET_IOERR;
+            OnConnect(err != wxSOCKET_NOERROR ? err : wxSOCKET_IOERR);
+        } else if (m_connected) {
+            m_connected = false;
+            m_unsent.clear();
+            OnClose(0);
+        }
+        break;
+    case wxSOCKET_INPUT:
+        if (m_connected)
+            OnReceive(0);
+        break;
+    case wxSOCKET_OUTPUT:
+        // Like the system's write event: once after the connect, and once after a write had to wait.
+        Flush();
+        if (m_connected && m_unsent.empty() && m_sendArmed) {
+            m_sendArmed = false;
+            OnSend(0);
+        }
+        break;
+    }
+}
+
+// ---------------------------------------------------------------- CNetPanel
+
+namespace {
+
+constexpr int TIMER_PACE = 1246;
+constexpr auto WRITE_GAP = std::chrono::milliseconds(1);
+constexpr auto REPLY_STALL = std::chrono::seconds(10);
+// Frames waiting for one link; a plug-in that sends faster than this gets them written at once.
+constexpr std::size_t MAX_WAITING = 256;
+
+std::string Numbered(const char* format, int n)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, format, n);
+    return text;
+}
+
+}  // namespace
+
+CNetPanel::CNetPanel(wxWindow* parent)
+    : CCommPanelBase(parent, IDD_NET_PANEL, wxSize(120, 26)),
+      m_parsers(new ReplyParserState[MAX_LINKS]),
+      m_retryTimer(this, TIMER_RETRY),
+      m_checkTimer(this, TIMER_CHECK),
+      m_paceTimer(this, TIMER_PACE)
+{
+    SetBackgroundColour(wxColour(200, 200, 200));
+    m_boldFont.SetBold(true);
+
+    m_netButton = new CImageButton(this, 1011, "NET", wxPoint(80, 0), wxSize(45, 26));
+    m_netButton->SetBitmaps(kNetButtonStrip, 5, 11, 12, 40, 6);
+    m_netButton->SetTextColor(wxColour(0, 0, 0x50));
+    m_netButton->SetFont(m_boldFont);
+    m_netButton->SetLabel("NET");
+
+    m_status = new CColorStatic(this, 1015, wxString(), wxPoint(1, 1), wxSize(79, 24));
+    m_status->SetFont(m_boldFont);
+    m_status->SetTextColor(wxColour(255, 0, 0));
+    m_status->SetBkColor(wxColour(200, 200, 200));
+
+    m_captureOn = ::ReadIniInt(m_settingsTail.c_str(), "CAPTURE", "CAPTURE_ON", 0);
+    m_retryPeriod = ::ReadIniInt(m_settingsTail.c_str(), "TIME", "TIME_RETRY", 5000);
+    m_checkPeriod = ::ReadIniInt(m_settingsTail.c_str(), "TIME", "TIME_CHECK", 0);
+    if (m_retryPeriod <= 0 || m_retryPeriod > 60000)
+        m_retryPeriod = 5000;
+    if (m_checkPeriod <= 0 || m_checkPeriod > 60000)
+        m_checkPeriod = 1500;
+    if (m_captureOn != 0)
+        OpenCaptureFiles();
+
+    LoadScaleList();
+    StartSockets();
+    Bind(wxEVT_TIMER, &CNetPanel::OnTimer, this);
+}
+
+CNetPanel::~CNetPanel()
+{
+    // The process usually ends with the panel; in-process runs must not leave
+    // links that report to a window that is gone.
+    m_retryTimer.Stop();
+    m_checkTimer.Stop();
+    m_paceTimer.Stop();
+    for (int i = 0; i < MAX_LINKS; ++i)
+        DeleteLink(i);
+    if (m_captureReceive != nullptr)
+        std::fclose(m_captureReceive);
+    if (m_captureSend != nullptr)
+        std::fclose(m_captureSend);
+}
+
+bool CNetPanel::StartSockets()
+{
+    if (!wxSocketBase::IsInitialized())
+        wxSocketBase::Initialize();
+    m_socketsStarted = wxSocketBase::IsInitialized() ? 1 : 0;
+    return m_socketsStarted != 0;
+}
+
+void CNetPanel::OpenCaptureFiles()
+{
+    const std::string settings = std::string(ProgramDirectory()) + m_settingsTail;
+    char name[512];
+    GetPrivateProfileString("CAPTURE", "CAPTURE_FILE", "capture.cap", name, sizeof name, settings.c_str());
+    // A bare name lies in the program directory.
+    std::string path = name;
+    if (path.find('\\') == std::string::npos && path.find('/') == std::string::npos)
+        path = std::string(ProgramDirectory()) + "\\" + path;
+    m_captureReceive = std::fopen(ResolvePath(path).c_str(), "wb");
+    if (m_captureReceive == nullptr) {
+        m_captureOn = 0;
+        return;
+    }
+    m_captureSend = std::fopen(ResolvePath(path + ".send.txt").c_str(), "wb");
+}
+
+std::vector<ScaleEntry> CNetPanel::ReadScaleList() const
+{
+    const std::string path = std::string(ProgramDirectory()) + m_scaleListTail;
+    std::vector<ScaleEntry> list;
+    for (int i = 0; i < 200; ++i) {
+        char key[8];
+        std::snprintf(key, sizeof key, "IP%03d", i);
+        char value[128];
+        GetPrivateProfileString("IPLIST", key, "", value, sizeof value, path.c_str());
+        ScaleEntry entry;
+        if (MakeScaleEntry(value, entry))
+            list.push_back(entry);
+    }
+    return list;
+}
+
+void CNetPanel::LoadScaleList() { m_scales = ReadScaleList(); }
+
+void CNetPanel::ReloadScaleList()
+{
+    std::vector<ScaleEntry> fresh = ReadScaleList();
+    for (ScaleEntry& e : fresh)
+        for (const ScaleEntry& old : m_scales)
+            if (old.address == e.address) {
+                e.state = old.state;
+                break;
+            }
+    for (int i = 0; i < ScaleCount(); ++i) {
+        const ScaleEntry& old = m_scales[static_cast<size_t>(i)];
+        const bool kept = std::any_of(fresh.begin(), fresh.end(),
+                                      [&](const ScaleEntry& e) { return e.address == old.address; });
+        if (!kept && old.state != SCALE_CLOSED)
+            DeleteLink(i);
+    }
+    m_scales = std::move(fresh);
+}
+
+void CNetPanel::ClearCommandTags()
+{
+    for (ScaleEntry& e : m_scales)
+        e.commandTag = 0;
+}
+
+void CNetPanel::MarkSelectedScales(const std::uint32_t addresses[], int count)
+{
+    for (ScaleEntry& e : m_scales) {
+        e.state = SCALE_NOT_SELECTED;
+        for (int k = 0; k < count; ++k)
+            if (addresses[k] == e.address)
+                e.state = SCALE_CLOSED;
+    }
+    for (int i = 0; i < ScaleCount(); ++i)
+        ReportScale(i);
+}
+
+void CNetPanel::ReportScale(int index)
+{
+    if (index < 0 || index >= ScaleCount())
+        return;
+    CMainFrame* frame = Frame();
+    CPelmoraCtrl* view = frame != nullptr ? frame->GetActiveView() : nullptr;
+    if (view != nullptr)
+        view->ForwardNetStatus(index, m_scales[static_cast<size_t>(index)]);
+}
+
+void CNetPanel::ShowNetStatus(const char* text)
+{
+    m_status->SetLabel(wxString::FromUTF8(text));
+    m_status->Refresh();
+    m_status->Update();
+}
+
+wxString CNetPanel::StatusText() const { return m_status->GetLabel(); }
+
+void CNetPanel::ShowSidFull() { AfxMessageBox(LoadResString(IDS_SID_FULL), MB_OK); }
+
+void CNetPanel::DeleteLink(int index)
+{
+    if (!InLinks(index))
+        return;
+    m_waiting[index].clear();
+    CAsyncTCPClient* link = m_links[index];
+    if (link == nullptr)
+        return;
+    m_links[index] = nullptr;
+    // It may be inside its own event right now: it goes once the loop is idle, silent until then.
+    link->SetNotification(nullptr, index, UM_SOCK_RECEIVE, UM_SOCK_SEND, UM_SOCK_CONNECT, UM_SOCK_CLOSE);
+    link->Close();
+    if (wxTheApp != nullptr)
+        wxTheApp->ScheduleForDestruction(link);
+    else
+        delete link;
+}
+
+void CNetPanel::ConnectScale(int index, bool box)
+{
+    if (!InLinks(index) || index >= ScaleCount())
+        return;
+    DeleteLink(index);
+    ScaleEntry& e = m_scales[static_cast<size_t>(index)];
+    e.state = SCALE_CLOSED;
+    // Silence counted on an earlier link would resend on the first check of this one.
+    m_idleTicks[index] = 0;
+    auto* link = new CAsyncTCPClient;
+    link->Create();
+    link->SetNotification(GetSafeHwnd(), index, UM_SOCK_RECEIVE, UM_SOCK_SEND, UM_SOCK_CONNECT, UM_SOCK_CLOSE);
+    m_links[index] = link;
+    const std::string host(e.addressText, strnlen(e.addressText, sizeof e.addressText));
+    int error = 0;
+    if (!link->Connect(host.c_str(), e.port, &error) && box)
+        AfxMessageBox(Numbered(LoadResString(IDS_CONNECT_ERROR).c_str(), error), MB_OK);
+}
+
+void CNetPanel::SendToScales(int index, const void* frame, int length)
+{
+    if (m_socketsStarted == 0 && !StartSockets())
+        return;
+    // Refused before anything is reset: a transfer cannot start on a frame the slots cannot keep.
+    if (frame == nullptr || length < 0 || length > MAX_FRAME)
+        return;
+    if (index >= MAX_LINKS) {
+        for (int i = 0; i < ScaleCount(); ++i) {
+            if (InLinks(i))
+                m_parsers[static_cast<size_t>(i)].Reset();
+            ScaleEntry& e = m_scales[static_cast<size_t>(i)];
+            if (e.state < SCALE_NOT_SELECTED)
+                e.state = SCALE_CLOSED;
+            SendToScale(i, frame, length, 1);
+        }
+        ShowNetStatus("FIRST");
+        m_retryTimer.Start(m_retryPeriod);
+        if (m_checkPeriod > 0)
+            m_checkTimer.Start(m_checkPeriod);
+    } else if (index >= 0 && index < ScaleCount()) {
+        SendToScale(index, frame, length, 0);
+    }
+}
+
+void CNetPanel::SendToScale(int index, const void* frame, int length, int first)
+{
+    if (index >= MAX_LINKS) {
+        ShowSidFull();
+        return;
+    }
+    if (index < 0 || index >= ScaleCount())
+        return;
+    ScaleEntry& e = m_scales[static_cast<size_t>(index)];
+    if (first == 0 && e.state >= SCALE_STOPPED)
+        return;
+    // A frame that does not fit the slot with its tag cannot be kept or sent again: it is refused.
+    if (frame == nullptr || length < 0 || length > MAX_FRAME)
+        return;
+    std::uint8_t* slot = m_sendSlots[index];
+    std::memmove(slot, frame, static_cast<size_t>(length) + 4);
+    std::uint32_t tag = 0;
+    std::memcpy(&tag, slot + length, 4);
+    e.commandTag = tag;
+    m_sendLengths[index] = length;
+
+    switch (e.state) {
+    case SCALE_CLOSED:
+    case 6:
+        ConnectScale(index, true);
+        m_retryTimer.Start(m_retryPeriod);
+        break;
+    case SCALE_CONNECTED:
+    case SCALE_COMMAND_SENT:
+        if (first != 0)
+            ConnectScale(index, true);
+        else
+            WriteToScale(index, slot, length);
+        break;
+    case SCALE_REPLY_ARRIVING:
+        WriteToScale(index, slot, length);
+        break;
+    default:
+        break;  // kept until the state lets it go
+    }
+}
+
+void CNetPanel::WriteToScale(int index, const void* frame, int length)
+{
+    if (!InLinks(index) || frame == nullptr || length <= 0 || length > MAX_FRAME || m_links[index] == nullptr)
+        return;
+    const auto* bytes = static_cast<const std::uint8_t*>(frame);
+    auto& waiting = m_waiting[index];
+    if (waiting.empty() && Clock::now() >= m_notBefore[index]) {
+        WriteNow(index, bytes, length);
+        return;
+    }
+    if (waiting.size() >= MAX_WAITING) {
+        for (const auto& f : waiting)
+            WriteNow(index, f.data(), static_cast<int>(f.size()));
+        waiting.clear();
+        WriteNow(index, bytes, length);
+        return;
+    }
+    waiting.emplace_back(bytes, bytes + length);
+    ArmPaceTimer();
+}
+
+void CNetPanel::WriteNow(int index, const std::uint8_t* frame, int length)
+{
+    CAsyncTCPClient* link = m_links[index];
+    if (link == nullptr)
+        return;
+    link->Send(frame, length);
+    if (m_captureOn != 0 && m_captureSend != nullptr) {
+        std::fwrite(frame, 1, static_cast<size_t>(length), m_captureSend);
+        std::fflush(m_captureSend);
+    }
+    m_notBefore[index] = Clock::now() + WRITE_GAP;
+}
+
+void CNetPanel::ArmPaceTimer()
+{
+    if (m_paceTimer.IsRunning())
+        return;
+    const Clock::time_point now = Clock::now();
+    Clock::time_point next = Clock::time_point::max();
+    for (int i = 0; i < MAX_LINKS; ++i)
+        if (!m_waiting[i].empty())
+            next = std::min(next, m_notBefore[i]);
+    if (next == Clock::time_point::max())
+        return;
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(next - now).count();
+    m_paceTimer.StartOnce(static_cast<int>(std::max<long long>(1, ms)));
+}
+
+void CNetPanel::OnPaceTimer()
+{
+    const Clock::time_point now = Clock::now();
+    for (int i = 0; i < MAX_LINKS; ++i) {
+        auto& waiting = m_waiting[i];
+        if (!waiting.empty() && now >= m_notBefore[i]) {
+            const std::vector<std::uint8_t> f = std::move(waiting.front());
+            waiting.pop_front();
+            WriteNow(i, f.data(), static_cast<int>(f.size()));
+        }
+    }
+    ArmPaceTimer();
+}
+
+void CNetPanel::ResendSlot(int scale)
+{
+    if (!InLinks(scale) || scale >= ScaleCount())
+        return;
+    std::uint8_t copy[SLOT_SIZE];
+    const int length = m_sendLengths[scale];
+    std::memcpy(copy, m_sendSlots[scale], static_cast<size_t>(length) + 4);
+    SendToScale(scale, copy, length, 0);
+}
+
+void CNetPanel::ForwardCodeSetResult(int scale, char letter, int code, int status)
+{
+    CMainFrame* frame = Frame();
+    if (CPelmoraCtrl* view = frame != nullptr ? frame->GetActiveView() : nullptr)
+        view->ForwardCodeSetResult(scale, letter, code, status);
+}
+
+void CNetPanel::ForwardCodeWrite(int scale, char letter, int value, int tag, const void* data, int length)
+{
+    CMainFrame* frame = Frame();
+    if (CPelmoraCtrl* view = frame != nullptr ? frame->GetActiveView() : nullptr)
+        view->ForwardCodeWrite(scale, letter, value, tag, data, length);
+}
+
+int CNetPanel::CommandTag(int scale)
+{
+    if (scale < 0 || scale >= ScaleCount())
+        return 0;
+    return static_cast<int>(m_scales[static_cast<size_t>(scale)].commandTag);
+}
+
+LRESULT CNetPanel::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case UM_COMMAND_EVENT: return OnCommandEvent(wParam, lParam);
+    case UM_LOCAL_EVENT: return OnLocalEvent(wParam, lParam);
+    case UM_SOCK_RECEIVE: return OnSocketReceive(wParam, lParam);
+    case UM_SOCK_CLOSE: return OnSocketClose(wParam, lParam);
+    case UM_SOCK_CONNECT: return OnSocketConnect(wParam, lParam);
+    case UM_SOCK_SEND: return OnSocketSend(wParam, lParam);
+    default: return 0;  // UM_CANCEL_EVENT among them
+    }
+}
+
+LRESULT CNetPanel::OnCommandEvent(WPARAM wParam, LPARAM lParam)
+{
+    const int index = CommandScaleIndex(wParam);
+    const int length = CommandLength(wParam);
+    SendToScales(index, reinterpret_cast<const void*>(lParam), length);
+    if (InLinks(index))
+        m_timeStamps[index] = Clock::now();
+    return 0;
+}
+
+LRESULT CNetPanel::OnLocalEvent(WPARAM wParam, LPARAM lParam)
+{
+    const int code = static_cast<int>(wParam);
+    const int index = static_cast<int>(lParam);
+    CMainFrame* frame = Frame();
+    switch (code) {
+    case LOCAL_OPEN:
+        if (frame != nullptr)
+            frame->ShowRestartNotice();
+        break;
+    case LOCAL_RELOAD:
+        if (frame != nullptr && frame->GetCommType() != 0)
+            ReloadScaleList();
+        else if (frame != nullptr)
+            frame->ShowRestartNotice();
+        break;
+    case LOCAL_DONE:
+        if (index == SCALE_ALL) {
+            for (int i = 0; i < ScaleCount(); ++i) {
+                m_scales[static_cast<size_t>(i)].state = SCALE_STOPPED;
+                if (InLinks(i) && m_links[i] != nullptr) {
+                    m_waiting[i].clear();
+                    m_links[i]->Close();
+                }
+                ReportScale(i);
+            }
+            ShowNetStatus("ACLS");
+            m_retryTimer.Stop();
+            m_checkTimer.Stop();
+        } else if (index >= 0 && index < ScaleCount()) {
+            m_scales[static_cast<size_t>(index)].state = SCALE_STOPPED;
+            if (InLinks(index) && m_links[index] != nullptr) {
+                m_waiting[index].clear();
+                m_links[index]->Close();
+            }
+            bool running = false;
+            for (int i = 0; i < ScaleCount(); ++i) {
+                ReportScale(i);
+                // Entries beyond the link table never run, so they keep no timer alive.
+                if (InLinks(i) && i < ScaleCount() && m_scales[static_cast<size_t>(i)].state < SCALE_STOPPED)
+                    running = true;
+            }
+            if (!running) {
+                m_retryTimer.Stop();
+                m_checkTimer.Stop();
+                ShowNetStatus("aCLS");
+            }
+        }
+        break;
+    case LOCAL_DELETE:
+        if (CPelmoraCtrl* view = frame != nullptr ? frame->GetActiveView() : nullptr)
+            view->DeleteOnScales();
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+LRESULT CNetPanel::OnSocketReceive(WPARAM, LPARAM lParam)
+{
+    const int index = static_cast<int>(lParam);
+    if (index >= MAX_LINKS) {
+        ShowSidFull();
+        return 0;
+    }
+    if (index < 0 || m_links[index] == nullptr)
+        return 0;
+    m_timeStamps[index] = Clock::now();
+    m_idleTicks[index] = 0;
+    std::uint8_t block[RECEIVE_BLOCK];
+    const int n = m_links[index]->Receive(block, sizeof block);
+    if (n <= 0)
+        return 0;
+    if (m_captureOn != 0 && m_captureReceive != nullptr) {
+        std::fwrite(block, 1, static_cast<size_t>(n), m_captureReceive);
+        std::fflush(m_captureReceive);
+    }
+    for (int k = 0; k < n; ++k) {
+        // The plug-in may reload the list from inside a callback: the index is checked each time.
+        if (index >= ScaleCount())
+            break;
+        if (ParseReplyByte(m_parsers[static_cast<size_t>(index)], *this, index, block[k]) != REPLY_CONTINUE)
+            break;
+        if (index >= ScaleCount())
+            break;
+        ScaleEntry& e = m_scales[static_cast<size_t>(index)];
+        if (e.state < SCALE_STOPPED)
+            e.state = SCALE_REPLY_ARRIVING;
+        ReportScale(index);
+    }
+    return 0;
+}
+
+LRESULT CNetPanel::OnSocketClose(WPARAM, LPARAM lParam)
+{
+    const int index = static_cast<int>(lParam);
+    if (index >= MAX_LINKS) {
+        ShowSidFull();
+        return 0;
+    }
+    if (index < 0)
+        return 0;
+    if (index < ScaleCount()) {
+        ScaleEntry& e = m_scales[static_cast<size_t>(index)];
+        if (e.state < SCALE_STOPPED)
+            e.state = SCALE_CLOSED;
+        ReportScale(index);
+    }
+    DeleteLink(index);
+    ShowNetStatus(Numbered("CLS[%02d]", index + 1).c_str());
+    return 0;
+}
+
+LRESULT CNetPanel::OnSocketConnect(WPARAM wParam, LPARAM lParam)
+{
+    const int index = static_cast<int>(lParam);
+    if (index >= MAX_LINKS) {
+        ShowSidFull();
+        return 0;
+    }
+    if (index < 0 || index >= ScaleCount())
+        return 0;
+    if (wParam != 0) {
+        if (m_scales[static_cast<size_t>(index)].state < SCALE_STOPPED)
+            m_scales[static_cast<size_t>(index)].state = SCALE_CONNECT_ERROR;
+        ShowNetStatus(Numbered("ERR[%02d]", index + 1).c_str());
+    } else if (m_scales[static_cast<size_t>(index)].state < SCALE_STOPPED) {
+        m_scales[static_cast<size_t>(index)].state = SCALE_CONNECTED;
+        ResendSlot(index);
+        ShowNetStatus(Numbered("OPN[%02d]", index + 1).c_str());
+        m_retryTimer.Start(m_retryPeriod);
+    }
+    ReportScale(index);
+    return 0;
+}
+
+LRESULT CNetPanel::OnSocketSend(WPARAM wParam, LPARAM lParam)
+{
+    const int index = static_cast<int>(lParam);
+    if (index >= MAX_LINKS) {
+        ShowSidFull();
+        return 0;
+    }
+    if (index < 0 || index >= ScaleCount())
+        return 0;
+    ReportScale(index);
+    m_timeStamps[index] = Clock::now();
+    ScaleEntry& e = m_scales[static_cast<size_t>(index)];
+    if (e.state < SCALE_STOPPED)
+        e.state = wParam == 0 ? SCALE_COMMAND_SENT : SCALE_CONNECT_ERROR;
+    return 0;
+}
+
+void CNetPanel::OnTimer(wxTimerEvent& event)
+{
+    switch (event.GetId()) {
+    case TIMER_RETRY: OnRetryTimer(); break;
+    case TIMER_CHECK: OnCheckTimer(); break;
+    case TIMER_PACE: OnPaceTimer(); break;
+    default: break;
+    }
+}
+
+void CNetPanel::OnRetryTimer()
+{
+    const Clock::time_point now = Clock::now();
+    const int linked = std::min(ScaleCount(), static_cast<int>(MAX_LINKS));
+    for (int i = 0; i < linked; ++i) {
+        ScaleEntry& e = m_scales[static_cast<size_t>(i)];
+        if (e.state == SCALE_REPLY_ARRIVING && now - m_timeStamps[i] > REPLY_STALL)
+            e.state = SCALE_CLOSED;
+    }
+    int lastResent = -1;
+    bool marked = false;
+    for (int i = 0; i < std::min(ScaleCount(), static_cast<int>(MAX_LINKS)); ++i) {
+        const std::uint8_t state = m_scales[static_cast<size_t>(i)].state;
+        if (state == SCALE_CONNECTED) {
+            if (m_idleTicks[i] >= 1) {
+                ResendSlot(i);
+                lastResent = i;
+            }
+            ++m_idleTicks[i];
+        } else if (state == SCALE_CLOSED || state == SCALE_CONNECT_ERROR) {
+            marked = true;
+        }
+    }
+    if (lastResent >= 0)
+        ShowNetStatus(Numbered("FST[%02d]", lastResent + 1).c_str());
+    if (!marked)
+        return;
+    int lastReconnected = -1;
+    for (int i = 0; i < std::min(ScaleCount(), static_cast<int>(MAX_LINKS)); ++i) {
+        const std::uint8_t state = m_scales[static_cast<size_t>(i)].state;
+        if (state != SCALE_CLOSED && state != SCALE_CONNECT_ERROR)
+            continue;
+        m_parsers[static_cast<size_t>(i)].Reset();
+        ConnectScale(i, false);  // closes the old link and sets state 0 first
+        lastReconnected = i;
+    }
+    if (lastResent < 0 && lastReconnected >= 0) {
+        m_retryTimer.Start(m_retryPeriod);
+        ShowNetStatus(Numbered("ROP[%02d]", lastReconnected + 1).c_str());
+    }
+}
+
+void CNetPanel::OnCheckTimer()
+{
+    int lastResent = -1;
+    for (int i = 0; i < std::min(ScaleCount(), static_cast<int>(MAX_LINKS)); ++i) {
+        if (m_scales[static_cast<size_t>(i)].state != SCALE_COMMAND_SENT)
+            continue;
+        if (m_idleTicks[i] >= 1) {
+            ResendSlot(i);
+            lastResent = i;
+        }
+        ++m_idleTicks[i];
+    }
+    if (lastResent >= 0)
+        ShowNetStatus(Numbered("RTY[%02d]", lastResent + 1).c_str());
+}

@@ -1,0 +1,175 @@
+// The network panel: the scale list, one TCP link a scale, the send slots,
+// the retry and check timers, the capture files and the status words.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/event.h>
+#include <wx/font.h>
+#include <wx/socket.h>
+#include <wx/timer.h>
+
+#include "CommPanel.h"
+#include "Controls.h"
+#include "parser/ReplyParser.h"
+
+// An asynchronous TCP link: socket events become messages sent at once to the target window.
+class CAsyncTCPClient : public wxEvtHandler {
+public:
+    CAsyncTCPClient();
+    ~CAsyncTCPClient() override;  // closes the socket
+
+    // A stream socket that reports every event.
+    bool Create();
+    void SetNotification(HWND target, int index, UINT receive, UINT send, UINT connect, UINT close);
+    // True when connected or pending; false with the socket error when it failed at once.
+    bool Connect(const char* host, unsigned port, int* error);
+    // Bytes that the socket cannot take yet are kept and written when it can; -1 when not connected.
+    int Send(const void* data, int length);
+    int Receive(void* buffer, int length);
+    void Close();
+    int Index() const { return m_index; }
+    bool IsConnected() const { return m_connected; }
+    // Bytes accepted by Send but not yet handed to the system.
+    std::size_t Unsent() const { return m_unsent.size(); }
+
+protected:
+    virtual void OnReceive(int error);
+    virtual void OnSend(int error);
+    virtual void OnConnect(int error);
+    virtual void OnClose(int error);
+
+private:
+    void OnSocketEvent(wxSocketEvent& event);
+    void Connected();
+    void Flush();
+
+    wxSocketClient* m_socket = nullptr;
+    HWND m_target = nullptr;
+    int m_index = 0;
+    char m_peerName[128] = {};
+    unsigned m_peerPort = 0;
+    UINT m_msgReceive = UM_SOCK_RECEIVE;
+    UINT m_msgSend = UM_SOCK_SEND;
+    UINT m_msgConnect = UM_SOCK_CONNECT;
+    UINT m_msgClose = UM_SOCK_CLOSE;
+    bool m_connecting = false;
+    bool m_connected = false;
+    // The send event comes once after the connect and once after a write that had to wait.
+    bool m_sendArmed = false;
+    std::vector<std::uint8_t> m_unsent;
+};
+
+class CNetPanel : public CCommPanelBase, public NetReplySink {
+public:
+    static constexpr int MAX_LINKS = 100;
+    static constexpr int SLOT_SIZE = 1024;
+    static constexpr int MAX_FRAME = SLOT_SIZE - 4;  // the tag follows the frame in its slot
+    static constexpr int RECEIVE_BLOCK = 1024;
+    static constexpr int TIMER_RETRY = 1174;
+    static constexpr int TIMER_CHECK = 1245;
+
+    explicit CNetPanel(wxWindow* parent);
+    ~CNetPanel() override;
+
+    // The scale list that the view reads for SetNetList.
+    void LoadScaleList();
+    void ReloadScaleList();
+    int ScaleCount() const { return static_cast<int>(m_scales.size()); }
+    const ScaleEntry& Scale(int i) const { return m_scales[static_cast<size_t>(i)]; }
+    ScaleEntry& Scale(int i) { return m_scales[static_cast<size_t>(i)]; }
+    // The frame's Download command starts with fresh tags.
+    void ClearCommandTags();
+    // State 0 for the scales whose address is listed, 10 for all others; each reported.
+    void MarkSelectedScales(const std::uint32_t addresses[], int count);
+
+    void SendToScales(int index, const void* frame, int length);
+    void SendToScale(int index, const void* frame, int length, int first);
+    void WriteToScale(int index, const void* frame, int length);
+    void ResendSlot(int scale) override;
+    void ShowNetStatus(const char* text);
+
+    // NetReplySink: the parser's results go on to the plug-in.
+    void ForwardCodeSetResult(int scale, char letter, int code, int status) override;
+    void ForwardCodeWrite(int scale, char letter, int value, int tag, const void* data, int length) override;
+    int CommandTag(int scale) override;
+
+    // What tests and the frame may look at.
+    wxString StatusText() const;
+    int RetryPeriod() const { return m_retryPeriod; }
+    int CheckPeriod() const { return m_checkPeriod; }
+    bool RetryTimerRunning() const { return m_retryTimer.IsRunning(); }
+    bool CheckTimerRunning() const { return m_checkTimer.IsRunning(); }
+    int CaptureOn() const { return m_captureOn; }
+    bool SocketsStarted() const { return m_socketsStarted != 0; }
+    const CAsyncTCPClient* Link(int i) const { return InLinks(i) ? m_links[i] : nullptr; }
+    int SendLength(int i) const { return InLinks(i) ? m_sendLengths[i] : 0; }
+    const std::uint8_t* SendSlot(int i) const { return InLinks(i) ? m_sendSlots[i] : nullptr; }
+    int IdleTicks(int i) const { return InLinks(i) ? m_idleTicks[i] : 0; }
+    CColorStatic* StatusLabel() const { return m_status; }
+    CImageButton* NetButton() const { return m_netButton; }
+
+protected:
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    static bool InLinks(int i) { return i >= 0 && i < MAX_LINKS; }
+    bool StartSockets();
+    std::vector<ScaleEntry> ReadScaleList() const;
+    void OpenCaptureFiles();
+    void ReportScale(int index);
+    // Closes and deletes the scale's link, and forgets what waited for it.
+    void DeleteLink(int index);
+    // A new link to the scale; with box, a connect that fails at once is shown.
+    void ConnectScale(int index, bool box);
+
+    LRESULT OnCommandEvent(WPARAM wParam, LPARAM lParam);
+    LRESULT OnLocalEvent(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSocketReceive(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSocketClose(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSocketConnect(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSocketSend(WPARAM wParam, LPARAM lParam);
+    void OnTimer(wxTimerEvent& event);
+    void OnRetryTimer();
+    void OnCheckTimer();
+    void OnPaceTimer();
+    // Writes at once, or keeps the frame until the scale's link may take it.
+    void WriteNow(int index, const std::uint8_t* frame, int length);
+    void ArmPaceTimer();
+    void ShowSidFull();
+
+    int m_captureOn = 0;
+    std::vector<ScaleEntry> m_scales;
+    std::string m_scaleListTail = "\\Config\\Morvane_ip.ini";
+    CAsyncTCPClient* m_links[MAX_LINKS] = {};
+    int m_socketsStarted = 0;
+    std::string m_settingsTail = "\\Config\\Morvane.ini";
+    std::FILE* m_captureReceive = nullptr;
+    std::FILE* m_captureSend = nullptr;
+    int m_retryPeriod = 5000;
+    int m_checkPeriod = 1500;
+    std::uint8_t m_sendSlots[MAX_LINKS][SLOT_SIZE] = {};
+    int m_idleTicks[MAX_LINKS] = {};
+    int m_sendLengths[MAX_LINKS] = {};
+    std::unique_ptr<ReplyParserState[]> m_parsers;
+    Clock::time_point m_timeStamps[MAX_LINKS] = {};
+
+    // A link takes a write at most once a millisecond; later frames wait, in order.
+    Clock::time_point m_notBefore[MAX_LINKS] = {};
+    std::deque<std::vector<std::uint8_t>> m_waiting[MAX_LINKS];
+
+    CColorStatic* m_status = nullptr;
+    CImageButton* m_netButton = nullptr;
+    CLogFont m_boldFont{"Arial"};
+    wxTimer m_retryTimer;
+    wxTimer m_checkTimer;
+    wxTimer m_paceTimer;
+};

@@ -1,0 +1,76 @@
+// Control, dialog and string numbers of Itemora's windows.
+#pragma once
+
+enum : int {
+    IDD_PLU_LIST = 17001,
+    IDD_PLU_RECORD = 17006,
+
+    // Editor dialog
+    IDC_TITLE = 1005,
+    IDC_PLU_LIST = 1014,
+    IDC_PANEL_FRAME = 6032,
+    IDC_ADD = 6012,
+    IDC_SELECT_RANGE = 6016,
+    IDC_RANGE_FROM = 17025,
+    IDC_RANGE_TO = 17026,
+    IDC_DELETE = 6024,
+    IDC_WITH_SCALE = 6037,
+    IDC_DELETE_DEPARTMENT = 6015,
+    IDC_DEPARTMENTS = 6040,
+    IDC_SCALE_LIST = 6043,
+    IDC_MAX_COUNT = 17015,
+    IDC_ROW_COUNT = 17013,
+
+    // PLU Edit dialog
+    IDC_EDIT_PLU_NO = 1030,
+    IDC_EDIT_NAME1 = 1270,
+    IDC_EDIT_NAME2 = 1271,
+    IDC_EDIT_NAME3 = 1272,
+    IDC_EDIT_PRICE = 1034,
+    IDC_EDIT_SELL_BY_DAYS = 1046,
+    IDC_EDIT_ITEM_CODE = 1039,
+    IDC_EDIT_DEPARTMENT = 1033,
+    IDC_EDIT_ORIGIN = 1062,
+    IDC_EDIT_UNIT_SYMBOL = 1041,
+    IDC_EDIT_INGREDIENT = 1036,
+    IDC_EDIT_SELL_BY_TIME = 1047,
+    IDC_EDIT_OK = 17011,
+    IDC_EDIT_CANCEL = 17003,
+};
+
+// Itemora's string resources.
+enum : unsigned {
+    IDS_PLU_LIMIT = 1,
+    IDS_TRANSFER_DONE = 30,
+    IDS_ASK_SAVE = 32,
+    IDS_ASK_SAVE_CAPTION = 33,
+    IDS_PREPARING_DOWNLOAD = 34,
+    IDS_DOWNLOAD_COMPLETE = 37,
+    IDS_DONE = 38,
+    IDS_DOWNLOADING_TO = 39,
+    IDS_PREPARING_UPLOAD = 40,
+    IDS_UPLOAD_COMPLETE = 41,
+    IDS_UPLOADING = 42,
+    IDS_DOWNLOADING = 46,
+    IDS_CHECK_PLU_NO = 201,
+    IDS_STATUS = 203,
+    IDS_NO_PLU = 204,
+    IDS_ONE_SCALE_ONLY = 205,
+};
+
+// Transfer states of the editor.
+enum : int {
+    TRANSFER_NONE = 0,
+    TRANSFER_UPLOAD_DONE = 8,
+    TRANSFER_DOWNLOADING = 11,
+    TRANSFER_UPLOADING = 12,
+    TRANSFER_DOWNLOAD_DONE = 17,
+    TRANSFER_CANCELLED = 19,
+};
+// An upload reads record indices 0 to 1999.
+inline constexpr int kUploadRequests = 2000;
+
+// The most PLUs the editor numbers.
+inline constexpr int kMaxPlu = 2000;
+// Images of the scale list's state column, one per ScaleState value.
+inline constexpr int kStateIconCount = 12;

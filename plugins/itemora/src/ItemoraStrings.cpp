@@ -1,0 +1,40 @@
+#include "ItemoraStrings.h"
+
+#include "ItemoraIds.h"
+#include "common/ResString.h"
+
+namespace {
+const ResString kStrings[] = {
+    {IDS_PLU_LIMIT, "입력 할 수 있는 PLU의 최대 개수를 입력 하셨습니다."},
+    {IDS_TRANSFER_DONE, "전송완료"},
+    {IDS_ASK_SAVE, "데이터가 변경 되었습니다. 저장 하시겠습니까?"},
+    {IDS_ASK_SAVE_CAPTION, "확인..."},
+    {IDS_PREPARING_DOWNLOAD, "PLU 전송 준비중"},
+    {IDS_DOWNLOAD_COMPLETE, "다운로드 완료"},
+    {IDS_DONE, "완료"},
+    {IDS_DOWNLOADING_TO, "[IP:%s] PLU %d 다운로드 진행중"},
+    {IDS_PREPARING_UPLOAD, "PLU를 받아올 준비를 하고 있습니다."},
+    {IDS_UPLOAD_COMPLETE, "PLU 받기 완료"},
+    {IDS_UPLOADING, "PLU %d 업로드 진행중"},
+    {IDS_DOWNLOADING, "PLU %d 다운로드 진행중"},
+    {IDS_CHECK_PLU_NO, "Check plu no"},
+    {IDS_STATUS, "Status"},
+    {IDS_NO_PLU, "PLU가 없습니다!!!"},
+    {IDS_ONE_SCALE_ONLY, "IP 리스트를 확인하세요. \r\n한개의 IP만 선택되어야합니다!!"},
+};
+}  // namespace
+
+const StringTable& ItemoraStringTable()
+{
+    static const StringTable table{kStrings, sizeof kStrings / sizeof kStrings[0]};
+    return table;
+}
+
+std::string ItemoraText(unsigned id)
+{
+    const char* text = ItemoraStringTable().Find(id);
+    return text != nullptr ? text : "";
+}
+
+// LoadResString of the common helpers reads this table inside Itemora.
+const StringTable& ModuleStringTable() { return ItemoraStringTable(); }

@@ -1,0 +1,618 @@
+#include "PluListDlg.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <typeinfo>
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/imaglist.h>
+#include <wx/listctrl.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/valtext.h>
+
+#include "ItemoraIds.h"
+#include "ItemoraStrings.h"
+#include "PluRecordDlg.h"
+#include "PluTransfer.h"
+#include "StateIcons.h"
+#include "common/IpHelpers.h"
+#include "common/hangul/HangulText.h"
+#include "platform/paths.h"
+#include "platform/profile.h"
+#include "platform/textconv.h"
+#include "platform/ui.h"
+
+using namespace itemora;
+
+namespace {
+
+// Left panel and list geometry, in pixels.
+constexpr int kPanelWidth = 170;
+constexpr int kListLeft = kPanelWidth + 5;
+constexpr int kListTop = 5;
+constexpr int kScaleListLeft = 5;
+constexpr int kScaleListTop = 290;
+constexpr int kScaleListWidth = 160;
+constexpr int kColumnWidth = 60;
+constexpr int kPathBytes = 512;
+constexpr int kDepartmentColumn = 7;
+
+wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
+
+// The current path is kept the system's way ("\" separators); files are reached through
+// the resolved path.
+std::string RealPath(const std::string& path) { return ResolvePath(path); }
+
+// Most column texts are plain digits: those need no trip through the code page converter.
+wxString ShowText(const std::string& bytes)
+{
+    for (unsigned char c : bytes)
+        if (c >= 0x80)
+            return FromCp949(bytes);
+    return wxString::FromAscii(bytes.data(), bytes.size());
+}
+
+}  // namespace
+
+CPluListDlg::CPluListDlg(wxWindow* parent)
+    : wxPanel(parent, IDD_PLU_LIST, wxPoint(0, 0), parent->GetClientSize(), wxTAB_TRAVERSAL)
+{
+    CreateControls();
+}
+
+CPluListDlg::~CPluListDlg() { OnEditorDestroyed(this); }
+
+void CPluListDlg::CreateControls()
+{
+    // The panel frame holds the left controls, so that they always lie above it.
+    m_leftPanel = new wxPanel(this, IDC_PANEL_FRAME, wxPoint(0, 0), wxSize(kPanelWidth, GetClientSize().y),
+                              wxBORDER_THEME | wxTAB_TRAVERSAL);
+    wxPanel* p = m_leftPanel;
+    new wxStaticText(p, IDC_TITLE, U("PLU 편집기"), wxPoint(5, 8), wxSize(kPanelWidth - 12, 20),
+                     wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
+    new wxStaticText(p, wxID_ANY, U("최대개수"), wxPoint(10, 36));
+    new wxStaticText(p, IDC_MAX_COUNT, wxString(), wxPoint(90, 36), wxSize(65, 18),
+                     wxALIGN_RIGHT | wxST_NO_AUTORESIZE);
+    new wxStaticText(p, wxID_ANY, U("현재"), wxPoint(10, 58));
+    m_rowCount = new wxStaticText(p, IDC_ROW_COUNT, "0", wxPoint(90, 58), wxSize(65, 18),
+                                  wxALIGN_RIGHT | wxST_NO_AUTORESIZE);
+    new wxButton(p, IDC_ADD, U("추가"), wxPoint(10, 84), wxSize(150, 28));
+    new wxButton(p, IDC_SELECT_RANGE, U("PLU 범위 선택"), wxPoint(10, 118), wxSize(150, 28));
+    const wxTextValidator digits(wxFILTER_DIGITS);
+    m_rangeFrom = new wxTextCtrl(p, IDC_RANGE_FROM, wxString(), wxPoint(10, 152), wxSize(66, 28), wxTE_RIGHT,
+                                 digits);
+    new wxStaticText(p, wxID_ANY, "-", wxPoint(81, 158));
+    m_rangeTo = new wxTextCtrl(p, IDC_RANGE_TO, wxString(), wxPoint(94, 152), wxSize(66, 28), wxTE_RIGHT, digits);
+    new wxButton(p, IDC_DELETE, U("삭제"), wxPoint(10, 186), wxSize(150, 28));
+    // Nothing shows or checks it: Delete always deletes rows here.
+    auto* withScale = new wxCheckBox(p, IDC_WITH_SCALE, "with Scale", wxPoint(10, 186));
+    withScale->Hide();
+    new wxButton(p, IDC_DELETE_DEPARTMENT, U("부문코드로 삭제"), wxPoint(10, 220), wxSize(150, 28));
+    m_departments = new wxComboBox(p, IDC_DEPARTMENTS, wxString(), wxPoint(10, 254), wxSize(150, -1), 0, nullptr,
+                                   wxCB_DROPDOWN | wxCB_READONLY | wxCB_SORT);
+    m_scaleList = new wxListCtrl(p, IDC_SCALE_LIST, wxPoint(kScaleListLeft, kScaleListTop),
+                                 wxSize(kScaleListWidth, 100),
+                                 wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_HRULES | wxLC_VRULES | wxBORDER_THEME);
+    m_scaleList->EnableCheckBoxes();
+
+    m_pluList = new wxListCtrl(this, IDC_PLU_LIST, wxPoint(kListLeft, kListTop), wxSize(200, 100),
+                               wxLC_REPORT | wxLC_HRULES | wxLC_VRULES | wxBORDER_THEME);
+    m_pluList->EnableCheckBoxes();
+
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnAdd(); }, IDC_ADD);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { SelectRange(); }, IDC_SELECT_RANGE);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        // The host answers inside this message: it asks for the checked scales and calls Delete.
+        SendMessage(m_panel, m_localMessage, static_cast<WPARAM>(LOCAL_DELETE), SCALE_ALL);
+        ShowCount();
+    }, IDC_DELETE);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { DeleteByDepartment(); }, IDC_DELETE_DEPARTMENT);
+    m_pluList->Bind(wxEVT_LIST_COL_CLICK, &CPluListDlg::OnPluColumnClick, this);
+    m_pluList->Bind(wxEVT_LIST_ITEM_ACTIVATED, &CPluListDlg::OnPluActivated, this);
+    m_scaleList->Bind(wxEVT_LIST_ITEM_CHECKED, &CPluListDlg::OnScaleChecked, this);
+    m_scaleList->Bind(wxEVT_LIST_COL_CLICK, &CPluListDlg::OnScaleColumnClick, this);
+    // Clicks reach the list's inner item window, not the list itself (nor its header).
+    for (wxWindow* child : m_pluList->GetChildren())
+        if (std::string(typeid(*child).name()).find("wxListMainWindow") != std::string::npos)
+            child->Bind(wxEVT_LEFT_UP, &CPluListDlg::OnPluListClick, this);
+}
+
+void CPluListDlg::InitEditor(const char* root)
+{
+    m_root = root != nullptr ? root : "";
+    m_newFile = false;
+    m_excel = false;
+    g_progressShowing = 0;
+    m_pluHeaderToggle = 0;
+
+    m_scaleList->AssignImageList(CreateStateIcons(), wxIMAGE_LIST_SMALL);
+
+    LoadSettings();
+    BuildFieldTable();
+    for (int column = 0; column < kPluColumnCount; ++column) {
+        const PluFieldDef* def = nullptr;
+        for (int k = 0; k < m_fieldCount; ++k)
+            if (m_fields[k].visible == 1 && m_fields[k].column == column)
+                def = &m_fields[k];
+        const wxString name = def != nullptr ? U(def->name) : wxString();
+        const bool number = def != nullptr && def->type == FIELD_NUMBER;
+        m_pluList->InsertColumn(column, name, number ? wxLIST_FORMAT_RIGHT : wxLIST_FORMAT_LEFT, kColumnWidth);
+    }
+    if (auto* maxCount = dynamic_cast<wxStaticText*>(FindWindow(IDC_MAX_COUNT)))
+        maxCount->SetLabel(wxString::Format("%d", kMaxPlu));
+    m_changed = false;
+    ShowCount();
+}
+
+std::string CPluListDlg::SettingsPath() const { return m_root + "\\Config\\Morvane.ini"; }
+
+std::string CPluListDlg::ReadSetting(const char* section, const char* key) const
+{
+    char value[kPathBytes] = {};
+    GetPrivateProfileString(section, key, "", value, sizeof value, SettingsPath().c_str());
+    return value;
+}
+
+int CPluListDlg::ReadIntSetting(const char* section, const char* key) const
+{
+    char value[kPathBytes] = {};
+    GetPrivateProfileString(section, key, "", value, sizeof value, SettingsPath().c_str());
+    TrimBoth(value);
+    return TextToInt(value[0] != '\0' ? value : "0");
+}
+
+void CPluListDlg::LoadSettings()
+{
+    const std::string value = ReadSetting("DATAFILE", "PLU");
+    std::string path;
+    // A drive letter or, here, a leading "/" makes a full path; anything else lies under the root.
+    if (value.find(':') != std::string::npos || (!value.empty() && value[0] == '/'))
+        path = value;
+    else
+        path = m_root + value;
+    std::error_code ec;
+    if (value.empty() || !std::filesystem::is_regular_file(RealPath(path), ec)) {
+        path = m_root + "\\Data\\plufile.plu";
+        path.erase(std::unique(path.begin(), path.end(), [](char a, char b) { return a == '\\' && b == '\\'; }),
+                   path.end());
+    }
+    m_path = path;
+    m_decimals.priceDecimals = ReadIntSetting("SCALE", "PRICE_DECIMAL_POINT");
+    m_decimals.weightDecimals = ReadIntSetting("SCALE", "WEIGHT_DECIMAL_POINT");
+    m_retryTick = ReadIntSetting("TIME", "TIME_RETRY");
+}
+
+void CPluListDlg::BuildFieldTable()
+{
+    m_fields = kPluFieldTable;
+    m_fieldCount = kPluFieldCount;
+}
+
+void CPluListDlg::LayoutToParent()
+{
+    wxWindow* parent = GetParent();
+    if (parent == nullptr)
+        return;
+    const wxSize size = parent->GetClientSize();
+    SetSize(0, 0, size.x, size.y);
+    const wxPoint list = m_pluList->GetPosition();
+    m_pluList->SetSize(list.x, list.y, std::max(1, size.x - list.x - 7), std::max(1, size.y - 10));
+    const wxPoint scale = m_scaleList->GetPosition();
+    m_scaleList->SetSize(scale.x, scale.y, m_scaleList->GetSize().x, std::max(1, size.y - kScaleListTop - 10));
+    const wxPoint frame = m_leftPanel->GetPosition();
+    m_leftPanel->SetSize(frame.x, frame.y, m_leftPanel->GetSize().x, std::max(1, size.y - frame.y));
+}
+
+void CPluListDlg::NotifyHost(int scale)
+{
+    SendMessage(m_panel, m_localMessage, static_cast<WPARAM>(LOCAL_DONE), scale);
+}
+
+void CPluListDlg::ShowCount() { m_rowCount->SetLabel(wxString::Format("%d", m_pluList->GetItemCount())); }
+
+int CPluListDlg::CountCheckedScales() const
+{
+    int checked = 0;
+    for (int i = 0; i < m_scaleList->GetItemCount() && checked < 2; ++i)
+        if (m_scaleList->IsItemChecked(i))
+            ++checked;
+    return checked;
+}
+
+int CPluListDlg::GetCheckedScaleAddresses(std::uint32_t* out, int capacity) const
+{
+    int count = 0;
+    for (int i = 0; i < m_scaleList->GetItemCount() && count < capacity; ++i)
+        if (m_scaleList->IsItemChecked(i))
+            out[count++] = ParseIpAddress(ToCp949(m_scaleList->GetItemText(i, 1)).c_str());
+    return count;
+}
+
+void CPluListDlg::FillScaleList(int mode, int count, const ScaleEntry* entries)
+{
+    // A second list from the host replaces the first rather than adding columns.
+    m_scaleList->ClearAll();
+    m_scaleKinds.clear();
+    m_scaleHeaderToggle = 0;
+    m_scaleList->InsertColumn(0, "A", wxLIST_FORMAT_LEFT, 22);
+    m_scaleList->InsertColumn(1, "ID", wxLIST_FORMAT_CENTRE, 110);
+    m_scaleList->InsertColumn(2, U(ItemoraText(IDS_STATUS).c_str()), wxLIST_FORMAT_CENTRE, 28);
+    if (mode == 1) {
+        const long row = m_scaleList->InsertItem(0, wxString());
+        m_scaleList->SetItem(row, 1, wxString::Format("COM:%d", count > 0 ? entries[0].port : 0));
+        m_scaleKinds.push_back(false);
+        m_scaleList->CheckItem(row, true);
+        m_scaleList->Disable();
+        m_scaleList->Hide();
+        return;
+    }
+    m_scaleList->Enable();
+    m_scaleList->Show();
+    if (mode != 2)
+        return;
+    for (int i = 0; i < count; ++i) {
+        const ScaleEntry& e = entries[i];
+        const bool kind = e.kindFlag != 0;
+        const long row = m_scaleList->InsertItem(i, wxString());
+        m_scaleKinds.push_back(kind);
+        m_scaleList->SetItem(row, 1, FromCp949(std::string(e.addressText, strnlen(e.addressText,
+                                                                                   sizeof e.addressText))));
+        if (kind) {
+            m_scaleList->SetItem(row, 2, "--");
+        } else {
+            m_scaleList->SetItemColumnImage(row, 2, SCALE_CLOSED);
+            m_scaleList->CheckItem(row, true);
+        }
+    }
+}
+
+bool CPluListDlg::ShowScaleState(int index, int state)
+{
+    if (index < 0 || index >= m_scaleList->GetItemCount())
+        return false;
+    // The host reports a scale after every reply byte; redrawing the same icon each time
+    // would cost more than the transfer itself.
+    const int image = state >= 0 && state < kStateIconCount ? state : -1;
+    wxListItem item;
+    item.SetId(index);
+    item.SetColumn(2);
+    item.SetMask(wxLIST_MASK_IMAGE);
+    if (m_scaleList->GetItem(item) && item.GetImage() == image)
+        return false;
+    m_scaleList->SetItemColumnImage(index, 2, image);
+    return true;
+}
+
+void CPluListDlg::RedrawScaleList() { m_scaleList->Refresh(); }
+
+void CPluListDlg::OnScaleChecked(wxListEvent& event)
+{
+    const long row = event.GetIndex();
+    if (row >= 0 && static_cast<std::size_t>(row) < m_scaleKinds.size() && m_scaleKinds[row])
+        m_scaleList->CheckItem(row, false);
+    else
+        event.Skip();
+}
+
+void CPluListDlg::OnScaleColumnClick(wxListEvent& event)
+{
+    if (event.GetColumn() != 0)
+        return;
+    m_scaleHeaderToggle = m_scaleHeaderToggle == 0 ? 1 : 0;
+    for (int i = 0; i < m_scaleList->GetItemCount(); ++i)
+        if (static_cast<std::size_t>(i) >= m_scaleKinds.size() || !m_scaleKinds[i])
+            m_scaleList->CheckItem(i, m_scaleHeaderToggle == 1);
+}
+
+void CPluListDlg::OnPluColumnClick(wxListEvent& event)
+{
+    if (event.GetColumn() != 0)
+        return;
+    m_pluHeaderToggle = m_pluHeaderToggle == 0 ? 1 : 0;
+    for (int i = 0; i < m_pluList->GetItemCount(); ++i)
+        m_pluList->CheckItem(i, m_pluHeaderToggle == 1);
+}
+
+void CPluListDlg::OnPluActivated(wxListEvent& event) { EditRow(event.GetIndex()); }
+
+void CPluListDlg::OnPluListClick(wxMouseEvent& event)
+{
+    event.Skip();
+    // The check marks follow the selection.
+    for (int i = 0; i < m_pluList->GetItemCount(); ++i)
+        m_pluList->CheckItem(i, m_pluList->GetItemState(i, wxLIST_STATE_SELECTED) != 0);
+}
+
+void CPluListDlg::AppendRow(const PluRow& row)
+{
+    const long item = m_pluList->InsertItem(m_pluList->GetItemCount(), ShowText(row[0]));
+    m_rows.push_back(row);
+    for (int c = 1; c < kPluColumnCount; ++c)
+        if (!row[static_cast<std::size_t>(c)].empty())
+            m_pluList->SetItem(item, c, ShowText(row[static_cast<std::size_t>(c)]));
+}
+
+void CPluListDlg::SetRowTexts(long item, const PluRow& row)
+{
+    for (int c = 0; c < kPluColumnCount; ++c)
+        m_pluList->SetItem(item, c, ShowText(row[static_cast<std::size_t>(c)]));
+}
+
+void CPluListDlg::DeleteRow(long item)
+{
+    m_pluList->DeleteItem(item);
+    m_rows.erase(m_rows.begin() + item);
+}
+
+void CPluListDlg::RebuildList()
+{
+    PluRows rows = std::move(m_rows);
+    m_rows.clear();
+    m_pluList->Freeze();
+    m_pluList->DeleteAllItems();
+    m_rows.reserve(rows.size());
+    for (const PluRow& row : rows)
+        AppendRow(row);
+    m_pluList->Thaw();
+}
+
+void CPluListDlg::SortRowsByPluNumber()
+{
+    itemora::SortRowsByPluNumber(m_rows);
+    RebuildList();
+}
+
+void CPluListDlg::FillDepartmentCombo()
+{
+    m_departments->Clear();
+    std::set<std::int32_t> seen;
+    for (const PluRow& row : m_rows) {
+        const std::string& text = row[kDepartmentColumn];
+        if (seen.insert(TextToInt(text)).second)
+            m_departments->Append(FromCp949(text));
+    }
+}
+
+void CPluListDlg::StoreDataFilePath(const std::string& path)
+{
+    WritePrivateProfileString("DATAFILE", "PLU", path.c_str(), SettingsPath().c_str());
+    m_path = path;
+}
+
+void CPluListDlg::OnAdd()
+{
+    std::vector<std::int32_t> numbers;
+    numbers.reserve(m_rows.size());
+    for (const PluRow& row : m_rows)
+        numbers.push_back(TextToInt(row[0]));
+    std::sort(numbers.begin(), numbers.end());
+    std::int64_t next = 1;
+    if (!numbers.empty() && numbers.front() == 1) {
+        std::int64_t last = numbers.front();
+        for (std::int32_t n : numbers) {
+            if (n > last + 1)
+                break;
+            last = n;
+        }
+        next = last + 1;
+    }
+    if (next > kMaxPlu) {
+        AfxMessageBox(ItemoraText(IDS_PLU_LIMIT), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    PluRow row;
+    row[0] = std::to_string(next);
+    AppendRow(row);
+    m_pluList->EnsureVisible(m_pluList->GetItemCount() - 1);
+    ShowCount();
+}
+
+void CPluListDlg::SelectRange()
+{
+    const std::int32_t from = TextToInt(ToCp949(m_rangeFrom->GetValue()));
+    const std::int32_t to = TextToInt(ToCp949(m_rangeTo->GetValue()));
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        const std::int32_t n = TextToInt(m_rows[i][0]);
+        m_pluList->CheckItem(static_cast<long>(i), n >= from && n <= to);
+    }
+}
+
+void CPluListDlg::DeleteChecked()
+{
+    m_pluList->Freeze();
+    for (long i = m_pluList->GetItemCount() - 1; i >= 0; --i) {
+        if (m_pluList->IsItemChecked(i)) {
+            DeleteRow(i);
+            m_changed = true;
+        }
+    }
+    m_pluList->Thaw();
+    ShowCount();
+}
+
+void CPluListDlg::DeleteByDepartment()
+{
+    // Without a chosen department there is nothing to compare with.
+    const int selection = m_departments->GetSelection();
+    if (selection == wxNOT_FOUND)
+        return;
+    const std::int32_t department = TextToInt(ToCp949(m_departments->GetString(selection)));
+    m_pluList->Freeze();
+    for (long i = static_cast<long>(m_rows.size()) - 1; i >= 0; --i) {
+        if (TextToInt(m_rows[static_cast<std::size_t>(i)][kDepartmentColumn]) == department) {
+            DeleteRow(i);
+            m_changed = true;
+        }
+    }
+    m_pluList->Thaw();
+    ShowCount();
+}
+
+std::vector<int> CPluListDlg::BuildPluNumberList() const
+{
+    std::vector<int> numbers;
+    numbers.reserve(m_rows.size());
+    for (const PluRow& row : m_rows)
+        numbers.push_back(TextToInt(row[0]));
+    return numbers;
+}
+
+void CPluListDlg::EditRow(long row)
+{
+    PluRecord record{};
+    if (row >= 0 && static_cast<std::size_t>(row) < m_rows.size())
+        record = RowToEditRecord(m_rows[static_cast<std::size_t>(row)], m_decimals);
+    if (record.pluNo == 0) {
+        AfxMessageBox(ItemoraText(IDS_NO_PLU), MB_OK);
+        return;
+    }
+    CPluRecordDlg dlg(this, record, m_fields, BuildPluNumberList());
+    if (dlg.ShowModal() != wxID_OK)
+        return;
+    const PluRow edited = EditRecordToRow(dlg.Record());
+    m_rows[static_cast<std::size_t>(row)] = edited;
+    SetRowTexts(row, edited);
+    m_changed = true;
+    FillDepartmentCombo();
+}
+
+int CPluListDlg::ConfirmSave()
+{
+    if (!m_changed)
+        return 0;
+    const int answer = MessageBox(m_parentHwnd, ItemoraText(IDS_ASK_SAVE), ItemoraText(IDS_ASK_SAVE_CAPTION),
+                                  MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDCANCEL)
+        return 1;
+    if (answer == IDYES) {
+        // Data that could not be saved is not given up: the caller stops as on Cancel.
+        if (!SaveFile())
+            return 1;
+        Beep(1200, 10);
+    }
+    return 0;
+}
+
+int CPluListDlg::NewFile()
+{
+    if (m_changed && ConfirmSave() == 1)
+        return 1;
+    m_pluList->DeleteAllItems();
+    m_rows.clear();
+    // The folder of the current path ("/" too, as paths are written here).
+    const std::size_t cut = m_path.find_last_of("\\/:");
+    std::string folder = cut == std::string::npos ? m_path : m_path.substr(0, cut);
+    m_path = folder + "\\new.plu";
+    m_newFile = true;
+    m_changed = false;
+    ShowCount();
+    return 0;
+}
+
+namespace {
+// The chosen name without surrounding blanks and control bytes; empty when unusable.
+std::string TrimmedPath(const std::string& chosen)
+{
+    if (chosen.size() >= static_cast<std::size_t>(kPathBytes)) {
+        AfxMessageBox("The path is too long: " + chosen, MB_OK | MB_ICONEXCLAMATION);
+        return std::string();
+    }
+    char buffer[kPathBytes] = {};
+    std::memcpy(buffer, chosen.data(), chosen.size());
+    TrimBoth(buffer);
+    return buffer;
+}
+}  // namespace
+
+void CPluListDlg::OpenFile()
+{
+    FileDialogRequest request;
+    request.open = true;
+    request.defaultExt = "plu";
+    request.fileName = "*.plu";
+    request.filter = "PLU (*.plu)|*.plu|All Types (*.*)|*.*|| ";
+    request.owner = m_parentHwnd;
+    std::string chosen;
+    if (RunFileDialog(request, chosen)) {
+        const std::string path = TrimmedPath(chosen);
+        // A file that could not be read does not become the current one: Save must not
+        // overwrite it with the rows still shown.
+        if (!path.empty() && ReadPluFile(path))
+            StoreDataFilePath(path);
+    }
+    ShowCount();
+}
+
+bool CPluListDlg::SaveFile()
+{
+    const bool written = (m_newFile || m_excel) ? SaveFileAs() : WritePluFile(m_path);
+    // A Save As that was cancelled or failed asks again next time.
+    if (written) {
+        m_newFile = false;
+        m_excel = false;
+    }
+    return written;
+}
+
+bool CPluListDlg::SaveFileAs()
+{
+    FileDialogRequest request;
+    request.open = false;
+    request.defaultExt = "plu";
+    request.fileName = "*.plu";
+    request.filter = "PLU File (*.plu)|*.plu||";
+    request.owner = m_parentHwnd;
+    std::string chosen;
+    if (!RunFileDialog(request, chosen))
+        return false;
+    const std::string path = TrimmedPath(chosen);
+    if (path.empty() || !WritePluFile(path))
+        return false;
+    m_path = path;
+    return true;
+}
+
+bool CPluListDlg::ReadPluFile(const std::string& path)
+{
+    PluFileHeader header = m_header;
+    PluRows rows;
+    const PluFileResult result = itemora::ReadPluFile(RealPath(path), m_decimals, header, rows);
+    if (result.error == PluFileError::NotFound) {
+        Beep(2000, 100);
+        return false;
+    }
+    if (!result.ok()) {
+        AfxMessageBox(result.message, MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    m_departments->Clear();
+    m_header = header;
+    m_rows = std::move(rows);
+    RebuildList();
+    m_changed = true;
+    FillDepartmentCombo();
+    Beep(1200, 100);
+    return true;
+}
+
+bool CPluListDlg::WritePluFile(const std::string& path)
+{
+    PluFileHeader header = m_header;
+    PluRows rows = m_rows;
+    const PluFileResult result = itemora::WritePluFile(RealPath(path), m_decimals, header, rows);
+    if (!result.ok()) {
+        // The rows stay as they are and still count as changed.
+        AfxMessageBox(result.message, MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    m_header = header;
+    m_rows = std::move(rows);
+    RebuildList();
+    m_changed = false;
+    return true;
+}

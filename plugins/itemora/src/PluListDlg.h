@@ -1,0 +1,159 @@
+// The PLU editor's one window: the PLU list on the right, a narrow panel with the counts,
+// Add, range selection, the deletions and the scale list on the left. It fills the host's
+// view and is a thin view over the model's rows.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include <wx/panel.h>
+
+#include "common/PluginApi.h"
+#include "itemora/model/PluFile.h"
+#include "itemora/model/PluRecord.h"
+
+class wxButton;
+class wxComboBox;
+class wxListCtrl;
+class wxListEvent;
+class wxStaticText;
+class wxTextCtrl;
+
+class CPluListDlg;
+// Called as the dialog goes, whoever destroys it (CodeExit, or the host's view closing).
+void OnEditorDestroyed(CPluListDlg* dlg);
+
+class CPluListDlg : public wxPanel {
+public:
+    explicit CPluListDlg(wxWindow* parent);
+    ~CPluListDlg() override;
+
+    void InitEditor(const char* root);
+    void LoadSettings();
+    void BuildFieldTable();
+    void LayoutToParent();
+
+    // Host side
+    void NotifyHost(int scale);
+    void ShowCount();
+    int CountCheckedScales() const;
+    int GetCheckedScaleAddresses(std::uint32_t* out, int capacity) const;
+    void FillScaleList(int mode, int count, const ScaleEntry* entries);
+    // False when the row already showed that state.
+    bool ShowScaleState(int index, int state);
+    void RedrawScaleList();
+
+    // Rows
+    void SortRowsByPluNumber();
+    void FillDepartmentCombo();
+    void StoreDataFilePath(const std::string& path);
+    void OnAdd();
+    void SelectRange();
+    void DeleteChecked();
+    void DeleteByDepartment();
+    void EditRow(long row);
+    std::vector<int> BuildPluNumberList() const;
+
+    // File commands
+    int ConfirmSave();  // 1 when the user cancelled (or the save failed)
+    int NewFile();
+    void OpenFile();
+    bool SaveFile();
+    bool SaveFileAs();
+    bool ReadPluFile(const std::string& path);
+    bool WritePluFile(const std::string& path);
+
+    bool IsChanged() const { return m_changed; }
+
+    // PLU transfer (PluTransfer.cpp)
+    void StartDownload();
+    void StartUpload();
+    void OnScaleAck(int scale, int letter, int code, int status);
+    void OnScaleData(int scale, int letter, int value, int tag, const void* data, int length);
+    int SendNextRecord(int scale, int high, int low);
+    void SendRecord(int row, int scale, int low, int high);
+    int RequestNextRecord(int scale, int letter);
+    void RequestRecord(int index, int scale, int letter);
+    // The serial host's end of a transfer (SetNetStatus with index 255).
+    void OnSerialTransferEnd();
+    int TransferState() const { return m_transferState; }
+    int TransferDone() const { return m_done; }
+    int TransferTotal() const { return m_total; }
+
+    HWND m_parentHwnd = nullptr;
+    HWND m_panel = nullptr;
+    UINT m_commandMessage = 0;
+    UINT m_localMessage = 0;
+
+private:
+    void CreateControls();
+    std::string SettingsPath() const;
+    std::string ReadSetting(const char* section, const char* key) const;
+    int ReadIntSetting(const char* section, const char* key) const;
+
+    void AppendRow(const itemora::PluRow& row);
+    void SetRowTexts(long item, const itemora::PluRow& row);
+    void DeleteRow(long item);
+    void RebuildList();
+
+    void OnPluColumnClick(wxListEvent& event);
+    void OnPluActivated(wxListEvent& event);
+    void OnPluListClick(wxMouseEvent& event);
+    void OnScaleChecked(wxListEvent& event);
+    void OnScaleColumnClick(wxListEvent& event);
+
+    // Runs the progress dialog until the user (or its watchdog) closes it.
+    int RunProgress(const std::string& text, int mode);
+    void EndSteps(unsigned finishText);
+    std::string ScaleAddressText(int scale) const;
+
+    std::string m_root;
+    std::array<itemora::PluFieldDef, itemora::kPluFieldCount> m_fields{};
+    int m_fieldCount = 0;
+    itemora::DecimalSettings m_decimals;
+    int m_retryTick = 0;
+
+    std::string m_path;
+    bool m_changed = false;
+    bool m_newFile = false;
+    bool m_excel = false;
+    itemora::PluFileHeader m_header{};
+    int m_pluHeaderToggle = 0;
+    int m_scaleHeaderToggle = 0;
+
+    // The rows as the list shows them, code page 949 bytes; row i is list item i.
+    itemora::PluRows m_rows;
+    // Kind flag of each scale row: such a scale cannot be checked.
+    std::vector<bool> m_scaleKinds;
+
+    // Transfer: one queue of row indices per scale row, and what each scale is doing.
+    static constexpr int kScaleSlots = 100;
+    int m_transferState = 0;
+    std::array<std::deque<int>, kScaleSlots> m_queues;
+    std::array<int, kScaleSlots> m_currentRows{};
+    std::array<int, kScaleSlots> m_errorCounts{};
+    // A scale of the running download that has not been sent LOCAL_DONE yet.
+    std::array<bool, kScaleSlots> m_scaleRunning{};
+    // A record went to the scale and its reply has not been taken yet.
+    std::array<bool, kScaleSlots> m_awaitingReply{};
+    int m_lowestScale = 0;
+    int m_done = 0;
+    int m_total = 0;
+    int m_requestCount = 0;
+    int m_nextIndex = 0;
+    int m_uploadScale = -1;
+    // The record last taken in an upload, to know the same reply sent twice.
+    std::array<std::uint8_t, sizeof(itemora::PluRecord)> m_lastRecord{};
+    bool m_repeatPossible = false;
+
+    wxPanel* m_leftPanel = nullptr;
+    wxStaticText* m_rowCount = nullptr;
+    wxTextCtrl* m_rangeFrom = nullptr;
+    wxTextCtrl* m_rangeTo = nullptr;
+    wxComboBox* m_departments = nullptr;
+    wxListCtrl* m_scaleList = nullptr;
+    wxListCtrl* m_pluList = nullptr;
+};

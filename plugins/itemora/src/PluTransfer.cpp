@@ -1,0 +1,362 @@
+// PLU download and upload: one queue of rows per scale, each scale's next record sent from
+// inside the host's reply callback, all of it inside the progress dialog.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/listctrl.h>
+#include <wx/utils.h>
+#include <wx/weakref.h>
+
+#include "ItemoraIds.h"
+#include "ItemoraStrings.h"
+#include "PluListDlg.h"
+#include "PluTransfer.h"
+#include "common/packet/ScalePacket.h"
+#include "itemora/progress/TransferProgressDlg.h"
+#include "platform/textconv.h"
+#include "platform/ui.h"
+
+using namespace itemora;
+
+namespace {
+
+CTransferProgressDlg* g_progress = nullptr;
+
+constexpr int kRecordSize = static_cast<int>(sizeof(PluRecord));
+constexpr int kRejectNoRecord = 7;
+constexpr int kCancelWaitMs = 500;
+
+std::string Formatted(unsigned id, const char* text, int number)
+{
+    char line[256];
+    std::snprintf(line, sizeof line, ItemoraText(id).c_str(), text, number);
+    return line;
+}
+
+std::string Formatted(unsigned id, int number)
+{
+    char line[256];
+    std::snprintf(line, sizeof line, ItemoraText(id).c_str(), number);
+    return line;
+}
+
+}  // namespace
+
+int g_progressShowing = 0;
+
+CTransferProgressDlg& ProgressDlg()
+{
+    if (g_progress == nullptr)
+        g_progress = new CTransferProgressDlg(&g_progressShowing);
+    return *g_progress;
+}
+
+void DestroyProgressDlg()
+{
+    delete g_progress;
+    g_progress = nullptr;
+    g_progressShowing = 0;
+}
+
+bool ModelessProgress()
+{
+    const char* value = std::getenv("ITEMORA_MODELESS_PROGRESS");
+    return value != nullptr && std::strcmp(value, "1") == 0;
+}
+
+int CPluListDlg::RunProgress(const std::string& text, int mode)
+{
+    if (!ModelessProgress())
+        return ProgressDlg().Run(text, mode, m_retryTick);
+    ProgressDlg().Start(text, mode, m_retryTick);
+    wxGUIEventLoop loop;
+    wxEventLoopActivator activate(&loop);
+    while (g_progress != nullptr && g_progress->IsOpen()) {
+        if (g_progress->IsFinished()) {
+            g_progress->OnEndButton();
+            break;
+        }
+        loop.DispatchTimeout(5);
+        if (wxTheApp != nullptr)
+            wxTheApp->ProcessPendingEvents();
+    }
+    return g_progress != nullptr ? g_progress->EndCode() : CTransferProgressDlg::END_STOPPED;
+}
+
+std::string CPluListDlg::ScaleAddressText(int scale) const
+{
+    if (scale < 0 || scale >= kScaleSlots || scale >= m_scaleList->GetItemCount())
+        return "0";
+    return ToCp949(m_scaleList->GetItemText(scale, 1));
+}
+
+void CPluListDlg::StartDownload()
+{
+    m_transferState = TRANSFER_DOWNLOADING;
+    m_done = 0;
+    m_total = 0;
+    m_lowestScale = 0;
+    for (auto& queue : m_queues)
+        queue.clear();
+    m_scaleRunning.fill(false);
+    m_awaitingReply.fill(false);
+    m_errorCounts.fill(0);
+
+    const int scales = std::min(m_scaleList->GetItemCount(), kScaleSlots);
+    int checked = 0;
+    std::vector<int> unchecked;
+    for (int i = scales - 1; i >= 0; --i) {
+        if (m_scaleList->IsItemChecked(i)) {
+            m_lowestScale = i;
+            ++checked;
+        } else {
+            unchecked.push_back(i);
+        }
+    }
+    if (checked == 0)
+        return;
+    for (int row = 0; row < m_pluList->GetItemCount(); ++row)
+        if (m_pluList->IsItemChecked(row))
+            for (int s = 0; s < scales; ++s)
+                m_queues[static_cast<std::size_t>(s)].push_back(row);
+    if (m_queues[static_cast<std::size_t>(m_lowestScale)].empty())
+        return;
+    for (int s : unchecked)
+        m_queues[static_cast<std::size_t>(s)].clear();
+    for (int s = 0; s < scales; ++s)
+        m_scaleRunning[static_cast<std::size_t>(s)] = m_scaleList->IsItemChecked(s);
+    m_total = static_cast<int>(m_queues[static_cast<std::size_t>(m_lowestScale)].size()) * checked;
+
+    SendNextRecord(SCALE_ALL, TRANSFER_DOWNLOADING, 0);
+    const wxWeakRef<CPluListDlg> self(this);
+    const int code = RunProgress(ItemoraText(IDS_PREPARING_DOWNLOAD), 0);
+    if (!self)
+        return;
+    if (code == CTransferProgressDlg::END_STOPPED) {
+        m_transferState = TRANSFER_CANCELLED;
+        wxMilliSleep(kCancelWaitMs);
+        SendMessage(m_panel, m_commandMessage + 2, 0, 0);
+    }
+    NotifyHost(SCALE_ALL);
+}
+
+int CPluListDlg::SendNextRecord(int scale, int high, int low)
+{
+    const bool all = scale >= kScaleSlots;
+    if (scale < 0)
+        return 0;
+    std::deque<int>& queue = m_queues[static_cast<std::size_t>(all ? m_lowestScale : scale)];
+    if (!queue.empty()) {
+        const int row = queue.front();
+        queue.pop_front();
+        ++m_done;
+        if (all)
+            m_currentRows.fill(row);
+        else
+            m_currentRows[static_cast<std::size_t>(scale)] = row;
+        if (m_transferState == TRANSFER_DOWNLOADING) {
+            if (all)
+                m_awaitingReply = m_scaleRunning;
+            else
+                m_awaitingReply[static_cast<std::size_t>(scale)] = true;
+            SendRecord(row, scale, low, high);
+            return 1;
+        }
+        if (m_transferState == TRANSFER_DOWNLOAD_DONE) {
+            EndSteps(IDS_DOWNLOAD_COMPLETE);
+            return 1;
+        }
+        return 0;
+    }
+    NotifyHost(scale);
+    if (!all)
+        m_scaleRunning[static_cast<std::size_t>(scale)] = false;
+    // Every queue empty is not enough: a scale may still owe the reply to its last record,
+    // and LOCAL_DONE for all would close its link before the record is stored.
+    const auto empty = [](const std::deque<int>& q) { return q.empty(); };
+    const auto running = [](bool r) { return r; };
+    if (m_transferState == TRANSFER_DOWNLOADING && std::all_of(m_queues.begin(), m_queues.end(), empty) &&
+        std::none_of(m_scaleRunning.begin(), m_scaleRunning.end(), running)) {
+        m_transferState = TRANSFER_DOWNLOAD_DONE;
+        EndSteps(IDS_DOWNLOAD_COMPLETE);
+        return 1;
+    }
+    return 0;
+}
+
+void CPluListDlg::SendRecord(int row, int scale, int low, int high)
+{
+    const std::string address = scale < kScaleSlots ? ScaleAddressText(scale) : "0";
+    const PluRow empty{};
+    const PluRow& source = row >= 0 && static_cast<std::size_t>(row) < m_rows.size()
+                               ? m_rows[static_cast<std::size_t>(row)]
+                               : empty;
+    const PluRecord record = RowToRecord(source, m_decimals);
+    const std::int32_t pluNo = record.pluNo;
+    std::uint8_t frame[WritePacketBufferSize(kRecordSize)];
+    const int length = BuildWritePacket(PACKET_KIND_PLU, 0, &record, kRecordSize, frame, sizeof frame);
+    if (length < 0)
+        return;
+    std::string text;
+    if (m_scaleList->IsShown()) {
+        text = Formatted(IDS_DOWNLOADING_TO, address.c_str(), pluNo);
+        SendPacketToScale(m_panel, m_commandMessage, length, frame, sizeof frame, scale, low, high);
+    } else {
+        text = Formatted(IDS_DOWNLOADING, pluNo);
+        SendPacket(m_panel, m_commandMessage, length, frame, sizeof frame);
+    }
+    if (m_total != 0)
+        ProgressDlg().SetProgress(text, static_cast<int>(static_cast<long long>(m_done) * 1000 / m_total));
+}
+
+void CPluListDlg::EndSteps(unsigned finishText)
+{
+    if (g_progressShowing != 0)
+        ProgressDlg().SetProgress(ItemoraText(IDS_DOWNLOAD_COMPLETE), 1000);
+    ProgressDlg().Finish(ItemoraText(finishText), 0, 1);
+    NotifyHost(SCALE_ALL);
+}
+
+void CPluListDlg::OnScaleAck(int scale, int letter, int code, int status)
+{
+    if (m_transferState == TRANSFER_CANCELLED || scale < 0 || scale >= kScaleSlots)
+        return;
+    const auto s = static_cast<std::size_t>(scale);
+    const bool stored = code == 'L' && status == 'G';
+    switch (m_transferState) {
+    case TRANSFER_DOWNLOADING:
+        // Only the reply that a scale of this download owes counts: a late or repeated one
+        // from a scale that is done (or never took part) must not send it anything.
+        if (!m_scaleRunning[s] || !m_awaitingReply[s])
+            return;
+        m_awaitingReply[s] = false;
+        if (stored) {
+            SendNextRecord(scale, TRANSFER_DOWNLOADING, letter);
+            return;
+        }
+        // Code 7 here means the scale's PLU memory is full; it is resent like any rejection.
+        ++m_errorCounts[s];
+        m_queues[s].push_front(m_currentRows[s]);
+        --m_done;
+        SendNextRecord(scale, TRANSFER_DOWNLOADING, code);
+        return;
+    case TRANSFER_DOWNLOAD_DONE:
+        EndSteps(IDS_DONE);
+        return;
+    case TRANSFER_UPLOADING:
+        // An upload is driven by data replies; only its one scale is heard.
+        if (scale != m_uploadScale || stored)
+            return;
+        m_repeatPossible = false;
+        if (code != kRejectNoRecord) {
+            ++m_errorCounts[s];
+            --m_requestCount;
+            --m_nextIndex;
+        }
+        RequestNextRecord(scale, letter);
+        return;
+    default:
+        return;
+    }
+}
+
+void CPluListDlg::OnScaleData(int scale, int letter, int value, int tag, const void* data, int length)
+{
+    // A download asks for no data: such a reply is a late one and must not start a broadcast.
+    if (m_transferState != TRANSFER_UPLOADING || scale != m_uploadScale)
+        return;
+    if (data == nullptr || length < kRecordSize) {
+        // A short record would be read past its end: asked for again like any failed reply.
+        m_repeatPossible = false;
+        --m_requestCount;
+        --m_nextIndex;
+        RequestNextRecord(scale, letter);
+        return;
+    }
+    // The same record twice in a row is one reply sent twice: taking it again would ask for
+    // two records at once, and a later rejection would then ask again for the wrong one.
+    if (m_repeatPossible && std::memcmp(data, m_lastRecord.data(), m_lastRecord.size()) == 0) {
+        m_repeatPossible = false;
+        return;
+    }
+    std::memcpy(m_lastRecord.data(), data, m_lastRecord.size());
+    m_repeatPossible = true;
+    PluRecord record;
+    std::memcpy(&record, data, sizeof record);
+    AppendRow(RecordToRow(record));
+    RequestNextRecord(scale, letter);
+}
+
+void CPluListDlg::StartUpload()
+{
+    if (CountCheckedScales() != 1) {
+        AfxMessageBox(ItemoraText(IDS_ONE_SCALE_ONLY), MB_OK);
+        return;
+    }
+    m_uploadScale = -1;
+    for (int i = 0; i < m_scaleList->GetItemCount() && m_uploadScale < 0; ++i)
+        if (m_scaleList->IsItemChecked(i))
+            m_uploadScale = i;
+    m_pluList->DeleteAllItems();
+    m_rows.clear();
+    m_transferState = TRANSFER_UPLOADING;
+    m_requestCount = 0;
+    m_nextIndex = 0;
+    m_repeatPossible = false;
+    m_errorCounts.fill(0);
+
+    RequestNextRecord(SCALE_ALL, 0);
+    const wxWeakRef<CPluListDlg> self(this);
+    const int code = RunProgress(ItemoraText(IDS_PREPARING_UPLOAD), 1);
+    if (!self)
+        return;
+    if (code == CTransferProgressDlg::END_STOPPED) {
+        m_transferState = TRANSFER_CANCELLED;
+        wxMilliSleep(kCancelWaitMs);
+    }
+    // Sorted before counting: sorting keeps one row of each PLU number.
+    SortRowsByPluNumber();
+    ShowCount();
+    NotifyHost(SCALE_ALL);
+}
+
+int CPluListDlg::RequestNextRecord(int scale, int letter)
+{
+    if (m_requestCount >= kUploadRequests) {
+        m_transferState = TRANSFER_UPLOAD_DONE;
+        ProgressDlg().SetProgress(ItemoraText(IDS_UPLOAD_COMPLETE), 1000);
+        ProgressDlg().Finish(ItemoraText(IDS_DONE), 0, 1);
+        NotifyHost(SCALE_ALL);
+        return -1;
+    }
+    RequestRecord(m_nextIndex, scale, letter);
+    ++m_requestCount;
+    m_transferState = TRANSFER_UPLOADING;
+    ProgressDlg().SetProgress(Formatted(IDS_UPLOADING, m_nextIndex), m_requestCount * 1000 / kUploadRequests);
+    return m_nextIndex++;
+}
+
+void CPluListDlg::RequestRecord(int index, int scale, int letter)
+{
+    std::uint8_t frame[READ_PACKET_SIZE + COMMAND_TAG_SIZE];
+    const int length =
+        BuildReadPacket(PACKET_KIND_PLU, static_cast<std::uint32_t>(index), kRecordSize, frame, sizeof frame);
+    if (length < 0)
+        return;
+    if (m_scaleList->IsShown())
+        SendPacketToScale(m_panel, m_commandMessage, length, frame, sizeof frame, scale, letter, index);
+    else
+        SendPacket(m_panel, m_commandMessage, length, frame, sizeof frame);
+}
+
+void CPluListDlg::OnSerialTransferEnd()
+{
+    if (g_progressShowing == 0)
+        return;
+    Beep(1200, 200);
+    ProgressDlg().Finish(ItemoraText(IDS_TRANSFER_DONE), 0, 1);
+}

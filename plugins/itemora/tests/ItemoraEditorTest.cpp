@@ -1,0 +1,648 @@
+// Itemora in the real host, in-process under Xvfb: the editor dialog, the PLU Edit dialog,
+// the File commands and the scale list, driven through windows, commands and entry points.
+#include <sys/stat.h>
+
+#include <cstring>
+#include <fstream>
+#include <typeinfo>
+
+#include <wx/button.h>
+#include <wx/combobox.h>
+#include <wx/imaglist.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "ItemoraTestSupport.h"
+#include "itemora/model/PluFile.h"
+#include "platform/textconv.h"
+
+namespace {
+
+using namespace itemora;
+
+class ItemoraEditor : public ItemoraFixture {};
+
+std::vector<std::string> Column(const std::vector<PluRow>& rows, int column)
+{
+    std::vector<std::string> texts;
+    for (const PluRow& row : rows)
+        texts.push_back(row[static_cast<std::size_t>(column)]);
+    return texts;
+}
+
+PluRows Numbered(std::initializer_list<int> numbers)
+{
+    PluRows rows;
+    for (int n : numbers)
+        rows.push_back(MakeRow(n));
+    return rows;
+}
+
+TEST_F(ItemoraEditor, FillsTheViewWithListsAndEntryPoints)
+{
+    StartItemora();
+    wxListCtrl* list = PluList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetColumnCount(), kPluColumnCount);
+    const char* headings[kPluColumnCount] = {"품번", "상품명 1", "상품명 2", "상품명 3", "단가", "유효기간",
+                                             "상품코드", "부문코드", "원산지코드", "단위문자", "성분번호", "유효시간"};
+    for (int c = 0; c < kPluColumnCount; ++c) {
+        wxListItem column;
+        column.SetMask(wxLIST_MASK_TEXT | wxLIST_MASK_FORMAT);
+        list->GetColumn(c, column);
+        EXPECT_EQ(column.GetText().utf8_string(), headings[c]);
+        const bool text = c >= 1 && c <= 3;
+        EXPECT_EQ(column.GetAlign(), text ? wxLIST_FORMAT_LEFT : wxLIST_FORMAT_RIGHT) << c;
+    }
+    EXPECT_EQ(dynamic_cast<wxStaticText*>(Control(IDC_MAX_COUNT))->GetLabel(), "2000");
+    EXPECT_EQ(CountText(), "0");
+    // The dialog fills the view; the PLU list reaches to 7 pixels from its right edge.
+    const wxSize view = View()->FormWindow()->GetClientSize();
+    EXPECT_EQ(Dlg()->GetSize(), view);
+    EXPECT_EQ(list->GetPosition().x + list->GetSize().x, view.x - 7);
+
+    for (int id : {ID_FILE_NEW_PLUGIN, ID_FILE_OPEN_PLUGIN, ID_FILE_SAVE_PLUGIN, ID_FILE_SAVE_AS_PLUGIN})
+        EXPECT_TRUE(Enabled(id)) << id;
+
+    // The scale list: the counter scale shows "--" and stays unchecked.
+    wxListCtrl* scales = ScaleList();
+    ASSERT_EQ(scales->GetItemCount(), 3);
+    EXPECT_EQ(scales->GetItemText(1, 1), "10.0.0.2");
+    EXPECT_EQ(scales->GetItemText(1, 2), "--");
+    EXPECT_EQ(Checks(scales), (std::vector<bool>{true, false, true}));
+    // One 24 x 16 state image for each state value.
+    wxImageList* icons = scales->GetImageList(wxIMAGE_LIST_SMALL);
+    ASSERT_NE(icons, nullptr);
+    EXPECT_EQ(icons->GetImageCount(), 12);
+    EXPECT_EQ(icons->GetSize(), wxSize(24, 16));
+
+    auto getLocalIp = Entry<PFN_GetLocalIP>("GetLocalIP");
+    ASSERT_NE(getLocalIp, nullptr);
+    EXPECT_EQ(getLocalIp(nullptr), 0);
+    std::uint32_t addresses[200] = {};
+    ASSERT_EQ(getLocalIp(addresses), 2);
+    EXPECT_EQ(addresses[0], 0x0100007Fu);
+    EXPECT_EQ(addresses[1], 0x0300000Au);
+    EXPECT_EQ(addresses[2], 0u);
+    EXPECT_TRUE(m_boxes->Shown().empty());
+}
+
+TEST_F(ItemoraEditor, AddTakesTheFirstGapAndStopsAtTheLimit)
+{
+    struct Case {
+        std::vector<int> existing;
+        std::string added;  // "" when the limit refuses
+    };
+    std::vector<int> full;
+    for (int n = 1; n <= 2000; ++n)
+        full.push_back(n);
+    const Case cases[] = {
+        {{}, "1"}, {{1, 2, 3, 5}, "4"}, {{2, 3}, "1"}, {{3, 1, 2}, "4"}, {{1, 1, 2}, "3"}, {full, ""},
+    };
+    StartItemora();
+    for (const Case& c : cases) {
+        PluRows rows;
+        for (int n : c.existing)
+            rows.push_back(MakeRow(n));
+        if (rows.empty())
+            Command(ID_FILE_NEW_PLUGIN);
+        else
+            OpenRows(rows);
+        NewBoxes();
+        Click(IDC_ADD);
+        const std::vector<PluRow> after = Rows();
+        if (c.added.empty()) {
+            EXPECT_EQ(after.size(), rows.size());
+            EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>{"입력 할 수 있는 PLU의 최대 개수를 입력 하셨습니다."});
+        } else {
+            ASSERT_EQ(after.size(), rows.size() + 1) << c.added;
+            EXPECT_EQ(after.back()[0], c.added);
+            EXPECT_EQ(after.back()[1], "");
+            EXPECT_EQ(CountText(), std::to_string(after.size()));
+            EXPECT_TRUE(m_boxes->Shown().empty());
+        }
+        // Answer "No" if the next New asks about the rows just read.
+        m_boxes->Answer(IDNO);
+    }
+}
+
+TEST_F(ItemoraEditor, EditDialogRefusesOutOfRangeValuesAndStoresGoodOnes)
+{
+    StartItemora();
+    OpenRows({MakeRow(1, "Apple", 5, "10"), MakeRow(2, "Pear", 6)});
+    // The framework's validation message for each bad edit; the dialog stays open.
+    struct Refusal {
+        int id;
+        std::string text;
+        std::string message;
+    };
+    const Refusal refusals[] = {
+        {IDC_EDIT_PRICE, "1000000", "Please enter an integer between 0 and 999999."},
+        {IDC_EDIT_DEPARTMENT, "100", "Please enter an integer between 0 and 99."},
+        {IDC_EDIT_UNIT_SYMBOL, "10", "Please enter an integer between 0 and 9."},
+        {IDC_EDIT_ORIGIN, "-1", "Please enter an integer between 0 and 500."},
+        {IDC_EDIT_SELL_BY_TIME, "1x", "Please enter an integer."},
+        {IDC_EDIT_PLU_NO, "2001", "Please enter an integer between 1 and 2000."},
+        {IDC_EDIT_NAME2, std::string(31, 'n'), "Enter no more than 30 characters."},
+        // 16 Hangul syllables are 32 bytes in the field's code.
+        {IDC_EDIT_NAME1, "가나다라마바사아자차카타파하가나", "Enter no more than 30 characters."},
+    };
+    std::vector<std::string> shown;
+    DialogScript script([&](wxDialog* dlg) {
+        EXPECT_EQ(dlg->GetTitle(), "PLU Edit");
+        EXPECT_EQ(EditText(dlg, IDC_EDIT_PLU_NO), "1");
+        EXPECT_EQ(EditText(dlg, IDC_EDIT_NAME1), "Apple");
+        EXPECT_EQ(EditText(dlg, IDC_EDIT_PRICE), "10");
+        EXPECT_EQ(EditText(dlg, IDC_EDIT_DEPARTMENT), "5");
+        for (const Refusal& r : refusals) {
+            const std::string before = EditText(dlg, r.id);
+            SetEdit(dlg, r.id, r.text);
+            const std::size_t boxes = m_boxes->Shown().size();
+            PressButton(dlg->FindWindow(IDC_EDIT_OK));
+            EXPECT_EQ(dlg->GetReturnCode(), 0) << r.text;
+            if (m_boxes->Shown().size() == boxes + 1)
+                shown.push_back(m_boxes->Shown().back().text);
+            SetEdit(dlg, r.id, before);
+        }
+        SetEdit(dlg, IDC_EDIT_NAME1, "사과");
+        SetEdit(dlg, IDC_EDIT_PRICE, "1500");
+        SetEdit(dlg, IDC_EDIT_DEPARTMENT, "7");
+        SetEdit(dlg, IDC_EDIT_SELL_BY_DAYS, "999");
+        PressButton(dlg->FindWindow(IDC_EDIT_OK));
+        return dlg->GetReturnCode();
+    });
+    Activate(0);
+    EXPECT_EQ(script.Entered(), 1);
+    std::vector<std::string> expected;
+    for (const Refusal& r : refusals)
+        expected.push_back(r.message);
+    EXPECT_EQ(shown, expected);
+
+    const std::vector<PluRow> rows = Rows();
+    EXPECT_EQ(rows[0][0], "1");
+    EXPECT_EQ(rows[0][1], Cp949("사과"));
+    EXPECT_EQ(rows[0][4], "1500");
+    EXPECT_EQ(rows[0][5], "999");
+    EXPECT_EQ(rows[0][7], "7");
+    EXPECT_EQ(rows[1][1], "Pear");
+    // The department box is filled again from the rows.
+    auto* departments = dynamic_cast<wxComboBox*>(Control(IDC_DEPARTMENTS));
+    EXPECT_NE(departments->FindString("7"), wxNOT_FOUND);
+    EXPECT_EQ(departments->FindString("5"), wxNOT_FOUND);
+}
+
+TEST_F(ItemoraEditor, EditDialogRefusesANumberInUseAndCancelKeepsTheRow)
+{
+    StartItemora();
+    OpenRows({MakeRow(1, "Apple"), MakeRow(2, "Pear")});
+    DialogScript script([&](wxDialog* dlg) {
+        SetEdit(dlg, IDC_EDIT_PLU_NO, "2");
+        SetEdit(dlg, IDC_EDIT_NAME1, "Changed");
+        PressButton(dlg->FindWindow(IDC_EDIT_OK));
+        EXPECT_EQ(dlg->GetReturnCode(), 0);
+        EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>{"Check plu no"});
+        PressButton(dlg->FindWindow(IDC_EDIT_CANCEL));
+        EXPECT_EQ(dlg->GetReturnCode(), wxID_CANCEL);
+        return dlg->GetReturnCode();
+    });
+    Activate(0);
+    EXPECT_EQ(script.Entered(), 1);
+    EXPECT_EQ(Column(Rows(), 1), (std::vector<std::string>{"Apple", "Pear"}));
+}
+
+TEST_F(ItemoraEditor, EditDialogKeys)
+{
+    StartItemora();
+    OpenRows({MakeRow(1, "Apple")});
+    int step = 0;
+    DialogScript script([&](wxDialog* dlg) {
+        wxWindow* ok = dlg->FindWindow(IDC_EDIT_OK);
+        SetEdit(dlg, IDC_EDIT_NAME1, "Keyed");
+        if (step == 0) {
+            // Enter never confirms while OK reads "확인": it moves on like Tab.
+            PressKey(dlg, WXK_RETURN, ok);
+            PressKey(dlg, WXK_RETURN, dlg->FindWindow(IDC_EDIT_NAME1));
+            EXPECT_EQ(dlg->GetReturnCode(), 0);
+            PressKey(dlg, WXK_ESCAPE, dlg->FindWindow(IDC_EDIT_NAME1));
+            EXPECT_EQ(dlg->GetReturnCode(), wxID_CANCEL);
+        } else {
+            // On a control whose text is "OK", Enter confirms.
+            ok->SetLabel("OK");
+            PressKey(dlg, WXK_RETURN, ok);
+            EXPECT_EQ(dlg->GetReturnCode(), wxID_OK);
+        }
+        return dlg->GetReturnCode();
+    });
+    Activate(0);
+    EXPECT_EQ(Rows()[0][1], "Apple");
+    step = 1;
+    Activate(0);
+    EXPECT_EQ(Rows()[0][1], "Keyed");
+    EXPECT_EQ(script.Entered(), 2);
+}
+
+TEST_F(ItemoraEditor, EditingARowWithoutNumberSaysSo)
+{
+    StartItemora();
+    OpenRows({MakeRow(0, "Nothing"), MakeRow(3)});
+    DialogScript script([](wxDialog*) { return wxID_CANCEL; });
+    Activate(0);
+    Activate(7);  // no such row
+    EXPECT_EQ(script.Entered(), 0);
+    EXPECT_EQ(m_boxes->Texts(), (std::vector<std::string>{"PLU가 없습니다!!!", "PLU가 없습니다!!!"}));
+}
+
+TEST_F(ItemoraEditor, RangeHeaderAndClicksSetTheChecks)
+{
+    StartItemora();
+    PluRows rows;
+    for (int n = 5; n <= 25; ++n)
+        rows.push_back(MakeRow(n));
+    OpenRows(rows);
+    wxListCtrl* list = PluList();
+    auto checkedNumbers = [&] {
+        std::vector<int> out;
+        for (int i = 0; i < list->GetItemCount(); ++i)
+            if (list->IsItemChecked(i))
+                out.push_back(TextToInt(Rows()[static_cast<std::size_t>(i)][0]));
+        return out;
+    };
+    dynamic_cast<wxTextCtrl*>(Control(IDC_RANGE_FROM))->ChangeValue("10");
+    dynamic_cast<wxTextCtrl*>(Control(IDC_RANGE_TO))->ChangeValue("20");
+    Click(IDC_SELECT_RANGE);
+    EXPECT_EQ(checkedNumbers(), (std::vector<int>{10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}));
+    dynamic_cast<wxTextCtrl*>(Control(IDC_RANGE_FROM))->ChangeValue("20");
+    dynamic_cast<wxTextCtrl*>(Control(IDC_RANGE_TO))->ChangeValue("10");
+    Click(IDC_SELECT_RANGE);
+    EXPECT_TRUE(checkedNumbers().empty());
+
+    ClickHeader(list, 1);  // other columns do nothing
+    EXPECT_TRUE(checkedNumbers().empty());
+    ClickHeader(list, 0);
+    EXPECT_EQ(checkedNumbers().size(), rows.size());
+    ClickHeader(list, 0);
+    EXPECT_TRUE(checkedNumbers().empty());
+
+    // A click makes the checks follow the selection.
+    list->CheckItem(0, true);
+    list->SetItemState(2, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    list->SetItemState(4, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    wxWindow* items = nullptr;
+    for (wxWindow* child : list->GetChildren())
+        if (std::string(typeid(*child).name()).find("wxListMainWindow") != std::string::npos)
+            items = child;
+    ASSERT_NE(items, nullptr);
+    wxMouseEvent up(wxEVT_LEFT_UP);
+    up.SetEventObject(items);
+    up.SetPosition(wxPoint(5, 5000));
+    items->GetEventHandler()->ProcessEvent(up);
+    EXPECT_EQ(checkedNumbers(), (std::vector<int>{7, 9}));
+}
+
+// The delete button goes through the host: a panel of the test's own answers the local
+// event the way the host's panels do, by running the host's delete flow.
+struct DeletePanel {
+    CPelmoraCtrl* view = nullptr;
+    std::vector<std::pair<WPARAM, LPARAM>> messages;
+    HWND__ hwnd{};
+};
+
+LRESULT DeletePanelProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    auto* panel = static_cast<DeletePanel*>(hwnd->owner);
+    if (msg == UM_LOCAL_EVENT) {
+        panel->messages.emplace_back(wParam, lParam);
+        if (wParam == LOCAL_DELETE)
+            panel->view->DeleteOnScales();
+    }
+    return 0;
+}
+
+TEST_F(ItemoraEditor, DeleteButtonDeletesCheckedRowsThroughTheHost)
+{
+    StartItemora();
+    // The host's own network panel.
+    OpenRows(Numbered({1, 2, 3}));
+    PluList()->CheckItem(1, true);
+    Click(IDC_DELETE);
+    EXPECT_EQ(Column(Rows(), 0), (std::vector<std::string>{"1", "3"}));
+    EXPECT_EQ(CountText(), "2");
+
+    // Without a panel the message goes nowhere and nothing is deleted.
+    Entry<PFN_SetCommandEvent>("SetCommandEvent")(nullptr, UM_COMMAND_EVENT);
+    Entry<PFN_Void>("CodeInit")();
+    OpenRows(Numbered({1, 2}));
+    PluList()->CheckItem(0, true);
+    Click(IDC_DELETE);
+    EXPECT_EQ(Rows().size(), 2u);
+
+    DeletePanel panel;
+    panel.view = View();
+    panel.hwnd = HWND__{&DeletePanelProc, &panel, nullptr};
+    // Itemora again, now with the test's panel as the communication panel.
+    Entry<PFN_SetCommandEvent>("SetCommandEvent")(&panel.hwnd, UM_COMMAND_EVENT);
+    Entry<PFN_Void>("CodeInit")();
+    Entry<PFN_Void>("CodeSize")();
+    OpenRows(Numbered({1, 2, 3, 4, 5}));
+    wxListCtrl* list = PluList();
+    list->CheckItem(1, true);
+    list->CheckItem(3, true);
+    list->CheckItem(4, true);
+    Click(IDC_DELETE);
+    ASSERT_EQ(panel.messages.size(), 1u);
+    EXPECT_EQ(panel.messages[0].first, static_cast<WPARAM>(LOCAL_DELETE));
+    EXPECT_EQ(panel.messages[0].second, 255);
+    EXPECT_EQ(Column(Rows(), 0), (std::vector<std::string>{"1", "3"}));
+    EXPECT_EQ(CountText(), "2");
+
+    // The Delete entry point alone, as the host's flow calls it.
+    list->CheckItem(0, true);
+    View()->DeleteOnScales();
+    EXPECT_EQ(Column(Rows(), 0), (std::vector<std::string>{"3"}));
+    // Deletions count as changes: New asks first.
+    m_boxes->Answer(IDCANCEL);
+    Command(ID_FILE_NEW_PLUGIN);
+    EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>{"데이터가 변경 되었습니다. 저장 하시겠습니까?"});
+    EXPECT_EQ(Rows().size(), 1u);
+}
+
+TEST_F(ItemoraEditor, DeleteByDepartment)
+{
+    StartItemora();
+    OpenRows({MakeRow(1, "", 3), MakeRow(2, "", 5), MakeRow(3, "", 3), MakeRow(4, "", 7), MakeRow(5, "", 3)});
+    auto* departments = dynamic_cast<wxComboBox*>(Control(IDC_DEPARTMENTS));
+    ASSERT_EQ(departments->GetCount(), 3u);
+    // Nothing chosen: nothing to compare with, nothing deleted.
+    departments->SetSelection(wxNOT_FOUND);
+    Click(IDC_DELETE_DEPARTMENT);
+    EXPECT_EQ(Rows().size(), 5u);
+    departments->SetSelection(departments->FindString("3"));
+    Click(IDC_DELETE_DEPARTMENT);
+    EXPECT_EQ(Column(Rows(), 0), (std::vector<std::string>{"2", "4"}));
+    EXPECT_EQ(CountText(), "2");
+    // The box is not refilled.
+    EXPECT_EQ(departments->GetCount(), 3u);
+}
+
+TEST_F(ItemoraEditor, OpenSaveAndSaveAsThroughTheFileDialog)
+{
+    StartItemora("[SCALE]\nPRICE_DECIMAL_POINT=2\n");
+    PluRows rows{MakeRow(5, "Five", 1, "1234"), MakeRow(3, Cp949("셋"), 2, "5"), MakeRow(3, "Second three", 2)};
+    const std::string path = WriteRows("shop.plu", rows);
+    AnswerFileDialogs({path});
+    Command(ID_FILE_OPEN_PLUGIN);
+    ASSERT_EQ(m_fileRequests.size(), 1u);
+    EXPECT_TRUE(m_fileRequests[0].open);
+    EXPECT_EQ(m_fileRequests[0].defaultExt, "plu");
+    EXPECT_EQ(m_fileRequests[0].fileName, "*.plu");
+    EXPECT_EQ(m_fileRequests[0].filter, "PLU (*.plu)|*.plu|All Types (*.*)|*.*|| ");
+    EXPECT_EQ(Column(Rows(), 4), (std::vector<std::string>{"12.34", "0.05", "0.00"}));
+    EXPECT_EQ(CountText(), "3");
+    EXPECT_EQ(Setting("DATAFILE", "PLU"), path);
+    ASSERT_FALSE(m_beeps.empty());
+    EXPECT_EQ(m_beeps.back().frequency, 1200u);
+
+    // Save writes the current file, sorted by number with the first of equal numbers kept.
+    Command(ID_FILE_SAVE_PLUGIN);
+    EXPECT_EQ(m_fileRequests.size(), 1u);
+    EXPECT_EQ(Column(Rows(), 0), (std::vector<std::string>{"3", "5"}));
+    EXPECT_EQ(Column(Rows(), 1), (std::vector<std::string>{Cp949("셋"), "Five"}));
+    PluFileHeader header{};
+    std::vector<PluRecord> records;
+    ASSERT_TRUE(LoadPluRecords(path, header, records).ok());
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(header.recordCount, 2);
+    const std::int32_t price0 = records[0].price;
+    const std::int32_t price1 = records[1].price;
+    EXPECT_EQ(price0, 5);
+    EXPECT_EQ(price1, 1234);
+    // Saved: New no longer asks.
+    Command(ID_FILE_NEW_PLUGIN);
+    EXPECT_TRUE(m_boxes->Shown().empty());
+    EXPECT_TRUE(Rows().empty());
+
+    // After New, Save asks for a name; Save As leaves [DATAFILE] PLU alone.
+    Click(IDC_ADD);
+    const std::string other = (m_dir / "Data" / "other.plu").string();
+    AnswerFileDialogs({other});
+    Command(ID_FILE_SAVE_PLUGIN);
+    ASSERT_EQ(m_fileRequests.size(), 2u);
+    EXPECT_FALSE(m_fileRequests[1].open);
+    EXPECT_EQ(m_fileRequests[1].filter, "PLU File (*.plu)|*.plu||");
+    ASSERT_TRUE(LoadPluRecords(other, header, records).ok());
+    EXPECT_EQ(records.size(), 1u);
+    EXPECT_EQ(Setting("DATAFILE", "PLU"), path);
+    // The next Save writes that file without asking.
+    Click(IDC_ADD);
+    Command(ID_FILE_SAVE_PLUGIN);
+    EXPECT_EQ(m_fileRequests.size(), 2u);
+    ASSERT_TRUE(LoadPluRecords(other, header, records).ok());
+    EXPECT_EQ(records.size(), 2u);
+    // A cancelled dialog changes nothing.
+    AnswerFileDialogs({""});
+    Command(ID_FILE_SAVE_AS_PLUGIN);
+    Command(ID_FILE_OPEN_PLUGIN);
+    EXPECT_EQ(Rows().size(), 2u);
+    EXPECT_TRUE(m_boxes->Shown().empty());
+}
+
+TEST_F(ItemoraEditor, SaveQuestionAnswers)
+{
+    struct Case {
+        int answer;
+        bool rowsKept;
+        bool fileWritten;
+    };
+    const Case cases[] = {{IDCANCEL, true, false}, {IDNO, false, false}, {IDYES, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        StartItemora();
+        const std::string path = WriteRows("asked.plu", Numbered({2, 1}));
+        AnswerFileDialogs({path});
+        Command(ID_FILE_OPEN_PLUGIN);
+        // Opening counts as a change, so New asks even about an untouched list.
+        NewBoxes();
+        m_boxes->Answer(c.answer);
+        const std::string before = ReadFileBytes(path);
+        Command(ID_FILE_NEW_PLUGIN);
+        ASSERT_EQ(m_boxes->Shown().size(), 1u);
+        EXPECT_EQ(m_boxes->Shown()[0].text, "데이터가 변경 되었습니다. 저장 하시겠습니까?");
+        EXPECT_EQ(m_boxes->Shown()[0].caption, "확인...");
+        EXPECT_EQ(m_boxes->Shown()[0].type, static_cast<UINT>(MB_YESNOCANCEL | MB_ICONQUESTION));
+        EXPECT_EQ(Rows().size(), c.rowsKept ? 2u : 0u);
+        EXPECT_EQ(ReadFileBytes(path) != before, c.fileWritten);
+        Stop();
+    }
+}
+
+TEST_F(ItemoraEditor, BadFilesLeaveListAndDiskAsTheyWere)
+{
+    StartItemora();
+    const std::string good = WriteRows("good.plu", Numbered({1, 2}));
+    AnswerFileDialogs({good});
+    Command(ID_FILE_OPEN_PLUGIN);
+    ASSERT_EQ(Rows().size(), 2u);
+    Click(IDC_ADD);
+
+    // A file that is not a header and whole records.
+    const fs::path bad = m_dir / "Data" / "bad.plu";
+    std::ofstream(bad, std::ios::binary) << std::string(48 + 160 + 100, '\x01');
+    const std::string badBytes = ReadFileBytes(bad);
+    AnswerFileDialogs({bad.string()});
+    Command(ID_FILE_OPEN_PLUGIN);
+    ASSERT_EQ(m_boxes->Shown().size(), 1u);
+    EXPECT_NE(m_boxes->Shown()[0].text.find("bad.plu"), std::string::npos);
+    EXPECT_EQ(Column(Rows(), 0), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(Setting("DATAFILE", "PLU"), good);
+    // Save still writes the good file, never the bad one.
+    Command(ID_FILE_SAVE_PLUGIN);
+    EXPECT_EQ(ReadFileBytes(bad), badBytes);
+    PluFileHeader header{};
+    std::vector<PluRecord> records;
+    ASSERT_TRUE(LoadPluRecords(good, header, records).ok());
+    EXPECT_EQ(records.size(), 3u);
+
+    // A missing file: the error beep, nothing else.
+    m_beeps.clear();
+    AnswerFileDialogs({(m_dir / "Data" / "missing.plu").string()});
+    Command(ID_FILE_OPEN_PLUGIN);
+    ASSERT_EQ(m_beeps.size(), 1u);
+    EXPECT_EQ(m_beeps[0].frequency, 2000u);
+    EXPECT_EQ(Rows().size(), 3u);
+
+    // A read-only file is not replaced; the rows still count as changed.
+    PluList()->CheckItem(0, true);
+    View()->DeleteOnScales();
+    ASSERT_EQ(chmod(good.c_str(), 0444), 0);
+    const std::string goodBytes = ReadFileBytes(good);
+    Command(ID_FILE_SAVE_PLUGIN);
+    ASSERT_EQ(m_boxes->Shown().size(), 2u);
+    EXPECT_NE(m_boxes->Shown()[1].text.find("read-only"), std::string::npos);
+    EXPECT_EQ(ReadFileBytes(good), goodBytes);
+    EXPECT_EQ(Rows().size(), 2u);
+    // A folder that does not exist.
+    AnswerFileDialogs({(m_dir / "nowhere" / "x.plu").string()});
+    Command(ID_FILE_SAVE_AS_PLUGIN);
+    ASSERT_EQ(m_boxes->Shown().size(), 3u);
+    EXPECT_FALSE(fs::exists(m_dir / "nowhere"));
+    // A save that failed does not let New throw the rows away.
+    m_boxes->Answer(IDYES);
+    Command(ID_FILE_NEW_PLUGIN);
+    ASSERT_EQ(m_boxes->Shown().size(), 5u);
+    EXPECT_EQ(m_boxes->Shown()[3].text, "데이터가 변경 되었습니다. 저장 하시겠습니까?");
+    EXPECT_EQ(Rows().size(), 2u);
+    chmod(good.c_str(), 0644);
+}
+
+TEST_F(ItemoraEditor, SettingsChooseTheFileAndDecimals)
+{
+    struct Case {
+        std::string value;    // [DATAFILE] PLU
+        bool exists;          // whether that file is there at start
+        std::string savedAs;  // where Save writes, under the program directory
+    };
+    const Case cases[] = {
+        {"", false, "Data/plufile.plu"},
+        {"\\Data\\mine.plu", true, "Data/mine.plu"},
+        {"\\Data\\gone.plu", false, "Data/plufile.plu"},
+        {"<full>", true, "Data/full.plu"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        const std::string value = c.value == "<full>" ? (m_dir / "Data" / "full.plu").string() : c.value;
+        if (c.exists)
+            WriteRows(fs::path(c.savedAs).filename().string(), Numbered({9}));
+        StartItemora("[DATAFILE]\nPLU=" + value + "\n[SCALE]\nPRICE_DECIMAL_POINT= 1 \n");
+        EXPECT_TRUE(Rows().empty());  // the file is not read at start
+        Click(IDC_ADD);
+        Command(ID_FILE_SAVE_PLUGIN);
+        PluFileHeader header{};
+        std::vector<PluRecord> records;
+        ASSERT_TRUE(LoadPluRecords((m_dir / c.savedAs).string(), header, records).ok()) << c.savedAs;
+        ASSERT_EQ(records.size(), 1u);
+        const std::int32_t number = records[0].pluNo;
+        EXPECT_EQ(number, 1);
+        // One price decimal, read through the blanks around it: 25 shows as 2.5.
+        AnswerFileDialogs({WriteRows("seed.plu", {MakeRow(4, "x", 0, "25")})});
+        Command(ID_FILE_OPEN_PLUGIN);
+        ASSERT_EQ(Rows().size(), 1u);
+        EXPECT_EQ(Rows()[0][4], "2.5");
+        Stop();
+        fs::remove(m_dir / c.savedAs);
+    }
+}
+
+TEST_F(ItemoraEditor, ScaleListFollowsTheHost)
+{
+    StartItemora();
+    wxListCtrl* scales = ScaleList();
+    auto image = [&](long row) {
+        wxListItem item;
+        item.SetId(row);
+        item.SetColumn(2);
+        item.SetMask(wxLIST_MASK_IMAGE);
+        scales->GetItem(item);
+        return item.GetImage();
+    };
+    EXPECT_EQ(image(0), 0);
+    ScaleEntry entry{};
+    auto setNetStatus = Entry<PFN_SetNetStatus>("SetNetStatus");
+    setNetStatus(0, entry, SCALE_CONNECT_ERROR);
+    setNetStatus(2, entry, SCALE_STOPPED);
+    setNetStatus(7, entry, SCALE_CONNECTED);  // no such row
+    setNetStatus(255, entry, 0);
+    EXPECT_EQ(image(0), 5);
+    EXPECT_EQ(image(2), 9);
+    // Download marks the checked scales through GetLocalIP: the counter scale is not selected.
+    Command(ID_COMM_DOWNLOAD);
+    EXPECT_EQ(image(0), SCALE_CLOSED);
+    EXPECT_EQ(image(1), SCALE_NOT_SELECTED);
+
+    // A counter scale cannot be checked, by click or by the header.
+    scales->CheckItem(1, true);
+    EXPECT_EQ(Checks(scales), (std::vector<bool>{true, false, true}));
+    ClickHeader(scales, 0);
+    EXPECT_EQ(Checks(scales), (std::vector<bool>{true, false, true}));
+    ClickHeader(scales, 0);
+    EXPECT_EQ(Checks(scales), (std::vector<bool>{false, false, false}));
+
+    // The list is built on the call for the last index, and replaces the one before.
+    auto setNetList = Entry<PFN_SetNetList>("SetNetList");
+    ScaleEntry a{};
+    std::strcpy(a.addressText, "192.168.0.9");
+    setNetList(2, 2, 0, a);
+    EXPECT_EQ(scales->GetItemCount(), 3);
+    setNetList(2, 2, 1, a);
+    EXPECT_EQ(scales->GetItemCount(), 2);
+    EXPECT_EQ(scales->GetColumnCount(), 3);
+    // Serial mode: one row for the port, checked, the list hidden.
+    ScaleEntry port{};
+    port.port = 3;
+    setNetList(1, 1, 0, port);
+    ASSERT_EQ(scales->GetItemCount(), 1);
+    EXPECT_EQ(scales->GetItemText(0, 1), "COM:3");
+    EXPECT_TRUE(scales->IsItemChecked(0));
+    EXPECT_FALSE(scales->IsShown());
+    // More scales than the table holds: the first 100 are listed, nothing else is touched.
+    for (int i = 0; i < 150; ++i)
+        setNetList(2, 150, i, a);
+    EXPECT_EQ(scales->GetItemCount(), 100);
+}
+
+TEST_F(ItemoraEditor, KoreanRowsOnScreen)
+{
+    StartItemora();
+    PluRows rows;
+    const char* names[] = {"사과", "배", "한우 등심", "고등어", "딸기"};
+    for (int i = 0; i < 5; ++i)
+        rows.push_back(MakeRow(i + 1, Cp949(names[i]), 10 + i, std::to_string(1000 * (i + 1))));
+    OpenRows(rows);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(PluList()->GetItemText(i, 1).utf8_string(), names[i]);
+    Entry<PFN_SetNetStatus>("SetNetStatus")(2, ScaleEntry{}, SCALE_CONNECT_ERROR);
+    PumpEvents(100);
+    const std::string shot = SaveScreenshot(m_frame, "itemora_editor");
+    EXPECT_FALSE(shot.empty());
+}
+
+}  // namespace

@@ -1,0 +1,422 @@
+// PLU download and upload end to end: Morvane's frame, view and network panel, Itemora.so and
+// simulated scales on loopback TCP. The progress dialog runs without a modal loop here
+// (ITEMORA_MODELESS_PROGRESS) and closes itself once the transfer has finished.
+#include <iconv.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include <wx/app.h>
+#include <wx/stattext.h>
+
+#include "ItemoraTransferSupport.h"
+#include "net_support.h"
+
+namespace {
+
+using namespace itemora;
+
+class ItemoraTransfer : public TransferFixture {};
+
+// The PLU number written by each frame a scale received (-1 for a read request).
+std::vector<int> FramePluNumbers(const std::vector<scalesim::ReceivedFrame>& frames)
+{
+    std::vector<int> numbers;
+    for (const auto& f : frames) {
+        std::int32_t n = 0;
+        if (f.command == 'W' && f.bytes.size() == 173)
+            std::memcpy(&n, f.bytes.data() + 11, 4);  // data starts at 10, the PLU number at 1
+        numbers.push_back(f.command == 'W' ? n : -1);
+    }
+    return numbers;
+}
+
+std::string Johab(const std::string& utf8)
+{
+    iconv_t cd = iconv_open("JOHAB", "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return "<no iconv>";
+    std::string in = utf8;
+    std::string out(in.size() * 2 + 4, '\0');
+    char* inp = in.data();
+    char* outp = out.data();
+    std::size_t inLeft = in.size();
+    std::size_t outLeft = out.size();
+    const std::size_t rc = iconv(cd, &inp, &inLeft, &outp, &outLeft);
+    iconv_close(cd);
+    if (rc == static_cast<std::size_t>(-1))
+        return "<iconv failed>";
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+TEST_F(ItemoraTransfer, DownloadSchedulesEveryScaleQueue)
+{
+    struct Case {
+        const char* name;
+        int rows;
+        int scales;
+        // Rejections (code 1) of the first frames of one scale.
+        int rejectScale;
+        int rejects;
+        std::vector<std::vector<int>> frames;  // PLU numbers each scale receives, in order
+        int total;
+        std::vector<int> lastTags;
+    };
+    const Case cases[] = {
+        // The first record goes out once for all; the others get it again after their first ack.
+        {"two rows, three scales", 2, 3, -1, 0, {{1, 2}, {1, 1, 2}, {1, 1, 2}}, 6, {181, 181, 181}},
+        {"one row, one scale", 1, 1, -1, 0, {{1}}, 1, {110}},
+        // A rejection resends the same record, tagged 110 + the code.
+        {"rejected once", 1, 1, 0, 1, {{1, 1}}, 1, {111}},
+        // The broadcast record rejected by a scale that is not the lowest checked one.
+        {"broadcast rejected by the second scale", 2, 2, 1, 1, {{1, 2}, {1, 1, 1, 2}}, 4, {181, 181}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartWithScales(c.scales);
+        if (c.rejectScale >= 0)
+            m_sim->SetFault(c.rejectScale, {scalesim::Fault::Reject, 1, c.rejects});
+        PluRows rows;
+        for (int n = 1; n <= c.rows; ++n)
+            rows.push_back(MakeRow(n, "Item " + std::to_string(n)));
+        OpenRows(rows);
+        CheckAllRows();
+        Command(ID_COMM_DOWNLOAD);
+
+        EXPECT_EQ(Editor()->TransferState(), TRANSFER_DOWNLOAD_DONE);
+        EXPECT_EQ(Editor()->TransferTotal(), c.total);
+        EXPECT_EQ(Editor()->TransferDone(), c.total);
+        EXPECT_EQ(ProgressText(), "다운로드 완료");
+        for (int s = 0; s < c.scales; ++s) {
+            EXPECT_EQ(FramePluNumbers(m_sim->Frames(s)), c.frames[static_cast<std::size_t>(s)]) << s;
+            EXPECT_EQ(m_sim->PluCount(s), c.rows) << s;
+            const std::uint32_t tag = Net()->Scale(s).commandTag;
+            EXPECT_EQ(tag, static_cast<std::uint32_t>(c.lastTags[static_cast<std::size_t>(s)])) << s;
+            const int state = Net()->Scale(s).state;
+            EXPECT_EQ(state, SCALE_STOPPED) << s;
+        }
+        EXPECT_TRUE(m_boxes->Shown().empty());
+        StopAll();
+    }
+}
+
+TEST_F(ItemoraTransfer, UploadOfAnEmptyScaleAsksForEveryIndexOnce)
+{
+    StartWithScales(1);
+    OpenRows({MakeRow(7, "old")});
+    Command(ID_COMM_UPLOAD);
+    EXPECT_EQ(Editor()->TransferState(), TRANSFER_UPLOAD_DONE);
+    EXPECT_EQ(PluList()->GetItemCount(), 0);
+    EXPECT_EQ(CountText(), "0");
+    EXPECT_EQ(ProgressText(), "완료");
+    const auto frames = m_sim->Frames(0);
+    ASSERT_EQ(frames.size(), 2000u);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        ASSERT_EQ(frames[i].command, 'R');
+        ASSERT_EQ(frames[i].address, i);
+        ASSERT_EQ(frames[i].length, 160);
+    }
+    // Every request after a code 7 carries the rejection's letter "N": 78 + 10 x index.
+    const std::uint32_t tag = Net()->Scale(0).commandTag;
+    EXPECT_EQ(tag, 78u + 10u * 1999u);
+}
+
+TEST_F(ItemoraTransfer, UploadNeedsExactlyOneCheckedScale)
+{
+    StartWithScales(2);
+    OpenRows({MakeRow(1)});
+    Command(ID_COMM_UPLOAD);
+    EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>{"IP 리스트를 확인하세요. \r\n한개의 IP만 선택되어야합니다!!"});
+    EXPECT_EQ(PluList()->GetItemCount(), 1);
+    EXPECT_TRUE(m_sim->Frames(0).empty());
+    EXPECT_TRUE(m_sim->Frames(1).empty());
+}
+
+// Without [TIME] TIME_RETRY the watchdog still gives the scale time to answer.
+TEST_F(ItemoraTransfer, MissingRetryTickDoesNotStopTheTransfer)
+{
+    StartWithScales(1, "");
+    OpenRows({MakeRow(1, "one"), MakeRow(2, "two")});
+    CheckAllRows();
+    Command(ID_COMM_DOWNLOAD);
+    EXPECT_EQ(Editor()->TransferState(), TRANSFER_DOWNLOAD_DONE);
+    EXPECT_EQ(m_sim->PluCount(0), 2);
+    EXPECT_TRUE(m_boxes->Shown().empty());
+}
+
+// A scale that answers nothing: the others get every record, the watchdog stops the transfer,
+// and nothing says it was done.
+TEST_F(ItemoraTransfer, SilentScaleEndsWithTheWatchdog)
+{
+    StartWithScales(3, "[TIME]\nTIME_RETRY=100\nTIME_CHECK=100\n");
+    m_sim->SetFault(2, {scalesim::Fault::Silent, 7, -1});
+    OpenRows({MakeRow(1), MakeRow(2), MakeRow(3), MakeRow(4), MakeRow(5)});
+    CheckAllRows();
+    Command(ID_COMM_DOWNLOAD);
+    EXPECT_EQ(m_boxes->Texts(),
+              std::vector<std::string>{"Communication Error Occured.\n\rCheck Scale and Communication Line"});
+    EXPECT_EQ(Editor()->TransferState(), TRANSFER_CANCELLED);
+    EXPECT_LT(Editor()->TransferDone(), Editor()->TransferTotal());
+    EXPECT_NE(ProgressText(), "다운로드 완료");
+    EXPECT_NE(ProgressText(), "완료");
+    EXPECT_FALSE(ProgressWindow()->IsShown());
+    EXPECT_EQ(m_sim->PluCount(0), 5);
+    EXPECT_EQ(m_sim->PluCount(1), 5);
+    EXPECT_EQ(m_sim->PluCount(2), 0);
+    EXPECT_GT(m_sim->Frames(2).size(), 1u);  // the host kept resending
+    for (int s = 0; s < 3; ++s) {
+        const int state = Net()->Scale(s).state;
+        EXPECT_EQ(state, SCALE_STOPPED) << s;
+    }
+    EXPECT_FALSE(Net()->RetryTimerRunning());
+}
+
+TEST_F(ItemoraTransfer, StoppedByTheButton)
+{
+    StartWithScales(1);
+    m_sim->SetFault(0, {scalesim::Fault::Silent, 7, -1});
+    OpenRows({MakeRow(1), MakeRow(2)});
+    CheckAllRows();
+    wxTheApp->CallAfter([] {
+        if (wxWindow* dlg = ProgressWindow())
+            PressButton(dlg->FindWindow(CTransferProgressDlg::IDC_END_BUTTON));
+    });
+    Command(ID_COMM_DOWNLOAD);
+    EXPECT_EQ(Editor()->TransferState(), TRANSFER_CANCELLED);
+    EXPECT_TRUE(m_boxes->Shown().empty());
+    const int state = Net()->Scale(0).state;
+    EXPECT_EQ(state, SCALE_STOPPED);
+    EXPECT_EQ(Net()->StatusText(), "ACLS");
+    // After a stop every reply is ignored.
+    const std::size_t frames = m_sim->Frames(0).size();
+    Entry<PFN_CodeSetResult>("CodeSetResult")(0, 'G', 'L', 'G');
+    Entry<PFN_CodeSetResult>("CodeSetResult")(0, 'N', 1, 'N');
+    PumpEvents(100);
+    EXPECT_EQ(m_sim->Frames(0).size(), frames);
+    EXPECT_EQ(Editor()->TransferState(), TRANSFER_CANCELLED);
+}
+
+// The scripted peers answer each block once: the host must not resend while they take their time.
+const std::string kSlowReplyTimes = "[TIME]\nTIME_RETRY=1000\nTIME_CHECK=3000\n";
+
+// A scale whose queue is empty may still owe the reply to its last record: the download is
+// not over (and its link not closed) until that reply has come.
+TEST_F(ItemoraTransfer, WaitsForTheLastReplyOfEveryScale)
+{
+    const Bytes ack = {'G', 'L', 13};
+    RawScale slowFirst({{ack, 200}, {ack, 0}});
+    RawScale slowLast({{ack, 0}, {ack, 0}, {ack, 800}});
+    WriteSettings("[STARTUP]\nLASTID=1\n[COMMUNICATION]\nNetwork Type=1\n" + kSlowReplyTimes);
+    WriteScaleList("[IPLIST]\nIP000=127.0.0.1:" + std::to_string(slowFirst.Port()) +
+                   ",Scale.A\nIP001=127.0.0.1:" + std::to_string(slowLast.Port()) + ",Scale.B\n");
+    ASSERT_NE(Start(), nullptr);
+    OpenRows({MakeRow(1), MakeRow(2)});
+    CheckAllRows();
+    const auto start = std::chrono::steady_clock::now();
+    Command(ID_COMM_DOWNLOAD);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(Editor()->TransferState(), TRANSFER_DOWNLOAD_DONE);
+    EXPECT_EQ(Editor()->TransferDone(), 4);
+    EXPECT_EQ(slowFirst.ReceivedSize(), 2u * 173u);
+    EXPECT_EQ(slowLast.ReceivedSize(), 3u * 173u);
+    // Scale A was done after some 200 ms; B's last reply came 800 ms after its last record.
+    EXPECT_GE(elapsed, std::chrono::milliseconds(800));
+    EXPECT_EQ(ProgressText(), "다운로드 완료");
+}
+
+// Replies that come late or twice: from a scale that is done, a rejection after its end, a
+// data reply in the middle of a download. None sends anything or ends the other scale.
+TEST_F(ItemoraTransfer, LateRepliesSendNothing)
+{
+    const Bytes ack = {'G', 'L', 13};
+    RawScale slow({{ack, 300}, {ack, 300}, {ack, 300}});
+    m_sim = std::make_unique<scalesim::ScaleSimulator>();
+    m_sim->AddScale();
+    ASSERT_TRUE(m_sim->Start());
+    WriteSettings("[STARTUP]\nLASTID=1\n[COMMUNICATION]\nNetwork Type=1\n" + kSlowReplyTimes);
+    WriteScaleList("[IPLIST]\nIP000=127.0.0.1:" + std::to_string(m_sim->Port(0)) +
+                   ",Scale.A\nIP001=127.0.0.1:" + std::to_string(slow.Port()) + ",Scale.B\n");
+    ASSERT_NE(Start(), nullptr);
+    OpenRows({MakeRow(1), MakeRow(2)});
+    CheckAllRows();
+    const auto codeSetResult = Entry<PFN_CodeSetResult>("CodeSetResult");
+    const auto codeWrite = Entry<PFN_CodeWrite>("CodeWrite");
+    ASSERT_NE(codeSetResult, nullptr);
+    ASSERT_NE(codeWrite, nullptr);
+    std::size_t framesOfAWhenLate = 0;
+    wxTimer late;
+    late.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        framesOfAWhenLate = m_sim->Frames(0).size();
+        codeSetResult(0, 'G', 'L', 'G');
+        codeSetResult(0, 'N', 1, 'N');
+        const PluRecord record = RowToRecord(MakeRow(99, "late"), DecimalSettings{});
+        codeWrite(1, 'W', 0, 10, &record, sizeof record);
+        codeWrite(0, 'W', 0, 10, &record, sizeof record);
+    });
+    late.StartOnce(450);
+    Command(ID_COMM_DOWNLOAD);
+    EXPECT_EQ(framesOfAWhenLate, 2u);  // scale A was done when the late replies came
+    EXPECT_EQ(m_sim->Frames(0).size(), 2u);
+    EXPECT_EQ(m_sim->PluCount(0), 2);
+    EXPECT_EQ(m_sim->AcceptedConnections(0), 1);
+    EXPECT_EQ(slow.ReceivedSize(), 3u * 173u);
+    EXPECT_EQ(slow.Accepted(), 1);
+    EXPECT_EQ(Editor()->TransferState(), TRANSFER_DOWNLOAD_DONE);
+    EXPECT_EQ(Editor()->TransferDone(), 4);
+    EXPECT_EQ(PluList()->GetItemCount(), 2);
+    EXPECT_TRUE(m_boxes->Shown().empty());
+
+    // After the end a reply runs the end steps again (the dialog is closed) and sends no frame.
+    codeSetResult(1, 'G', 'L', 'G');
+    codeSetResult(0, 'N', 7, 'N');
+    PumpEvents(100);
+    EXPECT_EQ(Editor()->TransferState(), TRANSFER_DOWNLOAD_DONE);
+    EXPECT_FALSE(Net()->RetryTimerRunning());
+    EXPECT_EQ(m_sim->Frames(0).size(), 2u);
+    EXPECT_EQ(slow.ReceivedSize(), 3u * 173u);
+}
+
+// A damaged acknowledgement reaches Itemora as nothing: the host resends once it gives up
+// waiting for the reply (10 s), and the record is then stored once.
+TEST_F(ItemoraTransfer, DamagedAcknowledgementIsSentAgain)
+{
+    StartWithScales(1, "[TIME]\nTIME_RETRY=1000\nTIME_CHECK=500\n");
+    m_sim->SetFault(0, {scalesim::Fault::Damage, 7, 1});
+    OpenRows({MakeRow(1), MakeRow(2), MakeRow(3)});
+    CheckAllRows();
+    Command(ID_COMM_DOWNLOAD);
+    EXPECT_EQ(Editor()->TransferState(), TRANSFER_DOWNLOAD_DONE);
+    EXPECT_EQ(FramePluNumbers(m_sim->Frames(0)), (std::vector<int>{1, 1, 2, 3}));
+    EXPECT_EQ(m_sim->PluCount(0), 3);
+    EXPECT_TRUE(m_boxes->Shown().empty());
+}
+
+// Fifty rows with Hangul names to three scales, and back from one of them.
+class ItemoraEndToEnd : public TransferFixture {
+protected:
+    static PluRows FiftyRows()
+    {
+        PluRows rows;
+        const char* names[] = {"사과", "배", "한우 등심", "고등어", "딸기"};
+        for (int n = 1; n <= 50; ++n) {
+            PluRow row = MakeRow(n * 3, Cp949(names[n % 5]) + " " + std::to_string(n), n % 7, std::to_string(n * 100));
+            row[2] = "Item " + std::to_string(n);
+            row[6] = std::to_string(880000 + n);
+            rows.push_back(row);
+        }
+        return rows;
+    }
+    // The 160 bytes each scale must hold, with the names checked against iconv's Johab.
+    static std::vector<std::vector<std::uint8_t>> ExpectedRecords(const PluRows& rows)
+    {
+        std::vector<std::vector<std::uint8_t>> records;
+        for (const PluRow& row : rows) {
+            const PluRecord r = RowToRecord(row, DecimalSettings{});
+            const std::string name(r.name1, strnlen(r.name1, sizeof r.name1));
+            EXPECT_EQ(name, Johab(FromCp949(row[1]).utf8_string())) << row[0];
+            const auto* b = reinterpret_cast<const std::uint8_t*>(&r);
+            records.emplace_back(b, b + sizeof r);
+        }
+        return records;
+    }
+    void ExpectMemory(int scale, const PluRows& rows, const std::vector<std::vector<std::uint8_t>>& records)
+    {
+        EXPECT_EQ(m_sim->PluCount(scale), static_cast<int>(rows.size())) << scale;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const auto stored = m_sim->PluRecordByNumber(scale, static_cast<std::uint32_t>(TextToInt(rows[i][0])));
+            ASSERT_TRUE(stored.has_value()) << scale << " PLU " << rows[i][0];
+            EXPECT_EQ(*stored, records[i]) << scale << " PLU " << rows[i][0];
+        }
+    }
+    // What the list must show after an upload: the scale's records as rows, by PLU number.
+    static PluRows UploadedRows(const std::vector<std::vector<std::uint8_t>>& records)
+    {
+        PluRows rows;
+        for (const auto& bytes : records) {
+            PluRecord r;
+            std::memcpy(&r, bytes.data(), sizeof r);
+            rows.push_back(RecordToRow(r));
+        }
+        SortRowsByPluNumber(rows);
+        return rows;
+    }
+    void DownloadAndUpload(const std::string& settings, const std::function<void()>& injectFaults)
+    {
+        StartWithScales(3, settings);
+        const PluRows rows = FiftyRows();
+        const auto records = ExpectedRecords(rows);
+        OpenRows(rows);
+        CheckAllRows();
+        injectFaults();
+        Command(ID_COMM_DOWNLOAD);
+        ASSERT_EQ(Editor()->TransferState(), TRANSFER_DOWNLOAD_DONE);
+        EXPECT_EQ(Editor()->TransferDone(), 150);
+        EXPECT_EQ(ProgressText(), "다운로드 완료");
+        for (int s = 0; s < 3; ++s)
+            ExpectMemory(s, rows, records);
+
+        // Back from the second scale only.
+        ScaleList()->CheckItem(0, false);
+        ScaleList()->CheckItem(2, false);
+        Command(ID_COMM_UPLOAD);
+        ASSERT_EQ(Editor()->TransferState(), TRANSFER_UPLOAD_DONE);
+        EXPECT_EQ(ProgressText(), "완료");
+        const std::vector<PluRow> shown = Rows();
+        EXPECT_EQ(shown, UploadedRows(records));
+        ASSERT_EQ(shown.size(), rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            EXPECT_EQ(shown[i][1], rows[i][1]) << i;  // the Hangul names came back as they went
+        EXPECT_EQ(CountText(), "50");
+        EXPECT_TRUE(m_boxes->Shown().empty());
+    }
+};
+
+TEST_F(ItemoraEndToEnd, JohabOfAKnownName) { EXPECT_EQ(Johab("사과"), "\xAC\x61\x89\xC1"); }
+
+TEST_F(ItemoraEndToEnd, FiftyRowsToThreeScalesAndBack)
+{
+    DownloadAndUpload(kFastTimes, [] {});
+}
+
+TEST_F(ItemoraEndToEnd, FiftyRowsThroughFaults)
+{
+    std::thread later;
+    DownloadAndUpload(kFastTimes, [&] {
+        using scalesim::Fault;
+        m_sim->SetFault(0, {Fault::Reject, 1, 3});
+        m_sim->SetFault(1, {Fault::Duplicate, 7, -1});
+        m_sim->SetFault(2, {Fault::Drop, 7, 1});
+        // Later faults, once the transfer is under way: a rejection for "memory full", a
+        // dropped link in the middle, and damaged data replies during the upload.
+        later = std::thread([this] {
+            using scalesim::Fault;
+            if (m_sim->WaitForFrames(0, 10, std::chrono::seconds(10)))
+                m_sim->SetFault(0, {Fault::Reject, 7, 2});
+            if (m_sim->WaitForFrames(2, 25, std::chrono::seconds(10)))
+                m_sim->SetFault(2, {Fault::Drop, 7, 1});
+            // The upload from scale 1 starts at its 52nd frame; its replies come twice.
+            if (m_sim->WaitForFrames(1, 70, std::chrono::seconds(20))) {
+                m_sim->SetFault(1, {Fault::Reject, 1, 1});
+                if (m_sim->WaitForFrames(1, 71, std::chrono::seconds(20)))
+                    m_sim->SetFault(1, {Fault::Duplicate, 7, -1});
+            }
+            if (m_sim->WaitForFrames(1, 90, std::chrono::seconds(20))) {
+                m_sim->SetFault(1, {Fault::Damage, 7, 2});
+                if (m_sim->WaitForFrames(1, 110, std::chrono::seconds(20)))
+                    m_sim->SetFault(1, {Fault::Duplicate, 7, -1});
+            }
+        });
+    });
+    later.join();
+    for (int s = 0; s < 3; ++s) {
+        int faulted = 0;
+        for (const auto& f : m_sim->Frames(s))
+            faulted += f.fault != scalesim::Fault::None;
+        EXPECT_GT(faulted, 0) << s;
+    }
+}
+
+}  // namespace
