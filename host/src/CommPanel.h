@@ -6,6 +6,7 @@
 #include "common/PluginApi.h"
 
 class CMainFrame;
+class CPelmoraCtrl;
 
 // Common to the panels: the window handle that plug-ins send their events to.
 // Panels are controls so that the tool bar can hold them in a slot.
@@ -15,6 +16,8 @@ public:
     ~CCommPanelBase() override;
     HWND GetSafeHwnd() { return &m_hwnd; }
     CMainFrame* Frame() const;
+    // The view that hands results on to the plug-in, or null.
+    CPelmoraCtrl* ActiveView() const;
 
 protected:
     // Messages from the plug-in and the sockets layer; 0 when not handled.

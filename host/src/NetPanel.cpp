@@ -358,9 +358,7 @@ void CNetPanel::ReportScale(int index)
 {
     if (index < 0 || index >= ScaleCount())
         return;
-    CMainFrame* frame = Frame();
-    CPelmoraCtrl* view = frame != nullptr ? frame->GetActiveView() : nullptr;
-    if (view != nullptr)
+    if (CPelmoraCtrl* view = ActiveView())
         view->ForwardNetStatus(index, m_scales[static_cast<size_t>(index)]);
 }
 
@@ -554,15 +552,13 @@ void CNetPanel::ResendSlot(int scale)
 
 void CNetPanel::ForwardCodeSetResult(int scale, char letter, int code, int status)
 {
-    CMainFrame* frame = Frame();
-    if (CPelmoraCtrl* view = frame != nullptr ? frame->GetActiveView() : nullptr)
+    if (CPelmoraCtrl* view = ActiveView())
         view->ForwardCodeSetResult(scale, letter, code, status);
 }
 
 void CNetPanel::ForwardCodeWrite(int scale, char letter, int value, int tag, const void* data, int length)
 {
-    CMainFrame* frame = Frame();
-    if (CPelmoraCtrl* view = frame != nullptr ? frame->GetActiveView() : nullptr)
+    if (CPelmoraCtrl* view = ActiveView())
         view->ForwardCodeWrite(scale, letter, value, tag, data, length);
 }
 
@@ -646,7 +642,7 @@ LRESULT CNetPanel::OnLocalEvent(WPARAM wParam, LPARAM lParam)
         }
         break;
     case LOCAL_DELETE:
-        if (CPelmoraCtrl* view = frame != nullptr ? frame->GetActiveView() : nullptr)
+        if (CPelmoraCtrl* view = ActiveView())
             view->DeleteOnScales();
         break;
     default:

@@ -40,6 +40,12 @@ CMainFrame* CCommPanelBase::Frame() const
     return dynamic_cast<CMainFrame*>(wxGetTopLevelParent(const_cast<CCommPanelBase*>(this)));
 }
 
+CPelmoraCtrl* CCommPanelBase::ActiveView() const
+{
+    CMainFrame* frame = Frame();
+    return frame != nullptr ? frame->GetActiveView() : nullptr;
+}
+
 namespace {
 
 // Every field of the dotted quad before the ":" fits its byte.

@@ -228,8 +228,7 @@ void CSerialPanel::ShowPicture()
 
 void CSerialPanel::ReportPort(int index)
 {
-    CMainFrame* frame = Frame();
-    if (CPelmoraCtrl* view = frame != nullptr ? frame->GetActiveView() : nullptr)
+    if (CPelmoraCtrl* view = ActiveView())
         view->ForwardNetStatus(index, m_portEntry);
 }
 
@@ -247,15 +246,13 @@ bool CSerialPanel::KeepFrame(const void* frame, int length, int index)
 
 void CSerialPanel::ForwardCodeSetResult(int scale, char letter, int code, int status)
 {
-    CMainFrame* frame = Frame();
-    if (CPelmoraCtrl* view = frame != nullptr ? frame->GetActiveView() : nullptr)
+    if (CPelmoraCtrl* view = ActiveView())
         view->ForwardCodeSetResult(scale, letter, code, status);
 }
 
 void CSerialPanel::ForwardCodeWrite(int scale, char letter, int value, int tag, const void* data, int length)
 {
-    CMainFrame* frame = Frame();
-    if (CPelmoraCtrl* view = frame != nullptr ? frame->GetActiveView() : nullptr)
+    if (CPelmoraCtrl* view = ActiveView())
         view->ForwardCodeWrite(scale, letter, value, tag, data, length);
 }
 
@@ -309,7 +306,7 @@ LRESULT CSerialPanel::OnLocalEvent(WPARAM wParam, LPARAM)
         ReportPort(SCALE_ALL);
         break;
     case LOCAL_DELETE:
-        if (CPelmoraCtrl* view = frame != nullptr ? frame->GetActiveView() : nullptr)
+        if (CPelmoraCtrl* view = ActiveView())
             view->DeleteOnScales();
         break;
     default:
