@@ -81,6 +81,18 @@ void CLogFont::SetLogFont(const LOGFONT& lf)
 }
 
 namespace {
+// What an owner-drawn control shows, as a picture (for tests and screenshots).
+template <class Draw>
+wxBitmap RenderClient(const wxWindow& window, Draw draw)
+{
+    const wxSize size = window.GetClientSize();
+    wxBitmap bitmap(std::max(size.x, 1), std::max(size.y, 1), 24);
+    wxMemoryDC dc(bitmap);
+    draw(dc);
+    dc.SelectObject(wxNullBitmap);
+    return bitmap;
+}
+
 template <class T>
 T Swap(T& field, T value)
 {
@@ -331,12 +343,7 @@ void CImageButton::Draw(wxDC& dc)
 
 wxBitmap CImageButton::Render()
 {
-    const wxSize size = GetClientSize();
-    wxBitmap bitmap(std::max(size.x, 1), std::max(size.y, 1), 24);
-    wxMemoryDC dc(bitmap);
-    Draw(dc);
-    dc.SelectObject(wxNullBitmap);
-    return bitmap;
+    return RenderClient(*this, [this](wxDC& dc) { Draw(dc); });
 }
 
 void CImageButton::OnPaint(wxPaintEvent&)
@@ -638,12 +645,7 @@ void CLinkLabel::Draw(wxDC& dc)
 
 wxBitmap CLinkLabel::Render()
 {
-    const wxSize size = GetClientSize();
-    wxBitmap bitmap(std::max(size.x, 1), std::max(size.y, 1), 24);
-    wxMemoryDC dc(bitmap);
-    Draw(dc);
-    dc.SelectObject(wxNullBitmap);
-    return bitmap;
+    return RenderClient(*this, [this](wxDC& dc) { Draw(dc); });
 }
 
 void CLinkLabel::OnPaint(wxPaintEvent&)
