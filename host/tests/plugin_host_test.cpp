@@ -116,8 +116,9 @@ TEST_P(CommandEnabling, DisabledWhileItsEntryPointIsMissing)
     ASSERT_NE(Start(), nullptr);
     EXPECT_FALSE(Enabled(c.command));
     for (int id : kFileCommands) {
-        if (id != c.command)
+        if (id != c.command) {
             EXPECT_TRUE(Enabled(id)) << id;
+        }
     }
     ClearCalls();
     Command(c.command);

@@ -197,7 +197,7 @@ void CPluListDlg::SendRecord(int row, int scale, int low, int high)
                                : empty;
     const PluRecord record = RowToRecord(source, m_decimals);
     const std::int32_t pluNo = record.pluNo;
-    std::uint8_t frame[WritePacketBufferSize(kRecordSize)];
+    std::uint8_t frame[WritePacketBufferSize(kRecordSize)] = {};  // a serial send writes no tag, yet the panel keeps these bytes
     const int length = BuildWritePacket(PACKET_KIND_PLU, 0, &record, kRecordSize, frame, sizeof frame);
     if (length < 0)
         return;
@@ -342,7 +342,7 @@ int CPluListDlg::RequestNextRecord(int scale, int letter)
 
 void CPluListDlg::RequestRecord(int index, int scale, int letter)
 {
-    std::uint8_t frame[READ_PACKET_SIZE + COMMAND_TAG_SIZE];
+    std::uint8_t frame[READ_PACKET_SIZE + COMMAND_TAG_SIZE] = {};
     const int length =
         BuildReadPacket(PACKET_KIND_PLU, static_cast<std::uint32_t>(index), kRecordSize, frame, sizeof frame);
     if (length < 0)

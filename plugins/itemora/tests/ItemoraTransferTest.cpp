@@ -1,8 +1,6 @@
 // PLU download and upload end to end: Morvane's frame, view and network panel, Itemora.so and
 // simulated scales on loopback TCP. The progress dialog runs without a modal loop here
 // (ITEMORA_MODELESS_PROGRESS) and closes itself once the transfer has finished.
-#include <iconv.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -31,25 +29,6 @@ std::vector<int> FramePluNumbers(const std::vector<scalesim::ReceivedFrame>& fra
         numbers.push_back(f.command == 'W' ? n : -1);
     }
     return numbers;
-}
-
-std::string Johab(const std::string& utf8)
-{
-    iconv_t cd = iconv_open("JOHAB", "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return "<no iconv>";
-    std::string in = utf8;
-    std::string out(in.size() * 2 + 4, '\0');
-    char* inp = in.data();
-    char* outp = out.data();
-    std::size_t inLeft = in.size();
-    std::size_t outLeft = out.size();
-    const std::size_t rc = iconv(cd, &inp, &inLeft, &outp, &outLeft);
-    iconv_close(cd);
-    if (rc == static_cast<std::size_t>(-1))
-        return "<iconv failed>";
-    out.resize(out.size() - outLeft);
-    return out;
 }
 
 TEST_F(ItemoraTransfer, DownloadSchedulesEveryScaleQueue)
@@ -309,19 +288,6 @@ protected:
         }
         return rows;
     }
-    // The 160 bytes each scale must hold, with the names checked against iconv's Johab.
-    static std::vector<std::vector<std::uint8_t>> ExpectedRecords(const PluRows& rows)
-    {
-        std::vector<std::vector<std::uint8_t>> records;
-        for (const PluRow& row : rows) {
-            const PluRecord r = RowToRecord(row, DecimalSettings{});
-            const std::string name(r.name1, strnlen(r.name1, sizeof r.name1));
-            EXPECT_EQ(name, Johab(FromCp949(row[1]).utf8_string())) << row[0];
-            const auto* b = reinterpret_cast<const std::uint8_t*>(&r);
-            records.emplace_back(b, b + sizeof r);
-        }
-        return records;
-    }
     void ExpectMemory(int scale, const PluRows& rows, const std::vector<std::vector<std::uint8_t>>& records)
     {
         EXPECT_EQ(m_sim->PluCount(scale), static_cast<int>(rows.size())) << scale;
@@ -330,18 +296,6 @@ protected:
             ASSERT_TRUE(stored.has_value()) << scale << " PLU " << rows[i][0];
             EXPECT_EQ(*stored, records[i]) << scale << " PLU " << rows[i][0];
         }
-    }
-    // What the list must show after an upload: the scale's records as rows, by PLU number.
-    static PluRows UploadedRows(const std::vector<std::vector<std::uint8_t>>& records)
-    {
-        PluRows rows;
-        for (const auto& bytes : records) {
-            PluRecord r;
-            std::memcpy(&r, bytes.data(), sizeof r);
-            rows.push_back(RecordToRow(r));
-        }
-        SortRowsByPluNumber(rows);
-        return rows;
     }
     void DownloadAndUpload(const std::string& settings, const std::function<void()>& injectFaults)
     {

@@ -1,0 +1,115 @@
+// PLU download and upload end to end over RS-232C: Morvane's frame, view and serial panel,
+// Itemora.so, and a simulated scale on a pseudo-terminal that COM1 is mapped to.
+#include "ItemoraTransferSupport.h"
+#include "SerialPanel.h"
+#include "platform/profile.h"
+
+namespace {
+
+using namespace itemora;
+
+class ItemoraSerialTransfer : public TransferFixture {
+protected:
+    void StartSerial()
+    {
+        m_sim = std::make_unique<scalesim::ScaleSimulator>();
+        ASSERT_EQ(m_sim->AddScale(), 0);
+        const std::string path = m_sim->AttachPty(0);
+        ASSERT_FALSE(path.empty());
+        ASSERT_EQ(m_sim->PtyPath(0), path);
+        ASSERT_TRUE(m_sim->Start());
+        WritePrivateProfileString("PORTS", "COM1", path.c_str(), (m_dir.string() + "\\Config\\ComPorts.ini").c_str());
+        WriteSettings("[STARTUP]\nLASTID=1\n[COMMUNICATION]\nNetwork Type=2\nRS232C port=1\nRS232C speed=19200\n" +
+                      kFastTimes);
+        ASSERT_NE(Start(), nullptr);
+        ASSERT_NE(m_frame->SerialPanel(), nullptr);
+        ASSERT_EQ(m_frame->NetPanel(), nullptr);
+        ASSERT_NE(Editor(), nullptr);
+        // The port is the one scale, checked and out of sight.
+        ASSERT_EQ(ScaleList()->GetItemCount(), 1);
+        ASSERT_TRUE(ScaleList()->IsItemChecked(0));
+        ASSERT_FALSE(ScaleList()->IsShown());
+    }
+    int Beeps(unsigned frequency, unsigned milliseconds) const
+    {
+        int n = 0;
+        for (const BeepCall& b : m_beeps)
+            n += !b.system && b.frequency == frequency && b.milliseconds == milliseconds;
+        return n;
+    }
+    static PluRows TwentyRows()
+    {
+        PluRows rows;
+        const char* names[] = {"사과", "배", "한우 등심", "고등어", "딸기"};
+        for (int n = 1; n <= 20; ++n) {
+            PluRow row = MakeRow(n * 7, Cp949(names[n % 5]) + " " + std::to_string(n), n % 4, std::to_string(n * 250));
+            row[2] = "Item " + std::to_string(n);
+            row[6] = std::to_string(770000 + n);
+            rows.push_back(row);
+        }
+        return rows;
+    }
+};
+
+TEST_F(ItemoraSerialTransfer, TwentyRowsDownAndBackOverThePort)
+{
+    StartSerial();
+    const PluRows rows = TwentyRows();
+    const auto records = ExpectedRecords(rows);
+    OpenRows(rows);
+    CheckAllRows();
+
+    Command(ID_COMM_DOWNLOAD);
+    ASSERT_EQ(Editor()->TransferState(), TRANSFER_DOWNLOAD_DONE);
+    EXPECT_EQ(Editor()->TransferTotal(), 20);
+    EXPECT_EQ(Editor()->TransferDone(), 20);
+    EXPECT_TRUE(m_frame->SerialPanel()->IsOpen());
+    // One line, nothing resent: every record went out once, in list order.
+    const auto written = m_sim->Frames(0);
+    ASSERT_EQ(written.size(), rows.size());
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        EXPECT_EQ(written[i].command, 'W') << i;
+        EXPECT_EQ(written[i].kind, 'L') << i;
+        EXPECT_TRUE(written[i].checksumOk) << i;
+        ASSERT_EQ(written[i].bytes.size(), 173u) << i;
+        EXPECT_EQ(std::vector<std::uint8_t>(written[i].bytes.begin() + 10, written[i].bytes.begin() + 170), records[i])
+            << i;
+    }
+    EXPECT_EQ(m_sim->PluCount(0), static_cast<int>(rows.size()));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto stored = m_sim->PluRecordByNumber(0, static_cast<std::uint32_t>(TextToInt(rows[i][0])));
+        ASSERT_TRUE(stored.has_value()) << "PLU " << rows[i][0];
+        EXPECT_EQ(*stored, records[i]) << "PLU " << rows[i][0];
+    }
+    // The serial panel reports the end with index 255, and the editor says so.
+    EXPECT_EQ(ProgressText(), "전송완료");
+    const int endBeepsAfterDownload = Beeps(1200, 200);
+
+    m_sim->ClearFrames(0);
+    Command(ID_COMM_UPLOAD);
+    ASSERT_EQ(Editor()->TransferState(), TRANSFER_UPLOAD_DONE);
+    const auto requests = m_sim->Frames(0);
+    ASSERT_EQ(requests.size(), 2000u);
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        ASSERT_EQ(requests[i].command, 'R') << i;
+        ASSERT_EQ(requests[i].address, i);
+        ASSERT_EQ(requests[i].length, 160) << i;
+    }
+    const std::vector<PluRow> shown = Rows();
+    EXPECT_EQ(shown, UploadedRows(records));
+    ASSERT_EQ(shown.size(), rows.size());
+    // Sent in PLU order, so back in the same order, the Hangul names as they went.
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(shown[i][0], rows[i][0]) << i;
+        EXPECT_EQ(shown[i][1], rows[i][1]) << i;
+    }
+    EXPECT_EQ(CountText(), "20");
+    EXPECT_EQ(ProgressText(), "전송완료");
+    EXPECT_TRUE(m_boxes->Shown().empty());
+    // The port opened once for both transfers; each end was beeped by the editor.
+    EXPECT_EQ(Beeps(1000, 200), 1);
+    EXPECT_GT(endBeepsAfterDownload, 0);
+    EXPECT_GT(Beeps(1200, 200), endBeepsAfterDownload);
+}
+
+}  // namespace
