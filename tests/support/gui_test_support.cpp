@@ -47,17 +47,21 @@ std::string ArtifactDir()
 std::string SaveScreenshot(wxWindow* window, const std::string& name)
 {
     GtkWidget* widget = window != nullptr ? static_cast<GtkWidget*>(window->GetHandle()) : nullptr;
-    GdkWindow* gdk = widget != nullptr ? gtk_widget_get_window(widget) : nullptr;
-    if (gdk == nullptr)
+    if (widget == nullptr || !gtk_widget_get_realized(widget))
         return std::string();
-    const int w = gdk_window_get_width(gdk);
-    const int h = gdk_window_get_height(gdk);
-    GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(gdk, 0, 0, w, h);
-    if (pixbuf == nullptr)
+    // Drawn into a picture of its own rather than read back from the screen:
+    // other test programs' windows share the virtual display and may cover it.
+    const int w = gtk_widget_get_allocated_width(widget);
+    const int h = gtk_widget_get_allocated_height(widget);
+    if (w <= 0 || h <= 0)
         return std::string();
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    cairo_t* cr = cairo_create(surface);
+    gtk_widget_draw(widget, cr);
+    cairo_destroy(cr);
     const std::string path = ArtifactDir() + "/" + name + ".png";
-    const gboolean ok = gdk_pixbuf_save(pixbuf, path.c_str(), "png", nullptr, nullptr);
-    g_object_unref(pixbuf);
+    const bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
     return ok ? path : std::string();
 }
 
