@@ -373,6 +373,15 @@ wxString CNetPanel::StatusText() const { return m_status->GetLabel(); }
 
 void CNetPanel::ShowSidFull() { AfxMessageBox(LoadResString(IDS_SID_FULL), MB_OK); }
 
+bool CNetPanel::LinkIndexUsable(int index)
+{
+    if (index >= MAX_LINKS) {
+        ShowSidFull();
+        return false;
+    }
+    return index >= 0;
+}
+
 void CNetPanel::DeleteLink(int index)
 {
     if (!InLinks(index))
@@ -437,11 +446,7 @@ void CNetPanel::SendToScales(int index, const void* frame, int length)
 
 void CNetPanel::SendToScale(int index, const void* frame, int length, int first)
 {
-    if (index >= MAX_LINKS) {
-        ShowSidFull();
-        return;
-    }
-    if (index < 0 || index >= ScaleCount())
+    if (!LinkIndexUsable(index) || index >= ScaleCount())
         return;
     ScaleEntry& e = m_scales[static_cast<size_t>(index)];
     if (first == 0 && e.state >= SCALE_STOPPED)
@@ -654,11 +659,7 @@ LRESULT CNetPanel::OnLocalEvent(WPARAM wParam, LPARAM lParam)
 LRESULT CNetPanel::OnSocketReceive(WPARAM, LPARAM lParam)
 {
     const int index = static_cast<int>(lParam);
-    if (index >= MAX_LINKS) {
-        ShowSidFull();
-        return 0;
-    }
-    if (index < 0 || m_links[index] == nullptr)
+    if (!LinkIndexUsable(index) || m_links[index] == nullptr)
         return 0;
     m_timeStamps[index] = Clock::now();
     m_idleTicks[index] = 0;
@@ -689,11 +690,7 @@ LRESULT CNetPanel::OnSocketReceive(WPARAM, LPARAM lParam)
 LRESULT CNetPanel::OnSocketClose(WPARAM, LPARAM lParam)
 {
     const int index = static_cast<int>(lParam);
-    if (index >= MAX_LINKS) {
-        ShowSidFull();
-        return 0;
-    }
-    if (index < 0)
+    if (!LinkIndexUsable(index))
         return 0;
     if (index < ScaleCount()) {
         ScaleEntry& e = m_scales[static_cast<size_t>(index)];
@@ -709,11 +706,7 @@ LRESULT CNetPanel::OnSocketClose(WPARAM, LPARAM lParam)
 LRESULT CNetPanel::OnSocketConnect(WPARAM wParam, LPARAM lParam)
 {
     const int index = static_cast<int>(lParam);
-    if (index >= MAX_LINKS) {
-        ShowSidFull();
-        return 0;
-    }
-    if (index < 0 || index >= ScaleCount())
+    if (!LinkIndexUsable(index) || index >= ScaleCount())
         return 0;
     if (wParam != 0) {
         if (m_scales[static_cast<size_t>(index)].state < SCALE_STOPPED)
@@ -732,11 +725,7 @@ LRESULT CNetPanel::OnSocketConnect(WPARAM wParam, LPARAM lParam)
 LRESULT CNetPanel::OnSocketSend(WPARAM wParam, LPARAM lParam)
 {
     const int index = static_cast<int>(lParam);
-    if (index >= MAX_LINKS) {
-        ShowSidFull();
-        return 0;
-    }
-    if (index < 0 || index >= ScaleCount())
+    if (!LinkIndexUsable(index) || index >= ScaleCount())
         return 0;
     ReportScale(index);
     m_timeStamps[index] = Clock::now();

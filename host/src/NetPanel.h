@@ -145,6 +145,8 @@ private:
     void WriteNow(int index, const std::uint8_t* frame, int length);
     void ArmPaceTimer();
     void ShowSidFull();
+    // False for an index without a link slot; one beyond the slots also shows "SID number was full".
+    bool LinkIndexUsable(int index);
 
     int m_captureOn = 0;
     std::vector<ScaleEntry> m_scales;
