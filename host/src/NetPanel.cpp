@@ -344,12 +344,29 @@ void CNetPanel::ClearCommandTags()
 
 void CNetPanel::MarkSelectedScales(const std::uint32_t addresses[], int count)
 {
-    for (ScaleEntry& e : m_scales) {
+    for (ScaleEntry& e : m_scales)
         e.state = SCALE_NOT_SELECTED;
-        for (int k = 0; k < count; ++k)
-            if (addresses[k] == e.address)
+    // Several scales may share an address (other ports): an address stands for one of them,
+    // the first in list order not yet taken, never for all of them at once.
+    for (int k = 0; k < count && addresses != nullptr; ++k) {
+        for (ScaleEntry& e : m_scales) {
+            if (e.address == addresses[k] && e.state == SCALE_NOT_SELECTED) {
                 e.state = SCALE_CLOSED;
+                break;
+            }
+        }
     }
+    for (int i = 0; i < ScaleCount(); ++i)
+        ReportScale(i);
+}
+
+void CNetPanel::MarkSelectedScaleIndices(const int indices[], int count)
+{
+    for (ScaleEntry& e : m_scales)
+        e.state = SCALE_NOT_SELECTED;
+    for (int k = 0; k < count && indices != nullptr; ++k)
+        if (indices[k] >= 0 && indices[k] < ScaleCount())
+            m_scales[static_cast<std::size_t>(indices[k])].state = SCALE_CLOSED;
     for (int i = 0; i < ScaleCount(); ++i)
         ReportScale(i);
 }
@@ -428,8 +445,10 @@ void CNetPanel::SendToScales(int index, const void* frame, int length)
         return;
     if (index >= MAX_LINKS) {
         for (int i = 0; i < ScaleCount(); ++i) {
-            if (InLinks(i))
+            if (InLinks(i)) {
                 m_parsers[static_cast<size_t>(i)].Reset();
+                m_gates[i].Forget();
+            }
             ScaleEntry& e = m_scales[static_cast<size_t>(i)];
             if (e.state < SCALE_NOT_SELECTED)
                 e.state = SCALE_CLOSED;
@@ -460,6 +479,7 @@ void CNetPanel::SendToScale(int index, const void* frame, int length, int first)
     std::memcpy(&tag, slot + length, 4);
     e.commandTag = tag;
     m_sendLengths[index] = length;
+    m_keptUnsent[index] = true;
 
     switch (e.state) {
     case SCALE_CLOSED:
@@ -509,6 +529,14 @@ void CNetPanel::WriteNow(int index, const std::uint8_t* frame, int length)
     if (link == nullptr)
         return;
     link->Send(frame, length);
+    // From now on the scale owes a reply to this frame, and to no earlier one: a reply begun
+    // before it is stale, and silence is counted from here.
+    m_gates[index].Sent(frame, length);
+    m_keptUnsent[index] = false;
+    m_parsers[static_cast<size_t>(index)].Reset();
+    m_idleTicks[index] = 0;
+    if (index < ScaleCount() && m_scales[static_cast<size_t>(index)].state < SCALE_STOPPED)
+        m_scales[static_cast<size_t>(index)].state = SCALE_COMMAND_SENT;
     if (m_captureOn != 0 && m_captureSend != nullptr) {
         std::fwrite(frame, 1, static_cast<size_t>(length), m_captureSend);
         std::fflush(m_captureSend);
@@ -545,7 +573,7 @@ void CNetPanel::OnPaceTimer()
     ArmPaceTimer();
 }
 
-void CNetPanel::ResendSlot(int scale)
+void CNetPanel::SendKeptFrame(int scale)
 {
     if (!InLinks(scale) || scale >= ScaleCount())
         return;
@@ -553,6 +581,24 @@ void CNetPanel::ResendSlot(int scale)
     const int length = m_sendLengths[scale];
     std::memcpy(copy, m_sendSlots[scale], static_cast<size_t>(length) + 4);
     SendToScale(scale, copy, length, 0);
+}
+
+void CNetPanel::ResendSlot(int scale)
+{
+    if (!InLinks(scale) || scale >= ScaleCount() || !m_gates[scale].Outstanding())
+        return;
+    if (m_scales[static_cast<size_t>(scale)].state >= SCALE_STOPPED)
+        return;
+    // On the same link the scale would answer both copies, and the second answer would be
+    // taken for the reply to the next frame. A new link leaves the first copy's answer behind.
+    m_parsers[static_cast<size_t>(scale)].Reset();
+    ConnectScale(scale, false);
+    ReportScale(scale);
+}
+
+bool CNetPanel::CreditReply(int scale, const ReplyInfo& reply)
+{
+    return InLinks(scale) && scale < ScaleCount() && m_gates[scale].Credit(reply);
 }
 
 void CNetPanel::ForwardCodeSetResult(int scale, char letter, int code, int status)
@@ -616,22 +662,14 @@ LRESULT CNetPanel::OnLocalEvent(WPARAM wParam, LPARAM lParam)
     case LOCAL_DONE:
         if (index == SCALE_ALL) {
             for (int i = 0; i < ScaleCount(); ++i) {
-                m_scales[static_cast<size_t>(i)].state = SCALE_STOPPED;
-                if (InLinks(i) && m_links[i] != nullptr) {
-                    m_waiting[i].clear();
-                    m_links[i]->Close();
-                }
+                StopScale(i);
                 ReportScale(i);
             }
             ShowNetStatus("ACLS");
             m_retryTimer.Stop();
             m_checkTimer.Stop();
         } else if (index >= 0 && index < ScaleCount()) {
-            m_scales[static_cast<size_t>(index)].state = SCALE_STOPPED;
-            if (InLinks(index) && m_links[index] != nullptr) {
-                m_waiting[index].clear();
-                m_links[index]->Close();
-            }
+            StopScale(index);
             bool running = false;
             for (int i = 0; i < ScaleCount(); ++i) {
                 ReportScale(i);
@@ -656,6 +694,18 @@ LRESULT CNetPanel::OnLocalEvent(WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
+void CNetPanel::StopScale(int index)
+{
+    m_scales[static_cast<size_t>(index)].state = SCALE_STOPPED;
+    if (!InLinks(index))
+        return;
+    m_gates[index].Forget();
+    if (m_links[index] != nullptr) {
+        m_waiting[index].clear();
+        m_links[index]->Close();
+    }
+}
+
 LRESULT CNetPanel::OnSocketReceive(WPARAM, LPARAM lParam)
 {
     const int index = static_cast<int>(lParam);
@@ -671,13 +721,17 @@ LRESULT CNetPanel::OnSocketReceive(WPARAM, LPARAM lParam)
         std::fwrite(block, 1, static_cast<size_t>(n), m_captureReceive);
         std::fflush(m_captureReceive);
     }
+    const CAsyncTCPClient* link = m_links[index];
     for (int k = 0; k < n; ++k) {
         // The plug-in may reload the list from inside a callback: the index is checked each time.
         if (index >= ScaleCount())
             break;
+        const unsigned sent = m_gates[index].Generation();
         if (ParseReplyByte(m_parsers[static_cast<size_t>(index)], *this, index, block[k]) != REPLY_CONTINUE)
             break;
-        if (index >= ScaleCount())
+        // Every byte of this block came before a frame sent meanwhile, or from a link that is gone:
+        // none of it can answer what is owed now.
+        if (index >= ScaleCount() || m_gates[index].Generation() != sent || m_links[index] != link)
             break;
         ScaleEntry& e = m_scales[static_cast<size_t>(index)];
         if (e.state < SCALE_STOPPED)
@@ -714,9 +768,12 @@ LRESULT CNetPanel::OnSocketConnect(WPARAM wParam, LPARAM lParam)
         ShowNetStatus(Numbered("ERR[%02d]", index + 1).c_str());
     } else if (m_scales[static_cast<size_t>(index)].state < SCALE_STOPPED) {
         m_scales[static_cast<size_t>(index)].state = SCALE_CONNECTED;
-        ResendSlot(index);
+        ReportScale(index);
         ShowNetStatus(Numbered("OPN[%02d]", index + 1).c_str());
         m_retryTimer.Start(m_retryPeriod);
+        if (m_keptUnsent[index] || m_gates[index].Outstanding())
+            SendKeptFrame(index);
+        return 0;
     }
     ReportScale(index);
     return 0;

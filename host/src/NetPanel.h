@@ -86,16 +86,22 @@ public:
     ScaleEntry& Scale(int i) { return m_scales[static_cast<size_t>(i)]; }
     // The frame's Download command starts with fresh tags.
     void ClearCommandTags();
-    // State 0 for the scales whose address is listed, 10 for all others; each reported.
+    // State 0 for the scales listed, 10 for all others; each reported. By address, each
+    // address marks one entry, the first of that address not yet marked; by index, exactly
+    // the entries named.
     void MarkSelectedScales(const std::uint32_t addresses[], int count);
+    void MarkSelectedScaleIndices(const int indices[], int count);
 
     void SendToScales(int index, const void* frame, int length);
     void SendToScale(int index, const void* frame, int length, int first);
     void WriteToScale(int index, const void* frame, int length);
+    // The kept frame again, over a fresh link: no reply to an earlier copy can then arrive
+    // after it. Nothing happens when the scale owes no reply.
     void ResendSlot(int scale) override;
     void ShowNetStatus(const char* text);
 
-    // NetReplySink: the parser's results go on to the plug-in.
+    // NetReplySink: the parser's results go on to the plug-in, when they answer the request.
+    bool CreditReply(int scale, const ReplyInfo& reply) override;
     void ForwardCodeSetResult(int scale, char letter, int code, int status) override;
     void ForwardCodeWrite(int scale, char letter, int value, int tag, const void* data, int length) override;
     int CommandTag(int scale) override;
@@ -112,6 +118,7 @@ public:
     int SendLength(int i) const { return InLinks(i) ? m_sendLengths[i] : 0; }
     const std::uint8_t* SendSlot(int i) const { return InLinks(i) ? m_sendSlots[i] : nullptr; }
     int IdleTicks(int i) const { return InLinks(i) ? m_idleTicks[i] : 0; }
+    bool ReplyOwed(int i) const { return InLinks(i) && m_gates[i].Outstanding(); }
     CColorStatic* StatusLabel() const { return m_status; }
     CImageButton* NetButton() const { return m_netButton; }
 
@@ -143,6 +150,9 @@ private:
     void OnPaceTimer();
     // Writes at once, or keeps the frame until the scale's link may take it.
     void WriteNow(int index, const std::uint8_t* frame, int length);
+    // The kept frame on the scale's link as it is (a new link has just been made).
+    void SendKeptFrame(int index);
+    void StopScale(int index);
     void ArmPaceTimer();
     void ShowSidFull();
     // False for an index without a link slot; one beyond the slots also shows "SID number was full".
@@ -162,6 +172,9 @@ private:
     int m_idleTicks[MAX_LINKS] = {};
     int m_sendLengths[MAX_LINKS] = {};
     std::unique_ptr<ReplyParserState[]> m_parsers;
+    RequestGate m_gates[MAX_LINKS];
+    // A kept frame that no link has carried yet: a new link sends it even though nothing is owed.
+    bool m_keptUnsent[MAX_LINKS] = {};
     Clock::time_point m_timeStamps[MAX_LINKS] = {};
 
     // A link takes a write at most once a millisecond; later frames wait, in order.

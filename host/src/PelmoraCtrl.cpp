@@ -1,5 +1,6 @@
 #include "PelmoraCtrl.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -119,6 +120,7 @@ void CPelmoraCtrl::BindEntryPoints()
     bind(f.SetLocalEvent, "SetLocalEvent");
     bind(f.LocalParameter, "LocalParameter");
     bind(f.GetLocalIP, "GetLocalIP");
+    bind(f.GetCheckedScales, "GetCheckedScales");
 }
 
 void CPelmoraCtrl::SelectEditor(int index)
@@ -200,16 +202,19 @@ void CPelmoraCtrl::SelectEditor(int index)
 
 void CPelmoraCtrl::RunTransferFlow(PFN_Void entryPoint)
 {
-    std::uint32_t addresses[200] = {};
+    std::uint32_t addresses[MAX_CHECKED_SCALES] = {};
     CMainFrame* frame = Frame();
+    CNetPanel* net = frame != nullptr && frame->CommType() == 2 ? frame->NetPanel() : nullptr;
     if (m_functions.GetLocalIP != nullptr) {
-        int count = m_functions.GetLocalIP(addresses);
-        if (count < 0)
-            count = 0;
-        if (count > 200)
-            count = 200;
-        if (frame != nullptr && frame->CommType() == 2 && frame->NetPanel() != nullptr)
-            frame->NetPanel()->MarkSelectedScales(addresses, count);
+        const int count = std::clamp(m_functions.GetLocalIP(addresses), 0, MAX_CHECKED_SCALES);
+        if (net != nullptr && m_functions.GetCheckedScales == nullptr)
+            net->MarkSelectedScales(addresses, count);
+    }
+    // Only the entries the user checked are written, also where several share an address.
+    if (m_functions.GetCheckedScales != nullptr && net != nullptr) {
+        int indices[MAX_CHECKED_SCALES] = {};
+        const int count = std::clamp(m_functions.GetCheckedScales(indices), 0, MAX_CHECKED_SCALES);
+        net->MarkSelectedScaleIndices(indices, count);
     }
     if (entryPoint != nullptr)
         entryPoint();

@@ -40,6 +40,8 @@ struct PluginFunctionTable {
     PFN_SetLocalEvent SetLocalEvent = nullptr;
     PFN_LocalParameter LocalParameter = nullptr;
     PFN_GetLocalIP GetLocalIP = nullptr;
+    // Optional: names the checked scales by list index, where addresses may be shared.
+    PFN_GetCheckedScales GetCheckedScales = nullptr;
 };
 
 // Base names of the editors, by index.

@@ -284,9 +284,26 @@ LRESULT CSerialPanel::OnCommandEvent(WPARAM wParam, LPARAM lParam)
             return 0;
         }
     }
+    WriteKeptFrame();
+    return 0;
+}
+
+void CSerialPanel::WriteKeptFrame()
+{
     m_outstanding = 1;
     m_port->WriteBlock(m_sendSlot, m_keptLength);
-    return 0;
+    m_gate.Sent(m_sendSlot, m_keptLength);
+    m_parser.Reset();
+}
+
+bool CSerialPanel::CreditReply(int, const ReplyInfo& reply) { return m_gate.Credit(reply); }
+
+void CSerialPanel::ReplyDamaged(int)
+{
+    // One line, one request at a time: the damaged answer was the only one coming, so asking
+    // again cannot bring two answers to one request.
+    if (m_gate.Outstanding() && m_open != 0 && m_port != nullptr)
+        WriteKeptFrame();
 }
 
 LRESULT CSerialPanel::OnLocalEvent(WPARAM wParam, LPARAM)
@@ -303,6 +320,7 @@ LRESULT CSerialPanel::OnLocalEvent(WPARAM wParam, LPARAM)
         break;
     case LOCAL_DONE:
         m_resendTimer.Stop();
+        m_gate.Forget();
         ReportPort(SCALE_ALL);
         break;
     case LOCAL_DELETE:
@@ -327,6 +345,7 @@ LRESULT CSerialPanel::OnSerialData()
     // The plug-in may reopen or close the port from inside a parser callback:
     // the bytes of an opening that has ended are not read any further.
     const unsigned opening = m_openings;
+    const unsigned sent = m_gate.Generation();
     while (m_open != 0 && m_port != nullptr && m_openings == opening) {
         const int value = m_port->GetRxByte();
         if (value == Cserial::RX_EMPTY)
@@ -334,7 +353,9 @@ LRESULT CSerialPanel::OnSerialData()
         const auto b = static_cast<std::uint8_t>(value & 0xFF);
         if (m_captureOn != 0 && m_capture != nullptr)
             std::fputc(b, m_capture);
-        ParseSerialReplyByte(m_parser, *this, 0, b);
+        // Bytes taken in before a frame that went out meanwhile cannot answer it.
+        if (m_gate.Generation() == sent)
+            ParseSerialReplyByte(m_parser, *this, 0, b);
     }
     if (m_capture != nullptr)
         std::fflush(m_capture);

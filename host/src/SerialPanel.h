@@ -45,7 +45,10 @@ public:
     void Connect();
     void Disconnect();
 
-    // ReplySink: the parser's results go on to the plug-in.
+    // ReplySink: the parser's results go on to the plug-in, when they answer the request.
+    bool CreditReply(int scale, const ReplyInfo& reply) override;
+    // The scale answered, damaged: the kept frame goes out once more.
+    void ReplyDamaged(int scale) override;
     void ForwardCodeSetResult(int scale, char letter, int code, int status) override;
     void ForwardCodeWrite(int scale, char letter, int value, int tag, const void* data, int length) override;
     int CommandTag(int scale) override;
@@ -56,6 +59,7 @@ public:
     int ShownPicture() const { return m_shownPicture; }
     const ScaleEntry& PortEntry() const { return m_portEntry; }
     int KeptLength() const { return m_keptLength; }
+    bool ReplyOwed() const { return m_gate.Outstanding(); }
     const std::uint8_t* SendSlot() const { return m_sendSlot; }
     const Cserial* Port() const { return m_port.get(); }
     wxColour BackgroundColor() const { return m_bkBrush.GetColour(); }
@@ -75,6 +79,8 @@ private:
     void SerialBeep(const char* key, unsigned frequency, unsigned milliseconds);
     // Keeps the frame and its tag; false when it does not fit the slot.
     bool KeepFrame(const void* frame, int length, int index);
+    // Writes the kept frame: the scale now owes a reply to it, and to nothing before it.
+    void WriteKeptFrame();
 
     LRESULT OnCommandEvent(WPARAM wParam, LPARAM lParam);
     LRESULT OnLocalEvent(WPARAM wParam, LPARAM lParam);
@@ -88,6 +94,7 @@ private:
     std::FILE* m_capture = nullptr;
     ScaleEntry m_portEntry{};
     ReplyParserState m_parser;
+    RequestGate m_gate;
     std::uint8_t m_sendSlot[SLOT_SIZE] = {};
     int m_open = 0;
     int m_captureOn = 0;

@@ -167,8 +167,8 @@ TEST_F(NetPanelTest, FrameGoesOutUnchangedAndTheAckReachesThePlugin)
     const Bytes slot(Net()->SendSlot(0), Net()->SendSlot(0) + frame.size() + 4);
     EXPECT_EQ(slot, WithTag(frame, 0xA1B2C3D4u));
     EXPECT_EQ(Net()->StatusText(), "OPN[01]");
-    // Connected; the send event reports before it moves to 2; then one report a reply byte.
-    EXPECT_EQ(StatesOf(0), (std::vector<int>{1, 1, 3, 3, 3}));
+    // Connected; the frame goes out at once, so the send event finds 2; then one report a reply byte.
+    EXPECT_EQ(StatesOf(0), (std::vector<int>{1, 2, 3, 3, 3}));
     EXPECT_EQ(Net()->Scale(0).state, SCALE_REPLY_ARRIVING);
 }
 
@@ -486,8 +486,9 @@ TEST_F(NetPanelTest, SilentScaleIsResentToByTheCheckTimer)
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_EQ(frames[0].fault, scalesim::Fault::Silent);
     EXPECT_EQ(frames[1].bytes, frame);
-    EXPECT_EQ(m_sim->AcceptedConnections(0), 1);  // resent on the same link
-    EXPECT_EQ(Net()->StatusText(), "RTY[01]");
+    // Resent on a link of its own: an answer to the first copy, however late, cannot follow it.
+    EXPECT_EQ(m_sim->AcceptedConnections(0), 2);
+    EXPECT_EQ(CallsOf({"CodeSetResult"}).size(), 1u);
 }
 
 TEST_F(NetPanelTest, DamagedDataReplyMakesTheHostResend)
@@ -536,8 +537,7 @@ namespace {
 struct HostileCase {
     const char* name;
     Bytes block;
-    std::vector<std::string> results;  // what reaches the plug-in
-    size_t framesSeen;                 // how many times the peer got the frame
+    bool resent;  // the host asks again (on a new link) instead of waiting for more
 };
 
 Bytes Hostile(std::initializer_list<Bytes> parts)
@@ -550,37 +550,42 @@ Bytes Hostile(std::initializer_list<Bytes> parts)
 
 class HostileReplies : public NetPanelTest, public ::testing::WithParamInterface<HostileCase> {};
 
-TEST_P(HostileReplies, NeverReachBeyondABuffer)
+// The scale answers its first frame with the hostile block and the next with an acknowledgement.
+// Nothing of the block reaches the plug-in; the acknowledgement does, which also shows that the
+// whole block has been read: the link is neither deaf nor out of step after it.
+TEST_P(HostileReplies, NeverReachBeyondABufferNorDeafenTheLink)
 {
     const HostileCase& c = GetParam();
     RawScale scale({c.block, Bytes{'G', 'F', 13}});
     WriteScaleList("[IPLIST]\nIP000=127.0.0.1:" + std::to_string(scale.Port()) + ",S.raw\n");
     StartPlugin("[TIME]\nTIME_RETRY=60000\nTIME_CHECK=60000\n");
     const Bytes frame = WritePacket('F', 0x10, Pattern(4, 30));
+    const Bytes next = WritePacket('F', 0x14, Pattern(4, 31));
     ClearCalls();
     m_plugin.Send(SCALE_ALL, frame, 3);
-    PumpUntil([&] { return scale.Received().size() >= c.framesSeen * frame.size(); }, 3000);
-    PumpEvents(150);
-    EXPECT_EQ(CallsOf({"CodeSetResult", "CodeWrite"}), c.results);
-    Bytes expected;
-    for (size_t i = 0; i < c.framesSeen; ++i)
-        expected = Concat(expected, frame);
-    EXPECT_EQ(scale.Received(), expected);
+    ASSERT_TRUE(PumpUntil([&] { return scale.Received().size() >= frame.size(); }, 5000));
+    if (!c.resent)
+        m_plugin.Send(0, next, 4);
+    ASSERT_TRUE(WaitFor({"CodeSetResult", "CodeWrite"}, 1, 5000));
+    EXPECT_EQ(CallsOf({"CodeSetResult", "CodeWrite"}), std::vector<std::string>{"CodeSetResult 0 71 70 71"});
+    EXPECT_EQ(scale.Received(), Concat(frame, c.resent ? frame : next));
+    EXPECT_EQ(scale.Accepted(), c.resent ? 2 : 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostileReplies,
     ::testing::Values(
         // A length beyond every buffer fails at its first data byte; the kept frame goes again.
-        HostileCase{"longest_length",
-                    Hostile({{'W', 'F', 0, 0, 0, 0, ',', 0xFF, 0xFF, ':'}, Bytes(3000, 0x41)}),
-                    {"CodeSetResult 0 71 70 71"}, 2},
+        HostileCase{"longest_length", Hostile({{'W', 'F', 0, 0, 0, 0, ',', 0xFF, 0xFF, ':'}, Bytes(3000, 0x41)}),
+                    true},
         HostileCase{"just_beyond_512", Hostile({{'W', 'F', 0, 0, 0, 0, ',', 0x02, 0x01, ':'}, Bytes(600, 0x42)}),
-                    {"CodeSetResult 0 71 70 71"}, 2},
-        HostileCase{"noise_longer_than_a_read", Bytes(5000, 0x7E), {}, 1},
-        HostileCase{"endless_value", Hostile({{'w'}, Bytes(2000, 'F'), {':', '1', 13}}),
-                    {"CodeSetResult 0 119 13 -1"}, 1},
-        HostileCase{"ack_without_end", Hostile({{'G', 'F'}, Bytes(4000, 'x')}), {}, 1}),
+                    true},
+        HostileCase{"noise_longer_than_a_read", Bytes(5000, 0x7E), false},
+        // Only eight digits make a number: the rest is noise, and so is the value.
+        HostileCase{"endless_value", Hostile({{'w'}, Bytes(2000, 'F'), {':', '1', 13}}), false},
+        HostileCase{"value_without_colon", Hostile({{'w', '1', '2', 13}}), false},
+        HostileCase{"stray_w", Bytes{'w'}, false},
+        HostileCase{"ack_without_end", Hostile({{'G', 'F'}, Bytes(4000, 'x')}), false}),
     [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
 
 TEST_F(NetPanelTest, ConnectThatFailsAtOnceIsShownAndRetried)
@@ -610,8 +615,8 @@ TEST_F(NetPanelTest, NewLinkStartsWithoutTheSilenceOfTheLastTransfer)
     const Bytes first = WritePacket('F', 0x10, Pattern(4, 40));
     m_plugin.Send(SCALE_ALL, first, 1);
     ASSERT_TRUE(PumpUntil([&] { return scale.Received().size() >= 4 * first.size(); }, 3000));
-    ASSERT_GE(Net()->IdleTicks(0), 2);
     m_plugin.SendLocal(LOCAL_DONE, SCALE_ALL);
+    const int accepted = scale.Accepted();
 
     const Bytes second = WritePacket('F', 0x20, Pattern(4, 41));
     const size_t before = scale.Received().size();
@@ -622,7 +627,7 @@ TEST_F(NetPanelTest, NewLinkStartsWithoutTheSilenceOfTheLastTransfer)
     const Bytes received = scale.Received();
     ASSERT_GE(received.size(), before);
     EXPECT_EQ(Bytes(received.begin() + static_cast<long>(before), received.end()), second);
-    EXPECT_EQ(scale.Accepted(), 2);
+    EXPECT_EQ(scale.Accepted(), accepted + 1);
 }
 
 TEST_F(NetPanelTest, ReloadDropsTheLinkOfAScaleThatLeftTheList)

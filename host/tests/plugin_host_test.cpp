@@ -292,6 +292,49 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
+// Three scales on one address, told apart by their ports: only the checked ones are marked.
+struct SharedAddressCase {
+    const char* name;
+    const char* variant;
+    const char* addresses;
+    const char* indices;
+    std::vector<int> states;
+};
+
+class SharedAddress : public PluginHost, public ::testing::WithParamInterface<SharedAddressCase> {};
+
+TEST_P(SharedAddress, MarksOnlyTheCheckedScales)
+{
+    const SharedAddressCase& c = GetParam();
+    WriteSettings("[STARTUP]\nLASTID=1\n[COMMUNICATION]\nNetwork Type=1\n");
+    WriteScaleList("[IPLIST]\nIP000=127.0.0.1:9001,Scale.A\nIP001=127.0.0.1:9002,Scale.B\n"
+                   "IP002=127.0.0.1:9003,Scale.C\n");
+    InstallPlugin("Itemora", c.variant);
+    ASSERT_NE(Start(), nullptr);
+    setenv("TESTPLUGIN_IPS", c.addresses, 1);
+    setenv("TESTPLUGIN_SCALE_INDICES", c.indices, 1);
+    CNetPanel* net = m_frame->NetPanel();
+    ASSERT_NE(net, nullptr);
+    for (int i = 0; i < net->ScaleCount(); ++i)
+        net->Scale(i).state = SCALE_STOPPED;
+    View()->DeleteOnScales();
+    unsetenv("TESTPLUGIN_SCALE_INDICES");
+    for (int i = 0; i < net->ScaleCount(); ++i)
+        EXPECT_EQ(net->Scale(i).state, c.states[static_cast<std::size_t>(i)]) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SharedAddress,
+    ::testing::Values(
+        // By address alone each address takes one entry, the first not yet taken.
+        SharedAddressCase{"two_addresses", "TestPlugin_full", "127.0.0.1,127.0.0.1", "", {0, 0, 10}},
+        SharedAddressCase{"one_address", "TestPlugin_full", "127.0.0.1", "", {0, 10, 10}},
+        // By index, exactly the entries the user checked.
+        SharedAddressCase{"first_and_last", "TestPlugin_indices", "127.0.0.1,127.0.0.1", "0,2", {0, 10, 0}},
+        SharedAddressCase{"middle", "TestPlugin_indices", "127.0.0.1", "1", {10, 0, 10}},
+        SharedAddressCase{"outside_the_list", "TestPlugin_indices", "127.0.0.1", "7,-1", {10, 10, 10}}),
+    [](const ::testing::TestParamInfo<SharedAddressCase>& info) { return std::string(info.param.name); });
+
 TEST_F(PluginHost, SerialModeGivesOneScale)
 {
     WriteSettings("[STARTUP]\nLASTID=1\n[COMMUNICATION]\nNetwork Type=2\n");

@@ -479,6 +479,7 @@ TEST_F(SerialPanelTest, CaptureKeepsEveryReceivedByte)
     received.insert(received.end(), damaged.begin(), damaged.end());
     for (int v = 0; v < 256; ++v)
         received.push_back(static_cast<std::uint8_t>(v));
+    const Bytes request = Frame('W', 'F', 0x30, B("q"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Settings(c.settings);
@@ -487,17 +488,19 @@ TEST_F(SerialPanelTest, CaptureKeepsEveryReceivedByte)
         ASSERT_TRUE(Panel()->IsOpen());
         EXPECT_EQ(Panel()->ShownPicture(), c.picture);
         EXPECT_EQ(Panel()->CaptureOn() != 0, !c.file.empty());
+        Send(request, 1);
+        ASSERT_EQ(line.Read(request.size(), 3000), request);
         ASSERT_TRUE(line.Write(received.data(), received.size()));
-        // "GF" CR, and "N" "O" among the byte values; the damaged reply reaches nobody.
-        ASSERT_TRUE(WaitFor({"CodeSetResult"}, 2));
+        // "GF" CR answers the request; the rest (a damaged reply, "N" "O" among the byte
+        // values) comes after the answer and reaches nobody.
+        ASSERT_TRUE(WaitFor({"CodeSetResult"}, 1));
         if (!c.file.empty()) {
             // A new opening starts the file afresh.
             ASSERT_TRUE(PumpUntil([&] { return FileBytes(c.file).size() >= received.size(); }, 3000));
             EXPECT_EQ(Hex(FileBytes(c.file)), Hex(received));
         }
         EXPECT_FALSE(fs::exists(m_dir / "off.cap"));
-        EXPECT_EQ(CallsOf({"CodeSetResult", "CodeWrite"}),
-                  (std::vector<std::string>{"CodeSetResult 0 71 70 71", "CodeSetResult 0 78 79 78"}));
+        EXPECT_EQ(CallsOf({"CodeSetResult", "CodeWrite"}), (std::vector<std::string>{"CodeSetResult 0 71 70 71"}));
         Press(CSerialPanel::IDC_DISCONNECT);
     }
 }
@@ -600,11 +603,15 @@ TEST_F(SerialScaleTest, FramesAndReplies)
         {"rejection with its code signed", Frame('W', 'F', 0x2000, data), {scalesim::Fault::Reject, 0xF0, 1},
          "CodeSetResult 0 78 -16 78"},
         {"PLU record stored", Frame('W', 'L', 0, Bytes(160, 0x41)), {}, "CodeSetResult 0 71 76 71"},
-        {"damaged data reply dropped", Frame('R', 'F', 0x2000, {}, 5), {scalesim::Fault::Damage, 0, 1}, ""},
+        // The scale has answered, damaged: the panel asks once more and the answer gets through.
+        {"damaged data reply asked again", Frame('R', 'F', 0x2000, {}, 5), {scalesim::Fault::Damage, 0, 1},
+         "CodeWrite 0 87 0 305419896 5 4142000DF0"},
         {"silent scale", Frame('W', 'F', 0x2000, data), {scalesim::Fault::Silent, 0, 1}, ""},
+        // One request, one reply: the second copy answers nothing.
         {"duplicated acceptance", Frame('W', 'F', 0x2000, data), {scalesim::Fault::Duplicate, 0, 1},
          "CodeSetResult 0 71 70 71"},
     };
+    const Bytes probe = Frame('W', 'F', 0x3000, B("p"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ClearCalls();
@@ -619,10 +626,11 @@ TEST_F(SerialScaleTest, FramesAndReplies)
         } else {
             ASSERT_TRUE(WaitFor({"CodeSetResult", "CodeWrite"}, 1));
             EXPECT_EQ(Reply(0), c.reply);
-            if (c.fault.fault == scalesim::Fault::Duplicate) {
-                ASSERT_TRUE(WaitFor({"CodeSetResult"}, 2));
-                EXPECT_EQ(Reply(1), c.reply);
-            }
+            EXPECT_EQ(m_sim->Frames(0).size(), c.fault.fault == scalesim::Fault::Damage ? 2u : 1u);
+            // A further request is answered once, and nothing else arrived before its answer.
+            Send(probe, 9);
+            ASSERT_TRUE(WaitFor({"CodeSetResult", "CodeWrite"}, 2));
+            EXPECT_EQ(Reply(1), "CodeSetResult 0 71 70 71");
         }
     }
     EXPECT_EQ(m_sim->ReadMemory(0, 0x2000, data.size()), data);

@@ -162,6 +162,24 @@ EXPORT int GetLocalIP(std::uint32_t* addresses)
 }
 #endif
 
+#ifdef WITH_GetCheckedScales
+EXPORT int GetCheckedScales(int* indices)
+{
+    // TESTPLUGIN_SCALE_INDICES: the checked scales by list index, "0,2".
+    const char* list = std::getenv("TESTPLUGIN_SCALE_INDICES");
+    int n = 0;
+    std::string all = list != nullptr ? list : "";
+    size_t pos = 0;
+    while (pos < all.size() && n < MAX_CHECKED_SCALES) {
+        size_t comma = all.find(',', pos);
+        indices[n++] = std::atoi(all.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos).c_str());
+        pos = comma == std::string::npos ? all.size() : comma + 1;
+    }
+    Log("GetCheckedScales %d", n);
+    return n;
+}
+#endif
+
 #ifndef OMIT_DataCheckSave
 EXPORT int DataCheckSave()
 {

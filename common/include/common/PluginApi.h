@@ -30,6 +30,8 @@ enum : int {
 
 // Scale index meaning "every scale" (any index of 100 or more does).
 constexpr int SCALE_ALL = 255;
+// Entries GetLocalIP and GetCheckedScales may write.
+constexpr int MAX_CHECKED_SCALES = 200;
 
 enum ScaleState : std::uint8_t {
     SCALE_CLOSED = 0,
@@ -82,4 +84,7 @@ typedef void (*PFN_CodeSetResult)(int scale, int letter, int code, int status);
 typedef void (*PFN_CodeWrite)(int scale, int letter, int value, int tag, const void* data, int length);
 typedef void (*PFN_LocalParameter)(int, int*);
 typedef int (*PFN_GetLocalIP)(std::uint32_t* addresses);
+// The list indices of the checked scales (room for MAX_CHECKED_SCALES), in list order; the
+// count. Addresses alone cannot tell apart scales that share one on different ports.
+typedef int (*PFN_GetCheckedScales)(int* indices);
 }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "common/FrameChecksum.h"
+
 namespace {
 
 bool FitsLengthField(int n) { return n >= 0 && n <= MAX_PACKET_DATA; }
@@ -55,10 +57,7 @@ int AppendChecksum(const void* data, void* out, std::size_t outSize, int count)
     if (out == nullptr || outSize < 4 || count < 0 || (data == nullptr && count > 2))
         return -1;
     const auto* d = static_cast<const std::uint8_t*>(data);
-    unsigned sum = 0;
-    for (int i = 2; i < count; ++i)
-        sum += d[i];
-    sum = (sum + ':') & 0xFF;
+    const unsigned sum = count > 2 ? FrameChecksum(d + 2, static_cast<std::size_t>(count - 2)) : ':';
     auto* o = static_cast<std::uint8_t*>(out);
     o[0] = ':';
     o[1] = static_cast<std::uint8_t>(sum);

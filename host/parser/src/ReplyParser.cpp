@@ -6,11 +6,22 @@ namespace {
 
 constexpr std::uint8_t CR = 13;
 
-void Accumulate(std::int32_t& number, std::uint8_t b)
+bool IsHexDigit(std::uint8_t b)
 {
-    // Shift in 32 unsigned bits: long or odd "digits" wrap instead of overflowing.
+    return (b >= '0' && b <= '9') || (b >= 'a' && b <= 'f') || (b >= 'A' && b <= 'F');
+}
+
+bool IsKind(std::uint8_t b) { return b == 'F' || b == 'L' || b == 'M'; }
+
+// Returns false when the number already has all the digits a value reply may carry.
+bool Accumulate(std::int32_t& number, int& digits, std::uint8_t b)
+{
+    if (digits >= REPLY_MAX_DIGITS)
+        return false;
+    ++digits;
     const auto digit = static_cast<std::uint32_t>(static_cast<std::int32_t>(HexDigitValue(b)));
     number = static_cast<std::int32_t>((static_cast<std::uint32_t>(number) << 4) | digit);
+    return true;
 }
 
 int DataLength(const ReplyParserState& st)
@@ -19,23 +30,39 @@ int DataLength(const ReplyParserState& st)
     return (st.header[7] << 8) | st.header[8];
 }
 
+std::uint32_t DataAddress(const ReplyParserState& st)
+{
+    return static_cast<std::uint32_t>(st.header[2]) << 24 | static_cast<std::uint32_t>(st.header[3]) << 16 |
+           static_cast<std::uint32_t>(st.header[4]) << 8 | static_cast<std::uint32_t>(st.header[5]);
+}
+
 bool ChecksumMatches(const ReplyParserState& st, int length)
 {
-    unsigned sum = 0x3A;
-    for (int i = 2; i <= 9; ++i)
-        sum += st.header[i];
+    unsigned sum = FrameChecksum(st.header + 2, 8);
     for (int i = 0; i < length; ++i)
         sum += st.data[i];
     return static_cast<std::uint8_t>(sum) == st.trailer[1];
 }
 
-// A damaged reply: the network panel sends the kept frame again, the serial one only forgets it.
-int Fail(ReplyParserState& st, NetReplySink* net, int scale)
+// A damaged reply: the network panel sends the kept frame again; the serial one is told.
+int Fail(ReplyParserState& st, ReplySink& sink, NetReplySink* net, int scale)
 {
     st.state = ReplyParseState::Idle;
     if (net)
         net->ResendSlot(scale);
+    else
+        sink.ReplyDamaged(scale);
     return REPLY_DROP_BLOCK;
+}
+
+int Parse(ReplyParserState& st, ReplySink& sink, NetReplySink* net, int scale, std::uint8_t b);
+
+// A byte that cannot continue the reply begun (noise before it, or a reply cut short): the
+// reply is given up without a call, and the byte is read again as a possible start.
+int Restart(ReplyParserState& st, ReplySink& sink, NetReplySink* net, int scale, std::uint8_t b)
+{
+    st.state = ReplyParseState::Idle;
+    return Parse(st, sink, net, scale, b);
 }
 
 // Both instances share the grammar; net is null for the serial instance.
@@ -46,6 +73,7 @@ int Parse(ReplyParserState& st, ReplySink& sink, NetReplySink* net, int scale, s
     case ReplyParseState::Idle:
         st.letter = b;
         st.value = 0;
+        st.digits = 0;
         switch (b) {
         case 'G': st.state = ReplyParseState::AckKind; break;
         case 'N': st.state = ReplyParseState::RejectCode; break;
@@ -60,18 +88,23 @@ int Parse(ReplyParserState& st, ReplySink& sink, NetReplySink* net, int scale, s
         case 'F': st.state = ReplyParseState::AckF; break;
         case 'L': st.state = ReplyParseState::AckL; break;
         case 'M': st.state = ReplyParseState::AckM; break;
-        default: st.state = ReplyParseState::Idle; break;
+        default: return Restart(st, sink, net, scale, b);
         }
         return REPLY_CONTINUE;
 
     case ReplyParseState::AckF:
     case ReplyParseState::AckL:
     case ReplyParseState::AckM: {
-        if (b != CR)
+        if (b != CR) {
+            // An acknowledgement that never ends would swallow every reply after it.
+            if (++st.digits > REPLY_MAX_ACK_BYTES)
+                st.state = ReplyParseState::Idle;
             return REPLY_CONTINUE;
+        }
         const char kind = st.state == ReplyParseState::AckF ? 'F' : st.state == ReplyParseState::AckL ? 'L' : 'M';
         st.state = ReplyParseState::Idle;
-        sink.ForwardCodeSetResult(scale, 'G', kind, 'G');
+        if (sink.CreditReply(scale, ReplyInfo{'G', kind, 0}))
+            sink.ForwardCodeSetResult(scale, 'G', kind, 'G');
         // The plug-in has already sent its next PLU frame; what follows in this block is stale.
         return kind == 'L' ? REPLY_DROP_BLOCK : REPLY_CONTINUE;
     }
@@ -79,13 +112,15 @@ int Parse(ReplyParserState& st, ReplySink& sink, NetReplySink* net, int scale, s
     case ReplyParseState::RejectCode: {
         st.state = ReplyParseState::Idle;
         const int code = serial ? static_cast<int>(static_cast<std::int8_t>(b)) : static_cast<int>(b);
-        sink.ForwardCodeSetResult(scale, 'N', code, 'N');
+        if (sink.CreditReply(scale, ReplyInfo{'N', 0, 0}))
+            sink.ForwardCodeSetResult(scale, 'N', code, 'N');
         return REPLY_DROP_BLOCK;
     }
 
     case ReplyParseState::DataKind:
-        if (b != 'F' && b != 'L' && b != 'M')
-            return Fail(st, net, scale);
+        // "W" and no kind was never a data reply: a stray byte, read past.
+        if (!IsKind(b))
+            return Restart(st, sink, net, scale, b);
         std::memset(st.header, 0, sizeof st.header);
         std::memset(st.trailer, 0, sizeof st.trailer);
         st.addressCount = 0;
@@ -102,7 +137,7 @@ int Parse(ReplyParserState& st, ReplySink& sink, NetReplySink* net, int scale, s
             return REPLY_CONTINUE;
         }
         if (b != ',')
-            return Fail(st, net, scale);
+            return Fail(st, sink, net, scale);
         st.header[6] = ',';
         st.state = ReplyParseState::DataLength;
         return REPLY_CONTINUE;
@@ -113,7 +148,7 @@ int Parse(ReplyParserState& st, ReplySink& sink, NetReplySink* net, int scale, s
             return REPLY_CONTINUE;
         }
         if (b != ':')
-            return Fail(st, net, scale);
+            return Fail(st, sink, net, scale);
         st.header[9] = ':';
         st.dataCount = 0;
         std::memset(st.data, 0, sizeof st.data);
@@ -123,12 +158,14 @@ int Parse(ReplyParserState& st, ReplySink& sink, NetReplySink* net, int scale, s
     case ReplyParseState::DataBody: {
         const int length = DataLength(st);
         if (length > REPLY_MAX_DATA)
-            return Fail(st, net, scale);
+            return Fail(st, sink, net, scale);
         if (st.dataCount < length) {
             st.data[st.dataCount++] = b;
             return REPLY_CONTINUE;
         }
-        st.trailer[0] = b;  // the trailer's ":"; the checksum decides whether the reply is sound
+        if (b != ':')
+            return Fail(st, sink, net, scale);
+        st.trailer[0] = b;
         st.dataCount = 1;
         st.state = ReplyParseState::DataTrailer;
         return REPLY_CONTINUE;
@@ -141,9 +178,11 @@ int Parse(ReplyParserState& st, ReplySink& sink, NetReplySink* net, int scale, s
         }
         st.trailer[2] = b;
         const int length = DataLength(st);
-        if (!ChecksumMatches(st, length))
-            return Fail(st, net, scale);
+        if (b != CR || !ChecksumMatches(st, length))
+            return Fail(st, sink, net, scale);
         st.state = ReplyParseState::Idle;
+        if (!sink.CreditReply(scale, ReplyInfo{'W', static_cast<char>(st.header[1]), DataAddress(st)}))
+            return REPLY_CONTINUE;
         // The plug-in may start a new transfer from inside CodeWrite, which resets this
         // state; it gets its own copy so that the bytes stay put meanwhile. Plug-ins read a
         // whole record whatever the length, so the copy is the full, zero-padded buffer.
@@ -156,19 +195,25 @@ int Parse(ReplyParserState& st, ReplySink& sink, NetReplySink* net, int scale, s
     case ReplyParseState::ValueFirst:
         if (b == ':') {
             st.second = 0;
+            st.digits = 0;
             st.state = ReplyParseState::ValueSecond;
-        } else {
-            Accumulate(st.value, b);
+            return REPLY_CONTINUE;
         }
+        // Only digits belong here: anything else (a CR before the ":", the start of the
+        // next reply) means this was no value reply.
+        if (!IsHexDigit(b) || !Accumulate(st.value, st.digits, b))
+            return Restart(st, sink, net, scale, b);
         return REPLY_CONTINUE;
 
     case ReplyParseState::ValueSecond:
         if (b != CR) {
-            Accumulate(st.second, b);
+            if (!IsHexDigit(b) || !Accumulate(st.second, st.digits, b))
+                return Restart(st, sink, net, scale, b);
             return REPLY_CONTINUE;
         }
         st.state = ReplyParseState::Idle;
-        sink.ForwardCodeSetResult(scale, 'w', serial ? sink.CommandTag(scale) : 13, st.value);
+        if (sink.CreditReply(scale, ReplyInfo{'w', 0, 0}))
+            sink.ForwardCodeSetResult(scale, 'w', serial ? sink.CommandTag(scale) : 13, st.value);
         return REPLY_CONTINUE;
     }
     // Not reached with a valid state; start over rather than guess.
@@ -177,6 +222,38 @@ int Parse(ReplyParserState& st, ReplySink& sink, NetReplySink* net, int scale, s
 }
 
 }  // namespace
+
+void RequestGate::Sent(const std::uint8_t* frame, int length)
+{
+    m_outstanding = true;
+    ++m_generation;
+    m_command = 0;
+    m_kind = 0;
+    m_address = 0;
+    if (frame == nullptr || length < 6 || (frame[0] != 'W' && frame[0] != 'R'))
+        return;
+    m_command = static_cast<char>(frame[0]);
+    m_kind = static_cast<char>(frame[1]);
+    m_address = static_cast<std::uint32_t>(frame[2]) << 24 | static_cast<std::uint32_t>(frame[3]) << 16 |
+                static_cast<std::uint32_t>(frame[4]) << 8 | static_cast<std::uint32_t>(frame[5]);
+}
+
+bool RequestGate::Credit(const ReplyInfo& reply)
+{
+    if (!m_outstanding)
+        return false;
+    bool answers = true;
+    if (m_command != 0) {
+        switch (reply.letter) {
+        case 'G': answers = m_command == 'W' && reply.kind == m_kind; break;
+        case 'W': answers = m_command == 'R' && reply.kind == m_kind && reply.address == m_address; break;
+        default: break;  // a rejection or a value answers either
+        }
+    }
+    if (answers)
+        m_outstanding = false;
+    return answers;
+}
 
 std::int8_t HexDigitValue(std::uint8_t b)
 {

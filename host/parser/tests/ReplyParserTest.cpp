@@ -42,6 +42,7 @@ Call Write(int scale, int tag, const Bytes& data)
     return {"write", scale, 'W', 0, tag, data, static_cast<int>(data.size())};
 }
 Call Resend(int scale) { return {"resend", scale, 0, 0, 0, {}, 0}; }
+Call Damaged(int scale) { return {"damaged", scale, 0, 0, 0, {}, 0}; }
 
 struct RecordingSink : NetReplySink {
     std::vector<Call> calls;
@@ -60,6 +61,7 @@ struct RecordingSink : NetReplySink {
         calls.push_back(c);
     }
     void ResendSlot(int scale) override { calls.push_back(Resend(scale)); }
+    void ReplyDamaged(int scale) override { calls.push_back(Damaged(scale)); }
     int CommandTag(int) override { return tag; }
 };
 
@@ -144,21 +146,36 @@ std::vector<Case> Cases()
          {Result(0, 'N', 6, 'N'), Result(0, 'G', 'F', 'G')}},
         {"data reply with checksum 0x55", kSampleData, {Write(4, kTag, kAb)}, 0, kSampleData.size(),
          {Write(0, kTag, kAb)}},
-        {"data reply with a bad checksum", bad, {Resend(4)}, 1, bad.size(), {}},
+        {"data reply with a bad checksum", bad, {Resend(4)}, 1, bad.size(), {Damaged(0)}},
         {"data reply of 512 bytes", full512, {Write(4, kTag, d512)}, 0, full512.size(), {Write(0, kTag, d512)}},
-        {"data reply of 513 bytes fails at its first data byte", long513, {Resend(4)}, 1, 11, {}},
+        {"data reply of 513 bytes fails at its first data byte", long513, {Resend(4)}, 1, 11, {Damaged(0)}},
         {"data reply of no bytes", DataReply('M', 1, 0x00, 0x00, {}), {Write(4, kTag, {})}, 0, 13,
          {Write(0, kTag, {})}},
-        {"data reply with a bad kind", B("WXyz"), {Resend(4)}, 1, 2, {}},
-        {"data reply without its comma", Bytes{'W', 'L', 0, 0, 0, 0, ';'}, {Resend(4)}, 1, 7, {}},
-        {"data reply without its colon", Bytes{'W', 'L', 0, 0, 0, 0, ',', 0, 1, ','}, {Resend(4)}, 1, 10, {}},
+        // "W" and no kind is a stray byte: read past without asking again.
+        {"data reply with a bad kind", B("WXyz"), {}, 0, 4, {}},
+        {"data reply without its comma", Bytes{'W', 'L', 0, 0, 0, 0, ';'}, {Resend(4)}, 1, 7, {Damaged(0)}},
+        {"data reply without its colon", Bytes{'W', 'L', 0, 0, 0, 0, ',', 0, 1, ','}, {Resend(4)}, 1, 10, {Damaged(0)}},
+        {"data reply without the colon of its trailer", Bytes{'W', 'L', 0, 0, 0, 0, ',', 0, 1, ':', 'A', 'x'},
+         {Resend(4)}, 1, 12, {Damaged(0)}},
         {"value reply", B("w1A:3\r"), {Result(4, 'w', 13, 0x1A)}, 0, 6, {Result(0, 'w', kTag, 0x1A)}},
-        {"value reply folds other bytes in", B("wg:\r"), {Result(4, 'w', 13, 0x37)}, 0, 4,
-         {Result(0, 'w', kTag, 0x37)}},
-        {"value reply longer than 32 bits wraps", B("w123456789:0\r"), {Result(4, 'w', 13, 0x23456789)}, 0, 13,
-         {Result(0, 'w', kTag, 0x23456789)}},
-        {"value reply with a NUL byte", Bytes{'w', 0, ':', 13}, {Result(4, 'w', 13, -48)}, 0, 4,
-         {Result(0, 'w', kTag, -48)}},
+        {"value reply of eight digits", B("wFFFFFFFF:0\r"), {Result(4, 'w', 13, -1)}, 0, 12,
+         {Result(0, 'w', kTag, -1)}},
+        // Only digits make a value: any other byte ends it unheard, and a reply may start there.
+        {"value reply ends at a byte that is no digit", B("wg:\r"), {}, 0, 4, {}},
+        {"value reply of more than eight digits is dropped", B("w123456789:0\r"), {}, 0, 13, {}},
+        {"value reply with a NUL byte", Bytes{'w', 0, ':', 13}, {}, 0, 4, {}},
+        {"value reply without its colon ends at the CR", B("w12\rGF\r"), {Result(4, 'G', 'F', 'G')}, 0, 7,
+         {Result(0, 'G', 'F', 'G')}},
+        {"stray w before an acknowledgement", B("wGL\r"), {Result(4, 'G', 'L', 'G')}, 1, 4,
+         {Result(0, 'G', 'L', 'G')}},
+        {"stray w and digits before a rejection", Bytes{'w', '1', ':', 'N', 2}, {Result(4, 'N', 2, 'N')}, 1, 5,
+         {Result(0, 'N', 2, 'N')}},
+        {"stray W before an acknowledgement", B("WGF\r"), {Result(4, 'G', 'F', 'G')}, 0, 4,
+         {Result(0, 'G', 'F', 'G')}},
+        {"stray G before a data reply", B("G") + kSampleData, {Write(4, kTag, kAb)}, 0, kSampleData.size() + 1,
+         {Write(0, kTag, kAb)}},
+        {"acknowledgement that never ends is given up", B("GF") + Bytes(40, 'x') + B("GM\r"),
+         {Result(4, 'G', 'M', 'G')}, 0, 45, {Result(0, 'G', 'M', 'G')}},
         {"two accepted F replies in one block", B("GF\rGF\r"),
          {Result(4, 'G', 'F', 'G'), Result(4, 'G', 'F', 'G')}, 0, 6,
          {Result(0, 'G', 'F', 'G'), Result(0, 'G', 'F', 'G')}},
@@ -167,8 +184,8 @@ std::vector<Case> Cases()
         {"noise before a reply", B("x\r\n7GF\r"), {Result(4, 'G', 'F', 'G')}, 0, 7, {Result(0, 'G', 'F', 'G')}},
         // A length with its top bit set is far above 512: the reply is damaged, and the plug-in
         // must never see a negative length (the checksum here matches an empty body).
-        {"data reply of length 0xFFFF", DataReply('F', 0, 0xFF, 0xFF, {}), {Resend(4)}, 1, 11, {}},
-        {"data reply of length 0x8000", DataReply('L', 0, 0x80, 0x00, {}), {Resend(4)}, 1, 11, {}},
+        {"data reply of length 0xFFFF", DataReply('F', 0, 0xFF, 0xFF, {}), {Resend(4)}, 1, 11, {Damaged(0)}},
+        {"data reply of length 0x8000", DataReply('L', 0, 0x80, 0x00, {}), {Resend(4)}, 1, 11, {Damaged(0)}},
     };
 }
 
@@ -327,3 +344,93 @@ TEST(ReplyParser, HexDigitValue)
 }
 
 }  // namespace
+
+namespace {
+
+Bytes Request(char command, char kind, std::uint32_t address)
+{
+    return Bytes{static_cast<std::uint8_t>(command), static_cast<std::uint8_t>(kind),
+                 static_cast<std::uint8_t>(address >> 24), static_cast<std::uint8_t>(address >> 16),
+                 static_cast<std::uint8_t>(address >> 8), static_cast<std::uint8_t>(address), ',', 0, 160, ':'};
+}
+
+struct GateCase {
+    const char* name;
+    Bytes sent;      // empty: nothing was sent
+    ReplyInfo reply;
+    bool credited;
+};
+
+}  // namespace
+
+TEST(RequestGate, CreditsOnlyTheReplyToTheRequestSent)
+{
+    const GateCase cases[] = {
+        {"nothing sent", {}, {'G', 'L', 0}, false},
+        {"write acknowledged", Request('W', 'L', 0), {'G', 'L', 0}, true},
+        {"write acknowledged with another kind", Request('W', 'F', 0x100020), {'G', 'L', 0}, false},
+        {"write rejected", Request('W', 'L', 0), {'N', 0, 0}, true},
+        {"write answered with data", Request('W', 'L', 0), {'W', 'L', 0}, false},
+        {"read answered", Request('R', 'L', 17), {'W', 'L', 17}, true},
+        {"read answered for another index", Request('R', 'L', 17), {'W', 'L', 16}, false},
+        {"read answered with another kind", Request('R', 'L', 17), {'W', 'F', 17}, false},
+        {"read acknowledged", Request('R', 'L', 17), {'G', 'L', 0}, false},
+        {"read rejected", Request('R', 'L', 17), {'N', 0, 0}, true},
+        {"value after a read", Request('R', 'F', 0x163EFE), {'w', 0, 0}, true},
+        {"frame of another shape", B("XYZ"), {'G', 'M', 0}, true},
+    };
+    for (const GateCase& c : cases) {
+        RequestGate gate;
+        if (!c.sent.empty())
+            gate.Sent(c.sent.data(), static_cast<int>(c.sent.size()));
+        EXPECT_EQ(gate.Credit(c.reply), c.credited) << c.name;
+        EXPECT_EQ(gate.Outstanding(), !c.sent.empty() && !c.credited) << c.name;
+        // One request, one reply: the same answer again is never credited.
+        EXPECT_FALSE(gate.Credit(c.reply)) << c.name;
+    }
+}
+
+TEST(RequestGate, ANewRequestReplacesTheOldAndForgetSettlesIt)
+{
+    RequestGate gate;
+    const Bytes first = Request('R', 'L', 1);
+    const Bytes second = Request('R', 'L', 2);
+    gate.Sent(first.data(), static_cast<int>(first.size()));
+    const unsigned generation = gate.Generation();
+    gate.Sent(second.data(), static_cast<int>(second.size()));
+    EXPECT_EQ(gate.Generation(), generation + 1);
+    EXPECT_FALSE(gate.Credit({'W', 'L', 1}));  // the answer to the first, late
+    EXPECT_TRUE(gate.Credit({'W', 'L', 2}));
+    gate.Sent(first.data(), static_cast<int>(first.size()));
+    gate.Forget();
+    EXPECT_FALSE(gate.Credit({'N', 0, 0}));
+}
+
+// A sink that credits nothing: the parser forwards nothing, yet reads every reply to its end.
+struct RefusingSink : RecordingSink {
+    std::vector<ReplyInfo> asked;
+    bool CreditReply(int, const ReplyInfo& reply) override
+    {
+        asked.push_back(reply);
+        return false;
+    }
+};
+
+TEST(ReplyParser, RepliesThatAnswerNothingAreNotForwarded)
+{
+    ReplyParserState st;
+    RefusingSink sink;
+    const Bytes block = B("GF\r") + Bytes{'N', 7} + DataReply('L', 0x01020304, 0, 2, kAb) + B("w5:1\r");
+    for (std::uint8_t b : block)
+        ParseSerialReplyByte(st, sink, 0, b);
+    EXPECT_TRUE(sink.calls.empty());
+    ASSERT_EQ(sink.asked.size(), 4u);
+    EXPECT_EQ(sink.asked[0].letter, 'G');
+    EXPECT_EQ(sink.asked[0].kind, 'F');
+    EXPECT_EQ(sink.asked[1].letter, 'N');
+    EXPECT_EQ(sink.asked[2].letter, 'W');
+    EXPECT_EQ(sink.asked[2].kind, 'L');
+    EXPECT_EQ(sink.asked[2].address, 0x01020304u);
+    EXPECT_EQ(sink.asked[3].letter, 'w');
+    EXPECT_EQ(st.state, ReplyParseState::Idle);
+}

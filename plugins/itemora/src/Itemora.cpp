@@ -194,6 +194,13 @@ ITEMORA_EXPORT int GetLocalIP(std::uint32_t* addresses)
     return g_dlg->GetCheckedScaleAddresses(addresses, kHostAddressCapacity);
 }
 
+ITEMORA_EXPORT int GetCheckedScales(int* indices)
+{
+    if (indices == nullptr || g_dlg == nullptr)
+        return 0;
+    return g_dlg->GetCheckedScaleIndices(indices, MAX_CHECKED_SCALES);
+}
+
 ITEMORA_EXPORT void SetNetList(int mode, int count, int index, ScaleEntry entry)
 {
     // The table holds 100 scales; the host may list up to 200, the rest are not shown.

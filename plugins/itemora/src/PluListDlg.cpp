@@ -233,6 +233,15 @@ int CPluListDlg::GetCheckedScaleAddresses(std::uint32_t* out, int capacity) cons
     return count;
 }
 
+int CPluListDlg::GetCheckedScaleIndices(int* out, int capacity) const
+{
+    int count = 0;
+    for (int i = 0; i < m_scaleList->GetItemCount() && count < capacity; ++i)
+        if (m_scaleList->IsItemChecked(i))
+            out[count++] = i;
+    return count;
+}
+
 void CPluListDlg::FillScaleList(int mode, int count, const ScaleEntry* entries)
 {
     // A second list from the host replaces the first rather than adding columns.

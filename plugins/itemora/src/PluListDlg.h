@@ -41,6 +41,8 @@ public:
     void ShowCount();
     int CountCheckedScales() const;
     int GetCheckedScaleAddresses(std::uint32_t* out, int capacity) const;
+    // The rows of the checked scales, which are the host's list indices.
+    int GetCheckedScaleIndices(int* out, int capacity) const;
     void FillScaleList(int mode, int count, const ScaleEntry* entries);
     // False when the row already showed that state.
     bool ShowScaleState(int index, int state);
@@ -145,9 +147,8 @@ private:
     int m_requestCount = 0;
     int m_nextIndex = 0;
     int m_uploadScale = -1;
-    // The record last taken in an upload, to know the same reply sent twice.
-    std::array<std::uint8_t, sizeof(itemora::PluRecord)> m_lastRecord{};
-    bool m_repeatPossible = false;
+    // A record was asked for and its reply has not been taken yet.
+    bool m_uploadAwaiting = false;
 
     wxPanel* m_leftPanel = nullptr;
     wxStaticText* m_rowCount = nullptr;

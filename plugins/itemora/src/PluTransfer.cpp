@@ -248,10 +248,11 @@ void CPluListDlg::OnScaleAck(int scale, int letter, int code, int status)
         EndSteps(IDS_DONE);
         return;
     case TRANSFER_UPLOADING:
-        // An upload is driven by data replies; only its one scale is heard.
-        if (scale != m_uploadScale || stored)
+        // An upload is driven by data replies; only its one scale is heard, and only once for
+        // each request.
+        if (scale != m_uploadScale || stored || !m_uploadAwaiting)
             return;
-        m_repeatPossible = false;
+        m_uploadAwaiting = false;
         if (code != kRejectNoRecord) {
             ++m_errorCounts[s];
             --m_requestCount;
@@ -267,24 +268,18 @@ void CPluListDlg::OnScaleAck(int scale, int letter, int code, int status)
 void CPluListDlg::OnScaleData(int scale, int letter, int value, int tag, const void* data, int length)
 {
     // A download asks for no data: such a reply is a late one and must not start a broadcast.
-    if (m_transferState != TRANSFER_UPLOADING || scale != m_uploadScale)
+    if (m_transferState != TRANSFER_UPLOADING || scale != m_uploadScale || !m_uploadAwaiting)
         return;
+    m_uploadAwaiting = false;
     if (data == nullptr || length < kRecordSize) {
         // A short record would be read past its end: asked for again like any failed reply.
-        m_repeatPossible = false;
         --m_requestCount;
         --m_nextIndex;
         RequestNextRecord(scale, letter);
         return;
     }
-    // The same record twice in a row is one reply sent twice: taking it again would ask for
-    // two records at once, and a later rejection would then ask again for the wrong one.
-    if (m_repeatPossible && std::memcmp(data, m_lastRecord.data(), m_lastRecord.size()) == 0) {
-        m_repeatPossible = false;
-        return;
-    }
-    std::memcpy(m_lastRecord.data(), data, m_lastRecord.size());
-    m_repeatPossible = true;
+    // Two neighbouring records may be equal: each reply answers its own request (the host
+    // credits a reply only to the request it answers), so each is taken.
     PluRecord record;
     std::memcpy(&record, data, sizeof record);
     AppendRow(RecordToRow(record));
@@ -306,7 +301,7 @@ void CPluListDlg::StartUpload()
     m_transferState = TRANSFER_UPLOADING;
     m_requestCount = 0;
     m_nextIndex = 0;
-    m_repeatPossible = false;
+    m_uploadAwaiting = false;
     m_errorCounts.fill(0);
 
     RequestNextRecord(SCALE_ALL, 0);
@@ -347,6 +342,7 @@ void CPluListDlg::RequestRecord(int index, int scale, int letter)
         BuildReadPacket(PACKET_KIND_PLU, static_cast<std::uint32_t>(index), kRecordSize, frame, sizeof frame);
     if (length < 0)
         return;
+    m_uploadAwaiting = true;
     if (m_scaleList->IsShown())
         SendPacketToScale(m_panel, m_commandMessage, length, frame, sizeof frame, scale, letter, index);
     else
