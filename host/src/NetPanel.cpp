@@ -848,7 +848,11 @@ void CNetPanel::OnCheckTimer()
 {
     int lastResent = -1;
     for (int i = 0; i < std::min(ScaleCount(), static_cast<int>(MAX_LINKS)); ++i) {
-        if (m_scales[static_cast<size_t>(i)].state != SCALE_COMMAND_SENT)
+        // A reply that came damaged or stopped half way is no answer either: the scale that
+        // still owes one is asked again, whether bytes came or not.
+        const std::uint8_t state = m_scales[static_cast<size_t>(i)].state;
+        const bool owed = state == SCALE_REPLY_ARRIVING && m_gates[i].Outstanding();
+        if (state != SCALE_COMMAND_SENT && !owed)
             continue;
         if (m_idleTicks[i] >= 1) {
             ResendSlot(i);

@@ -1,5 +1,7 @@
 // PLU download and upload end to end over RS-232C: Morvane's frame, view and serial panel,
 // Itemora.so, and a simulated scale on a pseudo-terminal that COM1 is mapped to.
+#include <map>
+
 #include "ItemoraTransferSupport.h"
 #include "SerialPanel.h"
 #include "platform/profile.h"
@@ -110,6 +112,40 @@ TEST_F(ItemoraSerialTransfer, TwentyRowsDownAndBackOverThePort)
     EXPECT_EQ(Beeps(1000, 200), 1);
     EXPECT_GT(endBeepsAfterDownload, 0);
     EXPECT_GT(Beeps(1200, 200), endBeepsAfterDownload);
+}
+
+// Over the line, the faults a line can recover from, mixed at random: slow answers, stray bytes,
+// rejections and doubled replies. The line is never asked twice for one frame by the host, so
+// an answer is credited to the frame it answers: the scale ends holding exactly the rows, the
+// list exactly the scale's records.
+TEST_F(ItemoraSerialTransfer, TwoHundredRowsThroughMixedFaults)
+{
+    using scalesim::Fault;
+    StartSerial();
+    PluRows rows;
+    for (int n = 1; n <= 200; ++n)
+        rows.push_back(MakeRow(n * 3, Cp949("사과") + " " + std::to_string(n), n % 5, std::to_string(n * 10)));
+    const auto records = ExpectedRecords(rows);
+    OpenRows(rows);
+    CheckAllRows();
+    const std::vector<Fault> mix = {Fault::Slow, Fault::Noise, Fault::Reject, Fault::Duplicate};
+    m_sim->SetFault(0, {Fault::Mixed, 1, -1, std::chrono::milliseconds(150), mix, 4, 5});
+    Command(ID_COMM_DOWNLOAD);
+    ASSERT_EQ(Editor()->TransferState(), TRANSFER_DOWNLOAD_DONE);
+    EXPECT_EQ(m_sim->PluCount(0), 200);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(m_sim->PluRecordByNumber(0, static_cast<std::uint32_t>(TextToInt(rows[i][0]))), records[i]) << i;
+
+    m_sim->SetFault(0, {Fault::Mixed, 1, -1, std::chrono::milliseconds(150), mix, 4, 6});
+    Command(ID_COMM_UPLOAD);
+    ASSERT_EQ(Editor()->TransferState(), TRANSFER_UPLOAD_DONE);
+    EXPECT_EQ(Rows(), UploadedRows(records));
+    EXPECT_EQ(CountText(), "200");
+    EXPECT_TRUE(m_boxes->Shown().empty());
+    std::map<Fault, int> seen;
+    for (const auto& f : m_sim->Frames(0))
+        ++seen[f.fault];
+    EXPECT_EQ(seen.size(), 5u);
 }
 
 }  // namespace

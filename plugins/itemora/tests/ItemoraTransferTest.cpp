@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <set>
 #include <thread>
 
 #include <wx/app.h>
@@ -178,6 +180,9 @@ TEST_F(ItemoraTransfer, StoppedByTheButton)
     EXPECT_EQ(Editor()->TransferState(), TRANSFER_CANCELLED);
 }
 
+// Check ticks well below the slow answers; a watchdog that outlasts several resends.
+const std::string kMixedFaultTimes = "[TIME]\nTIME_RETRY=300\nTIME_CHECK=50\n";
+
 // The scripted peers answer each block once: the host must not resend while they take their time.
 const std::string kSlowReplyTimes = "[TIME]\nTIME_RETRY=1000\nTIME_CHECK=3000\n";
 
@@ -273,14 +278,101 @@ TEST_F(ItemoraTransfer, DamagedAcknowledgementIsSentAgain)
     EXPECT_TRUE(m_boxes->Shown().empty());
 }
 
-// Fifty rows with Hangul names to three scales, and back from one of them.
+// A scale that answers slowly: the host asks again on a new link, and the answer to the first
+// copy is never taken for the reply to the next record.
+TEST_F(ItemoraTransfer, SlowAcknowledgementIsNotTakenForTheNextRecord)
+{
+    StartWithScales(1);
+    m_sim->SetFault(0, {scalesim::Fault::Slow, 7, 1, std::chrono::milliseconds(450)});
+    const PluRows rows = {MakeRow(1, "one"), MakeRow(2, "two"), MakeRow(3, "three"), MakeRow(4, "four")};
+    const auto records = ExpectedRecords(rows);
+    OpenRows(rows);
+    CheckAllRows();
+    Command(ID_COMM_DOWNLOAD);
+    ASSERT_EQ(Editor()->TransferState(), TRANSFER_DOWNLOAD_DONE);
+    EXPECT_EQ(ProgressText(), "다운로드 완료");
+    EXPECT_EQ(m_sim->PluCount(0), 4);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(m_sim->PluRecordByNumber(0, static_cast<std::uint32_t>(i + 1)), records[i]) << i;
+    EXPECT_GE(m_sim->AcceptedConnections(0), 2);  // the first record went again, on a new link
+    EXPECT_TRUE(m_boxes->Shown().empty());
+}
+
+// The scale's records at indices 1 to 19; index 0 is empty.
+std::vector<std::vector<std::uint8_t>> StoreNineteen(scalesim::ScaleSimulator& sim)
+{
+    std::vector<std::vector<std::uint8_t>> records;
+    for (int n = 1; n <= 19; ++n) {
+        const PluRecord r = RowToRecord(MakeRow(100 + n, "rec " + std::to_string(n)), DecimalSettings{});
+        const auto* b = reinterpret_cast<const std::uint8_t*>(&r);
+        records.emplace_back(b, b + sizeof r);
+        sim.SetPluRecord(0, n, records.back());
+    }
+    return records;
+}
+
+// A slow "no record" for index 0 is asked again; its late answer never counts for index 1.
+TEST_F(ItemoraTransfer, SlowNoRecordReplyDoesNotSkipTheNextIndex)
+{
+    StartWithScales(1);
+    const auto records = StoreNineteen(*m_sim);
+    m_sim->SetFault(0, {scalesim::Fault::Slow, 7, 1, std::chrono::milliseconds(450)});
+    Command(ID_COMM_UPLOAD);
+    ASSERT_EQ(Editor()->TransferState(), TRANSFER_UPLOAD_DONE);
+    EXPECT_EQ(Rows(), UploadedRows(records));
+    EXPECT_EQ(CountText(), "19");
+    std::set<std::uint32_t> asked;
+    for (const auto& f : m_sim->Frames(0))
+        asked.insert(f.address);
+    EXPECT_EQ(asked.size(), 2000u);
+    EXPECT_TRUE(m_boxes->Shown().empty());
+}
+
+// Two equal records side by side are two answers to two requests: the upload goes on.
+TEST_F(ItemoraTransfer, UploadTakesTwoEqualNeighbouringRecords)
+{
+    StartWithScales(1);
+    const PluRecord same = RowToRecord(MakeRow(5, "twin"), DecimalSettings{});
+    const PluRecord other = RowToRecord(MakeRow(6, "other"), DecimalSettings{});
+    const auto bytes = [](const PluRecord& r) {
+        const auto* b = reinterpret_cast<const std::uint8_t*>(&r);
+        return std::vector<std::uint8_t>(b, b + sizeof r);
+    };
+    m_sim->SetPluRecord(0, 0, bytes(same));
+    m_sim->SetPluRecord(0, 1, bytes(same));
+    m_sim->SetPluRecord(0, 2, bytes(other));
+    Command(ID_COMM_UPLOAD);
+    ASSERT_EQ(Editor()->TransferState(), TRANSFER_UPLOAD_DONE);
+    EXPECT_TRUE(m_boxes->Shown().empty());
+    EXPECT_EQ(m_sim->Frames(0).size(), 2000u);
+    // The list keeps one row of each PLU number.
+    EXPECT_EQ(Rows(), UploadedRows({bytes(same), bytes(other)}));
+}
+
+// Three scales on 127.0.0.1, one of them unchecked: it gets nothing.
+TEST_F(ItemoraTransfer, UncheckedScaleOnASharedAddressGetsNothing)
+{
+    StartWithScales(3);
+    OpenRows({MakeRow(1), MakeRow(2), MakeRow(3)});
+    CheckAllRows();
+    ScaleList()->CheckItem(1, false);
+    Command(ID_COMM_DOWNLOAD);
+    ASSERT_EQ(Editor()->TransferState(), TRANSFER_DOWNLOAD_DONE);
+    EXPECT_EQ(m_sim->PluCount(0), 3);
+    EXPECT_EQ(m_sim->PluCount(2), 3);
+    EXPECT_EQ(m_sim->PluCount(1), 0);
+    EXPECT_TRUE(m_sim->Frames(1).empty());
+    EXPECT_EQ(m_sim->AcceptedConnections(1), 0);
+}
+
+// Rows with Hangul names to three scales, and back from one of them.
 class ItemoraEndToEnd : public TransferFixture {
 protected:
-    static PluRows FiftyRows()
+    static PluRows ManyRows(int count)
     {
         PluRows rows;
         const char* names[] = {"사과", "배", "한우 등심", "고등어", "딸기"};
-        for (int n = 1; n <= 50; ++n) {
+        for (int n = 1; n <= count; ++n) {
             PluRow row = MakeRow(n * 3, Cp949(names[n % 5]) + " " + std::to_string(n), n % 7, std::to_string(n * 100));
             row[2] = "Item " + std::to_string(n);
             row[6] = std::to_string(880000 + n);
@@ -297,17 +389,18 @@ protected:
             EXPECT_EQ(*stored, records[i]) << scale << " PLU " << rows[i][0];
         }
     }
-    void DownloadAndUpload(const std::string& settings, const std::function<void()>& injectFaults)
+    void DownloadAndUpload(const std::string& settings, const std::function<void()>& injectFaults, int count = 50,
+                           const std::function<void()>& beforeUpload = [] {})
     {
         StartWithScales(3, settings);
-        const PluRows rows = FiftyRows();
+        const PluRows rows = ManyRows(count);
         const auto records = ExpectedRecords(rows);
         OpenRows(rows);
         CheckAllRows();
         injectFaults();
         Command(ID_COMM_DOWNLOAD);
         ASSERT_EQ(Editor()->TransferState(), TRANSFER_DOWNLOAD_DONE);
-        EXPECT_EQ(Editor()->TransferDone(), 150);
+        EXPECT_EQ(Editor()->TransferDone(), 3 * count);
         EXPECT_EQ(ProgressText(), "다운로드 완료");
         for (int s = 0; s < 3; ++s)
             ExpectMemory(s, rows, records);
@@ -315,6 +408,7 @@ protected:
         // Back from the second scale only.
         ScaleList()->CheckItem(0, false);
         ScaleList()->CheckItem(2, false);
+        beforeUpload();
         Command(ID_COMM_UPLOAD);
         ASSERT_EQ(Editor()->TransferState(), TRANSFER_UPLOAD_DONE);
         EXPECT_EQ(ProgressText(), "완료");
@@ -323,7 +417,7 @@ protected:
         ASSERT_EQ(shown.size(), rows.size());
         for (std::size_t i = 0; i < rows.size(); ++i)
             EXPECT_EQ(shown[i][1], rows[i][1]) << i;  // the Hangul names came back as they went
-        EXPECT_EQ(CountText(), "50");
+        EXPECT_EQ(CountText(), std::to_string(count));
         EXPECT_TRUE(m_boxes->Shown().empty());
     }
 };
@@ -370,6 +464,32 @@ TEST_F(ItemoraEndToEnd, FiftyRowsThroughFaults)
         for (const auto& f : m_sim->Frames(s))
             faulted += f.fault != scalesim::Fault::None;
         EXPECT_GT(faulted, 0) << s;
+    }
+}
+
+// Every fault at once, at random, on every scale: slow answers, stray bytes, rejections,
+// silence, dropped links, damaged and doubled replies. Each scale must end holding exactly the
+// rows, and the list exactly the scale's records; the transfers say done only then.
+TEST_F(ItemoraEndToEnd, TwoHundredRowsThroughEveryFaultMixed)
+{
+    using scalesim::Fault;
+    const std::vector<Fault> all = {Fault::Slow,   Fault::Noise, Fault::Reject,   Fault::Silent,
+                                    Fault::Drop,   Fault::Damage, Fault::Duplicate};
+    const auto mixed = [&](std::uint32_t seed) {
+        return scalesim::FaultPlan{Fault::Mixed, 1, -1, std::chrono::milliseconds(160), all, 2, seed};
+    };
+    DownloadAndUpload(
+        kMixedFaultTimes,
+        [&] {
+            for (int s = 0; s < 3; ++s)
+                m_sim->SetFault(s, mixed(11 + static_cast<std::uint32_t>(s)));
+        },
+        200, [&] { m_sim->SetFault(1, mixed(29)); });
+    for (int s = 0; s < 3; ++s) {
+        std::map<Fault, int> seen;
+        for (const auto& f : m_sim->Frames(s))
+            ++seen[f.fault];
+        EXPECT_GT(seen.size(), 3u) << s;
     }
 }
 

@@ -13,6 +13,9 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <iterator>
+
+#include "common/FrameChecksum.h"
 
 namespace scalesim {
 
@@ -48,7 +51,6 @@ public:
             f_ = Frame{};
             f_.command = static_cast<char>(b);
             f_.bytes.push_back(b);
-            sum_ = 0;
             count_ = 0;
             step_ = Step::Kind;
             return false;
@@ -86,7 +88,6 @@ public:
             f_.overlong = f_.command == 'W' && f_.length > MAX_FRAME_DATA;
             return false;
         case Step::Data:
-            sum_ += b;
             if (!f_.overlong) {
                 f_.bytes.push_back(b);
                 f_.data.push_back(b);
@@ -101,8 +102,9 @@ public:
             step_ = Step::Checksum;
             return false;
         case Step::Checksum:
+            // From the address up to the ":" before this byte; an over-long body is not kept.
+            f_.checksumOk = !f_.overlong && FrameChecksum(f_.bytes.data() + 2, f_.bytes.size() - 3) == b;
             f_.bytes.push_back(b);
-            f_.checksumOk = static_cast<std::uint8_t>(sum_) == b;
             step_ = Step::End;
             return false;
         case Step::End:
@@ -119,11 +121,7 @@ public:
 private:
     enum class Step { Start, Kind, Address, Comma, Length, Colon, Data, DataColon, Checksum, End };
 
-    void Take(std::uint8_t b)
-    {
-        f_.bytes.push_back(b);
-        sum_ += b;
-    }
+    void Take(std::uint8_t b) { f_.bytes.push_back(b); }
     bool Break(Frame& done, bool& again)
     {
         f_.broken = true;
@@ -136,16 +134,51 @@ private:
 
     Step step_ = Step::Start;
     Frame f_;
-    unsigned sum_ = 0;
     int count_ = 0;
 };
+
+using Clock = std::chrono::steady_clock;
 
 struct Connection {
     int fd = -1;
     FrameReader reader;
     std::vector<std::uint8_t> out;
+    // Replies held back by Slow, due in order; later replies of the link queue behind them.
+    std::deque<std::pair<Clock::time_point, std::vector<std::uint8_t>>> later;
     bool closing = false;
+
+    void Queue(std::vector<std::uint8_t> reply, Clock::duration delay)
+    {
+        if (delay > Clock::duration::zero() || !later.empty()) {
+            // A scale answers one frame after the other: what waits behind a slow reply goes
+            // out after it, in a write of its own.
+            Clock::time_point due = Clock::now() + delay;
+            if (!later.empty())
+                due = std::max(due, later.back().first + std::chrono::milliseconds(1));
+            later.emplace_back(due, std::move(reply));
+            return;
+        }
+        out.insert(out.end(), reply.begin(), reply.end());
+    }
+    // Moves the replies that are due into the output; the time of the next one, or max.
+    Clock::time_point Release(Clock::time_point now)
+    {
+        while (!later.empty() && later.front().first <= now) {
+            out.insert(out.end(), later.front().second.begin(), later.front().second.end());
+            later.pop_front();
+        }
+        return later.empty() ? Clock::time_point::max() : later.front().first;
+    }
 };
+
+// A small generator of our own, so that a seed gives the same faults on every platform.
+std::uint32_t NextRandom(std::uint32_t& state)
+{
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+}
 
 void CloseFd(int& fd)
 {
@@ -177,11 +210,9 @@ std::vector<std::uint8_t> DataReply(char kind, std::uint32_t address, const std:
     PutBigEndian(r, static_cast<std::uint32_t>(data.size()), 2);
     r.push_back(':');
     r.insert(r.end(), data.begin(), data.end());
-    unsigned sum = 0x3A;
-    for (std::size_t i = 2; i < r.size(); ++i)
-        sum += r[i];
+    const std::uint8_t sum = FrameChecksum(r.data() + 2, r.size() - 2);
     r.push_back(':');
-    r.push_back(static_cast<std::uint8_t>(sum));
+    r.push_back(sum);
     r.push_back(CR);
     return r;
 }
@@ -208,6 +239,7 @@ struct ScaleSimulator::Scale {
     std::map<std::uint32_t, std::array<std::uint8_t, PAGE>> pages;
     std::deque<ReceivedFrame> frames;
     FaultPlan fault;
+    std::uint32_t random = 1;  // the state of the plan's generator
     Connection direct;  // the link of FeedBytes
     // The pseudo-terminal: its master end, and its line end held open here so that the
     // master sees no hang-up while the host has its port closed.
@@ -261,6 +293,12 @@ struct ScaleSimulator::Scale {
         rec.fault = plan.frames != 0 ? plan.fault : Fault::None;
         if (fault.frames > 0 && --fault.frames == 0)
             fault = FaultPlan{};
+        if (rec.fault == Fault::Mixed) {
+            const bool hit = !plan.mix.empty() && static_cast<int>(NextRandom(random) % 100) < plan.percent;
+            rec.fault = hit ? plan.mix[NextRandom(random) % plan.mix.size()] : Fault::None;
+            if (rec.fault == Fault::Mixed)
+                rec.fault = Fault::None;
+        }
         std::vector<std::uint8_t> reply;
         switch (rec.fault) {
         case Fault::Reject: reply = Rejection(plan.rejectCode); break;
@@ -278,7 +316,14 @@ struct ScaleSimulator::Scale {
             const auto once = reply;
             reply.insert(reply.end(), once.begin(), once.end());
         }
-        c.out.insert(c.out.end(), reply.begin(), reply.end());
+        if (rec.fault == Fault::Noise) {
+            std::vector<std::uint8_t> noisy;
+            const std::uint32_t count = 1 + NextRandom(random) % 3;
+            for (std::uint32_t i = 0; i < count; ++i)
+                noisy.push_back(NOISE_BYTES[NextRandom(random) % std::size(NOISE_BYTES)]);
+            reply.insert(reply.begin(), noisy.begin(), noisy.end());
+        }
+        c.Queue(reply, rec.fault == Fault::Slow ? Clock::duration(plan.delay) : Clock::duration::zero());
         rec.reply = std::move(reply);
         if (frames.size() >= MAX_FRAME_LOG)
             frames.pop_front();  // a long demo run keeps the newest frames only
@@ -463,6 +508,7 @@ void ScaleSimulator::ServeLine(Scale& s, short events, std::uint8_t* buf, std::s
     // A line cannot be hung up: a dropped frame only starts its reader afresh.
     if (s.line.closing)
         s.line = Connection{};
+    s.line.Release(Clock::now());
     if (!s.line.out.empty()) {
         const ssize_t n = ::write(s.ptyMaster, s.line.out.data(), s.line.out.size());
         if (n > 0)
@@ -542,10 +588,18 @@ void ScaleSimulator::Run()
     for (;;) {
         fds.clear();
         slots.clear();
+        Clock::time_point next = Clock::time_point::max();
         {
             std::lock_guard lock(mutex_);
             if (stop_)
                 return;
+            // Slow replies that are due join the output before the descriptors are polled.
+            const Clock::time_point now = Clock::now();
+            for (auto& sp : scales_) {
+                for (Connection& c : sp->connections)
+                    next = std::min(next, c.Release(now));
+                next = std::min(next, sp->line.Release(now));
+            }
             fds.push_back({wake_[0], POLLIN, 0});
             slots.push_back({-1, wake_[0], false});
             for (std::size_t i = 0; i < scales_.size(); ++i) {
@@ -566,7 +620,12 @@ void ScaleSimulator::Run()
                 }
             }
         }
-        if (::poll(fds.data(), fds.size(), -1) < 0) {
+        int timeout = -1;
+        if (next != Clock::time_point::max()) {
+            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now()).count();
+            timeout = static_cast<int>(std::clamp<long long>(wait, 0, 60000));
+        }
+        if (::poll(fds.data(), fds.size(), timeout) < 0) {
             if (errno == EINTR)
                 continue;
             return;
@@ -745,8 +804,10 @@ bool ScaleSimulator::WaitForFrames(int scale, std::size_t count, std::chrono::mi
 void ScaleSimulator::SetFault(int scale, const FaultPlan& plan)
 {
     std::lock_guard lock(mutex_);
-    if (Scale* s = At(scale))
+    if (Scale* s = At(scale)) {
         s->fault = plan;
+        s->random = plan.seed != 0 ? plan.seed : 1;
+    }
 }
 
 FaultPlan ScaleSimulator::GetFault(int scale) const

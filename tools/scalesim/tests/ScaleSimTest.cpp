@@ -12,8 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <set>
+
 #include <chrono>
 #include <cstdio>
+#include <map>
+#include <set>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -347,6 +353,90 @@ TEST_F(ScaleSimTest, FaultWithoutCountLastsUntilChanged)
     sim_.SetFault(scale_, {});
     EXPECT_EQ(c.Ask(WriteFrame('F', 0x10, Pattern(2, 9)), 3), kAckF);
     EXPECT_EQ(sim_.ReadMemory(scale_, 0x10, 2), Pattern(2, 9));
+}
+
+TEST_F(ScaleSimTest, SlowReplyComesAfterItsDelayAndKeepsItsPlace)
+{
+    sim_.SetFault(scale_, {Fault::Slow, 7, 1, 150ms});
+    Client c(sim_.Port(scale_));
+    const auto start = std::chrono::steady_clock::now();
+    // A second frame right behind the slow one is answered after it, in order.
+    c.Send(WriteFrame('F', 0x40, Pattern(2, 1)) + ReadFrame('F', 0x40, 2));
+    EXPECT_EQ(c.Receive(3 + 15), kAckF + ExpectedDataReply('F', 0x40, Pattern(2, 1)));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 150ms);
+    const auto frames = sim_.Frames(scale_);
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].fault, Fault::Slow);
+    EXPECT_EQ(frames[1].fault, Fault::None);
+}
+
+TEST_F(ScaleSimTest, SlowReplyToALinkThatClosedIsNeverSent)
+{
+    sim_.SetFault(scale_, {Fault::Slow, 7, 1, 100ms});
+    {
+        Client c(sim_.Port(scale_));
+        c.Send(WriteFrame('F', 0x50, Pattern(2, 2)));
+        ASSERT_TRUE(sim_.WaitForFrames(scale_, 1, 2s));
+    }
+    // The scale goes on serving: the next link is answered at once, and only once.
+    Client again(sim_.Port(scale_));
+    EXPECT_EQ(again.Ask(WriteFrame('F', 0x52, Pattern(2, 3)), 3), kAckF);
+    EXPECT_TRUE(again.Receive(1, 300ms).empty());
+    EXPECT_EQ(sim_.ReadMemory(scale_, 0x50, 4), Pattern(2, 2) + Pattern(2, 3));
+}
+
+TEST_F(ScaleSimTest, NoiseGoesJustBeforeTheReply)
+{
+    sim_.SetFault(scale_, {Fault::Noise, 7, 20, 0ms, {}, 0, 99});
+    Client c(sim_.Port(scale_));
+    std::set<std::size_t> lengths;
+    for (int i = 0; i < 20; ++i) {
+        c.Send(WriteFrame('F', 0x60, Pattern(2, i)));
+        ASSERT_TRUE(sim_.WaitForFrames(scale_, static_cast<std::size_t>(i) + 1, 2s));
+        const Bytes reply = sim_.Frames(scale_).back().reply;
+        ASSERT_GE(reply.size(), 4u);
+        ASSERT_LE(reply.size(), 6u);
+        lengths.insert(reply.size() - 3);
+        EXPECT_EQ(Bytes(reply.end() - 3, reply.end()), kAckF);
+        for (std::size_t k = 0; k + 3 < reply.size(); ++k)
+            EXPECT_NE(std::find(std::begin(NOISE_BYTES), std::end(NOISE_BYTES), reply[k]), std::end(NOISE_BYTES));
+        EXPECT_EQ(c.Receive(reply.size()), reply);
+    }
+    EXPECT_EQ(lengths, (std::set<std::size_t>{1, 2, 3}));
+    EXPECT_EQ(sim_.ReadMemory(scale_, 0x60, 2), Pattern(2, 19));
+}
+
+TEST_F(ScaleSimTest, MixedFaultsFollowTheirSeedAndChance)
+{
+    // The same seed gives the same faults; about the chance asked for, drawn from the mix only.
+    const auto run = [this](std::uint32_t seed) {
+        sim_.ClearFrames(scale_);
+        sim_.SetFault(scale_, {Fault::Mixed, 1, -1, 0ms, {Fault::Reject, Fault::Noise, Fault::Duplicate}, 30, seed});
+        Client c(sim_.Port(scale_));
+        std::vector<Fault> drawn;
+        for (int i = 0; i < 200; ++i) {
+            c.Send(WriteFrame('F', 0x70, Pattern(2, i)));
+            if (!sim_.WaitForFrames(scale_, static_cast<std::size_t>(i) + 1, 2s))
+                break;
+            const ReceivedFrame f = sim_.Frames(scale_).back();
+            drawn.push_back(f.fault);
+            c.Receive(f.reply.size());
+        }
+        return drawn;
+    };
+    const std::vector<Fault> first = run(7);
+    ASSERT_EQ(first.size(), 200u);
+    EXPECT_EQ(run(7), first);
+    EXPECT_NE(run(8), first);
+    std::map<Fault, int> counts;
+    for (Fault f : first)
+        ++counts[f];
+    EXPECT_GT(counts[Fault::None], 100);
+    EXPECT_LT(counts[Fault::None], 180);
+    EXPECT_GT(counts[Fault::Reject], 0);
+    EXPECT_GT(counts[Fault::Noise], 0);
+    EXPECT_GT(counts[Fault::Duplicate], 0);
+    EXPECT_EQ(counts.size(), 4u);
 }
 
 TEST_F(ScaleSimTest, ScaleTakesANewConnectionAfterADrop)

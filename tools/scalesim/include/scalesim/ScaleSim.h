@@ -39,13 +39,24 @@ enum class Fault {
     Damage,     // carry the frame out, answer wrongly: a data reply's checksum is off by one,
                 // a short reply starts with a NUL byte (the host drops it as noise)
     Duplicate,  // carry the frame out and send the reply twice
+    Slow,       // carry the frame out and answer after the plan's delay; later replies of the
+                // link wait behind it; a link closed meanwhile never gets it
+    Noise,      // carry the frame out and send one to three stray bytes just before the reply
+    Mixed,      // each frame draws, with the plan's chance, one fault of the plan's mix
 };
 
 struct FaultPlan {
     Fault fault = Fault::None;
     std::uint8_t rejectCode = REJECT_NO_RECORD;
     int frames = -1;  // how many of the next frames it applies to; -1 = until changed
+    std::chrono::milliseconds delay{400};  // of Slow
+    std::vector<Fault> mix;                // of Mixed: the faults drawn from
+    int percent = 10;                      // of Mixed: the chance that a frame gets one
+    std::uint32_t seed = 1;                // of Mixed and Noise: the same seed, the same faults
 };
+
+// The stray bytes of Noise: line garbage and bytes that begin or continue a reply.
+inline constexpr std::uint8_t NOISE_BYTES[] = {0x00, 0xFF, 'x', 'w', 'W', 'G', 'N', ':', 0x7F, '\n', ',', '7'};
 
 // A complete request frame as the scale received it.
 struct ReceivedFrame {
