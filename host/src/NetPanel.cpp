@@ -284,19 +284,12 @@ bool CNetPanel::StartSockets()
 
 void CNetPanel::OpenCaptureFiles()
 {
-    const std::string settings = std::string(ProgramDirectory()) + m_settingsTail;
-    char name[512];
-    GetPrivateProfileString("CAPTURE", "CAPTURE_FILE", "capture.cap", name, sizeof name, settings.c_str());
-    // A bare name lies in the program directory.
-    std::string path = name;
-    if (path.find('\\') == std::string::npos && path.find('/') == std::string::npos)
-        path = std::string(ProgramDirectory()) + "\\" + path;
-    m_captureReceive = std::fopen(ResolvePath(path).c_str(), "wb");
+    m_captureReceive = OpenCapture(m_settingsTail);
     if (m_captureReceive == nullptr) {
         m_captureOn = 0;
         return;
     }
-    m_captureSend = std::fopen(ResolvePath(path + ".send.txt").c_str(), "wb");
+    m_captureSend = OpenCapture(m_settingsTail, ".send.txt");
 }
 
 std::vector<ScaleEntry> CNetPanel::ReadScaleList() const
@@ -603,14 +596,12 @@ bool CNetPanel::CreditReply(int scale, const ReplyInfo& reply)
 
 void CNetPanel::ForwardCodeSetResult(int scale, char letter, int code, int status)
 {
-    if (CPelmoraCtrl* view = ActiveView())
-        view->ForwardCodeSetResult(scale, letter, code, status);
+    ResultToView(scale, letter, code, status);
 }
 
 void CNetPanel::ForwardCodeWrite(int scale, char letter, int value, int tag, const void* data, int length)
 {
-    if (CPelmoraCtrl* view = ActiveView())
-        view->ForwardCodeWrite(scale, letter, value, tag, data, length);
+    DataToView(scale, letter, value, tag, data, length);
 }
 
 int CNetPanel::CommandTag(int scale)

@@ -11,6 +11,7 @@
 #include "PelmoraCtrl.h"
 #include "Pictures.h"
 #include "common/IpHelpers.h"
+#include "platform/paths.h"
 #include "platform/profile.h"
 
 CCommPanelBase::CCommPanelBase(wxWindow* parent, int templateId, const wxSize& size)
@@ -44,6 +45,29 @@ CPelmoraCtrl* CCommPanelBase::ActiveView() const
 {
     CMainFrame* frame = Frame();
     return frame != nullptr ? frame->GetActiveView() : nullptr;
+}
+
+void CCommPanelBase::ResultToView(int scale, char letter, int code, int status) const
+{
+    if (CPelmoraCtrl* view = ActiveView())
+        view->ForwardCodeSetResult(scale, letter, code, status);
+}
+
+void CCommPanelBase::DataToView(int scale, char letter, int value, int tag, const void* data, int length) const
+{
+    if (CPelmoraCtrl* view = ActiveView())
+        view->ForwardCodeWrite(scale, letter, value, tag, data, length);
+}
+
+std::FILE* CCommPanelBase::OpenCapture(const std::string& settingsTail, const char* suffix) const
+{
+    char name[512];
+    GetPrivateProfileString("CAPTURE", "CAPTURE_FILE", "capture.cap", name, sizeof name,
+                            (std::string(ProgramDirectory()) + settingsTail).c_str());
+    std::string path = name;
+    if (path.find('\\') == std::string::npos && path.find('/') == std::string::npos)
+        path = std::string(ProgramDirectory()) + "\\" + path;
+    return std::fopen(ResolvePath(path + suffix).c_str(), "wb");
 }
 
 namespace {

@@ -189,14 +189,7 @@ void CSerialPanel::ClosePort()
 void CSerialPanel::OpenCaptureFile()
 {
     CloseCaptureFile();
-    char name[512];
-    GetPrivateProfileString("CAPTURE", "CAPTURE_FILE", "capture.cap", name, sizeof name,
-                            (std::string(ProgramDirectory()) + m_settingsTail).c_str());
-    // A bare name lies in the program directory.
-    std::string path = name;
-    if (path.find('\\') == std::string::npos && path.find('/') == std::string::npos)
-        path = std::string(ProgramDirectory()) + "\\" + path;
-    m_capture = std::fopen(ResolvePath(path).c_str(), "wb");
+    m_capture = OpenCapture(m_settingsTail);
     if (m_capture == nullptr)
         m_captureOn = 0;
 }
@@ -246,14 +239,12 @@ bool CSerialPanel::KeepFrame(const void* frame, int length, int index)
 
 void CSerialPanel::ForwardCodeSetResult(int scale, char letter, int code, int status)
 {
-    if (CPelmoraCtrl* view = ActiveView())
-        view->ForwardCodeSetResult(scale, letter, code, status);
+    ResultToView(scale, letter, code, status);
 }
 
 void CSerialPanel::ForwardCodeWrite(int scale, char letter, int value, int tag, const void* data, int length)
 {
-    if (CPelmoraCtrl* view = ActiveView())
-        view->ForwardCodeWrite(scale, letter, value, tag, data, length);
+    DataToView(scale, letter, value, tag, data, length);
 }
 
 int CSerialPanel::CommandTag(int) { return static_cast<int>(m_keptTag); }
