@@ -310,8 +310,8 @@ void CLabelPrintEngine::DrawHriText(char* text, std::int16_t width)
 {
     if (m_hriOn == 0 || text == nullptr || m_rotation >= 4)
         return;
-    std::size_t len = strnlen(text, kBarcodeDataSize);
-    if (len >= kBarcodeDataSize)
+    std::size_t len = strnlen(text, kHriTextSize);
+    if (len >= kHriTextSize)
         return;  // not a text the engine made
     const int type = m_barcodeType;
     // Hidden check characters, cut in place.
@@ -485,8 +485,9 @@ int CLabelPrintEngine::DrawBarcode()
     } else if (!barcode::EncodeLinear(type, data, m_addCheckDigit, enc)) {
         return 0;
     }
-    // What the engine appends must fit the data buffer, NUL included.
-    if (enc.data.size() >= kBarcodeDataSize || enc.shown.size() >= kBarcodeDataSize)
+    // What the engine appends must fit the data buffer, NUL included. The
+    // shown text has its own buffer: Code 128 C and I2OF5 show one digit more.
+    if (enc.data.size() >= kBarcodeDataSize || enc.shown.size() >= kHriTextSize)
         return 0;
     std::memcpy(m_barcodeData, enc.data.c_str(), enc.data.size() + 1);
 
@@ -514,7 +515,7 @@ int CLabelPrintEngine::DrawBarcode()
 
     SetBarcodePlacement(Saturate16(width));
     if (BarsFit(width)) {
-        char shown[kBarcodeDataSize];
+        char shown[kHriTextSize];
         std::memcpy(shown, enc.shown.c_str(), enc.shown.size() + 1);
         if (type == barcode::POSTNET) {
             DrawPostnetBars(m_barRow, static_cast<int>(enc.bits.size()), width);

@@ -22,6 +22,33 @@ struct Barcodes : ::testing::Test {
                          e.m_rotation};
     }
     int SymbolWidth() const { return e.m_drawnBarcodeWidth - 2 * e.m_quietZone; }
+    int ElementWidth(char c) const
+    {
+        switch (c) {
+        case '1': return e.m_module1;
+        case '2': return e.m_module2;
+        case '3': return e.m_module3;
+        case '4': return e.m_module4;
+        default: return (c - '0') * e.m_module1;
+        }
+    }
+    // An encoder's elements as dot runs, bar first, without a closing space.
+    std::vector<int> ElementRuns(const std::string& elements) const
+    {
+        std::vector<int> runs;
+        for (char c : elements)
+            runs.push_back(ElementWidth(c));
+        if (runs.size() % 2 == 0 && !runs.empty())
+            runs.pop_back();
+        return runs;
+    }
+    int ElementDots(const std::string& elements) const
+    {
+        int dots = 0;
+        for (char c : elements)
+            dots += ElementWidth(c);
+        return dots;
+    }
 };
 
 // Types 0..28 as the designer offers them, and POSTNET; data that each accepts.
@@ -356,13 +383,53 @@ TEST_F(Barcodes, DataBufferBounds)
     bt::SetData(e, std::string(48, '1'));
     EXPECT_GT(e.DrawBarcode(), 0);
     EXPECT_EQ(std::strlen(e.m_barcodeData), 49u);
-    // I2OF5: 48 digits and a check want a leading 0: 50 digits.
+    // I2OF5: the check is appended to the data; 49 digits and a check would
+    // not fit.
     bt::SetBarcode(e, I2OF5, 1);
-    bt::SetData(e, std::string(48, '1'));
+    bt::SetData(e, std::string(49, '1'));
     EXPECT_EQ(e.DrawBarcode(), 0);
     bt::SetData(e, std::string(47, '1'));
     EXPECT_GT(e.DrawBarcode(), 0);
     EXPECT_EQ(std::strlen(e.m_barcodeData), 48u);
+}
+
+// The longest data the buffer holds is drawn when the symbol fits the row,
+// though its text (with a leading "0") is one character longer than the
+// data: the symbol reads back as its encoder's elements.
+TEST_F(Barcodes, LongestDataIsDrawn)
+{
+    struct L {
+        int type, addCheck, digits;
+        const char* dataAfter;  // the buffer after drawing, in digits beyond the data
+    };
+    const L cases[] = {
+        {CODE128C, 1, 49, ""},   // start, 25 pairs, check: 27 values
+        {CODE128C, 0, 49, ""},
+        // The weighted sum of the 48 digits is 459: check 1 (mode 1), 9 (mode 3),
+        // appended to the data; with the leading 0 they make 25 pairs.
+        {I2OF5, 1, 48, "1"},
+        {I2OF5, 0, 49, ""},
+        {I2OF5, 3, 48, "9"},
+    };
+    for (const L& c : cases) {
+        SCOPED_TRACE(std::string(TypeName(c.type)) + " " + std::to_string(c.digits) + " digits, check " +
+                     std::to_string(c.addCheck));
+        e.ClearCanvas();
+        bt::SetBarcode(e, c.type, 1, c.addCheck);
+        std::string data;
+        for (int i = 0; i < c.digits; ++i)
+            data += static_cast<char>('1' + i % 9);
+        bt::SetData(e, data);
+        ASSERT_GT(e.DrawBarcode(), 0);
+        EXPECT_EQ(std::string(e.m_barcodeData), data + c.dataAfter);
+        Encoded enc;
+        ASSERT_TRUE(EncodeLinear(c.type, data, static_cast<std::uint8_t>(c.addCheck), enc));
+        EXPECT_EQ(enc.shown.size(), 50u);
+        EXPECT_EQ(SymbolWidth(), ElementDots(enc.elements));
+        bt::Frame f = FrameAt(0, 0, SymbolWidth());
+        std::vector<int> expected = ElementRuns(enc.elements);
+        EXPECT_EQ(bt::Runs(e, f, 0, 0, f.U), expected);
+    }
 }
 
 // Whatever the settings, nothing is written outside the printable area.

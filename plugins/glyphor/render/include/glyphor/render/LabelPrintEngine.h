@@ -206,7 +206,7 @@ public:
     // The data before the first space to `main`, the rest without spaces to `addOn`.
     static void SplitAddOn(std::string& main, std::string& addOn, std::string_view data);
     // The plain human-readable text under (or above) a symbol of `width`
-    // dots; `text` (NUL-terminated, at most kBarcodeDataSize bytes) loses its
+    // dots; `text` (NUL-terminated, at most kHriTextSize bytes) loses its
     // hidden characters in place.
     void DrawHriText(char* text, std::int16_t width);
     std::uint8_t FitHriDigits(std::int16_t totalWidth, std::int16_t count);
@@ -286,6 +286,9 @@ public:
     static constexpr std::size_t kScratchSize = 288;
     static constexpr std::size_t kTextBufferSize = 1000;
     static constexpr std::size_t kBarcodeDataSize = 50;
+    // A barcode's human-readable text: the data and a leading "0" (Code 128 C
+    // and I2OF5 with an odd count of digits).
+    static constexpr std::size_t kHriTextSize = kBarcodeDataSize + 1;
     static constexpr std::size_t kFormatBufferSize = 4100;
 
 private:
