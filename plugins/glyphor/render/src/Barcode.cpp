@@ -128,12 +128,18 @@ CLabelPrintEngine::BarFrame CLabelPrintEngine::MakeBarFrame(int width) const
     return f;
 }
 
-// Whole or nothing: the bars must lie inside the printable area; the quiet
-// zones, bearer bars and text around them are cut at its edges.
+// Whole or nothing: the bars must lie inside the printable area and the bar
+// row; the quiet zones, bearer bars and text around them are cut at the
+// area's edges.
 bool CLabelPrintEngine::BarsFit(int width) const
 {
     int H = m_barcodeHeight;
     if (width <= 0 || H <= 0 || m_rotation >= 4 || m_x < 0 || m_y < 0)
+        return false;
+    // The bar row ends at m_barcodeAreaWidth, at most a canvas row: a longer
+    // symbol would be cut there, and along the label's length in rotations 1
+    // and 3 nothing else would stop it.
+    if (width > std::clamp<int>(m_barcodeAreaWidth, 0, DotCanvas::kWidth))
         return false;
     int q = m_quietZone;
     if (m_rotation & 1)

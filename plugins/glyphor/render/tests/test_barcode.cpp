@@ -432,6 +432,49 @@ TEST_F(Barcodes, LongestDataIsDrawn)
     }
 }
 
+// A symbol wider than the 448-dot row (or than m_barcodeAreaWidth, where
+// the row ends) draws nothing in any rotation, though it would fit along
+// the label's length, and still reports its width.
+TEST_F(Barcodes, SymbolsWiderThanTheRowDrawNothingInAnyRotation)
+{
+    struct W {
+        int type, widthIndex, areaWidth;
+        const char* data;
+        int symbolWidth;
+    };
+    const W cases[] = {
+        // 20 characters: 22 values and the stop, 255 modules of 2 dots.
+        {CODE128B, 2, 448, "ABCDEFGHIJKLMNOPQRST", 510},
+        // 20 digits and the check: 107 bars, each 4 dots and a 2-dot gap.
+        {POSTNET, 2, 448, "12345678901234567890", 642},
+        // Code 128 where the row ends at 400 dots (36 values and the stop: 409
+        // modules of 1 dot), and at 280 (12 values and the stop: 145 of 2).
+        {CODE128B, 1, 400, "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGH", 409},
+        {CODE128C, 2, 280, "12345678901234567890", 290},
+    };
+    for (const W& c : cases) {
+        for (int rotation = 0; rotation < 4; ++rotation) {
+            SCOPED_TRACE(std::string(TypeName(c.type)) + " rotation " + std::to_string(rotation));
+            e.ClearCanvas();
+            bt::SetBarcode(e, c.type, c.widthIndex);
+            e.m_barcodeAreaWidth = static_cast<std::int16_t>(c.areaWidth);
+            e.SetRotation(static_cast<std::uint8_t>(rotation));
+            e.SetPosition(0, 0);
+            bt::SetData(e, c.data);
+            EXPECT_EQ(e.DrawBarcode(), c.symbolWidth + 2 * e.m_quietZone);
+            EXPECT_EQ(rt::CountDots(e), 0);
+        }
+    }
+    // A symbol that just fits the row is drawn in the quarter turns.
+    e.ClearCanvas();
+    bt::SetBarcode(e, CODE128C, 2);
+    e.m_barcodeAreaWidth = 290;
+    e.SetRotation(1);
+    bt::SetData(e, "12345678901234567890");
+    ASSERT_EQ(e.DrawBarcode(), 290 + 2 * e.m_quietZone);
+    EXPECT_GT(rt::CountDots(e), 0);
+}
+
 // Whatever the settings, nothing is written outside the printable area.
 TEST_F(Barcodes, RandomSettingsStayInsideThePrintableArea)
 {
