@@ -305,6 +305,14 @@ TEST(BarcodeEncoders, FullAsciiExpansion)
     Encoded a;
     ASSERT_TRUE(EncodeCode93("a", true, 0, a));
     EXPECT_EQ(a.elements, std::string("111141") + "122211" + "211113" + "111141" + "1");
+    // The characters of the Code 93 set, "$", "%", "/" and "+" among them,
+    // are taken directly: the same symbol as Code 93's.
+    for (const char* data : {"$", "%", "/", "+", "A$B%C/D+E", "-. 09AZ"}) {
+        Encoded full, basic;
+        ASSERT_TRUE(EncodeCode93(data, true, 1, full)) << data;
+        ASSERT_TRUE(EncodeCode93(data, false, 1, basic)) << data;
+        EXPECT_EQ(full.elements, basic.elements) << data;
+    }
 }
 
 // Code 128 C and I2OF5 show the digits as encoded: with the leading "0" of an
