@@ -30,6 +30,41 @@ std::int16_t Saturate16(int v)
     return static_cast<std::int16_t>(std::clamp(v, -32768, 32767));
 }
 
+// The human-readable text is laid out with the engine's own text settings:
+// on leaving, the position, text box, spacing, magnifications, justification
+// and font are as they were.
+class TextSettingsGuard {
+public:
+    explicit TextSettingsGuard(CLabelPrintEngine& e)
+        : e_(e), x_(e.m_x), y_(e.m_y), boxWidth_(e.m_boxWidth), boxHeight_(e.m_boxHeight),
+          spacing_(e.m_charSpacing), magnifyX_(e.m_magnifyX), magnifyY_(e.m_magnifyY), justify_(e.m_justify),
+          reverse_(e.m_reverseLayout), font_(e.m_font), current_(e.m_currentFont)
+    {
+    }
+    ~TextSettingsGuard()
+    {
+        e_.m_x = x_;
+        e_.m_y = y_;
+        e_.m_boxWidth = boxWidth_;
+        e_.m_boxHeight = boxHeight_;
+        e_.m_charSpacing = spacing_;
+        e_.m_magnifyX = magnifyX_;
+        e_.m_magnifyY = magnifyY_;
+        e_.m_justify = justify_;
+        e_.m_reverseLayout = reverse_;
+        e_.m_font = font_;
+        e_.m_currentFont = current_;
+    }
+    TextSettingsGuard(const TextSettingsGuard&) = delete;
+    TextSettingsGuard& operator=(const TextSettingsGuard&) = delete;
+
+private:
+    CLabelPrintEngine& e_;
+    const std::int16_t x_, y_, boxWidth_, boxHeight_;
+    const std::uint8_t spacing_, magnifyX_, magnifyY_, justify_, reverse_, font_;
+    const SingleByteFontRecord current_;
+};
+
 }  // namespace
 
 struct CLabelPrintEngine::BarFrame {
@@ -353,9 +388,7 @@ void CLabelPrintEngine::DrawHriText(char* text, std::int16_t width)
     if (shown.empty())
         return;
 
-    const std::int16_t x = m_x, y = m_y, boxWidth = m_boxWidth, boxHeight = m_boxHeight;
-    const std::uint8_t spacing = m_charSpacing, mx = m_magnifyX, my = m_magnifyY, font = m_font;
-    const SingleByteFontRecord current = m_currentFont;
+    const TextSettingsGuard restore(*this);
     const int T = std::clamp<int>(m_hriTextHeight, 0, m_barcodeHeight);
     m_boxWidth = width;
     m_boxHeight = static_cast<std::int16_t>(T);
@@ -368,15 +401,6 @@ void CLabelPrintEngine::DrawHriText(char* text, std::int16_t width)
         BarFrame f = MakeBarFrame(width);
         DrawSymbolText(f, m_quietZone, m_textAbove == 1 ? 0 : f.H - T, width, T, shown);
     }
-    m_x = x;
-    m_y = y;
-    m_boxWidth = boxWidth;
-    m_boxHeight = boxHeight;
-    m_charSpacing = spacing;
-    m_magnifyX = mx;
-    m_magnifyY = my;
-    m_font = font;
-    m_currentFont = current;
 }
 
 // The EAN/UPC layouts: digits between the guard bars in the built-in digit
@@ -385,10 +409,7 @@ void CLabelPrintEngine::DrawEanText(const std::string& digits, const std::string
 {
     if (m_hriOn == 0 || m_rotation >= 4)
         return;
-    const std::int16_t x = m_x, y = m_y, boxWidth = m_boxWidth, boxHeight = m_boxHeight;
-    const std::uint8_t spacing = m_charSpacing, mx = m_magnifyX, my = m_magnifyY, font = m_font;
-    const std::uint8_t justify = m_justify, reverse = m_reverseLayout;
-    const SingleByteFontRecord current = m_currentFont;
+    const TextSettingsGuard restore(*this);
     const BarFrame f = MakeBarFrame(width);
     const int q = m_quietZone;
     const int T = std::clamp<int>(m_hriTextHeight, 0, f.H);
@@ -431,18 +452,6 @@ void CLabelPrintEngine::DrawEanText(const std::string& digits, const std::string
     }
     if (!addOn.empty())
         group(mark(6), addOn, 0, mark(7) - mark(6));
-
-    m_x = x;
-    m_y = y;
-    m_boxWidth = boxWidth;
-    m_boxHeight = boxHeight;
-    m_charSpacing = spacing;
-    m_magnifyX = mx;
-    m_magnifyY = my;
-    m_justify = justify;
-    m_reverseLayout = reverse;
-    m_font = font;
-    m_currentFont = current;
 }
 
 // ---- the dispatcher ----
