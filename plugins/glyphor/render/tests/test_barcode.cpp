@@ -475,6 +475,63 @@ TEST_F(Barcodes, SymbolsWiderThanTheRowDrawNothingInAnyRotation)
     EXPECT_GT(rt::CountDots(e), 0);
 }
 
+// The four orientations draw one picture turned: every dot of the frame in
+// rotations 1, 2 and 3 equals the dot of rotation 0 it turns into, for
+// every layout (plain, text above, EAN/UPC with guard bars and add-ons,
+// bearer bars, replace mode over black).
+TEST_F(Barcodes, FourOrientationsDrawOnePictureTurned)
+{
+    struct O {
+        int type;
+        const char* data;
+        int textAbove, bearer, replace;
+    };
+    const O cases[] = {
+        {EAN13, "590123412345", 0, 0, 0},       {EAN13P5, "590123412345 52495", 0, 0, 1},
+        {UPCE0P2, "654321 12", 0, 2, 0},        {CODE128B, "Scale 42", 0, 0, 1},
+        {CODE39, "ABC-12", 1, 3, 0},            {I2OF5, "1234567", 1, 0, 1},
+        {MSI, "1234", 0, 5, 1},                 {POSTNET, "55555", 0, 0, 1},
+        {CODE93FULL, "Net wt", 1, 1, 1},
+    };
+    const int x = 5, y = 7;
+    for (const O& c : cases) {
+        std::vector<std::vector<bool>> picture;
+        for (int rotation = 0; rotation < 4; ++rotation) {
+            SCOPED_TRACE(std::string(TypeName(c.type)) + " rotation " + std::to_string(rotation));
+            e.ClearCanvas();
+            if (c.replace)
+                e.FillBox(0, 0, 448, 959, 1);
+            bt::SetBarcode(e, c.type, 1);
+            e.m_hriOn = 0;
+            e.m_textAbove = static_cast<std::uint8_t>(c.textAbove);
+            e.m_bearerBar = static_cast<std::uint8_t>(c.bearer);
+            e.m_compositionMode = static_cast<std::uint8_t>(c.replace);
+            e.SetRotation(static_cast<std::uint8_t>(rotation));
+            e.SetPosition(x, y);
+            bt::SetData(e, c.data);
+            ASSERT_GT(e.DrawBarcode(), 0);
+            bt::Frame f = FrameAt(x, y, SymbolWidth());
+            ASSERT_LE(f.U, 448 - x);
+            if (rotation == 0)
+                picture.assign(static_cast<std::size_t>(f.U), std::vector<bool>(static_cast<std::size_t>(f.H)));
+            int differ = 0;
+            for (int u = 0; u < f.U; ++u)
+                for (int v = 0; v < f.H; ++v) {
+                    bool dot = bt::DotAt(e, f, u, v);
+                    if (rotation == 0)
+                        picture[u][v] = dot;
+                    else
+                        differ += dot != picture[u][v];
+                }
+            EXPECT_EQ(differ, 0);
+            if (c.replace) {
+                // Outside the frame the black stays.
+                EXPECT_EQ(rt::CountDots(e, 0, 0, 448, y), 448 * y);
+            }
+        }
+    }
+}
+
 // Whatever the settings, nothing is written outside the printable area.
 TEST_F(Barcodes, RandomSettingsStayInsideThePrintableArea)
 {

@@ -294,9 +294,17 @@ public:
 private:
     struct BarFrame;
     struct EncodedSymbol;
+    // Dots [from, to) of the bar row whose bars cover rows [v0, v1) of the symbol.
+    struct BarSegment {
+        int from, to, v0, v1;
+    };
+    static constexpr int kMaxBarSegments = 8;
     BarFrame MakeBarFrame(int width) const;
     bool BarsFit(int width) const;
     void FillSymbolRect(const BarFrame& f, int u0, int u1, int v0, int v1, bool set);
+    void FillBarRuns(const BarFrame& f, const std::uint8_t* row, int from, int to, int v0, int v1);
+    void BlitBarColumns(const BarFrame& f, const std::uint8_t* row, int width, int dots, const BarSegment* segs,
+                        int n);
     void DrawSymbolText(const BarFrame& f, int u0, int v0, int w, int h, std::string_view text);
     void DrawEanText(const std::string& digits, const std::string& addOn, int width);
     void DrawPostnetBars(const std::uint8_t* row, int bars, int width);
