@@ -30,6 +30,41 @@ std::int16_t Saturate16(int v)
     return static_cast<std::int16_t>(std::clamp(v, -32768, 32767));
 }
 
+// The human-readable text is laid out with the engine's own text settings:
+// on leaving, the position, text box, spacing, magnifications, justification
+// and font are as they were.
+class TextSettingsGuard {
+public:
+    explicit TextSettingsGuard(CLabelPrintEngine& e)
+        : e_(e), x_(e.m_x), y_(e.m_y), boxWidth_(e.m_boxWidth), boxHeight_(e.m_boxHeight),
+          spacing_(e.m_charSpacing), magnifyX_(e.m_magnifyX), magnifyY_(e.m_magnifyY), justify_(e.m_justify),
+          reverse_(e.m_reverseLayout), font_(e.m_font), current_(e.m_currentFont)
+    {
+    }
+    ~TextSettingsGuard()
+    {
+        e_.m_x = x_;
+        e_.m_y = y_;
+        e_.m_boxWidth = boxWidth_;
+        e_.m_boxHeight = boxHeight_;
+        e_.m_charSpacing = spacing_;
+        e_.m_magnifyX = magnifyX_;
+        e_.m_magnifyY = magnifyY_;
+        e_.m_justify = justify_;
+        e_.m_reverseLayout = reverse_;
+        e_.m_font = font_;
+        e_.m_currentFont = current_;
+    }
+    TextSettingsGuard(const TextSettingsGuard&) = delete;
+    TextSettingsGuard& operator=(const TextSettingsGuard&) = delete;
+
+private:
+    CLabelPrintEngine& e_;
+    const std::int16_t x_, y_, boxWidth_, boxHeight_;
+    const std::uint8_t spacing_, magnifyX_, magnifyY_, justify_, reverse_, font_;
+    const SingleByteFontRecord current_;
+};
+
 }  // namespace
 
 struct CLabelPrintEngine::BarFrame {
@@ -128,12 +163,18 @@ CLabelPrintEngine::BarFrame CLabelPrintEngine::MakeBarFrame(int width) const
     return f;
 }
 
-// Whole or nothing: the bars must lie inside the printable area; the quiet
-// zones, bearer bars and text around them are cut at its edges.
+// Whole or nothing: the bars must lie inside the printable area and the bar
+// row; the quiet zones, bearer bars and text around them are cut at the
+// area's edges.
 bool CLabelPrintEngine::BarsFit(int width) const
 {
     int H = m_barcodeHeight;
     if (width <= 0 || H <= 0 || m_rotation >= 4 || m_x < 0 || m_y < 0)
+        return false;
+    // The bar row ends at m_barcodeAreaWidth, at most a canvas row: a longer
+    // symbol would be cut there, and along the label's length in rotations 1
+    // and 3 nothing else would stop it.
+    if (width > std::clamp<int>(m_barcodeAreaWidth, 0, DotCanvas::kWidth))
         return false;
     int q = m_quietZone;
     if (m_rotation & 1)
@@ -178,6 +219,111 @@ void CLabelPrintEngine::FillSymbolRect(const BarFrame& f, int u0, int u1, int v0
     }
 }
 
+// Quarter turns: each run of bar dots is a band of whole canvas rows.
+void CLabelPrintEngine::FillBarRuns(const BarFrame& f, const std::uint8_t* row, int from, int to, int v0, int v1)
+{
+    int d = from;
+    while (d < to) {
+        if (!((row[d >> 3] >> (7 - (d & 7))) & 1)) {
+            ++d;
+            continue;
+        }
+        int runEnd = d;
+        while (runEnd < to && ((row[runEnd >> 3] >> (7 - (runEnd & 7))) & 1))
+            ++runEnd;
+        FillSymbolRect(f, m_quietZone + d, m_quietZone + runEnd, v0, v1, true);
+        d = runEnd;
+    }
+}
+
+// Rotations 0 and 2: the bars run down the canvas columns. The rows split
+// into bands that the same segments cover; each band's canvas row of bars is
+// built once and or-ed into every row of the band.
+void CLabelPrintEngine::BlitBarColumns(const BarFrame& f, const std::uint8_t* row, int width, int dots,
+                                       const BarSegment* segs, int n)
+{
+    if (m_canvas == nullptr || width > DotCanvas::kWidth)
+        return;
+    std::uint8_t mirrored[DotCanvas::kStride + 2];
+    const std::uint8_t* bits = row;
+    if (f.rotation == 2) {
+        MirrorRowCopy(mirrored, row, width);  // dot d lands on width - 1 - d
+        bits = mirrored;
+    }
+    int cx0, cy0, cx1, cy1;
+    ClipRect(cx0, cy0, cx1, cy1);
+    const int xs = f.x0 + m_quietZone;  // the canvas column of the row's dot 0
+    const int first = std::max(cx0, xs), last = std::min(cx1, xs + width);
+    if (first >= last)
+        return;
+
+    // Each segment's bars on a canvas row (a spare byte for the shifted tail).
+    std::uint8_t lines[kMaxBarSegments][DotCanvas::kStride + 1] = {};
+    int cuts[2 * kMaxBarSegments];
+    int cutCount = 0;
+    for (int i = 0; i < n; ++i) {
+        int from = std::max(0, segs[i].from), to = std::min(segs[i].to, dots);
+        if (f.rotation == 2) {
+            int mirroredFrom = width - to;
+            to = width - from;
+            from = mirroredFrom;
+        }
+        from = std::max(from, first - xs);
+        to = std::min(to, last - xs);
+        for (int j = from; j < to;) {
+            int x = xs + j;
+            if ((j & 7) == 0 && j + 8 <= to) {
+                std::uint8_t b = bits[j >> 3];
+                lines[i][x >> 3] |= static_cast<std::uint8_t>(b >> (x & 7));
+                lines[i][(x >> 3) + 1] |= static_cast<std::uint8_t>(b << (8 - (x & 7)));
+                j += 8;
+            } else {
+                if ((bits[j >> 3] >> (7 - (j & 7))) & 1)
+                    lines[i][x >> 3] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
+                ++j;
+            }
+        }
+        cuts[cutCount++] = segs[i].v0;
+        cuts[cutCount++] = segs[i].v1;
+    }
+    std::sort(cuts, cuts + cutCount);
+    cutCount = static_cast<int>(std::unique(cuts, cuts + cutCount) - cuts);
+
+    // The rows are or-ed 64 bits at a time (a row is seven such words); the
+    // line is zero outside the bars' columns.
+    constexpr int kWords = DotCanvas::kStride / 8;
+    const int w0 = first >> 6, w1 = (last - 1) >> 6;
+    for (int c = 0; c + 1 < cutCount; ++c) {
+        const int a = cuts[c], b = cuts[c + 1];
+        std::uint8_t line[DotCanvas::kStride] = {};
+        bool any = false;
+        for (int i = 0; i < n; ++i) {
+            if (segs[i].v0 > a || b > segs[i].v1)
+                continue;
+            for (int k = 0; k < DotCanvas::kStride; ++k)
+                line[k] |= lines[i][k];
+            any = true;
+        }
+        if (!any)
+            continue;
+        std::uint64_t words[kWords];
+        std::memcpy(words, line, sizeof words);
+        int y0 = f.rotation == 0 ? f.y0 + a : f.y0 + f.H - b;
+        int y1 = f.rotation == 0 ? f.y0 + b : f.y0 + f.H - a;
+        y0 = std::max(y0, cy0);
+        y1 = std::min(y1, cy1);
+        for (int y = y0; y < y1; ++y) {
+            std::uint8_t* dst = m_canvas + static_cast<std::size_t>(y) * DotCanvas::kStride;
+            for (int w = w0; w <= w1; ++w) {
+                std::uint64_t v;
+                std::memcpy(&v, dst + 8 * w, 8);
+                v |= words[w];
+                std::memcpy(dst + 8 * w, &v, 8);
+            }
+        }
+    }
+}
+
 void CLabelPrintEngine::BlitBars(const std::uint8_t* row, std::uint16_t width)
 {
     if (row == nullptr || m_rotation >= 4 || width == 0xFFFF || !BarsFit(width))
@@ -189,11 +335,7 @@ void CLabelPrintEngine::BlitBars(const std::uint8_t* row, std::uint16_t width)
     const bool ean = IsEanType(m_barcodeType) && m_checkMode != 0;
     const int dots = std::min<int>({width, kBarRowDots, std::max<int>(0, m_barcodeAreaWidth)});
 
-    // Column segments of the row and the rows their bars cover.
-    struct Segment {
-        int from, to, v0, v1;
-    };
-    Segment segs[8];
+    BarSegment segs[kMaxBarSegments];
     int n = 0;
     int barTop, barEnd;
     if (ean) {
@@ -222,21 +364,11 @@ void CLabelPrintEngine::BlitBars(const std::uint8_t* row, std::uint16_t width)
         for (int i = 0; i < n; ++i)
             FillSymbolRect(f, q + segs[i].from, q + segs[i].to, segs[i].v0, segs[i].v1, false);
     }
-    for (int i = 0; i < n; ++i) {
-        const Segment& s = segs[i];
-        int d = std::max(0, s.from);
-        int end = std::min(s.to, dots);
-        while (d < end) {
-            if (!((row[d >> 3] >> (7 - (d & 7))) & 1)) {
-                ++d;
-                continue;
-            }
-            int runEnd = d;
-            while (runEnd < end && ((row[runEnd >> 3] >> (7 - (runEnd & 7))) & 1))
-                ++runEnd;
-            FillSymbolRect(f, q + d, q + runEnd, s.v0, s.v1, true);
-            d = runEnd;
-        }
+    if ((f.rotation & 1) == 0) {
+        BlitBarColumns(f, row, width, dots, segs, n);
+    } else {
+        for (int i = 0; i < n; ++i)
+            FillBarRuns(f, row, std::max(0, segs[i].from), std::min(segs[i].to, dots), segs[i].v0, segs[i].v1);
     }
     if (m_bearerBar != 0 && barEnd > barTop) {
         int t = std::min<int>(m_bearerBar, barEnd - barTop);
@@ -253,7 +385,6 @@ void CLabelPrintEngine::DrawPostnetBars(const std::uint8_t* row, int bars, int w
     if (m_rotation >= 4 || !BarsFit(width))
         return;
     const BarFrame f = MakeBarFrame(width);
-    const int q = m_quietZone;
     const int T = std::clamp<int>(m_hriTextHeight, 0, f.H);
     // The bars keep out of the text zone, as the plain layout's bars do.
     const int top = m_textAbove == 1 ? T : 0;
@@ -262,9 +393,25 @@ void CLabelPrintEngine::DrawPostnetBars(const std::uint8_t* row, int bars, int w
     const int pitch = m_module3 + m_module2;
     if (m_compositionMode == 1)
         FillSymbolRect(f, 0, f.U, top, end, false);
+    // The bars as rows of dots, as BlitBars draws them: the tall bars over
+    // the whole height, every bar over the bottom rows.
+    std::uint8_t tall[kBarRowDots / 8] = {}, every[kBarRowDots / 8] = {};
     for (int i = 0; i < bars && i < kBarRowDots; ++i) {
-        bool tall = (row[i >> 3] >> (7 - (i & 7))) & 1;
-        FillSymbolRect(f, q + i * pitch, q + i * pitch + m_module3, tall ? top : shortTop, end, true);
+        bool isTall = (row[i >> 3] >> (7 - (i & 7))) & 1;
+        for (int d = i * pitch; d < std::min(i * pitch + m_module3, width); ++d) {
+            std::uint8_t bit = static_cast<std::uint8_t>(0x80 >> (d & 7));
+            every[d >> 3] |= bit;
+            if (isTall)
+                tall[d >> 3] |= bit;
+        }
+    }
+    if ((f.rotation & 1) == 0) {
+        const BarSegment tallBars{0, width, top, end}, allBars{0, width, shortTop, end};
+        BlitBarColumns(f, tall, width, width, &tallBars, 1);
+        BlitBarColumns(f, every, width, width, &allBars, 1);
+    } else {
+        FillBarRuns(f, tall, 0, width, top, end);
+        FillBarRuns(f, every, 0, width, shortTop, end);
     }
 }
 
@@ -310,8 +457,8 @@ void CLabelPrintEngine::DrawHriText(char* text, std::int16_t width)
 {
     if (m_hriOn == 0 || text == nullptr || m_rotation >= 4)
         return;
-    std::size_t len = strnlen(text, kBarcodeDataSize);
-    if (len >= kBarcodeDataSize)
+    std::size_t len = strnlen(text, kHriTextSize);
+    if (len >= kHriTextSize)
         return;  // not a text the engine made
     const int type = m_barcodeType;
     // Hidden check characters, cut in place.
@@ -347,9 +494,7 @@ void CLabelPrintEngine::DrawHriText(char* text, std::int16_t width)
     if (shown.empty())
         return;
 
-    const std::int16_t x = m_x, y = m_y, boxWidth = m_boxWidth, boxHeight = m_boxHeight;
-    const std::uint8_t spacing = m_charSpacing, mx = m_magnifyX, my = m_magnifyY, font = m_font;
-    const SingleByteFontRecord current = m_currentFont;
+    const TextSettingsGuard restore(*this);
     const int T = std::clamp<int>(m_hriTextHeight, 0, m_barcodeHeight);
     m_boxWidth = width;
     m_boxHeight = static_cast<std::int16_t>(T);
@@ -362,15 +507,6 @@ void CLabelPrintEngine::DrawHriText(char* text, std::int16_t width)
         BarFrame f = MakeBarFrame(width);
         DrawSymbolText(f, m_quietZone, m_textAbove == 1 ? 0 : f.H - T, width, T, shown);
     }
-    m_x = x;
-    m_y = y;
-    m_boxWidth = boxWidth;
-    m_boxHeight = boxHeight;
-    m_charSpacing = spacing;
-    m_magnifyX = mx;
-    m_magnifyY = my;
-    m_font = font;
-    m_currentFont = current;
 }
 
 // The EAN/UPC layouts: digits between the guard bars in the built-in digit
@@ -379,10 +515,7 @@ void CLabelPrintEngine::DrawEanText(const std::string& digits, const std::string
 {
     if (m_hriOn == 0 || m_rotation >= 4)
         return;
-    const std::int16_t x = m_x, y = m_y, boxWidth = m_boxWidth, boxHeight = m_boxHeight;
-    const std::uint8_t spacing = m_charSpacing, mx = m_magnifyX, my = m_magnifyY, font = m_font;
-    const std::uint8_t justify = m_justify, reverse = m_reverseLayout;
-    const SingleByteFontRecord current = m_currentFont;
+    const TextSettingsGuard restore(*this);
     const BarFrame f = MakeBarFrame(width);
     const int q = m_quietZone;
     const int T = std::clamp<int>(m_hriTextHeight, 0, f.H);
@@ -425,18 +558,6 @@ void CLabelPrintEngine::DrawEanText(const std::string& digits, const std::string
     }
     if (!addOn.empty())
         group(mark(6), addOn, 0, mark(7) - mark(6));
-
-    m_x = x;
-    m_y = y;
-    m_boxWidth = boxWidth;
-    m_boxHeight = boxHeight;
-    m_charSpacing = spacing;
-    m_magnifyX = mx;
-    m_magnifyY = my;
-    m_justify = justify;
-    m_reverseLayout = reverse;
-    m_font = font;
-    m_currentFont = current;
 }
 
 // ---- the dispatcher ----
@@ -485,8 +606,9 @@ int CLabelPrintEngine::DrawBarcode()
     } else if (!barcode::EncodeLinear(type, data, m_addCheckDigit, enc)) {
         return 0;
     }
-    // What the engine appends must fit the data buffer, NUL included.
-    if (enc.data.size() >= kBarcodeDataSize || enc.shown.size() >= kBarcodeDataSize)
+    // What the engine appends must fit the data buffer, NUL included. The
+    // shown text has its own buffer: Code 128 C and I2OF5 show one digit more.
+    if (enc.data.size() >= kBarcodeDataSize || enc.shown.size() >= kHriTextSize)
         return 0;
     std::memcpy(m_barcodeData, enc.data.c_str(), enc.data.size() + 1);
 
@@ -514,7 +636,7 @@ int CLabelPrintEngine::DrawBarcode()
 
     SetBarcodePlacement(Saturate16(width));
     if (BarsFit(width)) {
-        char shown[kBarcodeDataSize];
+        char shown[kHriTextSize];
         std::memcpy(shown, enc.shown.c_str(), enc.shown.size() + 1);
         if (type == barcode::POSTNET) {
             DrawPostnetBars(m_barRow, static_cast<int>(enc.bits.size()), width);

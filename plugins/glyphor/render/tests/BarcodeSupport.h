@@ -1,5 +1,5 @@
 // Helpers of the barcode tests: reading a drawn symbol back from the
-// canvas, and the independent decoder zbarimg.
+// canvas, and the independent decoders zbarimg and ZXingReader.
 #pragma once
 
 #include "TestSupport.h"
@@ -71,21 +71,61 @@ inline bool HaveZbar()
     return std::system("command -v zbarimg >/dev/null 2>&1") == 0;
 }
 
-// The data zbarimg reads from a picture (the first symbol), "" when none.
-inline std::string Zbar(const std::string& path, const std::string& options = "")
+inline bool HaveZxing()
 {
-    std::string cmd = "zbarimg -q --raw --nodbus " + options + " '" + path + "' 2>/dev/null";
+    return std::system("command -v ZXingReader >/dev/null 2>&1") == 0;
+}
+
+// Everything a command prints, byte for byte (control characters and NUL
+// included).
+inline std::string CommandOutput(const std::string& cmd)
+{
     FILE* p = ::popen(cmd.c_str(), "r");
     if (p == nullptr)
         return {};
     std::string out;
     char buf[256];
-    while (std::fgets(buf, sizeof buf, p) != nullptr)
-        out += buf;
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
     ::pclose(p);
+    return out;
+}
+
+// The data zbarimg reads from a picture (the first symbol), "" when none.
+inline std::string Zbar(const std::string& path, const std::string& options = "")
+{
+    std::string out = CommandOutput("zbarimg -q --raw --nodbus " + options + " '" + path + "' 2>/dev/null");
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
         out.pop_back();
     return out;
+}
+
+// The data ZXingReader (zxing-cpp) reads from a picture holding one symbol
+// of `format` ("Code128", "EAN-13", ...), as raw bytes; "" when none.
+inline std::string Zxing(const std::string& path, const std::string& format)
+{
+    return CommandOutput("ZXingReader -noscale -bytes -format " + format + " '" + path + "' 2>/dev/null");
+}
+
+// Every text ZXingReader reads from a picture, one a symbol (graphic
+// characters only: others come back escaped).
+inline std::vector<std::string> ZxingTexts(const std::string& path)
+{
+    std::string out = CommandOutput("ZXingReader -noscale -1 '" + path + "' 2>/dev/null");
+    std::vector<std::string> texts;
+    std::size_t start = 0;
+    while (start < out.size()) {
+        std::size_t nl = out.find('\n', start);
+        std::string line = out.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        std::size_t open = line.find('"'), close = line.rfind('"');
+        if (open != std::string::npos && close > open)
+            texts.push_back(line.substr(open + 1, close - open - 1));
+        if (nl == std::string::npos)
+            break;
+        start = nl + 1;
+    }
+    return texts;
 }
 
 // Sets up a barcode: type, bar width index and check settings.

@@ -22,6 +22,33 @@ struct Barcodes : ::testing::Test {
                          e.m_rotation};
     }
     int SymbolWidth() const { return e.m_drawnBarcodeWidth - 2 * e.m_quietZone; }
+    int ElementWidth(char c) const
+    {
+        switch (c) {
+        case '1': return e.m_module1;
+        case '2': return e.m_module2;
+        case '3': return e.m_module3;
+        case '4': return e.m_module4;
+        default: return (c - '0') * e.m_module1;
+        }
+    }
+    // An encoder's elements as dot runs, bar first, without a closing space.
+    std::vector<int> ElementRuns(const std::string& elements) const
+    {
+        std::vector<int> runs;
+        for (char c : elements)
+            runs.push_back(ElementWidth(c));
+        if (runs.size() % 2 == 0 && !runs.empty())
+            runs.pop_back();
+        return runs;
+    }
+    int ElementDots(const std::string& elements) const
+    {
+        int dots = 0;
+        for (char c : elements)
+            dots += ElementWidth(c);
+        return dots;
+    }
 };
 
 // Types 0..28 as the designer offers them, and POSTNET; data that each accepts.
@@ -356,13 +383,153 @@ TEST_F(Barcodes, DataBufferBounds)
     bt::SetData(e, std::string(48, '1'));
     EXPECT_GT(e.DrawBarcode(), 0);
     EXPECT_EQ(std::strlen(e.m_barcodeData), 49u);
-    // I2OF5: 48 digits and a check want a leading 0: 50 digits.
+    // I2OF5: the check is appended to the data; 49 digits and a check would
+    // not fit.
     bt::SetBarcode(e, I2OF5, 1);
-    bt::SetData(e, std::string(48, '1'));
+    bt::SetData(e, std::string(49, '1'));
     EXPECT_EQ(e.DrawBarcode(), 0);
     bt::SetData(e, std::string(47, '1'));
     EXPECT_GT(e.DrawBarcode(), 0);
     EXPECT_EQ(std::strlen(e.m_barcodeData), 48u);
+}
+
+// The longest data the buffer holds is drawn when the symbol fits the row,
+// though its text (with a leading "0") is one character longer than the
+// data: the symbol reads back as its encoder's elements.
+TEST_F(Barcodes, LongestDataIsDrawn)
+{
+    struct L {
+        int type, addCheck, digits;
+        const char* dataAfter;  // the buffer after drawing, in digits beyond the data
+    };
+    const L cases[] = {
+        {CODE128C, 1, 49, ""},   // start, 25 pairs, check: 27 values
+        {CODE128C, 0, 49, ""},
+        // The weighted sum of the 48 digits is 459: check 1 (mode 1), 9 (mode 3),
+        // appended to the data; with the leading 0 they make 25 pairs.
+        {I2OF5, 1, 48, "1"},
+        {I2OF5, 0, 49, ""},
+        {I2OF5, 3, 48, "9"},
+    };
+    for (const L& c : cases) {
+        SCOPED_TRACE(std::string(TypeName(c.type)) + " " + std::to_string(c.digits) + " digits, check " +
+                     std::to_string(c.addCheck));
+        e.ClearCanvas();
+        bt::SetBarcode(e, c.type, 1, c.addCheck);
+        std::string data;
+        for (int i = 0; i < c.digits; ++i)
+            data += static_cast<char>('1' + i % 9);
+        bt::SetData(e, data);
+        ASSERT_GT(e.DrawBarcode(), 0);
+        EXPECT_EQ(std::string(e.m_barcodeData), data + c.dataAfter);
+        Encoded enc;
+        ASSERT_TRUE(EncodeLinear(c.type, data, static_cast<std::uint8_t>(c.addCheck), enc));
+        EXPECT_EQ(enc.shown.size(), 50u);
+        EXPECT_EQ(SymbolWidth(), ElementDots(enc.elements));
+        bt::Frame f = FrameAt(0, 0, SymbolWidth());
+        std::vector<int> expected = ElementRuns(enc.elements);
+        EXPECT_EQ(bt::Runs(e, f, 0, 0, f.U), expected);
+    }
+}
+
+// A symbol wider than the 448-dot row (or than m_barcodeAreaWidth, where
+// the row ends) draws nothing in any rotation, though it would fit along
+// the label's length, and still reports its width.
+TEST_F(Barcodes, SymbolsWiderThanTheRowDrawNothingInAnyRotation)
+{
+    struct W {
+        int type, widthIndex, areaWidth;
+        const char* data;
+        int symbolWidth;
+    };
+    const W cases[] = {
+        // 20 characters: 22 values and the stop, 255 modules of 2 dots.
+        {CODE128B, 2, 448, "ABCDEFGHIJKLMNOPQRST", 510},
+        // 20 digits and the check: 107 bars, each 4 dots and a 2-dot gap.
+        {POSTNET, 2, 448, "12345678901234567890", 642},
+        // Code 128 where the row ends at 400 dots (36 values and the stop: 409
+        // modules of 1 dot), and at 280 (12 values and the stop: 145 of 2).
+        {CODE128B, 1, 400, "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGH", 409},
+        {CODE128C, 2, 280, "12345678901234567890", 290},
+    };
+    for (const W& c : cases) {
+        for (int rotation = 0; rotation < 4; ++rotation) {
+            SCOPED_TRACE(std::string(TypeName(c.type)) + " rotation " + std::to_string(rotation));
+            e.ClearCanvas();
+            bt::SetBarcode(e, c.type, c.widthIndex);
+            e.m_barcodeAreaWidth = static_cast<std::int16_t>(c.areaWidth);
+            e.SetRotation(static_cast<std::uint8_t>(rotation));
+            e.SetPosition(0, 0);
+            bt::SetData(e, c.data);
+            EXPECT_EQ(e.DrawBarcode(), c.symbolWidth + 2 * e.m_quietZone);
+            EXPECT_EQ(rt::CountDots(e), 0);
+        }
+    }
+    // A symbol that just fits the row is drawn in the quarter turns.
+    e.ClearCanvas();
+    bt::SetBarcode(e, CODE128C, 2);
+    e.m_barcodeAreaWidth = 290;
+    e.SetRotation(1);
+    bt::SetData(e, "12345678901234567890");
+    ASSERT_EQ(e.DrawBarcode(), 290 + 2 * e.m_quietZone);
+    EXPECT_GT(rt::CountDots(e), 0);
+}
+
+// The four orientations draw one picture turned: every dot of the frame in
+// rotations 1, 2 and 3 equals the dot of rotation 0 it turns into, for
+// every layout (plain, text above, EAN/UPC with guard bars and add-ons,
+// bearer bars, replace mode over black).
+TEST_F(Barcodes, FourOrientationsDrawOnePictureTurned)
+{
+    struct O {
+        int type;
+        const char* data;
+        int textAbove, bearer, replace;
+    };
+    const O cases[] = {
+        {EAN13, "590123412345", 0, 0, 0},       {EAN13P5, "590123412345 52495", 0, 0, 1},
+        {UPCE0P2, "654321 12", 0, 2, 0},        {CODE128B, "Scale 42", 0, 0, 1},
+        {CODE39, "ABC-12", 1, 3, 0},            {I2OF5, "1234567", 1, 0, 1},
+        {MSI, "1234", 0, 5, 1},                 {POSTNET, "55555", 0, 0, 1},
+        {CODE93FULL, "Net wt", 1, 1, 1},
+    };
+    const int x = 5, y = 7;
+    for (const O& c : cases) {
+        std::vector<std::vector<bool>> picture;
+        for (int rotation = 0; rotation < 4; ++rotation) {
+            SCOPED_TRACE(std::string(TypeName(c.type)) + " rotation " + std::to_string(rotation));
+            e.ClearCanvas();
+            if (c.replace)
+                e.FillBox(0, 0, 448, 959, 1);
+            bt::SetBarcode(e, c.type, 1);
+            e.m_hriOn = 0;
+            e.m_textAbove = static_cast<std::uint8_t>(c.textAbove);
+            e.m_bearerBar = static_cast<std::uint8_t>(c.bearer);
+            e.m_compositionMode = static_cast<std::uint8_t>(c.replace);
+            e.SetRotation(static_cast<std::uint8_t>(rotation));
+            e.SetPosition(x, y);
+            bt::SetData(e, c.data);
+            ASSERT_GT(e.DrawBarcode(), 0);
+            bt::Frame f = FrameAt(x, y, SymbolWidth());
+            ASSERT_LE(f.U, 448 - x);
+            if (rotation == 0)
+                picture.assign(static_cast<std::size_t>(f.U), std::vector<bool>(static_cast<std::size_t>(f.H)));
+            int differ = 0;
+            for (int u = 0; u < f.U; ++u)
+                for (int v = 0; v < f.H; ++v) {
+                    bool dot = bt::DotAt(e, f, u, v);
+                    if (rotation == 0)
+                        picture[u][v] = dot;
+                    else
+                        differ += dot != picture[u][v];
+                }
+            EXPECT_EQ(differ, 0);
+            if (c.replace) {
+                // Outside the frame the black stays.
+                EXPECT_EQ(rt::CountDots(e, 0, 0, 448, y), 448 * y);
+            }
+        }
+    }
 }
 
 // Whatever the settings, nothing is written outside the printable area.

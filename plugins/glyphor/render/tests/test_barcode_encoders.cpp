@@ -119,8 +119,8 @@ TEST(BarcodeEncoders, PublishedAndWorkedExamples)
         {CODE39FULL, "a", 1, "a8",  // "+A": 41 + 10 = 51, 51 mod 43 = 8
          "131131311" "1" "131113131" "1" "311113113" "1" "311311311" "1" "131131311"},
         {CODE93FULL, "a", 0, "a", "111141" "122211" "211113" "111141" "1"},
-        // I2OF5: "12" takes the check 3 and a leading 0; "123" the check 6.
-        {I2OF5, "12", 1, "0123", i2of5},
+        // I2OF5: "12" takes the check 3 and is encoded with a leading 0; "123" the check 6.
+        {I2OF5, "12", 1, "123", i2of5},
         {I2OF5, "123", 1, "1236", ""},
         {I2OF5, "012325", 0, "012325", i2of5b},
         {I2OF5, "5", 2, "50", ""},  // 5x4 = 20
@@ -305,6 +305,45 @@ TEST(BarcodeEncoders, FullAsciiExpansion)
     Encoded a;
     ASSERT_TRUE(EncodeCode93("a", true, 0, a));
     EXPECT_EQ(a.elements, std::string("111141") + "122211" + "211113" + "111141" + "1");
+    // The characters of the Code 93 set, "$", "%", "/" and "+" among them,
+    // are taken directly: the same symbol as Code 93's.
+    for (const char* data : {"$", "%", "/", "+", "A$B%C/D+E", "-. 09AZ"}) {
+        Encoded full, basic;
+        ASSERT_TRUE(EncodeCode93(data, true, 1, full)) << data;
+        ASSERT_TRUE(EncodeCode93(data, false, 1, basic)) << data;
+        EXPECT_EQ(full.elements, basic.elements) << data;
+    }
+}
+
+// Code 128 C and I2OF5 show the digits as encoded: with the leading "0" of an
+// odd count (and I2OF5's check), one character longer than the data.
+TEST(BarcodeEncoders, DigitsAsEncodedAreShown)
+{
+    const std::string d49(49, '7'), d48(48, '7');
+    struct S {
+        int type;
+        std::string data;
+        int addCheck;
+        std::string dataOut, shown;
+    };
+    const S cases[] = {
+        {CODE128C, "12345", 1, "12345", "012345"},
+        {CODE128C, "1234", 1, "1234", "1234"},
+        {CODE128C, d49, 1, d49, "0" + d49},
+        {I2OF5, "12", 1, "123", "0123"},
+        {I2OF5, "123", 1, "1236", "1236"},
+        {I2OF5, "12345", 0, "12345", "012345"},
+        {I2OF5, d49, 0, d49, "0" + d49},
+        // 48 sevens weigh 24 x 7 x 4 = 672: check 8.
+        {I2OF5, d48, 1, d48 + "8", "0" + d48 + "8"},
+    };
+    for (const S& c : cases) {
+        SCOPED_TRACE(std::string(TypeName(c.type)) + " " + c.data);
+        Encoded out;
+        ASSERT_TRUE(EncodeLinear(c.type, c.data, static_cast<std::uint8_t>(c.addCheck), out));
+        EXPECT_EQ(out.data, c.dataOut);
+        EXPECT_EQ(out.shown, c.shown);
+    }
 }
 
 // The Plessey check makes the whole bit string divisible by the generator.

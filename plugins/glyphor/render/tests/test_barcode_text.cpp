@@ -193,6 +193,26 @@ TEST_F(BarcodeText, TextTurnsWithTheSymbol)
     }
 }
 
+// The longest data shows its text, with the leading "0" one character
+// longer than the data buffer holds.
+TEST_F(BarcodeText, LongestDataShowsItsText)
+{
+    struct L {
+        int type, addCheck, digits;
+    };
+    for (const L& c : {L{CODE128C, 1, 49}, L{I2OF5, 1, 48}, L{I2OF5, 0, 49}}) {
+        SCOPED_TRACE(std::string(TypeName(c.type)) + " " + std::to_string(c.digits) + " digits");
+        e.ClearCanvas();
+        bt::SetBarcode(e, c.type, 1, c.addCheck);
+        e.m_hriDigitFont = 1;
+        e.SetPosition(0, 30);
+        bt::SetData(e, std::string(static_cast<std::size_t>(c.digits), '8'));
+        ASSERT_GT(e.DrawBarcode(), 0);
+        const int H = e.m_barcodeHeight, T = e.m_hriTextHeight;
+        EXPECT_GT(rt::CountDots(e, 0, 30 + H - T, 448, 30 + H), 0);
+    }
+}
+
 // The text settings the barcode text changes are given back.
 TEST_F(BarcodeText, TextSettingsAreRestored)
 {

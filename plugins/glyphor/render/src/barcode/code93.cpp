@@ -38,12 +38,10 @@ void FullAscii(unsigned char c, std::string& values)
         pair(kShiftDollar, static_cast<char>('A' + c - 1));
     else if (c <= 31)
         pair(kShiftPercent, static_cast<char>('A' + c - 27));
-    else if (c == ' ' || c == '-' || c == '.' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'))
-        values += static_cast<char>(ValueOf(static_cast<char>(c)));
+    else if (ValueOf(static_cast<char>(c)) >= 0)
+        values += static_cast<char>(ValueOf(static_cast<char>(c)));  // the Code 93 set, "$%/+" included
     else if (c >= '!' && c <= ',')
         pair(kShiftSlash, static_cast<char>('A' + c - '!'));
-    else if (c == '/')
-        pair(kShiftSlash, 'O');
     else if (c == ':')
         pair(kShiftSlash, 'Z');
     else if (c >= ';' && c <= '?')

@@ -60,6 +60,8 @@ bool EncodeTwoOfFive(std::string_view data, int type, std::uint8_t addCheck, Enc
     std::string& e = out.elements;
     switch (type) {
     case I2OF5:
+        // Digits go in pairs: an odd count is encoded (and shown) with a
+        // leading "0" that the data does not get.
         if (d.size() % 2)
             d.insert(d.begin(), '0');
         e = "1212";
@@ -72,7 +74,6 @@ bool EncodeTwoOfFive(std::string_view data, int type, std::uint8_t addCheck, Enc
             }
         }
         e += "3212";
-        out.data = d;  // the digits as encoded
         break;
     case S2OF5:
         for (char w : {'1', '1', '0'})
@@ -102,7 +103,7 @@ bool EncodeTwoOfFive(std::string_view data, int type, std::uint8_t addCheck, Enc
             Bar(e, w);
         break;
     }
-    out.shown = out.data;
+    out.shown = d;  // the digits as encoded
     return true;
 }
 

@@ -206,7 +206,7 @@ public:
     // The data before the first space to `main`, the rest without spaces to `addOn`.
     static void SplitAddOn(std::string& main, std::string& addOn, std::string_view data);
     // The plain human-readable text under (or above) a symbol of `width`
-    // dots; `text` (NUL-terminated, at most kBarcodeDataSize bytes) loses its
+    // dots; `text` (NUL-terminated, at most kHriTextSize bytes) loses its
     // hidden characters in place.
     void DrawHriText(char* text, std::int16_t width);
     std::uint8_t FitHriDigits(std::int16_t totalWidth, std::int16_t count);
@@ -286,14 +286,25 @@ public:
     static constexpr std::size_t kScratchSize = 288;
     static constexpr std::size_t kTextBufferSize = 1000;
     static constexpr std::size_t kBarcodeDataSize = 50;
+    // A barcode's human-readable text: the data and a leading "0" (Code 128 C
+    // and I2OF5 with an odd count of digits).
+    static constexpr std::size_t kHriTextSize = kBarcodeDataSize + 1;
     static constexpr std::size_t kFormatBufferSize = 4100;
 
 private:
     struct BarFrame;
     struct EncodedSymbol;
+    // Dots [from, to) of the bar row whose bars cover rows [v0, v1) of the symbol.
+    struct BarSegment {
+        int from, to, v0, v1;
+    };
+    static constexpr int kMaxBarSegments = 8;
     BarFrame MakeBarFrame(int width) const;
     bool BarsFit(int width) const;
     void FillSymbolRect(const BarFrame& f, int u0, int u1, int v0, int v1, bool set);
+    void FillBarRuns(const BarFrame& f, const std::uint8_t* row, int from, int to, int v0, int v1);
+    void BlitBarColumns(const BarFrame& f, const std::uint8_t* row, int width, int dots, const BarSegment* segs,
+                        int n);
     void DrawSymbolText(const BarFrame& f, int u0, int v0, int w, int h, std::string_view text);
     void DrawEanText(const std::string& digits, const std::string& addOn, int width);
     void DrawPostnetBars(const std::uint8_t* row, int bars, int width);
