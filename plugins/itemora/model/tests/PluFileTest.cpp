@@ -10,6 +10,8 @@
 #include <iterator>
 #include <set>
 
+#include "sync_spy.h"
+
 namespace {
 
 using namespace itemora;
@@ -210,6 +212,60 @@ TEST_F(PluFileTest, WriteSortsTheListAndReplacesTheFile)
     EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(ReadBytes(dir_ / ".out.plu.0.tmp"), "keep");
     EXPECT_EQ(Listing(dir_), (std::set<std::string>{"out.plu", ".out.plu.0.tmp"}));
+}
+
+// A link stays a link: the file it leads to (through another link, by a relative path) takes
+// the new contents and keeps its mode.
+TEST_F(PluFileTest, SaveThroughALinkReplacesTheFileItLeadsTo)
+{
+    fs::create_directory(dir_ / "real");
+    const fs::path real = dir_ / "real" / "shop.plu";
+    WriteBytes(real, Fixture());
+    fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink("real/shop.plu", dir_ / "shop.plu");
+    fs::create_symlink(dir_ / "shop.plu", dir_ / "again.plu");
+
+    PluFileHeader header{};
+    PluRows rows;
+    ASSERT_TRUE(ReadPluFile((dir_ / "again.plu").string(), decimals_, header, rows).ok());
+    ASSERT_EQ(rows.size(), 3u);
+    rows[0][1] = "Changed";
+    rows.pop_back();
+    ASSERT_TRUE(WritePluFile((dir_ / "again.plu").string(), decimals_, header, rows).ok());
+
+    EXPECT_TRUE(fs::is_symlink(dir_ / "again.plu"));
+    EXPECT_TRUE(fs::is_symlink(dir_ / "shop.plu"));
+    EXPECT_EQ(Listing(dir_ / "real"), (std::set<std::string>{"shop.plu"}));
+    EXPECT_EQ(fs::status(real).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    PluRows readBack;
+    ASSERT_TRUE(ReadPluFile(real.string(), decimals_, header, readBack).ok());
+    EXPECT_EQ(readBack, rows);
+}
+
+TEST_F(PluFileTest, SaveIsOnDiskBeforeItReplacesTheFile)
+{
+    const fs::path folder = fs::canonical(dir_);
+    const fs::path path = folder / "out.plu";
+    WriteBytes(path, Fixture());
+    PluFileHeader header{};
+    PluRows rows;
+    ASSERT_TRUE(ReadPluFile(path.string(), decimals_, header, rows).ok());
+    rows.pop_back();
+    // What each flush saw: the new file beside the old one, then the folder once it was renamed.
+    std::vector<std::string> flushes;
+    SetSyncSpy([&](const std::string& flushed) {
+        const auto size = [](const fs::path& p) { return std::to_string(ReadBytes(p).size()); };
+        if (flushed == folder.string())
+            flushes.push_back("folder, file " + size(path));
+        else if (fs::path(flushed).parent_path() == folder && flushed != path.string())
+            flushes.push_back("new file " + size(flushed) + ", file " + size(path));
+        else
+            flushes.push_back("other " + flushed);
+    });
+    const PluFileResult result = WritePluFile(path.string(), decimals_, header, rows);
+    SetSyncSpy(nullptr);
+    ASSERT_TRUE(result.ok()) << result.message;
+    EXPECT_EQ(flushes, (std::vector<std::string>{"new file 368, file 528", "folder, file 368"}));
 }
 
 // The list and header the editor holds before a failed read or write.
