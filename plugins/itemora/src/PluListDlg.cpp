@@ -474,7 +474,7 @@ void CPluListDlg::EditRow(long row)
     CPluRecordDlg dlg(this, record, m_fields, BuildPluNumberList());
     if (dlg.ShowModal() != wxID_OK)
         return;
-    const PluRow edited = EditRecordToRow(dlg.Record());
+    const PluRow edited = EditRecordToRow(dlg.Record(), m_rows[static_cast<std::size_t>(row)]);
     m_rows[static_cast<std::size_t>(row)] = edited;
     SetRowTexts(row, edited);
     m_changed = true;

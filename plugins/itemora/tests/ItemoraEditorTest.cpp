@@ -2,8 +2,10 @@
 // the File commands and the scale list, driven through windows, commands and entry points.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <typeinfo>
 
 #include <wx/button.h>
@@ -12,6 +14,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "../model/tests/FullRecords.h"
 #include "ItemoraTestSupport.h"
 #include "itemora/model/PluFile.h"
 #include "platform/textconv.h"
@@ -643,6 +646,60 @@ TEST_F(ItemoraEditor, KoreanRowsOnScreen)
     PumpEvents(100);
     const std::string shot = SaveScreenshot(m_frame, "itemora_editor");
     EXPECT_FALSE(shot.empty());
+}
+
+// Records written elsewhere or taken from a scale carry fields the list does not show (tare,
+// special price, label number, ...): opening and saving gives every byte back, and an edit
+// changes only what it shows.
+TEST_F(ItemoraEditor, OpenAndSaveKeepEveryByteOfTheRecords)
+{
+    StartItemora("[SCALE]\nPRICE_DECIMAL_POINT=2\n");
+    std::mt19937 random(99);
+    std::string bytes(48, '\0');
+    for (char& b : bytes)
+        b = static_cast<char>(1 + random() % 255);
+    std::vector<PluRecord> written;
+    for (int i = 0; i < 12; ++i)
+        written.push_back(FullRecord(random, 3 + 5 * i, false));
+    PluFileHeader header{};
+    std::memcpy(&header, bytes.data(), sizeof header);
+    StampPluFileHeader(header, static_cast<std::uint16_t>(written.size()));
+    const fs::path path = m_dir / "Data" / "full.plu";
+    std::ofstream(path, std::ios::binary)
+        << std::string(reinterpret_cast<const char*>(&header), sizeof header)
+        << std::string(reinterpret_cast<const char*>(written.data()), written.size() * sizeof(PluRecord));
+    const std::string original = ReadFileBytes(path);
+
+    AnswerFileDialogs({path.string()});
+    Command(ID_FILE_OPEN_PLUGIN);
+    ASSERT_EQ(Rows().size(), written.size());
+    Command(ID_FILE_SAVE_PLUGIN);
+    const std::string saved = ReadFileBytes(path);
+    const auto differ = std::mismatch(saved.begin(), saved.end(), original.begin(), original.end());
+    EXPECT_TRUE(saved == original) << "sizes " << saved.size() << " and " << original.size()
+                                   << ", first difference at byte " << (differ.first - saved.begin());
+
+    // The PLU Edit dialog changes a shown field of the second row.
+    DialogScript script([&](wxDialog* dlg) {
+        SetEdit(dlg, IDC_EDIT_DEPARTMENT, "42");
+        PressButton(dlg->FindWindow(IDC_EDIT_OK));
+        return dlg->GetReturnCode();
+    });
+    Activate(1);
+    ASSERT_EQ(script.Entered(), 1);
+    EXPECT_EQ(Rows()[1][7], "42");
+    Command(ID_FILE_SAVE_PLUGIN);
+    std::vector<PluRecord> records;
+    ASSERT_TRUE(LoadPluRecords(path.string(), header, records).ok());
+    ASSERT_EQ(records.size(), written.size());
+    EXPECT_EQ(+records[1].department, 42);
+    EXPECT_TRUE(HiddenBytes(records[1]) == HiddenBytes(written[1]));
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (i != 1) {
+            EXPECT_TRUE(records[i] == written[i]) << i;
+        }
+    }
+    EXPECT_TRUE(m_boxes->Shown().empty());
 }
 
 }  // namespace

@@ -8,8 +8,10 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <random>
 #include <set>
 
+#include "FullRecords.h"
 #include "sync_spy.h"
 
 namespace {
@@ -151,20 +153,27 @@ TEST_F(PluFileTest, ReadThenWriteGivesTheSameBytes)
     EXPECT_EQ(Listing(dir_), (std::set<std::string>{"in.plu", "out.plu"}));
 }
 
-TEST_F(PluFileTest, HiddenFieldsAndLooseBytesAreNotCarriedThrough)
+// A file written by another program, or from a scale's records, loses nothing the list does
+// not show: every byte of every record comes back.
+TEST_F(PluFileTest, EveryByteOfTheRecordsComesBack)
 {
-    std::string record = Record({8, 1, "N", "", "", 100, 0, 0, 0, 0, 0, 0});
-    std::string expected = record;
-    record[0] = 0;                 // record flag
-    Put(record, 119, 4, 1500);     // tare
-    Put(record, 148, 1, 3);        // label number
-    PutText(record, 137, "AB");    // prefix
-    record[155] = 0x7F;            // reserved
-    record[20] = 'z';              // after the name's NUL
-    WriteBytes(dir_ / "in.plu", FileHeader(1) + record);
+    std::mt19937 random(1234);
+    std::string fixture = FileHeader(30);
+    for (int i = 0; i < 30; ++i)
+        fixture += Bytes(FullRecord(random, 1 + 7 * i, false));
+    WriteBytes(dir_ / "in.plu", fixture);
 
     PluFileHeader header{};
     PluRows rows;
+    ASSERT_TRUE(ReadPluFile((dir_ / "in.plu").string(), decimals_, header, rows).ok());
+    ASSERT_TRUE(WritePluFile((dir_ / "out.plu").string(), decimals_, header, rows).ok());
+    EXPECT_EQ(ReadBytes(dir_ / "out.plu"), fixture);
+
+    // What follows a name's NUL is no part of the name: the field is written zero-filled.
+    std::string record = Record({8, 1, "N", "", "", 100, 0, 0, 0, 0, 0, 0});
+    const std::string expected = record;
+    record[20] = 'z';
+    WriteBytes(dir_ / "in.plu", FileHeader(1) + record);
     ASSERT_TRUE(ReadPluFile((dir_ / "in.plu").string(), decimals_, header, rows).ok());
     ASSERT_TRUE(WritePluFile((dir_ / "out.plu").string(), decimals_, header, rows).ok());
     EXPECT_EQ(ReadBytes(dir_ / "out.plu"), FileHeader(1) + expected);
