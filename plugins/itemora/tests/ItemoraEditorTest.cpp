@@ -648,6 +648,81 @@ TEST_F(ItemoraEditor, KoreanRowsOnScreen)
     EXPECT_FALSE(shot.empty());
 }
 
+// The dialog gives the name as typed; ".plu" goes on after it. Whatever name is finally
+// written, an existing file of that name is replaced only when the user says so.
+TEST_F(ItemoraEditor, SaveAsAsksBeforeReplacingTheFileFinallyNamed)
+{
+    StartItemora();
+    const std::string shop = WriteRows("shop.plu", Numbered({7, 8, 9}));
+    const std::string before = ReadFileBytes(shop);
+    OpenRows(Numbered({1}));
+    const std::string typed = (m_dir / "Data" / "shop").string();
+
+    struct Case {
+        int answer;
+        std::size_t records;  // in shop.plu afterwards
+    };
+    for (const Case& c : {Case{IDNO, 3}, Case{IDYES, 1}}) {
+        SCOPED_TRACE(c.answer);
+        NewBoxes();
+        m_boxes->Answer(c.answer);
+        AnswerFileDialogs({typed});
+        Command(ID_FILE_SAVE_AS_PLUGIN);
+        ASSERT_EQ(m_boxes->Shown().size(), 1u);
+        EXPECT_NE(m_boxes->Shown()[0].text.find("shop.plu"), std::string::npos) << m_boxes->Shown()[0].text;
+        EXPECT_EQ(m_boxes->Shown()[0].type & 0xF, static_cast<UINT>(MB_YESNO));
+        PluFileHeader header{};
+        std::vector<PluRecord> records;
+        ASSERT_TRUE(LoadPluRecords(shop, header, records).ok());
+        EXPECT_EQ(records.size(), c.records);
+        EXPECT_FALSE(fs::exists(typed));
+        if (c.answer == IDNO) {
+            EXPECT_EQ(ReadFileBytes(shop), before);
+            // Not saved: New still asks.
+            NewBoxes();
+            m_boxes->Answer(IDCANCEL);
+            Command(ID_FILE_NEW_PLUGIN);
+            EXPECT_EQ(m_boxes->Shown().size(), 1u);
+        }
+    }
+}
+
+// A path from the file dialog, or stored from it, is the file meant: another file whose name
+// differs only by case is never read or written in its place.
+TEST_F(ItemoraEditor, ChosenPathsAreUsedExactlyAsChosen)
+{
+    const std::string lower = WriteRows("shop.plu", Numbered({7, 8, 9}));
+    const std::string lowerBytes = ReadFileBytes(lower);
+    const std::string upper = (m_dir / "Data" / "Shop.plu").string();
+    // A stored path to a file that is not there: the default file is used, not its namesake.
+    StartItemora("[DATAFILE]\nPLU=" + upper + "\n");
+    Click(IDC_ADD);
+    Command(ID_FILE_SAVE_PLUGIN);
+    EXPECT_EQ(ReadFileBytes(lower), lowerBytes);
+    EXPECT_TRUE(fs::exists(m_dir / "Data" / "plufile.plu"));
+    EXPECT_FALSE(fs::exists(upper));
+
+    // Save As to the other spelling makes a file of its own, without asking.
+    Click(IDC_ADD);
+    AnswerFileDialogs({upper});
+    Command(ID_FILE_SAVE_AS_PLUGIN);
+    EXPECT_TRUE(m_boxes->Shown().empty());
+    EXPECT_EQ(ReadFileBytes(lower), lowerBytes);
+    PluFileHeader header{};
+    std::vector<PluRecord> records;
+    ASSERT_TRUE(LoadPluRecords(upper, header, records).ok());
+    EXPECT_EQ(records.size(), 2u);
+
+    // Opening a spelling that no file has is opening a missing file.
+    m_beeps.clear();
+    AnswerFileDialogs({(m_dir / "Data" / "SHOP.PLU").string()});
+    Command(ID_FILE_OPEN_PLUGIN);
+    ASSERT_EQ(m_beeps.size(), 1u);
+    EXPECT_EQ(m_beeps[0].frequency, 2000u);
+    EXPECT_EQ(Rows().size(), 2u);
+    EXPECT_NE(Setting("DATAFILE", "PLU"), (m_dir / "Data" / "SHOP.PLU").string());
+}
+
 // Records written elsewhere or taken from a scale carry fields the list does not show (tare,
 // special price, label number, ...): opening and saving gives every byte back, and an edit
 // changes only what it shows.
