@@ -1,15 +1,15 @@
 #include "platform/profile.h"
 
 #include <strings.h>
-#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/paths.h"
 
 namespace {
@@ -41,15 +41,25 @@ std::string Trim(const std::string& s)
 
 bool SameName(const std::string& a, const char* b) { return ::strcasecmp(a.c_str(), b) == 0; }
 
-bool ReadAll(const std::string& path, std::string& out)
+enum class ReadState { Read, Missing, Unreadable };
+
+// A missing file reads as empty; one that is there but cannot be read is not empty, and a
+// write must not take it for so.
+ReadState ReadAll(const std::string& path, std::string& out)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
+    out.clear();
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr)
+        return errno == ENOENT ? ReadState::Missing : ReadState::Unreadable;
+    char block[4096];
+    std::size_t n;
+    while ((n = std::fread(block, 1, sizeof block, f)) > 0)
+        out.append(block, n);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed)
+        out.clear();
+    return failed ? ReadState::Unreadable : ReadState::Read;
 }
 
 Parsed Parse(const std::string& data)
@@ -154,18 +164,7 @@ unsigned CopyList(const std::vector<std::string>& names, char* out, unsigned siz
 
 bool WriteAtomically(const std::string& path, const std::string& data)
 {
-    std::string tmp = path + ".tmp" + std::to_string(::getpid());
-    FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (f == nullptr)
-        return false;
-    bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-    ok = (std::fflush(f) == 0) && ok;
-    ok = (std::fclose(f) == 0) && ok;
-    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        return false;
-    }
-    return true;
+    return ReplaceFileContents(path, data.data(), data.size()).ok();
 }
 
 std::string Join(const Parsed& p)
@@ -185,7 +184,7 @@ unsigned GetPrivateProfileString(const char* section, const char* key, const cha
                                  char* out, unsigned size, const char* fileName)
 {
     std::string data;
-    bool have = fileName != nullptr && ReadAll(ResolvePath(fileName), data);
+    bool have = fileName != nullptr && ReadAll(ResolvePath(fileName), data) == ReadState::Read;
     Parsed p = have ? Parse(data) : Parsed();
 
     if (section == nullptr) {
@@ -230,7 +229,8 @@ bool WritePrivateProfileString(const char* section, const char* key, const char*
         return false;
     const std::string path = ResolvePath(fileName);
     std::string data;
-    ReadAll(path, data);
+    if (ReadAll(path, data) == ReadState::Unreadable)
+        return false;
     Parsed p = Parse(data);
 
     long header = FindSection(p, section);

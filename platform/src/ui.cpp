@@ -1,5 +1,7 @@
 #include "platform/ui.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -9,6 +11,7 @@
 #include <wx/utils.h>
 #include <wx/window.h>
 
+#include "platform/paths.h"
 #include "platform/textconv.h"
 
 namespace {
@@ -110,11 +113,10 @@ void MessageBeep(UINT type)
     wxBell();
 }
 
-bool RunFileDialog(const FileDialogRequest& request, std::string& path)
-{
-    if (g_fileHook)
-        return g_fileHook(request, path);
+namespace {
 
+bool RunToolkitFileDialog(const FileDialogRequest& request, std::string& path)
+{
     // "Name (*.x)|*.x|...||" is the toolkit's own filter form once the closing bars go.
     std::string filter = request.filter;
     while (!filter.empty() && filter.back() == '|')
@@ -124,13 +126,38 @@ bool RunFileDialog(const FileDialogRequest& request, std::string& path)
     std::string name = request.fileName;
     if (name.empty() && !request.defaultExt.empty())
         name = "*." + request.defaultExt;
-    long style = request.open ? (wxFD_OPEN | wxFD_FILE_MUST_EXIST) : (wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    // The toolkit's own question would come before the extension goes on, about another
+    // name than the one written: the question is asked below, of the final name.
+    long style = request.open ? (wxFD_OPEN | wxFD_FILE_MUST_EXIST) : wxFD_SAVE;
     wxFileDialog dlg(ParentOf(request.owner), FromUtf8(request.title), wxString(), FromUtf8(name),
                      FromUtf8(filter), style);
     if (dlg.ShowModal() != wxID_OK)
         return false;
     path = dlg.GetPath().utf8_string();
-    if (!request.open && !request.defaultExt.empty() && path.find('.', path.find_last_of('/') + 1) == std::string::npos)
-        path += "." + request.defaultExt;
+    return true;
+}
+
+}  // namespace
+
+bool RunFileDialog(const FileDialogRequest& request, std::string& path)
+{
+    std::string chosen;
+    if (!(g_fileHook ? g_fileHook(request, chosen) : RunToolkitFileDialog(request, chosen)))
+        return false;
+    if (request.open) {
+        path = chosen;
+        return true;
+    }
+    const std::string name = PathFileName(chosen);
+    if (!request.defaultExt.empty() && !name.empty() && name.find('.') == std::string::npos)
+        chosen += "." + request.defaultExt;
+    struct stat st;
+    if (::lstat(chosen.c_str(), &st) == 0) {
+        const std::string caption = request.title.empty() ? std::string("Save As") : request.title;
+        const std::string text = PathFileName(chosen) + " already exists.\nDo you want to replace it?";
+        if (MessageBox(request.owner, text, caption, MB_YESNO | MB_ICONWARNING) != IDYES)
+            return false;
+    }
+    path = chosen;
     return true;
 }

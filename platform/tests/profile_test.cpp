@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -7,6 +9,7 @@
 #include <string>
 
 #include "platform/profile.h"
+#include "sync_spy.h"
 
 namespace fs = std::filesystem;
 
@@ -17,9 +20,13 @@ struct TempDir {
     TempDir()
     {
         char tmpl[] = "/tmp/profileXXXXXX";
-        path = mkdtemp(tmpl);
+        path = fs::canonical(mkdtemp(tmpl));
     }
-    ~TempDir() { fs::remove_all(path); }
+    ~TempDir()
+    {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
 };
 
 void WriteFile(const fs::path& p, const std::string& bytes)
@@ -175,6 +182,89 @@ TEST(Profile, WritesKeepLfFiles)
     WriteFile(f, "[A]\nx=1\n\n[B]\ny=2\n");
     ASSERT_TRUE(WritePrivateProfileString("A", "z", "3", f.c_str()));
     EXPECT_EQ(ReadFile(f), "[A]\nx=1\nz=3\n\n[B]\ny=2\n");
+}
+
+mode_t Mode(const fs::path& p)
+{
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// A write that could not keep the file's other lines, or would go over a read-only file,
+// fails and leaves the file as it was.
+TEST(Profile, WriteThatCannotKeepTheFileFails)
+{
+    const std::string kept = "[A]\r\nx=1\r\n[B]\r\ny=2\r\n";
+    const struct {
+        const char* what;
+        void (*make)(const fs::path& file, const std::string& bytes);
+    } cases[] = {
+        // The file cannot be opened at all, for any user.
+        {"a link that leads to itself",
+         [](const fs::path& f, const std::string&) { fs::create_symlink(f.filename(), f); }},
+        // Read-only by its mode, which holds for every user.
+        {"a read-only file",
+         [](const fs::path& f, const std::string& bytes) {
+             WriteFile(f, bytes);
+             ::chmod(f.c_str(), 0444);
+         }},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const fs::path f = dir.path / "s.ini";
+        c.make(f, kept);
+        const bool link = fs::is_symlink(f);
+        const mode_t mode = Mode(f);
+        EXPECT_FALSE(WritePrivateProfileString("A", "x", "5", f.c_str())) << c.what;
+        EXPECT_EQ(fs::is_symlink(f), link) << c.what;
+        EXPECT_EQ(Mode(f), mode) << c.what;
+        if (!link) {
+            EXPECT_EQ(ReadFile(f), kept) << c.what;
+        }
+        // Nothing is left beside it.
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1) << c.what;
+    }
+}
+
+TEST(Profile, WriteToAFileThatCannotBeReadFails)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads a file without read permission; a link to itself covers the unreadable case";
+    TempDir dir;
+    const fs::path f = dir.path / "s.ini";
+    WriteFile(f, "[A]\r\nx=1\r\n[B]\r\ny=2\r\n");
+    ASSERT_EQ(::chmod(f.c_str(), 0200), 0);
+    EXPECT_FALSE(WritePrivateProfileString("A", "x", "5", f.c_str()));
+    EXPECT_EQ(Mode(f), 0200u);
+    ::chmod(f.c_str(), 0600);
+    EXPECT_EQ(ReadFile(f), "[A]\r\nx=1\r\n[B]\r\ny=2\r\n");
+}
+
+TEST(Profile, WriteKeepsTheModeAndIsOnDiskBeforeItReplacesTheFile)
+{
+    TempDir dir;
+    const fs::path f = dir.path / "s.ini";
+    const std::string before = "[A]\r\nx=1\r\n";
+    const std::string after = "[A]\r\nx=1\r\ny=2\r\n";
+    WriteFile(f, before);
+    ASSERT_EQ(::chmod(f.c_str(), 0604), 0);
+    // What each flush saw: the new file beside the old one, then the folder once it was renamed.
+    std::vector<std::string> flushes;
+    SetSyncSpy([&](const std::string& path) {
+        if (path == dir.path.string())
+            flushes.push_back("folder, file holds: " + ReadFile(f));
+        else if (fs::path(path).parent_path() == dir.path && path != f.string())
+            flushes.push_back("new file: " + ReadFile(path) + ", file holds: " + ReadFile(f));
+        else
+            flushes.push_back("other: " + path);
+    });
+    const bool written = WritePrivateProfileString("a", "y", "2", f.c_str());
+    SetSyncSpy(nullptr);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(ReadFile(f), after);
+    EXPECT_EQ(Mode(f), 0604u);
+    EXPECT_EQ(flushes, (std::vector<std::string>{"new file: " + after + ", file holds: " + before,
+                                                 "folder, file holds: " + after}));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "platform/strings.h"
@@ -60,4 +62,70 @@ TEST(Seams, StringTableLookup)
     StringTable t{entries, 2};
     EXPECT_STREQ(t.Find(129), "Morvane already running.");
     EXPECT_EQ(t.Find(5), nullptr);
+}
+
+// The toolkit's dialog (or the test's hook in its place) gives the name as typed; the default
+// extension goes on afterwards, so the question about an existing file is asked of that name.
+TEST(Seams, SaveDialogAsksBeforeReplacingTheNameFinallyChosen)
+{
+    namespace fs = std::filesystem;
+    char tmpl[] = "/tmp/seamsXXXXXX";
+    const fs::path dir = mkdtemp(tmpl);
+    std::ofstream(dir / "shop.plu") << "kept";
+    std::ofstream(dir / "notes") << "kept";
+
+    struct Case {
+        bool open;
+        std::string typed;
+        int answer;           // to the question, if one is asked
+        std::string asked;    // the file name the question names; "" when none
+        std::string chosen;   // the path the seam hands back; "" when it reports no choice
+    } cases[] = {
+        {false, "shop", IDNO, "shop.plu", ""},
+        {false, "shop", IDYES, "shop.plu", "shop.plu"},
+        {false, "shop.plu", IDNO, "shop.plu", ""},
+        {false, "new", IDYES, "", "new.plu"},
+        // Another name only by case is another file.
+        {false, "Shop", IDNO, "", "Shop.plu"},
+        // A name with an extension of its own keeps it.
+        {false, "notes.txt", IDNO, "", "notes.txt"},
+        {true, "shop.plu", IDNO, "", "shop.plu"},
+        {true, "notes", IDNO, "", "notes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.open ? "open " : "save ") + c.typed);
+        std::vector<MessageBoxCall> shown;
+        SetMessageBoxHook([&](const MessageBoxCall& call) {
+            shown.push_back(call);
+            return c.answer;
+        });
+        SetFileDialogHook([&](const FileDialogRequest&, std::string& path) {
+            path = (dir / c.typed).string();
+            return true;
+        });
+        FileDialogRequest request;
+        request.open = c.open;
+        request.defaultExt = "plu";
+        std::string path;
+        const bool chosen = RunFileDialog(request, path);
+        SetFileDialogHook(nullptr);
+        SetMessageBoxHook(nullptr);
+
+        EXPECT_EQ(chosen, !c.chosen.empty());
+        if (chosen) {
+            EXPECT_EQ(path, (dir / c.chosen).string());
+        }
+        if (c.asked.empty()) {
+            EXPECT_TRUE(shown.empty());
+        } else {
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_NE(shown[0].text.find(c.asked), std::string::npos) << shown[0].text;
+            EXPECT_EQ(shown[0].type & 0xF, static_cast<UINT>(MB_YESNO));
+        }
+    }
+    std::ifstream in(dir / "shop.plu");
+    std::string text;
+    in >> text;
+    EXPECT_EQ(text, "kept");
+    fs::remove_all(dir);
 }

@@ -14,6 +14,7 @@ unsigned GetPrivateProfileString(const char* section, const char* key, const cha
 unsigned GetPrivateProfileInt(const char* section, const char* key, int defaultValue,
                               const char* fileName);
 // Writes key=value into the section (created as needed); a null value deletes the key,
-// a null key deletes the section. Returns false when the file could not be written.
+// a null key deletes the section. Returns false when the file could not be written, is
+// read-only, or is there but could not be read (its other lines would be lost).
 bool WritePrivateProfileString(const char* section, const char* key, const char* value,
                                const char* fileName);

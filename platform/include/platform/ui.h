@@ -61,7 +61,10 @@ struct FileDialogRequest {
     std::string filter;        // "Text (*.txt)|*.txt|All (*.*)|*.*||"
     HWND owner = nullptr;
 };
-// Runs the dialog; true and the chosen path when the user confirmed.
+// Runs the dialog; true and the chosen path when the user confirmed. A save dialog adds the
+// default extension to a name without one and then, when a file of that name exists, asks
+// before it may be replaced (No: false, as if cancelled).
 bool RunFileDialog(const FileDialogRequest& request, std::string& path);
+// Answers in place of the dialog window, with the path as the user typed it.
 using FileDialogHook = std::function<bool(const FileDialogRequest&, std::string&)>;
 void SetFileDialogHook(FileDialogHook hook);

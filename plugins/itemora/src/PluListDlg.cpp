@@ -44,10 +44,6 @@ constexpr int kDepartmentColumn = 7;
 
 wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
 
-// The current path is kept the system's way ("\" separators); files are reached through
-// the resolved path.
-std::string RealPath(const std::string& path) { return ResolvePath(path); }
-
 // Most column texts are plain digits: those need no trip through the code page converter.
 wxString ShowText(const std::string& bytes)
 {
@@ -168,18 +164,21 @@ int CPluListDlg::ReadIntSetting(const char* section, const char* key) const
 
 void CPluListDlg::LoadSettings()
 {
+    // The current path is a real one. A full path was chosen in a file dialog and is taken
+    // exactly as it is; the program's own paths (under the root, spelt the system's way) are
+    // matched without regard to case.
     const std::string value = ReadSetting("DATAFILE", "PLU");
     std::string path;
-    // A drive letter or, here, a leading "/" makes a full path; anything else lies under the root.
-    if (value.find(':') != std::string::npos || (!value.empty() && value[0] == '/'))
+    if (!value.empty() && value[0] == '/')
         path = value;
     else
-        path = m_root + value;
+        path = ResolvePath(value.find(':') != std::string::npos ? value : m_root + value);
     std::error_code ec;
-    if (value.empty() || !std::filesystem::is_regular_file(RealPath(path), ec)) {
+    if (value.empty() || !std::filesystem::is_regular_file(path, ec)) {
         path = m_root + "\\Data\\plufile.plu";
         path.erase(std::unique(path.begin(), path.end(), [](char a, char b) { return a == '\\' && b == '\\'; }),
                    path.end());
+        path = ResolvePath(path);
     }
     m_path = path;
     m_decimals.priceDecimals = ReadIntSetting("SCALE", "PRICE_DECIMAL_POINT");
@@ -483,7 +482,7 @@ void CPluListDlg::EditRow(long row)
     CPluRecordDlg dlg(this, record, m_fields, BuildPluNumberList());
     if (dlg.ShowModal() != wxID_OK)
         return;
-    const PluRow edited = EditRecordToRow(dlg.Record());
+    const PluRow edited = EditRecordToRow(dlg.Record(), m_rows[static_cast<std::size_t>(row)]);
     m_rows[static_cast<std::size_t>(row)] = edited;
     SetRowTexts(row, edited);
     m_changed = true;
@@ -513,10 +512,10 @@ int CPluListDlg::NewFile()
         return 1;
     m_pluList->DeleteAllItems();
     m_rows.clear();
-    // The folder of the current path ("/" too, as paths are written here).
-    const std::size_t cut = m_path.find_last_of("\\/:");
+    // The folder of the current path, a real one.
+    const std::size_t cut = m_path.find_last_of('/');
     std::string folder = cut == std::string::npos ? m_path : m_path.substr(0, cut);
-    m_path = folder + "\\new.plu";
+    m_path = folder + "/new.plu";
     m_newFile = true;
     m_changed = false;
     ShowCount();
@@ -524,17 +523,15 @@ int CPluListDlg::NewFile()
 }
 
 namespace {
-// The chosen name without surrounding blanks and control bytes; empty when unusable.
-std::string TrimmedPath(const std::string& chosen)
+// The chosen path exactly as chosen (the save dialog asked about that very name); empty when
+// unusable.
+std::string ChosenPath(const std::string& chosen)
 {
     if (chosen.size() >= static_cast<std::size_t>(kPathBytes)) {
         AfxMessageBox("The path is too long: " + chosen, MB_OK | MB_ICONEXCLAMATION);
         return std::string();
     }
-    char buffer[kPathBytes] = {};
-    std::memcpy(buffer, chosen.data(), chosen.size());
-    TrimBoth(buffer);
-    return buffer;
+    return chosen;
 }
 }  // namespace
 
@@ -548,7 +545,7 @@ void CPluListDlg::OpenFile()
     request.owner = m_parentHwnd;
     std::string chosen;
     if (RunFileDialog(request, chosen)) {
-        const std::string path = TrimmedPath(chosen);
+        const std::string path = ChosenPath(chosen);
         // A file that could not be read does not become the current one: Save must not
         // overwrite it with the rows still shown.
         if (!path.empty() && ReadPluFile(path))
@@ -579,7 +576,7 @@ bool CPluListDlg::SaveFileAs()
     std::string chosen;
     if (!RunFileDialog(request, chosen))
         return false;
-    const std::string path = TrimmedPath(chosen);
+    const std::string path = ChosenPath(chosen);
     if (path.empty() || !WritePluFile(path))
         return false;
     m_path = path;
@@ -590,7 +587,7 @@ bool CPluListDlg::ReadPluFile(const std::string& path)
 {
     PluFileHeader header = m_header;
     PluRows rows;
-    const PluFileResult result = itemora::ReadPluFile(RealPath(path), m_decimals, header, rows);
+    const PluFileResult result = itemora::ReadPluFile(path, m_decimals, header, rows);
     if (result.error == PluFileError::NotFound) {
         Beep(2000, 100);
         return false;
@@ -613,7 +610,7 @@ bool CPluListDlg::WritePluFile(const std::string& path)
 {
     PluFileHeader header = m_header;
     PluRows rows = m_rows;
-    const PluFileResult result = itemora::WritePluFile(RealPath(path), m_decimals, header, rows);
+    const PluFileResult result = itemora::WritePluFile(path, m_decimals, header, rows);
     if (!result.ok()) {
         // The rows stay as they are and still count as changed.
         AfxMessageBox(result.message, MB_OK | MB_ICONEXCLAMATION);

@@ -118,6 +118,7 @@ private:
     itemora::DecimalSettings m_decimals;
     int m_retryTick = 0;
 
+    // The current .plu file, a real path, used as it is.
     std::string m_path;
     bool m_changed = false;
     bool m_newFile = false;

@@ -2,8 +2,10 @@
 // the File commands and the scale list, driven through windows, commands and entry points.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <typeinfo>
 
 #include <wx/button.h>
@@ -12,6 +14,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "../model/tests/FullRecords.h"
 #include "ItemoraTestSupport.h"
 #include "itemora/model/PluFile.h"
 #include "platform/textconv.h"
@@ -643,6 +646,135 @@ TEST_F(ItemoraEditor, KoreanRowsOnScreen)
     PumpEvents(100);
     const std::string shot = SaveScreenshot(m_frame, "itemora_editor");
     EXPECT_FALSE(shot.empty());
+}
+
+// The dialog gives the name as typed; ".plu" goes on after it. Whatever name is finally
+// written, an existing file of that name is replaced only when the user says so.
+TEST_F(ItemoraEditor, SaveAsAsksBeforeReplacingTheFileFinallyNamed)
+{
+    StartItemora();
+    const std::string shop = WriteRows("shop.plu", Numbered({7, 8, 9}));
+    const std::string before = ReadFileBytes(shop);
+    OpenRows(Numbered({1}));
+    const std::string typed = (m_dir / "Data" / "shop").string();
+
+    struct Case {
+        int answer;
+        std::size_t records;  // in shop.plu afterwards
+    };
+    for (const Case& c : {Case{IDNO, 3}, Case{IDYES, 1}}) {
+        SCOPED_TRACE(c.answer);
+        NewBoxes();
+        m_boxes->Answer(c.answer);
+        AnswerFileDialogs({typed});
+        Command(ID_FILE_SAVE_AS_PLUGIN);
+        ASSERT_EQ(m_boxes->Shown().size(), 1u);
+        EXPECT_NE(m_boxes->Shown()[0].text.find("shop.plu"), std::string::npos) << m_boxes->Shown()[0].text;
+        EXPECT_EQ(m_boxes->Shown()[0].type & 0xF, static_cast<UINT>(MB_YESNO));
+        PluFileHeader header{};
+        std::vector<PluRecord> records;
+        ASSERT_TRUE(LoadPluRecords(shop, header, records).ok());
+        EXPECT_EQ(records.size(), c.records);
+        EXPECT_FALSE(fs::exists(typed));
+        if (c.answer == IDNO) {
+            EXPECT_EQ(ReadFileBytes(shop), before);
+            // Not saved: New still asks.
+            NewBoxes();
+            m_boxes->Answer(IDCANCEL);
+            Command(ID_FILE_NEW_PLUGIN);
+            EXPECT_EQ(m_boxes->Shown().size(), 1u);
+        }
+    }
+}
+
+// A path from the file dialog, or stored from it, is the file meant: another file whose name
+// differs only by case is never read or written in its place.
+TEST_F(ItemoraEditor, ChosenPathsAreUsedExactlyAsChosen)
+{
+    const std::string lower = WriteRows("shop.plu", Numbered({7, 8, 9}));
+    const std::string lowerBytes = ReadFileBytes(lower);
+    const std::string upper = (m_dir / "Data" / "Shop.plu").string();
+    // A stored path to a file that is not there: the default file is used, not its namesake.
+    StartItemora("[DATAFILE]\nPLU=" + upper + "\n");
+    Click(IDC_ADD);
+    Command(ID_FILE_SAVE_PLUGIN);
+    EXPECT_EQ(ReadFileBytes(lower), lowerBytes);
+    EXPECT_TRUE(fs::exists(m_dir / "Data" / "plufile.plu"));
+    EXPECT_FALSE(fs::exists(upper));
+
+    // Save As to the other spelling makes a file of its own, without asking.
+    Click(IDC_ADD);
+    AnswerFileDialogs({upper});
+    Command(ID_FILE_SAVE_AS_PLUGIN);
+    EXPECT_TRUE(m_boxes->Shown().empty());
+    EXPECT_EQ(ReadFileBytes(lower), lowerBytes);
+    PluFileHeader header{};
+    std::vector<PluRecord> records;
+    ASSERT_TRUE(LoadPluRecords(upper, header, records).ok());
+    EXPECT_EQ(records.size(), 2u);
+
+    // Opening a spelling that no file has is opening a missing file.
+    m_beeps.clear();
+    AnswerFileDialogs({(m_dir / "Data" / "SHOP.PLU").string()});
+    Command(ID_FILE_OPEN_PLUGIN);
+    ASSERT_EQ(m_beeps.size(), 1u);
+    EXPECT_EQ(m_beeps[0].frequency, 2000u);
+    EXPECT_EQ(Rows().size(), 2u);
+    EXPECT_NE(Setting("DATAFILE", "PLU"), (m_dir / "Data" / "SHOP.PLU").string());
+}
+
+// Records written elsewhere or taken from a scale carry fields the list does not show (tare,
+// special price, label number, ...): opening and saving gives every byte back, and an edit
+// changes only what it shows.
+TEST_F(ItemoraEditor, OpenAndSaveKeepEveryByteOfTheRecords)
+{
+    StartItemora("[SCALE]\nPRICE_DECIMAL_POINT=2\n");
+    std::mt19937 random(99);
+    std::string bytes(48, '\0');
+    for (char& b : bytes)
+        b = static_cast<char>(1 + random() % 255);
+    std::vector<PluRecord> written;
+    for (int i = 0; i < 12; ++i)
+        written.push_back(FullRecord(random, 3 + 5 * i, false));
+    PluFileHeader header{};
+    std::memcpy(&header, bytes.data(), sizeof header);
+    StampPluFileHeader(header, static_cast<std::uint16_t>(written.size()));
+    const fs::path path = m_dir / "Data" / "full.plu";
+    std::ofstream(path, std::ios::binary)
+        << std::string(reinterpret_cast<const char*>(&header), sizeof header)
+        << std::string(reinterpret_cast<const char*>(written.data()), written.size() * sizeof(PluRecord));
+    const std::string original = ReadFileBytes(path);
+
+    AnswerFileDialogs({path.string()});
+    Command(ID_FILE_OPEN_PLUGIN);
+    ASSERT_EQ(Rows().size(), written.size());
+    Command(ID_FILE_SAVE_PLUGIN);
+    const std::string saved = ReadFileBytes(path);
+    const auto differ = std::mismatch(saved.begin(), saved.end(), original.begin(), original.end());
+    EXPECT_TRUE(saved == original) << "sizes " << saved.size() << " and " << original.size()
+                                   << ", first difference at byte " << (differ.first - saved.begin());
+
+    // The PLU Edit dialog changes a shown field of the second row.
+    DialogScript script([&](wxDialog* dlg) {
+        SetEdit(dlg, IDC_EDIT_DEPARTMENT, "42");
+        PressButton(dlg->FindWindow(IDC_EDIT_OK));
+        return dlg->GetReturnCode();
+    });
+    Activate(1);
+    ASSERT_EQ(script.Entered(), 1);
+    EXPECT_EQ(Rows()[1][7], "42");
+    Command(ID_FILE_SAVE_PLUGIN);
+    std::vector<PluRecord> records;
+    ASSERT_TRUE(LoadPluRecords(path.string(), header, records).ok());
+    ASSERT_EQ(records.size(), written.size());
+    EXPECT_EQ(+records[1].department, 42);
+    EXPECT_TRUE(HiddenBytes(records[1]) == HiddenBytes(written[1]));
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (i != 1) {
+            EXPECT_TRUE(records[i] == written[i]) << i;
+        }
+    }
+    EXPECT_TRUE(m_boxes->Shown().empty());
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/files.h"
+
 namespace itemora {
 
 namespace fs = std::filesystem;
@@ -36,27 +38,7 @@ struct File {
         if (f)
             std::fclose(f);
     }
-    int Close()
-    {
-        const int rc = std::fclose(f);
-        f = nullptr;
-        return rc;
-    }
 };
-
-// A name of our own beside the target; an existing file of that name is never touched.
-std::FILE* CreateTemporary(const fs::path& target, fs::path& tempPath)
-{
-    for (int n = 0; n < 100; ++n) {
-        tempPath = target;
-        tempPath.replace_filename("." + target.filename().string() + "." + std::to_string(n) + ".tmp");
-        if (std::FILE* f = std::fopen(tempPath.c_str(), "wbx"))
-            return f;
-        if (errno != EEXIST)
-            return nullptr;
-    }
-    return nullptr;
-}
 
 }  // namespace
 
@@ -129,46 +111,31 @@ PluFileResult SavePluRecords(const std::string& path, const PluFileHeader& heade
     if (records.size() > kMaxPluFileRecords)
         return Fail(PluFileError::TooManyRows, "Too many PLUs for one PLU file (" + std::to_string(records.size()) +
                                                    ")", path);
-    const fs::path target(path);
-    std::error_code ec;
-    const fs::file_status status = fs::status(target, ec);
-    const bool exists = !ec && fs::exists(status);
-    if (exists && status.type() != fs::file_type::regular)
+    std::vector<unsigned char> bytes(kPluHeaderSize + records.size() * kPluRecordSize);
+    std::memcpy(bytes.data(), &header, kPluHeaderSize);
+    if (!records.empty())
+        std::memcpy(bytes.data() + kPluHeaderSize, records.data(), records.size() * kPluRecordSize);
+
+    const FileWriteResult written = ReplaceFileContents(path, bytes.data(), bytes.size());
+    switch (written.error) {
+    case FileWriteError::None:
+        return {};
+    case FileWriteError::NotAFile:
         return Fail(PluFileError::CannotCreate, "Cannot save over something that is not a file", path);
-    // A file without write permission is kept, even for a user (root) who could write it anyway.
-    if (exists && (status.permissions() & fs::perms::owner_write) == fs::perms::none)
+    case FileWriteError::ReadOnly:
         return Fail(PluFileError::ReadOnly, "The PLU file is read-only", path);
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    if (!fs::is_directory(folder, ec))
+    case FileWriteError::NoFolder:
         return Fail(PluFileError::CannotCreate, "The folder does not exist", path);
-
-    fs::path tempPath;
-    File file;
-    file.f = CreateTemporary(target, tempPath);
-    if (!file.f) {
-        const int error = errno;
-        return Fail(PluFileError::CannotCreate, "Cannot create a file in the folder (" + SystemError(error) + ")",
-                    path);
-    }
-
-    bool written = std::fwrite(&header, kPluHeaderSize, 1, file.f) == 1;
-    if (written && !records.empty())
-        written = std::fwrite(records.data(), kPluRecordSize, records.size(), file.f) == records.size();
-    written = std::fflush(file.f) == 0 && written;
-    written = file.Close() == 0 && written;
-    if (written && exists)
-        fs::permissions(tempPath, status.permissions(), ec);
-    if (!written) {
-        fs::remove(tempPath, ec);
+    case FileWriteError::CannotCreate:
+        return Fail(PluFileError::CannotCreate,
+                    "Cannot create a file in the folder (" + SystemError(written.systemError) + ")", path);
+    case FileWriteError::WriteFailed:
         return Fail(PluFileError::WriteFailed, "Cannot write the PLU file", path);
+    case FileWriteError::CannotReplace:
+        break;
     }
-    fs::rename(tempPath, target, ec);
-    if (ec) {
-        const std::string reason = ec.message();
-        fs::remove(tempPath, ec);
-        return Fail(PluFileError::CannotReplace, "Cannot replace the PLU file (" + reason + ")", path);
-    }
-    return {};
+    return Fail(PluFileError::CannotReplace, "Cannot replace the PLU file (" + SystemError(written.systemError) + ")",
+                path);
 }
 
 void StampPluFileHeader(PluFileHeader& header, std::uint16_t recordCount)

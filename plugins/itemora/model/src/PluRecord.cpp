@@ -137,13 +137,16 @@ int DecimalKindOf(int field)
     return -1;
 }
 
-// The file and the scale get the same record; only the names' code differs.
+// The file and the scale get the same record; only the names' code and the flag differ.
 PluRecord BuildRecord(const PluRow& row, const DecimalSettings& decimals, bool toScale)
 {
-    PluRecord record{};
-    record.recordFlag = 1;
+    PluRecord record = row.kept;
+    if (toScale)
+        record.recordFlag = 1;
     for (int k = 0; k < kPluFieldCount; ++k) {
         const PluFieldDef& def = kPluFieldTable[k];
+        if (def.visible == 0)
+            continue;
         const std::string& text = ColumnText(row, def.column);
         if (def.type == FIELD_TEXT) {
             SetText(record, k, text, toScale);
@@ -160,10 +163,13 @@ PluRecord BuildRecord(const PluRow& row, const DecimalSettings& decimals, bool t
 PluRow BuildRow(const PluRecord& record, const DecimalSettings* decimals, bool fromScale)
 {
     PluRow row;
+    row.kept = record;
     for (int k = 0; k < kPluFieldCount; ++k) {
         const PluFieldDef& def = kPluFieldTable[k];
         if (!def.visible || def.column < 0 || def.column >= kPluColumnCount)
             continue;
+        // The row's column holds the field from now on.
+        std::memset(FieldBytes(row.kept, k), 0, kFieldLayout[k].size);
         std::string& text = row[static_cast<std::size_t>(def.column)];
         if (def.type == FIELD_TEXT) {
             text = FieldText(record, k, fromScale);
@@ -287,9 +293,13 @@ PluRecord RowToEditRecord(const PluRow& row, const DecimalSettings& decimals)
     return record;
 }
 
-PluRow EditRecordToRow(const PluRecord& record)
+PluRow EditRecordToRow(const PluRecord& record, const PluRow& row)
 {
-    return BuildRow(record, nullptr, false);
+    // The dialog edits shown fields only; the hidden ones it was given were held to their
+    // ranges for it and must not come back.
+    PluRow edited = BuildRow(record, nullptr, false);
+    edited.kept = row.kept;
+    return edited;
 }
 
 void SortRowsByPluNumber(PluRows& rows)

@@ -8,7 +8,11 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <random>
 #include <set>
+
+#include "FullRecords.h"
+#include "sync_spy.h"
 
 namespace {
 
@@ -149,20 +153,27 @@ TEST_F(PluFileTest, ReadThenWriteGivesTheSameBytes)
     EXPECT_EQ(Listing(dir_), (std::set<std::string>{"in.plu", "out.plu"}));
 }
 
-TEST_F(PluFileTest, HiddenFieldsAndLooseBytesAreNotCarriedThrough)
+// A file written by another program, or from a scale's records, loses nothing the list does
+// not show: every byte of every record comes back.
+TEST_F(PluFileTest, EveryByteOfTheRecordsComesBack)
 {
-    std::string record = Record({8, 1, "N", "", "", 100, 0, 0, 0, 0, 0, 0});
-    std::string expected = record;
-    record[0] = 0;                 // record flag
-    Put(record, 119, 4, 1500);     // tare
-    Put(record, 148, 1, 3);        // label number
-    PutText(record, 137, "AB");    // prefix
-    record[155] = 0x7F;            // reserved
-    record[20] = 'z';              // after the name's NUL
-    WriteBytes(dir_ / "in.plu", FileHeader(1) + record);
+    std::mt19937 random(1234);
+    std::string fixture = FileHeader(30);
+    for (int i = 0; i < 30; ++i)
+        fixture += Bytes(FullRecord(random, 1 + 7 * i, false));
+    WriteBytes(dir_ / "in.plu", fixture);
 
     PluFileHeader header{};
     PluRows rows;
+    ASSERT_TRUE(ReadPluFile((dir_ / "in.plu").string(), decimals_, header, rows).ok());
+    ASSERT_TRUE(WritePluFile((dir_ / "out.plu").string(), decimals_, header, rows).ok());
+    EXPECT_EQ(ReadBytes(dir_ / "out.plu"), fixture);
+
+    // What follows a name's NUL is no part of the name: the field is written zero-filled.
+    std::string record = Record({8, 1, "N", "", "", 100, 0, 0, 0, 0, 0, 0});
+    const std::string expected = record;
+    record[20] = 'z';
+    WriteBytes(dir_ / "in.plu", FileHeader(1) + record);
     ASSERT_TRUE(ReadPluFile((dir_ / "in.plu").string(), decimals_, header, rows).ok());
     ASSERT_TRUE(WritePluFile((dir_ / "out.plu").string(), decimals_, header, rows).ok());
     EXPECT_EQ(ReadBytes(dir_ / "out.plu"), FileHeader(1) + expected);
@@ -210,6 +221,60 @@ TEST_F(PluFileTest, WriteSortsTheListAndReplacesTheFile)
     EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(ReadBytes(dir_ / ".out.plu.0.tmp"), "keep");
     EXPECT_EQ(Listing(dir_), (std::set<std::string>{"out.plu", ".out.plu.0.tmp"}));
+}
+
+// A link stays a link: the file it leads to (through another link, by a relative path) takes
+// the new contents and keeps its mode.
+TEST_F(PluFileTest, SaveThroughALinkReplacesTheFileItLeadsTo)
+{
+    fs::create_directory(dir_ / "real");
+    const fs::path real = dir_ / "real" / "shop.plu";
+    WriteBytes(real, Fixture());
+    fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink("real/shop.plu", dir_ / "shop.plu");
+    fs::create_symlink(dir_ / "shop.plu", dir_ / "again.plu");
+
+    PluFileHeader header{};
+    PluRows rows;
+    ASSERT_TRUE(ReadPluFile((dir_ / "again.plu").string(), decimals_, header, rows).ok());
+    ASSERT_EQ(rows.size(), 3u);
+    rows[0][1] = "Changed";
+    rows.pop_back();
+    ASSERT_TRUE(WritePluFile((dir_ / "again.plu").string(), decimals_, header, rows).ok());
+
+    EXPECT_TRUE(fs::is_symlink(dir_ / "again.plu"));
+    EXPECT_TRUE(fs::is_symlink(dir_ / "shop.plu"));
+    EXPECT_EQ(Listing(dir_ / "real"), (std::set<std::string>{"shop.plu"}));
+    EXPECT_EQ(fs::status(real).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    PluRows readBack;
+    ASSERT_TRUE(ReadPluFile(real.string(), decimals_, header, readBack).ok());
+    EXPECT_EQ(readBack, rows);
+}
+
+TEST_F(PluFileTest, SaveIsOnDiskBeforeItReplacesTheFile)
+{
+    const fs::path folder = fs::canonical(dir_);
+    const fs::path path = folder / "out.plu";
+    WriteBytes(path, Fixture());
+    PluFileHeader header{};
+    PluRows rows;
+    ASSERT_TRUE(ReadPluFile(path.string(), decimals_, header, rows).ok());
+    rows.pop_back();
+    // What each flush saw: the new file beside the old one, then the folder once it was renamed.
+    std::vector<std::string> flushes;
+    SetSyncSpy([&](const std::string& flushed) {
+        const auto size = [](const fs::path& p) { return std::to_string(ReadBytes(p).size()); };
+        if (flushed == folder.string())
+            flushes.push_back("folder, file " + size(path));
+        else if (fs::path(flushed).parent_path() == folder && flushed != path.string())
+            flushes.push_back("new file " + size(flushed) + ", file " + size(path));
+        else
+            flushes.push_back("other " + flushed);
+    });
+    const PluFileResult result = WritePluFile(path.string(), decimals_, header, rows);
+    SetSyncSpy(nullptr);
+    ASSERT_TRUE(result.ok()) << result.message;
+    EXPECT_EQ(flushes, (std::vector<std::string>{"new file 368, file 528", "folder, file 368"}));
 }
 
 // The list and header the editor holds before a failed read or write.

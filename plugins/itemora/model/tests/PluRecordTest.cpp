@@ -4,7 +4,10 @@
 
 #include <cstring>
 #include <limits>
+#include <random>
 #include <set>
+
+#include "FullRecords.h"
 
 namespace {
 
@@ -313,22 +316,33 @@ TEST(PluConversion, ScaleNamesAreReadInsideTheirField)
     EXPECT_EQ(FileRecordToRow(record, {})[1], std::string(31, 'Z'));
 }
 
-TEST(PluConversion, HiddenFieldsAreDroppedAndWrittenAsZero)
+// The fields the list does not show (tare, special price, label number, ...), the record flag
+// and the reserved bytes stay with the row: a record goes back out as it came in.
+TEST(PluConversion, HiddenBytesStayWithTheRow)
 {
-    PluRecord record{};
-    record.pluNo = 9;
-    record.labelNo = 4;
-    record.barNo1 = 5;
-    record.tare = 1500;
-    record.specialPrice = 700;
-    std::memcpy(record.prefix, "PRE", 3);
-    const PluRecord again = RowToFileRecord(FileRecordToRow(record, {2, 3}), {2, 3});
-    EXPECT_EQ(+again.pluNo, 9);
-    EXPECT_EQ(+again.labelNo, 0);
-    EXPECT_EQ(+again.barNo1, 0);
-    EXPECT_EQ(+again.tare, 0);
-    EXPECT_EQ(+again.specialPrice, 0);
-    EXPECT_EQ(RawBytes(again, 137, 11), std::string(11, '\0'));
+    std::mt19937 random(20240611);
+    for (const DecimalSettings decimals : {DecimalSettings{0, 0}, DecimalSettings{2, 3}}) {
+        for (int i = 0; i < 40; ++i) {
+            PluRecord wire = FullRecord(random, 1 + i * 50, true);
+            wire.recordFlag = 1;  // as every scale record has it
+            EXPECT_EQ(Bytes(RowToRecord(RecordToRow(wire), decimals)), Bytes(wire)) << i;
+            const PluRecord file = FullRecord(random, static_cast<std::int32_t>(random()), false);
+            EXPECT_EQ(Bytes(RowToFileRecord(FileRecordToRow(file, decimals), decimals)), Bytes(file)) << i;
+        }
+    }
+    // A record read from a file goes to the scale with its hidden fields, and flagged.
+    PluRecord file = FullRecord(random, 9, false);
+    file.recordFlag = 0;
+    const PluRecord wire = RowToRecord(FileRecordToRow(file, {2, 3}), {2, 3});
+    EXPECT_EQ(+wire.recordFlag, 1);
+    for (int k = 0; k < kPluFieldCount; ++k) {
+        if (kPluFieldTable[k].visible == 0) {
+            EXPECT_EQ(RawBytes(wire, PluFieldOffset(k), PluFieldSize(k)),
+                      RawBytes(file, PluFieldOffset(k), PluFieldSize(k)))
+                << kPluFieldTable[k].name;
+        }
+    }
+    EXPECT_EQ(RawBytes(wire, 151, 9), RawBytes(file, 151, 9));
 }
 
 TEST(PluConversion, EditRecordHoldsValuesToTheirRanges)
@@ -345,10 +359,25 @@ TEST(PluConversion, EditRecordHoldsValuesToTheirRanges)
     EXPECT_EQ(+record.origin, 500);
     EXPECT_EQ(+record.price, 1234);
     EXPECT_EQ(+record.labelNo, 1);  // hidden, below its minimum of 1
-    const PluRow back = EditRecordToRow(record);
+    const PluRow back = EditRecordToRow(record, row);
     EXPECT_EQ(back[4], "1234");   // the price goes back without a point
     EXPECT_EQ(back[1], kApple);
     EXPECT_EQ(back[7], "0");
+}
+
+TEST(PluConversion, EditingShownFieldsKeepsTheHiddenBytes)
+{
+    std::mt19937 random(7);
+    for (int i = 0; i < 20; ++i) {
+        const PluRecord file = FullRecord(random, 12, false);
+        const PluRow row = FileRecordToRow(file, {2, 0});
+        // The dialog's record holds hidden fields to their ranges too; those must not come back.
+        PluRecord edit = RowToEditRecord(row, {2, 0});
+        edit.department = 42;
+        const PluRow edited = EditRecordToRow(edit, row);
+        EXPECT_EQ(edited[7], "42");
+        EXPECT_EQ(HiddenBytes(RowToFileRecord(edited, {2, 0})), HiddenBytes(file)) << i;
+    }
 }
 
 TEST(PluRows, SortByPluNumberKeepsTheFirstOfEqualNumbers)

@@ -41,8 +41,9 @@ PluFileResult ParsePluFile(const unsigned char* data, std::size_t size, PluFileH
                            std::vector<PluRecord>& records);
 // Both leave header and records as they were unless they succeed.
 PluFileResult LoadPluRecords(const std::string& path, PluFileHeader& header, std::vector<PluRecord>& records);
-// Writes a temporary file in the same folder and renames it over path, so a failure leaves
-// the old file as it was.
+// Writes a temporary file in the same folder, flushes it to disk and renames it over path, so
+// a failure leaves the old file as it was; through a symbolic link, the file it leads to is
+// replaced and keeps its mode.
 PluFileResult SavePluRecords(const std::string& path, const PluFileHeader& header,
                              const std::vector<PluRecord>& records);
 

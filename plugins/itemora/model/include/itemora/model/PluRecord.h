@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -94,6 +95,16 @@ static_assert(offsetof(PluRecord, barNo1) == 149);
 static_assert(offsetof(PluRecord, barNo2) == 150);
 static_assert(offsetof(PluRecord, reserved) == 151);
 
+inline bool operator==(const PluRecord& a, const PluRecord& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// A record with its flag set and nothing else: what a new row starts from.
+constexpr PluRecord BlankRecord()
+{
+    PluRecord record{};
+    record.recordFlag = 1;
+    return record;
+}
+
 static_assert(sizeof(PluFileHeader) == 48);
 static_assert(offsetof(PluFileHeader, recordCount) == 8);
 static_assert(offsetof(PluFileHeader, carried2) == 10);
@@ -157,8 +168,22 @@ extern const std::array<PluFieldDef, kPluFieldCount> kPluFieldTable;
 std::size_t PluFieldOffset(int field);
 std::size_t PluFieldSize(int field);
 
-// A PLU list row: one text per column, numbers as decimal text, names as code page 949 bytes.
-using PluRow = std::array<std::string, kPluColumnCount>;
+// What the PLU list shows of a row: one text per column, numbers as decimal text, names as
+// code page 949 bytes.
+using PluColumns = std::array<std::string, kPluColumnCount>;
+
+// A PLU list row: its column texts, and the bytes of its record that the list does not show
+// (the hidden fields, the record flag, the reserved bytes; the shown fields are 0 there), so
+// that a record read into a row goes back out as it came in. A new row keeps a blank record:
+// the flag 1, everything else 0.
+struct PluRow : PluColumns {
+    PluRecord kept = BlankRecord();
+
+    friend bool operator==(const PluRow& a, const PluRow& b)
+    {
+        return static_cast<const PluColumns&>(a) == static_cast<const PluColumns&>(b) && a.kept == b.kept;
+    }
+};
 using PluRows = std::vector<PluRow>;
 
 // The text of a column; empty for a column the list lacks (kHiddenColumn).
@@ -183,19 +208,23 @@ std::string FormatDecimal(std::string_view text, int kind, bool toInteger, const
 // At most maxBytes of text without splitting a double-byte character.
 std::string_view CutText(std::string_view text, std::size_t maxBytes);
 
+// A record from a row starts from the bytes the row kept and takes the shown fields from its
+// columns; a row from a record keeps the record's other bytes.
 // Row and .plu file record: names stay in code page 949; prices and tare in list form.
 PluRecord RowToFileRecord(const PluRow& row, const DecimalSettings& decimals);
 PluRow FileRecordToRow(const PluRecord& record, const DecimalSettings& decimals);
 
-// Row and scale record: names in Johab; the scale's price shows as a plain integer.
+// Row and scale record: names in Johab; the scale's price shows as a plain integer; the record
+// flag is always 1.
 PluRecord RowToRecord(const PluRow& row, const DecimalSettings& decimals);
 PluRow RecordToRow(const PluRecord& record);
 
 // The record the PLU Edit dialog starts from: numbers outside their field's range (the PLU
-// number aside) become the field's minimum. And the row it writes back on OK: numbers as
-// plain integers, names as entered.
+// number aside) become the field's minimum. And what becomes of the row on OK: the shown
+// fields from the record (numbers as plain integers, names as entered), the rest as the row
+// kept it.
 PluRecord RowToEditRecord(const PluRow& row, const DecimalSettings& decimals);
-PluRow EditRecordToRow(const PluRecord& record);
+PluRow EditRecordToRow(const PluRecord& record, const PluRow& row);
 
 // Orders the rows by PLU number, keeping of equal numbers only the first row in list order.
 void SortRowsByPluNumber(PluRows& rows);

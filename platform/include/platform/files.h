@@ -1,0 +1,32 @@
+// Files written so that nothing is lost by surprise: the new contents go to a temporary file
+// beside the old one, which is flushed to disk and then renamed over it.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+enum class FileWriteError {
+    None,
+    NotAFile,       // a folder or device has the name, or the name leads nowhere
+    ReadOnly,       // the file to replace is read-only
+    NoFolder,       // the folder does not exist
+    CannotCreate,   // the temporary file cannot be made
+    WriteFailed,    // writing or flushing it failed
+    CannotReplace,  // it could not take the file's place
+};
+
+struct FileWriteResult {
+    FileWriteError error = FileWriteError::None;
+    int systemError = 0;  // errno of the call that failed, 0 when none did
+    bool ok() const { return error == FileWriteError::None; }
+};
+
+// The file a path names: symbolic links are followed to their last target, which may not
+// exist yet. The path is taken as it is (no case matching).
+std::string FollowLinks(const std::string& path);
+
+// Writes data as the file at path, creating it or replacing the one there. A symbolic link
+// stays a link and the file it leads to is replaced; that file keeps its mode. A read-only
+// file, a folder in the way or any failure leaves everything as it was, with no temporary
+// file behind.
+FileWriteResult ReplaceFileContents(const std::string& path, const void* data, std::size_t size);

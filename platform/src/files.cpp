@@ -1,0 +1,123 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+// As many links as the kernel itself follows before it gives up.
+constexpr int kMaxLinks = 40;
+
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t cut = path.find_last_of('/');
+    if (cut == std::string::npos)
+        return ".";
+    return cut == 0 ? "/" : path.substr(0, cut);
+}
+
+FileWriteResult Failed(FileWriteError error, int systemError) { return {error, systemError}; }
+
+bool WriteAll(int fd, const unsigned char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// A name of our own beside the target; an existing file of that name is never touched.
+int CreateTemporary(const std::string& target, mode_t mode, std::string& tempPath)
+{
+    const std::string folder = FolderOf(target);
+    const std::size_t cut = target.find_last_of('/');
+    const std::string name = cut == std::string::npos ? target : target.substr(cut + 1);
+    for (int n = 0; n < 100; ++n) {
+        tempPath = folder + "/." + name + "." + std::to_string(n) + ".tmp";
+        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Makes a rename in the folder last through a power cut. Some file systems cannot flush a
+// folder; the file itself is already on disk then, so that is not a failed write.
+void FlushFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+std::string FollowLinks(const std::string& path)
+{
+    std::string current = path;
+    for (int hops = 0; hops < kMaxLinks; ++hops) {
+        struct stat st;
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return current;
+        std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+        const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= target.size())
+            return current;
+        target.resize(static_cast<std::size_t>(n));
+        current = target[0] == '/' ? target : FolderOf(current) + "/" + target;
+    }
+    return current;
+}
+
+FileWriteResult ReplaceFileContents(const std::string& path, const void* data, std::size_t size)
+{
+    const std::string target = FollowLinks(path);
+    struct stat st;
+    const bool exists = ::stat(target.c_str(), &st) == 0;
+    if (!exists && errno != ENOENT)
+        return Failed(FileWriteError::NotAFile, errno);
+    if (exists && !S_ISREG(st.st_mode))
+        return Failed(FileWriteError::NotAFile, EISDIR);
+    // A file without write permission is kept, even for a user (root) who could write it anyway.
+    if (exists && ((st.st_mode & S_IWUSR) == 0 || ::access(target.c_str(), W_OK) != 0))
+        return Failed(FileWriteError::ReadOnly, EACCES);
+    const std::string folder = FolderOf(target);
+    struct stat folderStat;
+    if (::stat(folder.c_str(), &folderStat) != 0 || !S_ISDIR(folderStat.st_mode))
+        return Failed(FileWriteError::NoFolder, ENOENT);
+
+    // Private until it has the replaced file's mode; a new file gets the usual one.
+    std::string tempPath;
+    const int fd = CreateTemporary(target, exists ? S_IRUSR | S_IWUSR : 0666, tempPath);
+    if (fd < 0)
+        return Failed(FileWriteError::CannotCreate, errno);
+    bool written = WriteAll(fd, static_cast<const unsigned char*>(data), size);
+    if (written && exists)
+        written = ::fchmod(fd, st.st_mode & 07777) == 0;
+    written = written && ::fsync(fd) == 0;
+    const int writeError = errno;
+    written = ::close(fd) == 0 && written;
+    if (!written) {
+        ::unlink(tempPath.c_str());
+        return Failed(FileWriteError::WriteFailed, writeError);
+    }
+    if (::rename(tempPath.c_str(), target.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(tempPath.c_str());
+        return Failed(FileWriteError::CannotReplace, error);
+    }
+    FlushFolder(folder);
+    return {};
+}
