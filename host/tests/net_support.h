@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/FrameChecksum.h"
 #include "common/PluginApi.h"
 
 using Bytes = std::vector<std::uint8_t>;
@@ -34,10 +35,7 @@ inline Bytes PacketHeader(char command, char kind, std::uint32_t address, std::u
 inline Bytes Sealed(Bytes f)
 {
     f.push_back(':');
-    unsigned sum = 0;
-    for (std::size_t i = 2; i < f.size(); ++i)
-        sum += f[i];
-    f.push_back(static_cast<std::uint8_t>(sum));
+    f.push_back(FrameChecksum(f.data() + 2, f.size() - 3));
     f.push_back(13);
     return f;
 }

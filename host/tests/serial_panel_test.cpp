@@ -11,6 +11,7 @@
 
 #include <wx/statbmp.h>
 
+#include "common/FrameChecksum.h"
 #include "Panels.h"
 #include "PtyPair.h"
 #include "host_fixture.h"
@@ -37,10 +38,7 @@ Bytes Frame(char command, char kind, std::uint32_t address, const Bytes& data, s
         f.insert(f.end(), data.begin(), data.end());
     }
     f.push_back(':');
-    unsigned sum = 0;
-    for (std::size_t i = 2; i < f.size(); ++i)
-        sum += f[i];
-    f.push_back(static_cast<std::uint8_t>(sum));
+    f.push_back(FrameChecksum(f.data() + 2, f.size() - 3));
     f.push_back(13);
     return f;
 }

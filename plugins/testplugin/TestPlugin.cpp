@@ -11,6 +11,7 @@
 #include <wx/panel.h>
 #include <wx/timer.h>
 
+#include "common/FrameChecksum.h"
 #include "common/IpHelpers.h"
 #include "common/PluginApi.h"
 
@@ -231,10 +232,8 @@ int g_autoSent[256] = {};
     for (int i = 0; i < 16; ++i)
         frame[k++] = static_cast<unsigned char>(n + i);
     frame[k++] = ':';
-    unsigned sum = 0;
-    for (int i = 2; i < k; ++i)
-        sum += frame[i];
-    frame[k++] = static_cast<unsigned char>(sum);
+    frame[k] = FrameChecksum(frame + 2, static_cast<std::size_t>(k - 3));
+    ++k;
     frame[k++] = 13;
     const std::uint32_t tag = static_cast<std::uint32_t>(n);
     std::memcpy(frame + k, &tag, 4);

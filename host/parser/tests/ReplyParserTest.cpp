@@ -74,11 +74,9 @@ Bytes DataReply(char kind, std::uint32_t address, std::uint8_t lenHi, std::uint8
             static_cast<std::uint8_t>(address >> 8), static_cast<std::uint8_t>(address),
             ',', lenHi, lenLo, ':'};
     f.insert(f.end(), data.begin(), data.end());
-    unsigned sum = 0x3A;
-    for (std::size_t i = 2; i < f.size(); ++i)
-        sum += f[i];
+    const unsigned sum = FrameChecksum(f.data() + 2, f.size() - 2);
     f.push_back(':');
-    f.push_back(static_cast<std::uint8_t>(sum + checksumDelta));
+    f.push_back(static_cast<std::uint8_t>(sum + static_cast<unsigned>(checksumDelta)));
     f.push_back(13);
     return f;
 }

@@ -1,4 +1,5 @@
 // The simulated scale's answers as the host's own reply parser reads them.
+#include "common/FrameChecksum.h"
 #include "parser/ReplyParser.h"
 #include "scalesim/ScaleSim.h"
 
@@ -50,10 +51,7 @@ Bytes Frame(char command, char kind, std::uint32_t address, std::uint16_t length
     f.insert(f.end(), data.begin(), data.end());
     if (command == 'W')
         f.push_back(':');
-    unsigned sum = 0;
-    for (std::size_t i = 2; i < f.size(); ++i)
-        sum += f[i];
-    f.push_back(static_cast<std::uint8_t>(sum));
+    f.push_back(FrameChecksum(f.data() + 2, f.size() - 3));
     f.push_back(13);
     return f;
 }

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/FrameChecksum.h"
+
 #include <algorithm>
 #include <map>
 #include <set>
@@ -41,11 +43,8 @@ Bytes operator+(Bytes a, const Bytes& b)
 
 std::uint8_t Checksum(const Bytes& frameUpToColon)
 {
-    // Every byte from the first address byte up to and including the ":" before the checksum.
-    unsigned sum = 0;
-    for (std::size_t i = 2; i < frameUpToColon.size(); ++i)
-        sum += frameUpToColon[i];
-    return static_cast<std::uint8_t>(sum);
+    // Every byte from the first address byte up to the ":" before the checksum, which counts as 0x3A.
+    return FrameChecksum(frameUpToColon.data() + 2, frameUpToColon.size() - 3);
 }
 
 Bytes Header(char command, char kind, std::uint32_t address, std::uint16_t length)
