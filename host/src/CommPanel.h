@@ -7,6 +7,7 @@
 #include <wx/control.h>
 
 #include "common/PluginApi.h"
+#include "common/ScaleList.h"
 
 class CMainFrame;
 class CPelmoraCtrl;
@@ -39,5 +40,3 @@ private:
     HWND__ m_hwnd;
 };
 
-// Builds a ScaleEntry from a scale list value, or returns false when it is not usable.
-bool MakeScaleEntry(const char* value, ScaleEntry& entry);

@@ -294,18 +294,7 @@ void CNetPanel::OpenCaptureFiles()
 
 std::vector<ScaleEntry> CNetPanel::ReadScaleList() const
 {
-    const std::string path = std::string(ProgramDirectory()) + m_scaleListTail;
-    std::vector<ScaleEntry> list;
-    for (int i = 0; i < 200; ++i) {
-        char key[8];
-        std::snprintf(key, sizeof key, "IP%03d", i);
-        char value[128];
-        GetPrivateProfileString("IPLIST", key, "", value, sizeof value, path.c_str());
-        ScaleEntry entry;
-        if (MakeScaleEntry(value, entry))
-            list.push_back(entry);
-    }
-    return list;
+    return ReadScaleListFile(std::string(ProgramDirectory()) + m_scaleListTail);
 }
 
 void CNetPanel::LoadScaleList() { m_scales = ReadScaleList(); }

@@ -70,44 +70,6 @@ std::FILE* CCommPanelBase::OpenCapture(const std::string& settingsTail, const ch
     return std::fopen(ResolvePath(path + suffix).c_str(), "wb");
 }
 
-namespace {
-
-// Every field of the dotted quad before the ":" fits its byte.
-bool OctetsFit(const char* value)
-{
-    long field = 0;
-    for (const char* p = value; *p != '\0' && *p != ':'; ++p) {
-        if (*p == '.') {
-            field = 0;
-        } else if (*p >= '0' && *p <= '9') {
-            field = field * 10 + (*p - '0');
-            if (field > 255)
-                return false;
-        }
-    }
-    return true;
-}
-
-}  // namespace
-
-bool MakeScaleEntry(const char* value, ScaleEntry& entry)
-{
-    std::uint32_t address = 0;
-    std::uint8_t kind = 0;
-    int port = ParseScaleEntry(value, &address, &kind);
-    // A port or an octet beyond its field would wrap into another scale's address: refused.
-    if (address == 0 || port <= 0 || port > 0xFFFF || !OctetsFit(value))
-        return false;
-    std::memset(&entry, 0, sizeof entry);
-    entry.address = address;
-    entry.port = static_cast<std::uint16_t>(port);
-    entry.kindFlag = kind;
-    entry.state = SCALE_CLOSED;
-    std::snprintf(entry.addressText, sizeof entry.addressText, "%u.%u.%u.%u", address & 0xFF,
-                  (address >> 8) & 0xFF, (address >> 16) & 0xFF, (address >> 24) & 0xFF);
-    return true;
-}
-
 CLogoPanel::CLogoPanel(wxWindow* parent)
     : wxControl(parent, 138, wxDefaultPosition, wxSize(120, 30), wxBORDER_NONE)
 {

@@ -588,11 +588,13 @@ TEST(ScaleList, LocalScalesOfTheListFile)
                                            "ip003 = 127.0.0.1:8003\r\n"
                                            "IP004=127.0.0.1:0,C.portless\r\n"
                                            "IP005=127.0.0.1\r\n"
-                                           "IP006=127.0.0.1:73539,L.wraps\r\n"  // low 16 bits: 8003
+                                           "IP006=127.0.0.1:73539,L.wraps\r\n"  // no such port: left out
+                                           "IP007=127.0.0.300:8007,L.octet\r\n"  // no such address
                                            "IP003=127.0.0.1:8100\r\n"           // a second IP003 is ignored
                                            "IP199=127.0.0.1:8199,C.last\r\n"
                                            "IP200=127.0.0.1:8200,L.beyond\r\n");
-    EXPECT_EQ(LocalScalePorts(path), (std::vector<std::uint16_t>{8001, 8003, 8003, 8199}));
+    // The host lists exactly these scales from the same file.
+    EXPECT_EQ(LocalScalePorts(path), (std::vector<std::uint16_t>{8001, 8003, 8199}));
     EXPECT_TRUE(LocalScalePorts(path + ".missing").empty());
 }
 

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace scalesim {
@@ -46,6 +47,15 @@ enum class Fault {
 };
 
 struct FaultPlan {
+    FaultPlan() = default;
+    FaultPlan(Fault f, std::uint8_t code = REJECT_NO_RECORD, int count = -1,
+              std::chrono::milliseconds slowDelay = std::chrono::milliseconds(400), std::vector<Fault> faults = {},
+              int chance = 10, std::uint32_t start = 1)
+        : fault(f), rejectCode(code), frames(count), delay(slowDelay), mix(std::move(faults)), percent(chance),
+          seed(start)
+    {
+    }
+
     Fault fault = Fault::None;
     std::uint8_t rejectCode = REJECT_NO_RECORD;
     int frames = -1;  // how many of the next frames it applies to; -1 = until changed
