@@ -1,6 +1,11 @@
+#include <gtk/gtk.h>
+
+
+#include <wx/app.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 #include <wx/stattext.h>
+#include <wx/weakref.h>
 
 #include "Panels.h"
 #include "Resources.h"
@@ -153,6 +158,82 @@ TEST_F(Shell, ViewMenuTogglesBars)
     Command(ID_VIEW_STATUS_BAR);
     EXPECT_TRUE(m_frame->ToolBar()->IsShown());
     EXPECT_TRUE(m_frame->GetStatusBar()->IsShown());
+}
+
+TEST_F(Shell, OnlyTheMenusShortcutsReachCommands)
+{
+    WriteSettings("[STARTUP]\nLASTID=1\n");
+    InstallPlugin("Itemora");
+    ASSERT_NE(Start(), nullptr);
+    wxMenuItem* exit = m_frame->GetMenuBar()->FindItem(ID_APP_EXIT);
+    ASSERT_NE(exit, nullptr);
+    EXPECT_EQ(exit->GetItemLabel(), "Exit(&X)");
+    const struct {
+        guint key;
+        bool handled;
+        const char* call;  // what the plug-in heard, or ""
+    } cases[] = {
+        {GDK_KEY_q, false, ""},  // Exit has no shortcut
+        {GDK_KEY_n, true, "DataNew"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        ClearCalls();
+        // The frame's accelerators, as GTK runs them for a key press.
+        const gboolean handled =
+            gtk_accel_groups_activate(G_OBJECT(m_frame->GetHandle()), c.key, GDK_CONTROL_MASK);
+        EXPECT_EQ(handled != FALSE, c.handled);
+        if (m_frame->IsBeingDeleted() || wxTheApp->IsScheduledForDestruction(m_frame)) {
+            m_frame = nullptr;
+            FAIL() << "the program ended";
+        }
+        PumpEvents(20);
+        EXPECT_EQ(CallsOf({"DataNew", "DataCheckSave"}),
+                  c.call[0] != '\0' ? std::vector<std::string>{c.call} : std::vector<std::string>{});
+    }
+}
+
+TEST_F(Shell, EveryRoadOutAsksThePlugInFirst)
+{
+    enum Road { EXIT_COMMAND, WINDOW_CLOSE };
+    const struct {
+        Road road;
+        const char* answer;  // DataCheckSave's result
+        bool closes;
+    } cases[] = {
+        {EXIT_COMMAND, "2", false}, {WINDOW_CLOSE, "2", false},
+        {EXIT_COMMAND, "0", true},  {WINDOW_CLOSE, "1", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "road " << c.road << " answer " << c.answer);
+        WriteSettings("[STARTUP]\nLASTID=1\n");
+        InstallPlugin("Itemora");
+        ASSERT_NE(Start(), nullptr);
+        setenv("TESTPLUGIN_CHECKSAVE", c.answer, 1);
+        ClearCalls();
+        if (c.road == EXIT_COMMAND)
+            Command(ID_APP_EXIT);
+        else
+            gtk_window_close(GTK_WINDOW(m_frame->GetHandle()));  // the window manager's close button
+        const wxWeakRef<wxWindow> frame(m_frame);
+        const auto going = [&frame] {
+            return !frame || frame->IsBeingDeleted() || wxTheApp->IsScheduledForDestruction(frame.get());
+        };
+        ASSERT_TRUE(PumpUntil([&] { return !CallsOf({"DataCheckSave"}).empty(); }, 5000));
+        EXPECT_EQ(CallsOf({"DataCheckSave"}), std::vector<std::string>{std::string("DataCheckSave ") + c.answer});
+        EXPECT_EQ(PumpUntil(going, c.closes ? 5000 : 200), c.closes);
+        // The plug-in stays loaded at the end: no CodeExit.
+        EXPECT_TRUE(CallsOf({"CodeExit"}).empty());
+        if (c.closes) {
+            PumpEvents(20);
+            m_frame = nullptr;  // gone with its own close
+        } else {
+            EXPECT_TRUE(m_frame->IsShown());
+            EXPECT_EQ(View()->CurrentEditor(), 1);
+        }
+        unsetenv("TESTPLUGIN_CHECKSAVE");
+        Stop();
+    }
 }
 
 }  // namespace

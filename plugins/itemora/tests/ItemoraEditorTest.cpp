@@ -4,13 +4,16 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <typeinfo>
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/imaglist.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/weakref.h>
 
 #include "ItemoraTestSupport.h"
 #include "itemora/model/PluFile.h"
@@ -643,6 +646,65 @@ TEST_F(ItemoraEditor, KoreanRowsOnScreen)
     PumpEvents(100);
     const std::string shot = SaveScreenshot(m_frame, "itemora_editor");
     EXPECT_FALSE(shot.empty());
+}
+
+// Whether the window is closing or gone.
+std::function<bool()> Going(wxWindow* window)
+{
+    return [frame = wxWeakRef<wxWindow>(window)] {
+        return !frame || frame->IsBeingDeleted() || wxTheApp->IsScheduledForDestruction(frame.get());
+    };
+}
+
+TEST_F(ItemoraEditor, LeavingTheProgramAsksAboutUnsavedRows)
+{
+    enum Road { EXIT_COMMAND, WINDOW_CLOSE };
+    struct Case {
+        Road road;
+        int answer;
+        bool closes;
+        bool fileWritten;
+    };
+    const Case cases[] = {
+        {EXIT_COMMAND, IDCANCEL, false, false},
+        {WINDOW_CLOSE, IDCANCEL, false, false},
+        {EXIT_COMMAND, IDYES, true, true},
+        {WINDOW_CLOSE, IDNO, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "road " << c.road << " answer " << c.answer);
+        StartItemora();
+        const std::string path = WriteRows("kept.plu", Numbered({1, 2}));
+        AnswerFileDialogs({path});
+        Command(ID_FILE_OPEN_PLUGIN);
+        Click(IDC_ADD);
+        const std::string before = ReadFileBytes(path);
+        NewBoxes();
+        m_boxes->Answer(c.answer);
+        if (c.road == EXIT_COMMAND)
+            Command(ID_APP_EXIT);
+        else
+            m_frame->Close();
+        ASSERT_EQ(m_boxes->Texts(), std::vector<std::string>{"데이터가 변경 되었습니다. 저장 하시겠습니까?"});
+        const bool closing = PumpUntil(Going(m_frame), c.closes ? 5000 : 200);
+        EXPECT_EQ(closing, c.closes);
+        EXPECT_EQ(ReadFileBytes(path) != before, c.fileWritten);
+        if (c.closes) {
+            PumpEvents(20);
+            m_frame = nullptr;  // gone with its own close
+        } else {
+            EXPECT_EQ(Rows().size(), 3u);
+        }
+        Stop();
+    }
+    // Saved rows: nothing to ask, the program just ends.
+    StartItemora();
+    NewBoxes();
+    Command(ID_APP_EXIT);
+    EXPECT_TRUE(PumpUntil(Going(m_frame), 5000));
+    EXPECT_TRUE(m_boxes->Shown().empty());
+    PumpEvents(20);
+    m_frame = nullptr;
 }
 
 }  // namespace
