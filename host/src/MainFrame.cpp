@@ -178,8 +178,10 @@ bool CMainFrame::CreateBars()
             m_toolBar->AddSeparator();
             continue;
         }
-        m_toolBar->AddTool(b.id, wxString(), normal->GetBitmap(b.picture), disabled->GetBitmap(b.picture),
-                           wxITEM_NORMAL, kToolTips[i], kToolTips[i]);
+        // An editor's button stays pressed while that editor is current.
+        const wxItemKind kind = EditorIndexOfCommand(b.id) >= 0 ? wxITEM_CHECK : wxITEM_NORMAL;
+        m_toolBar->AddTool(b.id, wxString(), normal->GetBitmap(b.picture), disabled->GetBitmap(b.picture), kind,
+                           kToolTips[i], kToolTips[i]);
     }
     SetToolBar(m_toolBar);
 

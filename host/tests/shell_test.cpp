@@ -236,4 +236,43 @@ TEST_F(Shell, EveryRoadOutAsksThePlugInFirst)
     }
 }
 
+TEST_F(Shell, ToolBarShowsTheCurrentEditorPressed)
+{
+    WriteSettings("[STARTUP]\nLASTID=1\n");
+    InstallPlugin("Itemora");
+    InstallPlugin("Vovaduz");
+    ASSERT_NE(Start(), nullptr);
+    CMainToolBar* tools = m_frame->ToolBar();
+    const int editors[] = {ID_TOOL_PLU,    ID_TOOL_PADRIX, ID_TOOL_LABEL,     ID_TOOL_INGREDIENT,
+                           ID_TOOL_ORIGIN, ID_TOOL_CONFIG, ID_TOOL_PARAMETERS};
+    const auto pressed = [&] {
+        std::vector<int> out;
+        for (int id : editors)
+            if (tools->GetToolState(id))
+                out.push_back(id);
+        return out;
+    };
+    const struct {
+        int command;  // 0: as started
+        std::vector<int> pressed;
+    } cases[] = {
+        {0, {ID_TOOL_PLU}},
+        {ID_TOOL_CONFIG, {ID_TOOL_CONFIG}},
+        {ID_TOOL_PLU, {ID_TOOL_PLU}},
+        {ID_TOOL_LABEL, {}},  // no such library: no editor is current
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        if (c.command != 0)
+            Command(c.command);
+        EXPECT_TRUE(PumpUntil([&] { return pressed() == c.pressed; }, 3000));
+        if (c.command == ID_TOOL_CONFIG) {
+            EXPECT_FALSE(SaveScreenshot(tools, "toolbar_current_editor").empty());
+        }
+    }
+    // Open, Save, Upload and Download are plain buttons.
+    for (int id : {ID_FILE_OPEN_PLUGIN, ID_FILE_SAVE_PLUGIN, ID_COMM_UPLOAD, ID_COMM_DOWNLOAD})
+        EXPECT_FALSE(tools->FindById(id)->CanBeToggled()) << id;
+}
+
 }  // namespace
