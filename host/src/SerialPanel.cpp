@@ -50,8 +50,7 @@ wxBitmap MakeSerialPicture(int id)
     const bool open = id != IDB_PORT_CLOSED;
     wxBitmap picture(kPictureSize, kPictureSize, 24);
     wxMemoryDC dc(picture);
-    dc.SetBackground(wxBrush(PictureMask()));
-    dc.Clear();
+    BeginKeyedPicture(dc);
     // A nine-pin connector, blue while the port is open, grey while it is closed.
     const wxPoint shell[] = {{1, 4}, {20, 4}, {17, 15}, {4, 15}};
     dc.SetPen(wxPen(wxColour(40, 40, 60)));

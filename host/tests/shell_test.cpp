@@ -1,7 +1,9 @@
 #include <gtk/gtk.h>
 
+#include <set>
 
 #include <wx/app.h>
+#include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 #include <wx/stattext.h>
@@ -273,6 +275,51 @@ TEST_F(Shell, ToolBarShowsTheCurrentEditorPressed)
     // Open, Save, Upload and Download are plain buttons.
     for (int id : {ID_FILE_OPEN_PLUGIN, ID_FILE_SAVE_PLUGIN, ID_COMM_UPLOAD, ID_COMM_DOWNLOAD})
         EXPECT_FALSE(tools->FindById(id)->CanBeToggled()) << id;
+}
+
+// The distinct colours of the picture's shown pixels that touch a transparent one: where an
+// edge blended into the transparent colour, each shade of the blend is one more colour.
+std::set<unsigned long> EdgeColours(const wxBitmap& bitmap)
+{
+    const wxImage image = bitmap.ConvertToImage();
+    std::set<unsigned long> colours;
+    const int w = image.GetWidth(), h = image.GetHeight();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (image.IsTransparent(x, y))
+                continue;
+            bool edge = false;
+            for (const auto& [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+                const int nx = x + dx, ny = y + dy;
+                edge |= nx >= 0 && ny >= 0 && nx < w && ny < h && image.IsTransparent(nx, ny);
+            }
+            if (edge)
+                colours.insert(static_cast<unsigned long>(image.GetRed(x, y)) << 16 | image.GetGreen(x, y) << 8 |
+                               image.GetBlue(x, y));
+        }
+    return colours;
+}
+
+TEST_F(Shell, PicturesShowNoTransparentColourAtTheirEdges)
+{
+    WriteSettings("[STARTUP]\nLASTID=1\n[COMMUNICATION]\nNetwork Type=2\n");
+    InstallPlugin("Itemora");
+    ASSERT_NE(Start(), nullptr);
+    CMainToolBar* tools = m_frame->ToolBar();
+    const int buttons[] = {ID_FILE_OPEN_PLUGIN, ID_FILE_SAVE_PLUGIN, ID_TOOL_PLU, ID_TOOL_PADRIX,
+                           ID_TOOL_LABEL, ID_TOOL_INGREDIENT, ID_TOOL_ORIGIN, ID_TOOL_PARAMETERS,
+                           ID_COMM_UPLOAD, ID_COMM_DOWNLOAD, ID_TOOL_CONFIG};
+    for (int id : buttons) {
+        // One rounded frame around each button picture, in one colour.
+        EXPECT_EQ(EdgeColours(tools->FindById(id)->GetNormalBitmap()).size(), 1u) << id;
+        EXPECT_EQ(EdgeColours(tools->FindById(id)->GetDisabledBitmap()).size(), 1u) << id;
+    }
+    // The port pictures: the connector's outline, the lamp and the capture mark.
+    for (int id : {IDB_PORT_CLOSED, IDB_PORT_OPEN, IDB_PORT_CAPTURE}) {
+        const std::set<unsigned long> edges = EdgeColours(MakeSerialPicture(id));
+        EXPECT_GE(edges.size(), 2u) << id;
+        EXPECT_LE(edges.size(), 3u) << id;
+    }
 }
 
 }  // namespace
