@@ -273,7 +273,10 @@ bool CImageButton::SetBitmaps(int stripId, int imageCount, int top, int bottom, 
         const wxImage image = stripImage.GetSubImage(wxRect(i * W, 0, W, H));
         wxImage target(w, h);
         target.SetRGB(wxRect(0, 0, w, h), m_keyColor.Red(), m_keyColor.Green(), m_keyColor.Blue());
-        const int cw = W - l - r, ch = H - t - b;     // centre of the source
+        // Centre of the source. Borders that take the whole image leave it empty; the
+        // column (row) at their seam is stretched instead, so the frame still runs across.
+        const int cx = l < W - r ? l : std::max(l - 1, 0), cw = std::max(W - l - r, 1);
+        const int cy = t < H - b ? t : std::max(t - 1, 0), ch = std::max(H - t - b, 1);
         const int tw = w - l - r, th = h - t - b;     // centre of the picture
         // Corners unchanged.
         Blit(target, image, wxRect(0, 0, l, t), wxRect(0, 0, l, t));
@@ -281,11 +284,11 @@ bool CImageButton::SetBitmaps(int stripId, int imageCount, int top, int bottom, 
         Blit(target, image, wxRect(W - r, 0, r, t), wxRect(w - r, 0, r, t));
         Blit(target, image, wxRect(W - r, H - b, r, b), wxRect(w - r, h - b, r, b));
         // Edges and centre stretched.
-        Blit(target, image, wxRect(l, 0, cw, t), wxRect(l, 0, tw, t));
-        Blit(target, image, wxRect(l, H - b, cw, b), wxRect(l, h - b, tw, b));
-        Blit(target, image, wxRect(0, t, l, ch), wxRect(0, t, l, th));
-        Blit(target, image, wxRect(W - r, t, r, ch), wxRect(w - r, t, r, th));
-        Blit(target, image, wxRect(l, t, cw, ch), wxRect(l, t, tw, th));
+        Blit(target, image, wxRect(cx, 0, cw, t), wxRect(l, 0, tw, t));
+        Blit(target, image, wxRect(cx, H - b, cw, b), wxRect(l, h - b, tw, b));
+        Blit(target, image, wxRect(0, cy, l, ch), wxRect(0, t, l, th));
+        Blit(target, image, wxRect(W - r, cy, r, ch), wxRect(w - r, t, r, th));
+        Blit(target, image, wxRect(cx, cy, cw, ch), wxRect(l, t, tw, th));
         target.SetMaskColour(m_keyColor.Red(), m_keyColor.Green(), m_keyColor.Blue());
         m_pictures[static_cast<size_t>(i)] = wxBitmap(target);
         if (!m_pictures[static_cast<size_t>(i)].IsOk())

@@ -10,6 +10,7 @@
 #include <wx/weakref.h>
 
 #include "Panels.h"
+#include "Pictures.h"
 #include "Resources.h"
 #include "host_fixture.h"
 
@@ -320,6 +321,42 @@ TEST_F(Shell, PicturesShowNoTransparentColourAtTheirEdges)
         EXPECT_GE(edges.size(), 2u) << id;
         EXPECT_LE(edges.size(), 3u) << id;
     }
+}
+
+TEST_F(Shell, SerialButtonsFitTheirPanelAndKeepTheirFrames)
+{
+    WriteSettings("[STARTUP]\nLASTID=1\n[COMMUNICATION]\nNetwork Type=2\n");
+    InstallPlugin("Itemora");
+    ASSERT_NE(Start(), nullptr);
+    PumpEvents(100);
+    CSerialPanel* panel = m_frame->SerialPanel();
+    ASSERT_NE(panel, nullptr);
+    // The panel lies whole inside the tool bar, the buttons whole inside the panel, one above the other.
+    const wxRect bar(m_frame->ToolBar()->GetClientSize());
+    EXPECT_TRUE(bar.Contains(panel->GetRect())) << panel->GetRect().height << " in " << bar.height;
+    CImageButton* connect = panel->ConnectButton();
+    CImageButton* disconnect = panel->DisconnectButton();
+    EXPECT_LE(connect->GetRect().GetBottom(), disconnect->GetRect().GetTop() - 1);
+    const int stripHeight = MakeButtonStrip(kConnectButtonStrip).GetHeight();
+    for (CImageButton* button : {connect, disconnect}) {
+        SCOPED_TRACE(button->GetLabel());
+        EXPECT_TRUE(wxRect(panel->GetClientSize()).Contains(button->GetRect()));
+        for (int which : {CImageButton::PICTURE_NORMAL, CImageButton::PICTURE_PRESSED, CImageButton::PICTURE_FOCUSED}) {
+            const wxImage picture = button->StatePicture(which).ConvertToImage();
+            const int w = picture.GetWidth(), h = picture.GetHeight();
+            ASSERT_GE(h, stripHeight);
+            // The frame runs unbroken along the top and the bottom, and the face behind the
+            // caption is filled: no transparent pixel between the rounded corners.
+            int holes = 0;
+            for (int x = 5; x < w - 5; ++x)
+                for (int y : {0, h / 2, h - 1})
+                    holes += picture.IsTransparent(x, y);
+            for (int y = 5; y < h - 5; ++y)
+                holes += picture.IsTransparent(0, y) + picture.IsTransparent(w / 2, y) + picture.IsTransparent(w - 1, y);
+            EXPECT_EQ(holes, 0) << which;
+        }
+    }
+    EXPECT_FALSE(SaveScreenshot(m_frame->ToolBar(), "serial_panel_toolbar").empty());
 }
 
 }  // namespace
