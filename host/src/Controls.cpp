@@ -232,6 +232,8 @@ wxBEGIN_EVENT_TABLE(CImageButton, wxControl)
     EVT_MOUSE_CAPTURE_LOST(CImageButton::OnCaptureLost)
     EVT_SET_FOCUS(CImageButton::OnFocus)
     EVT_KILL_FOCUS(CImageButton::OnFocus)
+    EVT_KEY_DOWN(CImageButton::OnKeyDown)
+    EVT_KEY_UP(CImageButton::OnKeyUp)
 wxEND_EVENT_TABLE()
 
 CImageButton::CImageButton(wxWindow* parent, wxWindowID id, const wxString& label, const wxPoint& pos,
@@ -374,11 +376,43 @@ void CImageButton::OnLeftUp(wxMouseEvent& event)
     const bool click = m_pressed && wxRect(GetClientSize()).Contains(event.GetPosition());
     m_pressed = false;
     Refresh();
-    if (click) {
-        wxCommandEvent cmd(wxEVT_BUTTON, GetId());
-        cmd.SetEventObject(this);
-        ProcessWindowEvent(cmd);
+    if (click)
+        Click();
+}
+
+void CImageButton::Click()
+{
+    wxCommandEvent cmd(wxEVT_BUTTON, GetId());
+    cmd.SetEventObject(this);
+    ProcessWindowEvent(cmd);
+}
+
+// As a push button: Space shows the button pressed and clicks it when let go, Enter clicks at once.
+void CImageButton::OnKeyDown(wxKeyEvent& event)
+{
+    const int key = event.GetKeyCode();
+    if (!IsEnabled() || (key != WXK_SPACE && key != WXK_RETURN && key != WXK_NUMPAD_ENTER)) {
+        event.Skip();
+        return;
     }
+    if (key != WXK_SPACE) {
+        Click();
+    } else if (!m_pressed) {
+        m_pressed = true;
+        Refresh();
+    }
+}
+
+void CImageButton::OnKeyUp(wxKeyEvent& event)
+{
+    if (event.GetKeyCode() != WXK_SPACE || !m_pressed || HasCapture()) {
+        event.Skip();
+        return;
+    }
+    m_pressed = false;
+    Refresh();
+    if (IsEnabled())
+        Click();
 }
 
 void CImageButton::OnCaptureLost(wxMouseCaptureLostEvent&)
@@ -389,6 +423,9 @@ void CImageButton::OnCaptureLost(wxMouseCaptureLostEvent&)
 
 void CImageButton::OnFocus(wxFocusEvent& event)
 {
+    // A press by the keyboard ends with the focus; one by the mouse ends with the capture.
+    if (event.GetEventType() == wxEVT_KILL_FOCUS && !HasCapture())
+        m_pressed = false;
     Refresh();
     event.Skip();
 }
