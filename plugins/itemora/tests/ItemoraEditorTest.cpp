@@ -10,6 +10,7 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/combobox.h>
+#include <wx/filedlg.h>
 #include <wx/imaglist.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -705,6 +706,29 @@ TEST_F(ItemoraEditor, LeavingTheProgramAsksAboutUnsavedRows)
     EXPECT_TRUE(m_boxes->Shown().empty());
     PumpEvents(20);
     m_frame = nullptr;
+}
+
+TEST_F(ItemoraEditor, OpenDialogListsTwoFilters)
+{
+    StartItemora();
+    // The real file dialog this time, answered before it shows.
+    SetFileDialogHook(nullptr);
+    wxArrayString descriptions, patterns;
+    DialogScript script([&](wxDialog* dlg) {
+        auto* files = dynamic_cast<wxFileDialog*>(dlg);
+        EXPECT_NE(files, nullptr);
+        if (files != nullptr)
+            wxParseCommonDialogsFilter(files->GetWildcard(), descriptions, patterns);
+        return wxID_CANCEL;
+    });
+    Command(ID_FILE_OPEN_PLUGIN);
+    EXPECT_EQ(script.Entered(), 1);
+    ASSERT_EQ(descriptions.size(), 2u);
+    EXPECT_EQ(descriptions[0], "PLU (*.plu)");
+    EXPECT_EQ(patterns[0], "*.plu");
+    EXPECT_EQ(descriptions[1], "All Types (*.*)");
+    EXPECT_EQ(patterns[1], "*.*");
+    EXPECT_TRUE(Rows().empty());
 }
 
 }  // namespace
