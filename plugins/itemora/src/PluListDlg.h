@@ -102,6 +102,7 @@ private:
     void OnPluColumnClick(wxListEvent& event);
     void OnPluActivated(wxListEvent& event);
     void OnPluListClick(wxMouseEvent& event);
+    void OnPluListDoubleClick(wxMouseEvent& event);
     void OnScaleChecked(wxListEvent& event);
     void OnScaleColumnClick(wxListEvent& event);
 

@@ -731,4 +731,57 @@ TEST_F(ItemoraEditor, OpenDialogListsTwoFilters)
     EXPECT_TRUE(Rows().empty());
 }
 
+TEST_F(ItemoraEditor, DoubleClickOnEmptyListSpaceSaysThereIsNoPlu)
+{
+    StartItemora();
+    OpenRows(Numbered({4, 5}));
+    PumpEvents(50);
+    wxListCtrl* list = PluList();
+    wxWindow* items = nullptr;
+    for (wxWindow* child : list->GetChildren())
+        if (std::string(typeid(*child).name()).find("wxListMainWindow") != std::string::npos)
+            items = child;
+    ASSERT_NE(items, nullptr);
+    wxRect second;
+    ASSERT_TRUE(list->GetItemRect(1, second));
+    const wxPoint onRow = items->ScreenToClient(list->ClientToScreen(second.GetPosition())) + wxPoint(10, 3);
+    const wxPoint justBelow(10, onRow.y + second.height);
+    const wxPoint below(10, onRow.y + 5 * second.height);
+    ASSERT_LT(below.y, items->GetClientSize().y);
+    std::vector<long> edited;
+    DialogScript script([&](wxDialog* dlg) {
+        edited.push_back(TextToInt(EditText(dlg, IDC_EDIT_PLU_NO)));
+        return wxID_CANCEL;
+    });
+    // A double click as the toolkit delivers it: press, release, press, double click, release.
+    const auto doubleClick = [&](const wxPoint& at) {
+        for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DOWN, wxEVT_LEFT_DCLICK, wxEVT_LEFT_UP}) {
+            wxMouseEvent event(type);
+            event.SetEventObject(items);
+            event.SetPosition(at);
+            event.m_leftDown = type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_DCLICK;
+            items->GetEventHandler()->ProcessEvent(event);
+        }
+        PumpEvents(20);
+    };
+    const struct {
+        const char* what;
+        wxPoint at;
+        std::vector<long> edited;
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {"on the second row", onRow, {5}, {}},
+        {"just below the last row", justBelow, {}, {"PLU가 없습니다!!!"}},
+        {"below the rows", below, {}, {"PLU가 없습니다!!!"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        edited.clear();
+        NewBoxes();
+        doubleClick(c.at);
+        EXPECT_EQ(edited, c.edited);
+        EXPECT_EQ(m_boxes->Texts(), c.boxes);
+    }
+}
+
 }  // namespace
