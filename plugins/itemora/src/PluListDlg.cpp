@@ -69,6 +69,8 @@ CPluListDlg::~CPluListDlg() { OnEditorDestroyed(this); }
 
 void CPluListDlg::CreateControls()
 {
+    // Set before the controls are made, so that every one of them takes it.
+    SetFont(wxFont(wxFontInfo(kDialogFontPoints).FaceName(U(kDialogFontFace))));
     // The panel frame holds the left controls, so that they always lie above it.
     m_leftPanel = new wxPanel(this, IDC_PANEL_FRAME, wxPoint(0, 0), wxSize(kPanelWidth, GetClientSize().y),
                               wxBORDER_THEME | wxTAB_TRAVERSAL);

@@ -1,5 +1,6 @@
 // Itemora in the real host, in-process under Xvfb: the editor dialog, the PLU Edit dialog,
 // the File commands and the scale list, driven through windows, commands and entry points.
+#include <gtk/gtk.h>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -782,6 +783,35 @@ TEST_F(ItemoraEditor, DoubleClickOnEmptyListSpaceSaysThereIsNoPlu)
         EXPECT_EQ(edited, c.edited);
         EXPECT_EQ(m_boxes->Texts(), c.boxes);
     }
+}
+
+TEST_F(ItemoraEditor, DialogsAskForTheirFontByName)
+{
+    StartItemora();
+    OpenRows(Numbered({1}));
+    const auto expectFont = [](wxWindow* window) {
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->GetFont().GetFaceName().utf8_string(), "굴림") << window->GetName();
+        EXPECT_EQ(window->GetFont().GetPointSize(), 10) << window->GetName();
+    };
+    expectFont(Dlg());
+    for (int id : {IDC_ADD, IDC_TITLE, IDC_RANGE_FROM, IDC_PLU_LIST})
+        expectFont(Control(id));
+    DialogScript script([&](wxDialog* dlg) {
+        expectFont(dlg);
+        for (int id : {IDC_EDIT_NAME1, IDC_EDIT_OK})
+            expectFont(dlg->FindWindow(id));
+        // Shown for a moment without its modal loop, for the picture.
+        dlg->Show();
+        PumpUntil([dlg] { return gtk_widget_get_realized(static_cast<GtkWidget*>(dlg->GetHandle())) != FALSE; }, 3000);
+        PumpEvents(50);
+        EXPECT_FALSE(SaveScreenshot(dlg, "plu_edit_dialog").empty());
+        dlg->Hide();
+        return wxID_CANCEL;
+    });
+    Activate(0);
+    EXPECT_EQ(script.Entered(), 1);
+    EXPECT_FALSE(SaveScreenshot(m_frame, "itemora_editor_font").empty());
 }
 
 }  // namespace
