@@ -232,6 +232,8 @@ wxBEGIN_EVENT_TABLE(CImageButton, wxControl)
     EVT_MOUSE_CAPTURE_LOST(CImageButton::OnCaptureLost)
     EVT_SET_FOCUS(CImageButton::OnFocus)
     EVT_KILL_FOCUS(CImageButton::OnFocus)
+    EVT_KEY_DOWN(CImageButton::OnKeyDown)
+    EVT_KEY_UP(CImageButton::OnKeyUp)
 wxEND_EVENT_TABLE()
 
 CImageButton::CImageButton(wxWindow* parent, wxWindowID id, const wxString& label, const wxPoint& pos,
@@ -273,7 +275,10 @@ bool CImageButton::SetBitmaps(int stripId, int imageCount, int top, int bottom, 
         const wxImage image = stripImage.GetSubImage(wxRect(i * W, 0, W, H));
         wxImage target(w, h);
         target.SetRGB(wxRect(0, 0, w, h), m_keyColor.Red(), m_keyColor.Green(), m_keyColor.Blue());
-        const int cw = W - l - r, ch = H - t - b;     // centre of the source
+        // Centre of the source. Borders that take the whole image leave it empty; the
+        // column (row) at their seam is stretched instead, so the frame still runs across.
+        const int cx = l < W - r ? l : std::max(l - 1, 0), cw = std::max(W - l - r, 1);
+        const int cy = t < H - b ? t : std::max(t - 1, 0), ch = std::max(H - t - b, 1);
         const int tw = w - l - r, th = h - t - b;     // centre of the picture
         // Corners unchanged.
         Blit(target, image, wxRect(0, 0, l, t), wxRect(0, 0, l, t));
@@ -281,11 +286,11 @@ bool CImageButton::SetBitmaps(int stripId, int imageCount, int top, int bottom, 
         Blit(target, image, wxRect(W - r, 0, r, t), wxRect(w - r, 0, r, t));
         Blit(target, image, wxRect(W - r, H - b, r, b), wxRect(w - r, h - b, r, b));
         // Edges and centre stretched.
-        Blit(target, image, wxRect(l, 0, cw, t), wxRect(l, 0, tw, t));
-        Blit(target, image, wxRect(l, H - b, cw, b), wxRect(l, h - b, tw, b));
-        Blit(target, image, wxRect(0, t, l, ch), wxRect(0, t, l, th));
-        Blit(target, image, wxRect(W - r, t, r, ch), wxRect(w - r, t, r, th));
-        Blit(target, image, wxRect(l, t, cw, ch), wxRect(l, t, tw, th));
+        Blit(target, image, wxRect(cx, 0, cw, t), wxRect(l, 0, tw, t));
+        Blit(target, image, wxRect(cx, H - b, cw, b), wxRect(l, h - b, tw, b));
+        Blit(target, image, wxRect(0, cy, l, ch), wxRect(0, t, l, th));
+        Blit(target, image, wxRect(W - r, cy, r, ch), wxRect(w - r, t, r, th));
+        Blit(target, image, wxRect(cx, cy, cw, ch), wxRect(l, t, tw, th));
         target.SetMaskColour(m_keyColor.Red(), m_keyColor.Green(), m_keyColor.Blue());
         m_pictures[static_cast<size_t>(i)] = wxBitmap(target);
         if (!m_pictures[static_cast<size_t>(i)].IsOk())
@@ -371,11 +376,43 @@ void CImageButton::OnLeftUp(wxMouseEvent& event)
     const bool click = m_pressed && wxRect(GetClientSize()).Contains(event.GetPosition());
     m_pressed = false;
     Refresh();
-    if (click) {
-        wxCommandEvent cmd(wxEVT_BUTTON, GetId());
-        cmd.SetEventObject(this);
-        ProcessWindowEvent(cmd);
+    if (click)
+        Click();
+}
+
+void CImageButton::Click()
+{
+    wxCommandEvent cmd(wxEVT_BUTTON, GetId());
+    cmd.SetEventObject(this);
+    ProcessWindowEvent(cmd);
+}
+
+// As a push button: Space shows the button pressed and clicks it when let go, Enter clicks at once.
+void CImageButton::OnKeyDown(wxKeyEvent& event)
+{
+    const int key = event.GetKeyCode();
+    if (!IsEnabled() || (key != WXK_SPACE && key != WXK_RETURN && key != WXK_NUMPAD_ENTER)) {
+        event.Skip();
+        return;
     }
+    if (key != WXK_SPACE) {
+        Click();
+    } else if (!m_pressed) {
+        m_pressed = true;
+        Refresh();
+    }
+}
+
+void CImageButton::OnKeyUp(wxKeyEvent& event)
+{
+    if (event.GetKeyCode() != WXK_SPACE || !m_pressed || HasCapture()) {
+        event.Skip();
+        return;
+    }
+    m_pressed = false;
+    Refresh();
+    if (IsEnabled())
+        Click();
 }
 
 void CImageButton::OnCaptureLost(wxMouseCaptureLostEvent&)
@@ -386,6 +423,9 @@ void CImageButton::OnCaptureLost(wxMouseCaptureLostEvent&)
 
 void CImageButton::OnFocus(wxFocusEvent& event)
 {
+    // A press by the keyboard ends with the focus; one by the mouse ends with the capture.
+    if (event.GetEventType() == wxEVT_KILL_FOCUS && !HasCapture())
+        m_pressed = false;
     Refresh();
     event.Skip();
 }

@@ -150,6 +150,10 @@ private:
     void OnLeftUp(wxMouseEvent& event);
     void OnCaptureLost(wxMouseCaptureLostEvent&);
     void OnFocus(wxFocusEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
+    void OnKeyUp(wxKeyEvent& event);
+    // Tells the parent, as a push button's click does.
+    void Click();
 
     int m_sliced = 0;
     int m_stripId = 0;

@@ -101,7 +101,7 @@ wxBEGIN_EVENT_TABLE(CMainFrame, wxDocParentFrame)
     EVT_UPDATE_UI(ID_VIEW_TOOLBAR, CMainFrame::OnUpdateViewToolBar)
     EVT_UPDATE_UI(ID_VIEW_STATUS_BAR, CMainFrame::OnUpdateViewStatusBar)
     EVT_MENU(wxID_ABOUT, CMainFrame::OnAbout)
-    EVT_MENU(wxID_EXIT, CMainFrame::OnExit)
+    EVT_MENU(ID_APP_EXIT, CMainFrame::OnExit)
     EVT_IDLE(CMainFrame::OnIdle)
 wxEND_EVENT_TABLE()
 
@@ -112,6 +112,9 @@ CMainFrame::CMainFrame(wxDocManager* manager, const wxString& title)
 
 bool CMainFrame::Init()
 {
+    // Bound rather than in the table: the document frame's own close handler, which ends
+    // the program, is bound too, and the handler bound last runs first.
+    Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
     CreateMenus();
     if (!CreateBars())
         return false;
@@ -151,9 +154,7 @@ void CMainFrame::CreateMenus()
                 continue;
             }
             int id = item.id;
-            if (id == ID_APP_EXIT)
-                id = wxID_EXIT;
-            else if (id == ID_APP_ABOUT)
+            if (id == ID_APP_ABOUT)
                 id = wxID_ABOUT;
             if (item.check)
                 menu->AppendCheckItem(id, FromUtf8(item.text));
@@ -177,8 +178,10 @@ bool CMainFrame::CreateBars()
             m_toolBar->AddSeparator();
             continue;
         }
-        m_toolBar->AddTool(b.id, wxString(), normal->GetBitmap(b.picture), disabled->GetBitmap(b.picture),
-                           wxITEM_NORMAL, kToolTips[i], kToolTips[i]);
+        // An editor's button stays pressed while that editor is current.
+        const wxItemKind kind = EditorIndexOfCommand(b.id) >= 0 ? wxITEM_CHECK : wxITEM_NORMAL;
+        m_toolBar->AddTool(b.id, wxString(), normal->GetBitmap(b.picture), disabled->GetBitmap(b.picture), kind,
+                           kToolTips[i], kToolTips[i]);
     }
     SetToolBar(m_toolBar);
 
@@ -284,6 +287,18 @@ void CMainFrame::OnAbout(wxCommandEvent&)
 }
 
 void CMainFrame::OnExit(wxCommandEvent&) { Close(); }
+
+void CMainFrame::OnClose(wxCloseEvent& event)
+{
+    // Every road out passes here: the editor may keep its unsaved data (and the program).
+    CPelmoraCtrl* view = GetActiveView();
+    PFN_IntVoid checkSave = view != nullptr ? view->Functions().DataCheckSave : nullptr;
+    if (event.CanVeto() && checkSave != nullptr && checkSave() == 2) {
+        event.Veto();
+        return;
+    }
+    event.Skip();
+}
 
 void CMainFrame::OnIdle(wxIdleEvent& event)
 {

@@ -67,6 +67,7 @@ private:
     void OnUpdateViewStatusBar(wxUpdateUIEvent& event);
     void OnAbout(wxCommandEvent&);
     void OnExit(wxCommandEvent&);
+    void OnClose(wxCloseEvent& event);
     void OnIdle(wxIdleEvent& event);
 
     std::string m_settingsTail = "\\Config\\Morvane.ini";

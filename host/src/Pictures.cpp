@@ -4,6 +4,14 @@
 #include <wx/font.h>
 #include <wx/graphics.h>
 
+void BeginKeyedPicture(wxMemoryDC& dc)
+{
+    if (wxGraphicsContext* gc = dc.GetGraphicsContext())
+        gc->SetAntialiasMode(wxANTIALIAS_NONE);
+    dc.SetBackground(wxBrush(PictureMask()));
+    dc.Clear();
+}
+
 namespace {
 
 // One picture per button, in tool bar order.
@@ -58,8 +66,7 @@ wxBitmap MakeToolbarStrip(ToolPictureForm form, bool korean)
 {
     wxBitmap strip(kToolButtonWidth * kToolButtonCount, kToolButtonHeight, 24);
     wxMemoryDC dc(strip);
-    dc.SetBackground(wxBrush(PictureMask()));
-    dc.Clear();
+    BeginKeyedPicture(dc);
     wxFont font(wxFontInfo(7).Bold().Family(wxFONTFAMILY_SWISS));
     dc.SetFont(font);
     for (int i = 0; i < kToolButtonCount; ++i) {
@@ -77,7 +84,13 @@ wxBitmap MakeToolbarStrip(ToolPictureForm form, bool korean)
             dc.DrawRectangle(x + 8, 5, kToolButtonWidth - 16, 6);
         dc.SetTextForeground(form == ToolPictureForm::Disabled ? wxColour(235, 235, 235) : *wxWHITE);
         wxSize ext = dc.GetTextExtent(look.word);
+        // The word lies on the button's face, clear of the transparent colour: it may be smooth.
+        wxGraphicsContext* gc = dc.GetGraphicsContext();
+        if (gc != nullptr)
+            gc->SetAntialiasMode(wxANTIALIAS_DEFAULT);
         dc.DrawText(look.word, x + (kToolButtonWidth - ext.x) / 2, 13 + (14 - ext.y) / 2);
+        if (gc != nullptr)
+            gc->SetAntialiasMode(wxANTIALIAS_NONE);
     }
     dc.SelectObject(wxNullBitmap);
     return strip;
@@ -109,11 +122,7 @@ wxBitmap DrawButtonStrip(int imageWidth, int imageHeight)
 {
     wxBitmap strip(imageWidth * 5, imageHeight, 24);
     wxMemoryDC dc(strip);
-    // Edges blended into the key colour would show as pink fringes.
-    if (wxGraphicsContext* gc = dc.GetGraphicsContext())
-        gc->SetAntialiasMode(wxANTIALIAS_NONE);
-    dc.SetBackground(wxBrush(PictureMask()));
-    dc.Clear();
+    BeginKeyedPicture(dc);
     for (int i = 0; i < 5; ++i) {
         const int x = i * imageWidth;
         const wxColour body(kStateBodies[i][0], kStateBodies[i][1], kStateBodies[i][2]);

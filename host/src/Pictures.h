@@ -4,6 +4,8 @@
 #include <wx/bitmap.h>
 #include <wx/colour.h>
 
+class wxMemoryDC;
+
 constexpr int kToolButtonWidth = 36;
 constexpr int kToolButtonHeight = 31;
 constexpr int kToolButtonCount = 11;
@@ -12,6 +14,10 @@ enum class ToolPictureForm { Normal, Hot, Disabled };
 
 // The transparent colour of every strip.
 inline wxColour PictureMask() { return wxColour(255, 0, 255); }
+
+// Clears a picture to the transparent colour and turns smoothing off: an edge blended into
+// that colour is no longer transparent and shows as a pink fringe.
+void BeginKeyedPicture(wxMemoryDC& dc);
 
 // A strip of the eleven button pictures side by side on magenta.
 wxBitmap MakeToolbarStrip(ToolPictureForm form, bool korean);

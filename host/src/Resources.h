@@ -28,10 +28,11 @@ enum HostCommand : int {
     ID_TOOL_ORIGIN = ToolkitId(32794),
     ID_TOOL_PARAMETERS = ToolkitId(32795),
     ID_APP_ABOUT = 57664,
-    ID_APP_EXIT = 57665,
-    // The framework's View commands; the toolkit wants menu ids below 0x7FFF.
+    // The framework's View commands and Exit; the toolkit wants menu ids below 0x7FFF. Exit
+    // is not the toolkit's stock Exit either, which would bring a Ctrl+Q of its own.
     ID_VIEW_TOOLBAR = 0x7F00,
     ID_VIEW_STATUS_BAR = 0x7F01,
+    ID_APP_EXIT = 0x7F02,
     ID_MENU_SEPARATOR = 0,
 };
 

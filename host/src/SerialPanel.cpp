@@ -21,6 +21,10 @@
 namespace {
 
 constexpr int kPictureSize = 22;
+// Each button is as tall as its strip's pictures: a shorter one would cut the frame's
+// unstretched top and bottom borders into each other across the caption.
+constexpr int kButtonHeight = 22;
+constexpr int kPanelHeight = 2 * kButtonHeight;
 
 // DLG_SERIAL_BKCOLOR: "r,g,b", each field 128 when missing; only digits and signs count.
 wxColour ParseColour(const char* text)
@@ -50,8 +54,7 @@ wxBitmap MakeSerialPicture(int id)
     const bool open = id != IDB_PORT_CLOSED;
     wxBitmap picture(kPictureSize, kPictureSize, 24);
     wxMemoryDC dc(picture);
-    dc.SetBackground(wxBrush(PictureMask()));
-    dc.Clear();
+    BeginKeyedPicture(dc);
     // A nine-pin connector, blue while the port is open, grey while it is closed.
     const wxPoint shell[] = {{1, 4}, {20, 4}, {17, 15}, {4, 15}};
     dc.SetPen(wxPen(wxColour(40, 40, 60)));
@@ -78,7 +81,7 @@ wxBitmap MakeSerialPicture(int id)
 }
 
 CSerialPanel::CSerialPanel(wxWindow* parent)
-    : CCommPanelBase(parent, IDD_SERIAL_PANEL, wxSize(120, 34)), m_resendTimer(this, TIMER_RESEND)
+    : CCommPanelBase(parent, IDD_SERIAL_PANEL, wxSize(120, kPanelHeight)), m_resendTimer(this, TIMER_RESEND)
 {
     char colour[64];
     GetPrivateProfileString("DIALOG", "DLG_SERIAL_BKCOLOR", "128,128,128", colour, sizeof colour,
@@ -88,10 +91,11 @@ CSerialPanel::CSerialPanel(wxWindow* parent)
 
     m_boldFont.SetBold(true);
     // The slot is 120 pixels wide: the picture at the left, the two buttons stacked beside it.
-    m_picture = new wxStaticBitmap(this, IDC_PICTURE, MakeSerialPicture(IDB_PORT_CLOSED), wxPoint(1, 6),
-                                   wxSize(kPictureSize, kPictureSize));
-    m_connect = new CImageButton(this, IDC_CONNECT, wxString(), wxPoint(25, 0), wxSize(95, 17));
-    m_disconnect = new CImageButton(this, IDC_DISCONNECT, wxString(), wxPoint(25, 17), wxSize(95, 17));
+    m_picture = new wxStaticBitmap(this, IDC_PICTURE, MakeSerialPicture(IDB_PORT_CLOSED),
+                                   wxPoint(1, (kPanelHeight - kPictureSize) / 2), wxSize(kPictureSize, kPictureSize));
+    m_connect = new CImageButton(this, IDC_CONNECT, wxString(), wxPoint(25, 0), wxSize(95, kButtonHeight));
+    m_disconnect =
+        new CImageButton(this, IDC_DISCONNECT, wxString(), wxPoint(25, kButtonHeight), wxSize(95, kButtonHeight));
     for (CImageButton* b : {m_connect, m_disconnect}) {
         b->SetBitmaps(kConnectButtonStrip, 5, 11, 11, 20, 20);
         b->SetTextColor(wxColour(0, 0, 0x50));

@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
@@ -108,6 +110,50 @@ TEST_F(Controls, ImageButtonKeepsItsOwnCaptionFont)
     EXPECT_EQ(button->CaptionFont().GetFontWeight(), FW_BOLD);
     EXPECT_EQ(button->CaptionFont().GetFontName(), "Arial");
     EXPECT_TRUE(button->CaptionFont().IsOk());
+}
+
+TEST_F(Controls, ImageButtonIsPressedWithSpaceOrEnter)
+{
+    auto* button = new CImageButton(m_frame, 5, "Connect", wxPoint(0, 0), wxSize(95, 22));
+    ASSERT_TRUE(button->SetBitmaps(kConnectButtonStrip, 5, 11, 11, 20, 20));
+    int clicks = 0;
+    m_frame->Bind(wxEVT_BUTTON, [&](wxCommandEvent& e) { clicks += e.GetId() == 5; });
+    const auto key = [&](wxEventType type, int code) {
+        wxKeyEvent event(type);
+        event.m_keyCode = code;
+        event.SetEventObject(button);
+        button->ProcessWindowEvent(event);
+    };
+    const struct {
+        const char* what;
+        bool enabled;
+        std::vector<std::pair<wxEventType, int>> keys;
+        int clicks;
+    } cases[] = {
+        // Space clicks when it is let go, as a push button does.
+        {"space down", true, {{wxEVT_KEY_DOWN, WXK_SPACE}}, 0},
+        {"space down and up", true, {{wxEVT_KEY_DOWN, WXK_SPACE}, {wxEVT_KEY_UP, WXK_SPACE}}, 1},
+        {"space held", true, {{wxEVT_KEY_DOWN, WXK_SPACE}, {wxEVT_KEY_DOWN, WXK_SPACE}, {wxEVT_KEY_UP, WXK_SPACE}}, 1},
+        {"space up alone", true, {{wxEVT_KEY_UP, WXK_SPACE}}, 0},
+        {"enter", true, {{wxEVT_KEY_DOWN, WXK_RETURN}}, 1},
+        {"keypad enter", true, {{wxEVT_KEY_DOWN, WXK_NUMPAD_ENTER}}, 1},
+        {"another key", true, {{wxEVT_KEY_DOWN, 'A'}, {wxEVT_KEY_UP, 'A'}}, 0},
+        {"disabled", false, {{wxEVT_KEY_DOWN, WXK_RETURN}, {wxEVT_KEY_DOWN, WXK_SPACE}, {wxEVT_KEY_UP, WXK_SPACE}}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        button->Enable(c.enabled);
+        clicks = 0;
+        for (const auto& [type, code] : c.keys)
+            key(type, code);
+        EXPECT_EQ(clicks, c.clicks);
+        // A press that never ended goes with the focus.
+        wxFocusEvent lost(wxEVT_KILL_FOCUS, button->GetId());
+        lost.SetEventObject(button);
+        button->ProcessWindowEvent(lost);
+        key(wxEVT_KEY_UP, WXK_SPACE);
+        EXPECT_EQ(clicks, c.clicks);
+    }
 }
 
 TEST_F(Controls, ColorStaticReplacesItsBrush)

@@ -12,6 +12,7 @@
 #include <wx/statbmp.h>
 
 #include "common/FrameChecksum.h"
+#include "LineRates.h"
 #include "Panels.h"
 #include "PtyPair.h"
 #include "host_fixture.h"
@@ -252,6 +253,27 @@ TEST_F(SerialPanelTest, PortNumberFromTheSettingsAtEveryOpening)
     }
 }
 
+TEST_F(SerialPanelTest, SpeedsThatTermiosDoesNotName)
+{
+    PtyPair line;
+    ASSERT_TRUE(line.Ok());
+    MapPort(1, line.SlavePath());
+    StartSerial();
+    for (int speed : {14400, 56000, 128000, 256000}) {
+        SCOPED_TRACE(speed);
+        Settings("RS232C speed=" + std::to_string(speed) + "\n");
+        m_beeps.clear();
+        Press(CSerialPanel::IDC_CONNECT);
+        ASSERT_TRUE(Panel()->IsOpen());
+        EXPECT_EQ(BeepTexts(), std::vector<std::string>{kOpenBeep});
+        LineRates rates;
+        ASSERT_TRUE(ReadLineRates(line.Master(), rates));
+        EXPECT_EQ(rates.output, static_cast<unsigned>(speed));
+        EXPECT_EQ(rates.input, static_cast<unsigned>(speed));
+        Press(CSerialPanel::IDC_DISCONNECT);
+    }
+}
+
 TEST_F(SerialPanelTest, PortThatCannotBeOpened)
 {
     PtyPair line;
@@ -267,7 +289,7 @@ TEST_F(SerialPanelTest, PortThatCannotBeOpened)
         {"missing device", "/nonexistent/ttyX9", "", false},
         {"not a terminal", plainFile.string(), "", false},
         {"busy", line.SlavePath(), "", true},
-        {"speed the line cannot run at", line.SlavePath(), "RS232C speed=12345\n", false},
+        {"no speed at all", line.SlavePath(), "RS232C speed=0\n", false},
     };
     StartSerial();
     for (const auto& c : cases) {

@@ -1,8 +1,16 @@
+#include <gtk/gtk.h>
+
+#include <set>
+
+#include <wx/app.h>
+#include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 #include <wx/stattext.h>
+#include <wx/weakref.h>
 
 #include "Panels.h"
+#include "Pictures.h"
 #include "Resources.h"
 #include "host_fixture.h"
 
@@ -153,6 +161,202 @@ TEST_F(Shell, ViewMenuTogglesBars)
     Command(ID_VIEW_STATUS_BAR);
     EXPECT_TRUE(m_frame->ToolBar()->IsShown());
     EXPECT_TRUE(m_frame->GetStatusBar()->IsShown());
+}
+
+TEST_F(Shell, OnlyTheMenusShortcutsReachCommands)
+{
+    WriteSettings("[STARTUP]\nLASTID=1\n");
+    InstallPlugin("Itemora");
+    ASSERT_NE(Start(), nullptr);
+    wxMenuItem* exit = m_frame->GetMenuBar()->FindItem(ID_APP_EXIT);
+    ASSERT_NE(exit, nullptr);
+    EXPECT_EQ(exit->GetItemLabel(), "Exit(&X)");
+    const struct {
+        guint key;
+        bool handled;
+        const char* call;  // what the plug-in heard, or ""
+    } cases[] = {
+        {GDK_KEY_q, false, ""},  // Exit has no shortcut
+        {GDK_KEY_n, true, "DataNew"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        ClearCalls();
+        // The frame's accelerators, as GTK runs them for a key press.
+        const gboolean handled =
+            gtk_accel_groups_activate(G_OBJECT(m_frame->GetHandle()), c.key, GDK_CONTROL_MASK);
+        EXPECT_EQ(handled != FALSE, c.handled);
+        if (m_frame->IsBeingDeleted() || wxTheApp->IsScheduledForDestruction(m_frame)) {
+            m_frame = nullptr;
+            FAIL() << "the program ended";
+        }
+        PumpEvents(20);
+        EXPECT_EQ(CallsOf({"DataNew", "DataCheckSave"}),
+                  c.call[0] != '\0' ? std::vector<std::string>{c.call} : std::vector<std::string>{});
+    }
+}
+
+TEST_F(Shell, EveryRoadOutAsksThePlugInFirst)
+{
+    enum Road { EXIT_COMMAND, WINDOW_CLOSE };
+    const struct {
+        Road road;
+        const char* answer;  // DataCheckSave's result
+        bool closes;
+    } cases[] = {
+        {EXIT_COMMAND, "2", false}, {WINDOW_CLOSE, "2", false},
+        {EXIT_COMMAND, "0", true},  {WINDOW_CLOSE, "1", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "road " << c.road << " answer " << c.answer);
+        WriteSettings("[STARTUP]\nLASTID=1\n");
+        InstallPlugin("Itemora");
+        ASSERT_NE(Start(), nullptr);
+        setenv("TESTPLUGIN_CHECKSAVE", c.answer, 1);
+        ClearCalls();
+        if (c.road == EXIT_COMMAND)
+            Command(ID_APP_EXIT);
+        else
+            gtk_window_close(GTK_WINDOW(m_frame->GetHandle()));  // the window manager's close button
+        const wxWeakRef<wxWindow> frame(m_frame);
+        const auto going = [&frame] {
+            return !frame || frame->IsBeingDeleted() || wxTheApp->IsScheduledForDestruction(frame.get());
+        };
+        ASSERT_TRUE(PumpUntil([&] { return !CallsOf({"DataCheckSave"}).empty(); }, 5000));
+        EXPECT_EQ(CallsOf({"DataCheckSave"}), std::vector<std::string>{std::string("DataCheckSave ") + c.answer});
+        EXPECT_EQ(PumpUntil(going, c.closes ? 5000 : 200), c.closes);
+        // The plug-in stays loaded at the end: no CodeExit.
+        EXPECT_TRUE(CallsOf({"CodeExit"}).empty());
+        if (c.closes) {
+            PumpEvents(20);
+            m_frame = nullptr;  // gone with its own close
+        } else {
+            EXPECT_TRUE(m_frame->IsShown());
+            EXPECT_EQ(View()->CurrentEditor(), 1);
+        }
+        unsetenv("TESTPLUGIN_CHECKSAVE");
+        Stop();
+    }
+}
+
+TEST_F(Shell, ToolBarShowsTheCurrentEditorPressed)
+{
+    WriteSettings("[STARTUP]\nLASTID=1\n");
+    InstallPlugin("Itemora");
+    InstallPlugin("Vovaduz");
+    ASSERT_NE(Start(), nullptr);
+    CMainToolBar* tools = m_frame->ToolBar();
+    const int editors[] = {ID_TOOL_PLU,    ID_TOOL_PADRIX, ID_TOOL_LABEL,     ID_TOOL_INGREDIENT,
+                           ID_TOOL_ORIGIN, ID_TOOL_CONFIG, ID_TOOL_PARAMETERS};
+    const auto pressed = [&] {
+        std::vector<int> out;
+        for (int id : editors)
+            if (tools->GetToolState(id))
+                out.push_back(id);
+        return out;
+    };
+    const struct {
+        int command;  // 0: as started
+        std::vector<int> pressed;
+    } cases[] = {
+        {0, {ID_TOOL_PLU}},
+        {ID_TOOL_CONFIG, {ID_TOOL_CONFIG}},
+        {ID_TOOL_PLU, {ID_TOOL_PLU}},
+        {ID_TOOL_LABEL, {}},  // no such library: no editor is current
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        if (c.command != 0)
+            Command(c.command);
+        EXPECT_TRUE(PumpUntil([&] { return pressed() == c.pressed; }, 3000));
+        if (c.command == ID_TOOL_CONFIG) {
+            EXPECT_FALSE(SaveScreenshot(tools, "toolbar_current_editor").empty());
+        }
+    }
+    // Open, Save, Upload and Download are plain buttons.
+    for (int id : {ID_FILE_OPEN_PLUGIN, ID_FILE_SAVE_PLUGIN, ID_COMM_UPLOAD, ID_COMM_DOWNLOAD})
+        EXPECT_FALSE(tools->FindById(id)->CanBeToggled()) << id;
+}
+
+// The distinct colours of the picture's shown pixels that touch a transparent one: where an
+// edge blended into the transparent colour, each shade of the blend is one more colour.
+std::set<unsigned long> EdgeColours(const wxBitmap& bitmap)
+{
+    const wxImage image = bitmap.ConvertToImage();
+    std::set<unsigned long> colours;
+    const int w = image.GetWidth(), h = image.GetHeight();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (image.IsTransparent(x, y))
+                continue;
+            bool edge = false;
+            for (const auto& [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+                const int nx = x + dx, ny = y + dy;
+                edge |= nx >= 0 && ny >= 0 && nx < w && ny < h && image.IsTransparent(nx, ny);
+            }
+            if (edge)
+                colours.insert(static_cast<unsigned long>(image.GetRed(x, y)) << 16 | image.GetGreen(x, y) << 8 |
+                               image.GetBlue(x, y));
+        }
+    return colours;
+}
+
+TEST_F(Shell, PicturesShowNoTransparentColourAtTheirEdges)
+{
+    WriteSettings("[STARTUP]\nLASTID=1\n[COMMUNICATION]\nNetwork Type=2\n");
+    InstallPlugin("Itemora");
+    ASSERT_NE(Start(), nullptr);
+    CMainToolBar* tools = m_frame->ToolBar();
+    const int buttons[] = {ID_FILE_OPEN_PLUGIN, ID_FILE_SAVE_PLUGIN, ID_TOOL_PLU, ID_TOOL_PADRIX,
+                           ID_TOOL_LABEL, ID_TOOL_INGREDIENT, ID_TOOL_ORIGIN, ID_TOOL_PARAMETERS,
+                           ID_COMM_UPLOAD, ID_COMM_DOWNLOAD, ID_TOOL_CONFIG};
+    for (int id : buttons) {
+        // One rounded frame around each button picture, in one colour.
+        EXPECT_EQ(EdgeColours(tools->FindById(id)->GetNormalBitmap()).size(), 1u) << id;
+        EXPECT_EQ(EdgeColours(tools->FindById(id)->GetDisabledBitmap()).size(), 1u) << id;
+    }
+    // The port pictures: the connector's outline, the lamp and the capture mark.
+    for (int id : {IDB_PORT_CLOSED, IDB_PORT_OPEN, IDB_PORT_CAPTURE}) {
+        const std::set<unsigned long> edges = EdgeColours(MakeSerialPicture(id));
+        EXPECT_GE(edges.size(), 2u) << id;
+        EXPECT_LE(edges.size(), 3u) << id;
+    }
+}
+
+TEST_F(Shell, SerialButtonsFitTheirPanelAndKeepTheirFrames)
+{
+    WriteSettings("[STARTUP]\nLASTID=1\n[COMMUNICATION]\nNetwork Type=2\n");
+    InstallPlugin("Itemora");
+    ASSERT_NE(Start(), nullptr);
+    PumpEvents(100);
+    CSerialPanel* panel = m_frame->SerialPanel();
+    ASSERT_NE(panel, nullptr);
+    // The panel lies whole inside the tool bar, the buttons whole inside the panel, one above the other.
+    const wxRect bar(m_frame->ToolBar()->GetClientSize());
+    EXPECT_TRUE(bar.Contains(panel->GetRect())) << panel->GetRect().height << " in " << bar.height;
+    CImageButton* connect = panel->ConnectButton();
+    CImageButton* disconnect = panel->DisconnectButton();
+    EXPECT_LE(connect->GetRect().GetBottom(), disconnect->GetRect().GetTop() - 1);
+    const int stripHeight = MakeButtonStrip(kConnectButtonStrip).GetHeight();
+    for (CImageButton* button : {connect, disconnect}) {
+        SCOPED_TRACE(button->GetLabel());
+        EXPECT_TRUE(wxRect(panel->GetClientSize()).Contains(button->GetRect()));
+        for (int which : {CImageButton::PICTURE_NORMAL, CImageButton::PICTURE_PRESSED, CImageButton::PICTURE_FOCUSED}) {
+            const wxImage picture = button->StatePicture(which).ConvertToImage();
+            const int w = picture.GetWidth(), h = picture.GetHeight();
+            ASSERT_GE(h, stripHeight);
+            // The frame runs unbroken along the top and the bottom, and the face behind the
+            // caption is filled: no transparent pixel between the rounded corners.
+            int holes = 0;
+            for (int x = 5; x < w - 5; ++x)
+                for (int y : {0, h / 2, h - 1})
+                    holes += picture.IsTransparent(x, y);
+            for (int y = 5; y < h - 5; ++y)
+                holes += picture.IsTransparent(0, y) + picture.IsTransparent(w / 2, y) + picture.IsTransparent(w - 1, y);
+            EXPECT_EQ(holes, 0) << which;
+        }
+    }
+    EXPECT_FALSE(SaveScreenshot(m_frame->ToolBar(), "serial_panel_toolbar").empty());
 }
 
 }  // namespace

@@ -118,7 +118,8 @@ namespace {
 bool RunToolkitFileDialog(const FileDialogRequest& request, std::string& path)
 {
     // "Name (*.x)|*.x|...||" is the toolkit's own filter form once the closing bars go.
-    std::string filter = request.filter;
+    // The list ends at "||": whatever follows (a stray blank) would be one more filter.
+    std::string filter = request.filter.substr(0, request.filter.find("||"));
     while (!filter.empty() && filter.back() == '|')
         filter.pop_back();
     if (filter.empty())

@@ -155,7 +155,8 @@ int Cserial::SetupConnection()
     p.dtrDsr = m_dtrDsr != 0;
     p.rtsCts = m_rtsCts != 0;
     p.xonXoff = m_xonXoff != 0;
-    if (!MakeLineSettings(t, p) || ::tcsetattr(m_fd, TCSANOW, &t) != 0) {
+    if (!MakeLineSettings(t, p) || ::tcsetattr(m_fd, TCSANOW, &t) != 0 ||
+        !SetLineSpeed(m_fd, p.baudRate, BaudConstant(p.baudRate))) {
         SetErrorText("SetupConnection()->SetCommState()");
         return 0;
     }

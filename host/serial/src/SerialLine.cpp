@@ -107,9 +107,9 @@ speed_t BaudConstant(int baudRate)
 
 bool MakeLineSettings(termios& t, const LineParameters& p)
 {
-    const speed_t speed = BaudConstant(p.baudRate);
-    if (speed == B0)
+    if (p.baudRate <= 0)
         return false;
+    const speed_t speed = BaudConstant(p.baudRate);
     tcflag_t parity = 0;
     switch (p.parity) {
     case NOPARITY: break;
@@ -128,7 +128,7 @@ bool MakeLineSettings(termios& t, const LineParameters& p)
         return false;  // one and a half stop bits do not go with 8 data bits
 
     termios n = t;
-    if (cfsetispeed(&n, speed) != 0 || cfsetospeed(&n, speed) != 0)
+    if (speed != B0 && (cfsetispeed(&n, speed) != 0 || cfsetospeed(&n, speed) != 0))
         return false;
     // Binary: nothing translated, stripped or echoed, received parity not checked.
     n.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY | INPCK);

@@ -153,8 +153,6 @@ TEST(SerialLineSettings, RawEightBitLineWithTheGivenFramingAndFlow)
 TEST(SerialLineSettings, RefusesWhatTheLineCannotDo)
 {
     const LineParameters cases[] = {
-        {14400, ONESTOPBIT, NOPARITY},  // a rate the system knows but the line does not
-        {12345, ONESTOPBIT, NOPARITY},
         {0, ONESTOPBIT, NOPARITY},
         {-9600, ONESTOPBIT, NOPARITY},
         {9600, ONE5STOPBITS, NOPARITY},
@@ -167,6 +165,19 @@ TEST(SerialLineSettings, RefusesWhatTheLineCannotDo)
         const termios before = t;
         EXPECT_FALSE(MakeLineSettings(t, p)) << p.baudRate << " " << p.stopBits << " " << p.parity;
         EXPECT_EQ(std::memcmp(&t, &before, sizeof t), 0) << "left untouched";
+    }
+}
+
+TEST(SerialLineSettings, RatesThatTermiosDoesNotNameAreLeftToThePort)
+{
+    // The port sets these through the kernel's arbitrary-rate interface after the line settings.
+    for (int rate : {14400, 56000, 128000, 256000, 12345}) {
+        SCOPED_TRACE(rate);
+        termios t = CookedTerminal();
+        ASSERT_TRUE(MakeLineSettings(t, {rate, TWOSTOPBITS, EVENPARITY}));
+        EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B2400));
+        EXPECT_EQ(t.c_cflag & (CSIZE | PARENB | PARODD | CSTOPB), static_cast<tcflag_t>(CS8 | PARENB | CSTOPB));
+        EXPECT_EQ(t.c_lflag & ICANON, 0u);
     }
 }
 

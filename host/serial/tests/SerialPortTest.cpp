@@ -18,6 +18,7 @@
 
 #include <wx/app.h>
 
+#include "LineRates.h"
 #include "PtyPair.h"
 #include "gui_test_support.h"
 #include "serial/Serial.h"
@@ -111,8 +112,7 @@ TEST_F(SerialPortTest, PortThatCannotBeOpenedStaysClosedWithItsReason)
         {"a plain file is no port", Device::PlainFile, 0, 19200, ONESTOPBIT, NOPARITY, "OpenPort[0003] #1"},
         {"a folder", Device::Folder, 0, 19200, ONESTOPBIT, NOPARITY, "OpenPort[0001] #5"},
         {"a port another one holds", Device::HeldPty, 0, 19200, ONESTOPBIT, NOPARITY, "OpenPort[0001] #5"},
-        {"a rate the line cannot run at", Device::Pty, 0, 14400, ONESTOPBIT, NOPARITY,
-         "SetupConnection()->SetCommState()"},
+        {"no rate at all", Device::Pty, 0, 0, ONESTOPBIT, NOPARITY, "SetupConnection()->SetCommState()"},
         {"one and a half stop bits", Device::Pty, 0, 19200, ONE5STOPBITS, NOPARITY,
          "SetupConnection()->SetCommState()"},
         {"an unknown parity code", Device::Pty, 0, 19200, ONESTOPBIT, 9, "SetupConnection()->SetCommState()"},
@@ -248,6 +248,28 @@ TEST_F(SerialPortTest, SetupConnectionNeedsAnOpenPort)
     ASSERT_EQ(tcgetattr(pty.Master(), &t), 0);
     EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B57600));
     EXPECT_NE(t.c_cflag & CSTOPB, 0u);
+}
+
+TEST_F(SerialPortTest, AnyRateReachesTheLine)
+{
+    // Rates of the settings that termios names and rates it does not.
+    for (int rate : {14400, 56000, 128000, 256000, 12345, 19200, 115200, 300}) {
+        SCOPED_TRACE(rate);
+        auto port = MakePort();
+        port->SetLineParameters(0, rate, 8, ONESTOPBIT, NOPARITY);
+        ASSERT_EQ(port->OpenPort(), 1) << port->LastErrorText();
+        LineRates rates;
+        ASSERT_TRUE(ReadLineRates(pty.Master(), rates));
+        EXPECT_EQ(rates.output, static_cast<unsigned>(rate));
+        EXPECT_EQ(rates.input, static_cast<unsigned>(rate));
+        termios t;
+        ASSERT_EQ(tcgetattr(pty.Master(), &t), 0);
+        EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+        EXPECT_EQ(t.c_lflag & ICANON, 0u);
+        // Bytes go both ways at that rate.
+        EXPECT_EQ(port->WriteBlock("rate", 4), 1);
+        EXPECT_EQ(pty.Read(4, 1000), (std::vector<std::uint8_t>{'r', 'a', 't', 'e'}));
+    }
 }
 
 // ---- writing ----

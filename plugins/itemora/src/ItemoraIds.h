@@ -38,6 +38,11 @@ enum : int {
     IDC_EDIT_CANCEL = 17003,
 };
 
+// The font of the editor and PLU Edit dialogs, asked for by name (the system finds its
+// nearest face where this one is missing).
+inline constexpr char kDialogFontFace[] = "굴림";
+inline constexpr int kDialogFontPoints = 10;
+
 // Itemora's string resources.
 enum : unsigned {
     IDS_PLU_LIMIT = 1,

@@ -65,6 +65,8 @@ CPluListDlg::~CPluListDlg() { OnEditorDestroyed(this); }
 
 void CPluListDlg::CreateControls()
 {
+    // Set before the controls are made, so that every one of them takes it.
+    SetFont(wxFont(wxFontInfo(kDialogFontPoints).FaceName(U(kDialogFontFace))));
     // The panel frame holds the left controls, so that they always lie above it.
     m_leftPanel = new wxPanel(this, IDC_PANEL_FRAME, wxPoint(0, 0), wxSize(kPanelWidth, GetClientSize().y),
                               wxBORDER_THEME | wxTAB_TRAVERSAL);
@@ -114,8 +116,10 @@ void CPluListDlg::CreateControls()
     m_scaleList->Bind(wxEVT_LIST_COL_CLICK, &CPluListDlg::OnScaleColumnClick, this);
     // Clicks reach the list's inner item window, not the list itself (nor its header).
     for (wxWindow* child : m_pluList->GetChildren())
-        if (std::string(typeid(*child).name()).find("wxListMainWindow") != std::string::npos)
+        if (std::string(typeid(*child).name()).find("wxListMainWindow") != std::string::npos) {
             child->Bind(wxEVT_LEFT_UP, &CPluListDlg::OnPluListClick, this);
+            child->Bind(wxEVT_LEFT_DCLICK, &CPluListDlg::OnPluListDoubleClick, this);
+        }
 }
 
 void CPluListDlg::InitEditor(const char* root)
@@ -334,6 +338,16 @@ void CPluListDlg::OnPluListClick(wxMouseEvent& event)
     // The check marks follow the selection.
     for (int i = 0; i < m_pluList->GetItemCount(); ++i)
         m_pluList->CheckItem(i, m_pluList->GetItemState(i, wxLIST_STATE_SELECTED) != 0);
+}
+
+void CPluListDlg::OnPluListDoubleClick(wxMouseEvent& event)
+{
+    event.Skip();
+    // On a row the list reports an activation. Below the rows it reports nothing: the edit
+    // is asked for no row, which says that there is no PLU.
+    int flags = 0;
+    if (m_pluList->HitTest(event.GetPosition(), flags) == wxNOT_FOUND)
+        EditRow(-1);
 }
 
 void CPluListDlg::AppendRow(const PluRow& row)

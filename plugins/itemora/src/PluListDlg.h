@@ -104,6 +104,7 @@ private:
     void OnPluColumnClick(wxListEvent& event);
     void OnPluActivated(wxListEvent& event);
     void OnPluListClick(wxMouseEvent& event);
+    void OnPluListDoubleClick(wxMouseEvent& event);
     void OnScaleChecked(wxListEvent& event);
     void OnScaleColumnClick(wxListEvent& event);
 

@@ -108,6 +108,8 @@ CPluRecordDlg::CPluRecordDlg(wxWindow* parent, const PluRecord& record, const Fi
     : wxDialog(parent, IDD_PLU_RECORD, "PLU Edit", wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE),
       m_record(record), m_fields(fields), m_pluNumbers(std::move(pluNumbers))
 {
+    // Set before the controls are made, so that every one of them takes it.
+    SetFont(wxFont(wxFontInfo(kDialogFontPoints).FaceName(wxString::FromUTF8(kDialogFontFace))));
     auto* grid = new wxFlexGridSizer(2, wxSize(8, 4));
     grid->AddGrowableCol(1);
     for (const EditDef& def : kEditDefs) {

@@ -1,18 +1,23 @@
 // Itemora in the real host, in-process under Xvfb: the editor dialog, the PLU Edit dialog,
 // the File commands and the scale list, driven through windows, commands and entry points.
+#include <gtk/gtk.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <typeinfo>
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/combobox.h>
+#include <wx/filedlg.h>
 #include <wx/imaglist.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/weakref.h>
 
 #include "../model/tests/FullRecords.h"
 #include "ItemoraTestSupport.h"
@@ -775,6 +780,170 @@ TEST_F(ItemoraEditor, OpenAndSaveKeepEveryByteOfTheRecords)
         }
     }
     EXPECT_TRUE(m_boxes->Shown().empty());
+}
+
+// Whether the window is closing or gone.
+std::function<bool()> Going(wxWindow* window)
+{
+    return [frame = wxWeakRef<wxWindow>(window)] {
+        return !frame || frame->IsBeingDeleted() || wxTheApp->IsScheduledForDestruction(frame.get());
+    };
+}
+
+TEST_F(ItemoraEditor, LeavingTheProgramAsksAboutUnsavedRows)
+{
+    enum Road { EXIT_COMMAND, WINDOW_CLOSE };
+    struct Case {
+        Road road;
+        int answer;
+        bool closes;
+        bool fileWritten;
+    };
+    const Case cases[] = {
+        {EXIT_COMMAND, IDCANCEL, false, false},
+        {WINDOW_CLOSE, IDCANCEL, false, false},
+        {EXIT_COMMAND, IDYES, true, true},
+        {WINDOW_CLOSE, IDNO, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "road " << c.road << " answer " << c.answer);
+        StartItemora();
+        const std::string path = WriteRows("kept.plu", Numbered({1, 2}));
+        AnswerFileDialogs({path});
+        Command(ID_FILE_OPEN_PLUGIN);
+        Click(IDC_ADD);
+        const std::string before = ReadFileBytes(path);
+        NewBoxes();
+        m_boxes->Answer(c.answer);
+        if (c.road == EXIT_COMMAND)
+            Command(ID_APP_EXIT);
+        else
+            m_frame->Close();
+        ASSERT_EQ(m_boxes->Texts(), std::vector<std::string>{"데이터가 변경 되었습니다. 저장 하시겠습니까?"});
+        const bool closing = PumpUntil(Going(m_frame), c.closes ? 5000 : 200);
+        EXPECT_EQ(closing, c.closes);
+        EXPECT_EQ(ReadFileBytes(path) != before, c.fileWritten);
+        if (c.closes) {
+            PumpEvents(20);
+            m_frame = nullptr;  // gone with its own close
+        } else {
+            EXPECT_EQ(Rows().size(), 3u);
+        }
+        Stop();
+    }
+    // Saved rows: nothing to ask, the program just ends.
+    StartItemora();
+    NewBoxes();
+    Command(ID_APP_EXIT);
+    EXPECT_TRUE(PumpUntil(Going(m_frame), 5000));
+    EXPECT_TRUE(m_boxes->Shown().empty());
+    PumpEvents(20);
+    m_frame = nullptr;
+}
+
+TEST_F(ItemoraEditor, OpenDialogListsTwoFilters)
+{
+    StartItemora();
+    // The real file dialog this time, answered before it shows.
+    SetFileDialogHook(nullptr);
+    wxArrayString descriptions, patterns;
+    DialogScript script([&](wxDialog* dlg) {
+        auto* files = dynamic_cast<wxFileDialog*>(dlg);
+        EXPECT_NE(files, nullptr);
+        if (files != nullptr)
+            wxParseCommonDialogsFilter(files->GetWildcard(), descriptions, patterns);
+        return wxID_CANCEL;
+    });
+    Command(ID_FILE_OPEN_PLUGIN);
+    EXPECT_EQ(script.Entered(), 1);
+    ASSERT_EQ(descriptions.size(), 2u);
+    EXPECT_EQ(descriptions[0], "PLU (*.plu)");
+    EXPECT_EQ(patterns[0], "*.plu");
+    EXPECT_EQ(descriptions[1], "All Types (*.*)");
+    EXPECT_EQ(patterns[1], "*.*");
+    EXPECT_TRUE(Rows().empty());
+}
+
+TEST_F(ItemoraEditor, DoubleClickOnEmptyListSpaceSaysThereIsNoPlu)
+{
+    StartItemora();
+    OpenRows(Numbered({4, 5}));
+    PumpEvents(50);
+    wxListCtrl* list = PluList();
+    wxWindow* items = nullptr;
+    for (wxWindow* child : list->GetChildren())
+        if (std::string(typeid(*child).name()).find("wxListMainWindow") != std::string::npos)
+            items = child;
+    ASSERT_NE(items, nullptr);
+    wxRect second;
+    ASSERT_TRUE(list->GetItemRect(1, second));
+    const wxPoint onRow = items->ScreenToClient(list->ClientToScreen(second.GetPosition())) + wxPoint(10, 3);
+    const wxPoint justBelow(10, onRow.y + second.height);
+    const wxPoint below(10, onRow.y + 5 * second.height);
+    ASSERT_LT(below.y, items->GetClientSize().y);
+    std::vector<long> edited;
+    DialogScript script([&](wxDialog* dlg) {
+        edited.push_back(TextToInt(EditText(dlg, IDC_EDIT_PLU_NO)));
+        return wxID_CANCEL;
+    });
+    // A double click as the toolkit delivers it: press, release, press, double click, release.
+    const auto doubleClick = [&](const wxPoint& at) {
+        for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DOWN, wxEVT_LEFT_DCLICK, wxEVT_LEFT_UP}) {
+            wxMouseEvent event(type);
+            event.SetEventObject(items);
+            event.SetPosition(at);
+            event.m_leftDown = type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_DCLICK;
+            items->GetEventHandler()->ProcessEvent(event);
+        }
+        PumpEvents(20);
+    };
+    const struct {
+        const char* what;
+        wxPoint at;
+        std::vector<long> edited;
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {"on the second row", onRow, {5}, {}},
+        {"just below the last row", justBelow, {}, {"PLU가 없습니다!!!"}},
+        {"below the rows", below, {}, {"PLU가 없습니다!!!"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        edited.clear();
+        NewBoxes();
+        doubleClick(c.at);
+        EXPECT_EQ(edited, c.edited);
+        EXPECT_EQ(m_boxes->Texts(), c.boxes);
+    }
+}
+
+TEST_F(ItemoraEditor, DialogsAskForTheirFontByName)
+{
+    StartItemora();
+    OpenRows(Numbered({1}));
+    const auto expectFont = [](wxWindow* window) {
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->GetFont().GetFaceName().utf8_string(), "굴림") << window->GetName();
+        EXPECT_EQ(window->GetFont().GetPointSize(), 10) << window->GetName();
+    };
+    expectFont(Dlg());
+    for (int id : {IDC_ADD, IDC_TITLE, IDC_RANGE_FROM, IDC_PLU_LIST})
+        expectFont(Control(id));
+    DialogScript script([&](wxDialog* dlg) {
+        expectFont(dlg);
+        for (int id : {IDC_EDIT_NAME1, IDC_EDIT_OK})
+            expectFont(dlg->FindWindow(id));
+        // Shown for a moment without its modal loop, for the picture.
+        dlg->Show();
+        PumpUntil([dlg] { return gtk_widget_get_realized(static_cast<GtkWidget*>(dlg->GetHandle())) != FALSE; }, 3000);
+        PumpEvents(50);
+        EXPECT_FALSE(SaveScreenshot(dlg, "plu_edit_dialog").empty());
+        dlg->Hide();
+        return wxID_CANCEL;
+    });
+    Activate(0);
+    EXPECT_EQ(script.Entered(), 1);
+    EXPECT_FALSE(SaveScreenshot(m_frame, "itemora_editor_font").empty());
 }
 
 }  // namespace

@@ -38,8 +38,12 @@ std::string FailureText(const char* name, int code, unsigned systemError);
 // names no port or the value is not an absolute path.
 std::string SerialPortPath(const std::string& programDirectory, int portNumber);
 
-// The termios speed of a baud rate, or B0 when the line cannot run at it.
+// The termios speed of a baud rate, or B0 when termios names none for it.
 speed_t BaudConstant(int baudRate);
+// Sets the open line's rate through the kernel's arbitrary-rate interface, which takes any
+// rate the driver can run at (14400, 56000, 128000 ... as well as the named ones); named is
+// BaudConstant(baudRate). False when the line refuses it.
+bool SetLineSpeed(int fd, int baudRate, speed_t named);
 
 struct LineParameters {
     int baudRate = 9600;
@@ -49,6 +53,7 @@ struct LineParameters {
     bool rtsCts = false;
     bool xonXoff = false;
 };
-// Raw 8-bit line with the given speed, framing and flow control; every other
-// field stays as read. False (and t untouched) when the port would refuse them.
+// Raw 8-bit line with the given framing and flow control, and the speed when termios
+// names it (any other positive rate is left to SetLineSpeed); every other field stays as
+// read. False (and t untouched) when the port would refuse them.
 bool MakeLineSettings(termios& t, const LineParameters& p);
