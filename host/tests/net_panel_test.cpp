@@ -593,7 +593,7 @@ TEST_F(NetPanelTest, ConnectThatFailsAtOnceIsShownAndRetried)
     WriteScaleList("[IPLIST]\nIP000=255.255.255.255:8000,S.x\n");
     StartPlugin("[TIME]\nTIME_RETRY=100\nTIME_CHECK=60000\n");
     m_plugin.Send(SCALE_ALL, WritePacket('F', 0x10, Pattern(4, 31)), 1);
-    PumpEvents(350);
+    ASSERT_TRUE(PumpUntil([&] { return Net()->StatusText().Left(4) == "ROP["; }, 5000));
     ASSERT_FALSE(m_boxes->Texts().empty());
     EXPECT_EQ(m_boxes->Texts()[0].rfind("Connect Error :", 0), 0u) << m_boxes->Texts()[0];
     EXPECT_EQ(m_boxes->Texts().size(), 1u);  // the retry timer reconnects without a box
