@@ -20,7 +20,7 @@
 
 #include "LineRates.h"
 #include "PtyPair.h"
-#include "gui_test_support.h"
+#include "GuiTestSupport.h"
 #include "serial/Serial.h"
 
 namespace {

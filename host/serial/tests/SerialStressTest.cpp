@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "PtyPair.h"
-#include "gui_test_support.h"
+#include "GuiTestSupport.h"
 #include "serial/Serial.h"
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include "ItemoraIds.h"
 #include "Resources.h"
-#include "host_fixture.h"
+#include "HostFixture.h"
 #include "itemora/model/PluRecord.h"
 
 // Answers the modal dialogs that the editor runs: the script gets the dialog before it is

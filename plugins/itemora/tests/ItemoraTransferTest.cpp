@@ -12,7 +12,7 @@
 #include <wx/stattext.h>
 
 #include "ItemoraTransferSupport.h"
-#include "net_support.h"
+#include "NetSupport.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <set>
 
 #include "FullRecords.h"
-#include "sync_spy.h"
+#include "SyncSpy.h"
 
 namespace {
 

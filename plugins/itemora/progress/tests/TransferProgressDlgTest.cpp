@@ -6,7 +6,7 @@
 #include <wx/button.h>
 #include <wx/gauge.h>
 
-#include "gui_test_support.h"
+#include "GuiTestSupport.h"
 #include "itemora/progress/TransferProgressDlg.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "Panels.h"
 #include "Pictures.h"
 #include "Resources.h"
-#include "host_fixture.h"
+#include "HostFixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "sync_spy.h"
+#include "SyncSpy.h"
 
 #include <dlfcn.h>
 #include <unistd.h>

@@ -16,8 +16,8 @@
 #include <wx/timer.h>
 
 #include "Panels.h"
-#include "host_fixture.h"
-#include "net_support.h"
+#include "HostFixture.h"
+#include "NetSupport.h"
 #include "scalesim/ScaleSim.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "Controls.h"
 #include "Pictures.h"
-#include "gui_test_support.h"
+#include "GuiTestSupport.h"
 
 namespace {
 

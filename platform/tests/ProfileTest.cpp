@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/profile.h"
-#include "sync_spy.h"
+#include "SyncSpy.h"
 
 namespace fs = std::filesystem;
 

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "Panels.h"
-#include "host_fixture.h"
-#include "net_support.h"
+#include "HostFixture.h"
+#include "NetSupport.h"
 #include "scalesim/ScaleSim.h"
 
 namespace {

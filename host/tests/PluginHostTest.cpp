@@ -1,6 +1,6 @@
 #include "Panels.h"
 #include "Resources.h"
-#include "host_fixture.h"
+#include "HostFixture.h"
 
 namespace {
 

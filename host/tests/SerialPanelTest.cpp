@@ -15,7 +15,7 @@
 #include "LineRates.h"
 #include "Panels.h"
 #include "PtyPair.h"
-#include "host_fixture.h"
+#include "HostFixture.h"
 #include "platform/profile.h"
 #include "scalesim/ScaleSim.h"
 #include "serial/Serial.h"

@@ -1,4 +1,4 @@
-#include "host_fixture.h"
+#include "HostFixture.h"
 
 #include <cstdlib>
 #include <fstream>

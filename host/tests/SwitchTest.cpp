@@ -2,7 +2,7 @@
 // CodeExit and an unload, and nothing of an unloaded plug-in runs afterwards
 // (its timer and window would crash or leak under the sanitizers).
 #include "Resources.h"
-#include "host_fixture.h"
+#include "HostFixture.h"
 
 namespace {
 

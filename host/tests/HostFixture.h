@@ -14,7 +14,7 @@
 
 #include "MainFrame.h"
 #include "PelmoraCtrl.h"
-#include "gui_test_support.h"
+#include "GuiTestSupport.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "gui_test_support.h"
+#include "GuiTestSupport.h"
 
 #include <gtk/gtk.h>
 
