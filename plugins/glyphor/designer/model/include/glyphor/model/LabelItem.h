@@ -95,6 +95,16 @@ public:
     // kind but a data-field text, the kind itself.
     int GetFieldGroup(int field) const;
 
+    // The item's record of the label-format command stream, appended to
+    // `out`; returns its length (0 for a kind without records).
+    int Serialize(std::vector<std::uint8_t>& out) const;
+    int WriteTextRecord(std::vector<std::uint8_t>& out) const;
+    int WriteBarcodeRecord(std::vector<std::uint8_t>& out) const;
+    int WriteGraphicRecord(std::vector<std::uint8_t>& out) const;
+    int WriteLineRecord(std::vector<std::uint8_t>& out) const;
+    // The longest record: a text of 1,023 characters with every setting changed.
+    static constexpr int kMaxRecordLength = 1173;
+
     static int FieldGroupOf(int field);
     // The preview text of a scale data field; the field comes from the
     // number after the first ":" of `choice` when that is not empty.
@@ -103,3 +113,7 @@ public:
     // Choice slot i (1..57) of the data-field list: "name:field".
     static const char* FieldChoiceText(int slot);
 };
+
+// The two records of default settings that open every label's stream.
+int WriteTextDefaults(std::vector<std::uint8_t>& out);
+int WriteBarcodeDefaults(std::vector<std::uint8_t>& out);
