@@ -17,15 +17,10 @@ TEST(ItemRecords, DefaultRecords)
 {
     Bytes text;
     EXPECT_EQ(WriteTextDefaults(text), 67);
-    EXPECT_EQ(text, B({ESC, 'S', 'X', W(0), ',', 'Y', W(0), ',', 'W', W(100), ',', 'H', W(16), ',', 'R', 0, ',',
-                       'Q', 0, ',', 'S', 1, ',', '@', ',', 'G', 1, ',', 'M', 1, ',', 'N', 1, ',', 'P', 0, ',', 'U',
-                       3, ',', 'J', 0, ',', 'A', 3, ',', 'B', 3, ',', 'V', 0, ',', 'E', 0, ',', 'I', 0, ',', 'L', 0,
-                       ',', 'O', 0}));
+    EXPECT_EQ(text, mt::TextDefaultsGolden());
     Bytes barcode;
     EXPECT_EQ(WriteBarcodeDefaults(barcode), 50);
-    EXPECT_EQ(barcode, B({ESC, 'B', 'X', W(0), ',', 'Y', W(0), ',', 'R', 0, ',', 'Q', 0, ',', 'T', 0, ',', 'H',
-                          W(120), W(112), W(16), ',', 'P', 0, ',', 'S', 1, ',', 'C', 1, ',', 'O', 1, ',', 'W', 1, ',',
-                          'G', 1, ',', 'E', 0, ',', 'B', 1}));
+    EXPECT_EQ(barcode, mt::BarcodeDefaultsGolden());
 }
 
 struct RecordCase {
