@@ -124,35 +124,57 @@ PropertyTable MakeTable(char letter, const RowDef (&defs)[N])
     return t;
 }
 
+// The four tables as a new item has them, built once; every item starts
+// from a copy.
+struct ItemTables {
+    PropertyTable text, barcode, graphic, line;
+    std::vector<std::string> fieldChoices;
+
+    ItemTables()
+    {
+        fieldChoices.resize(CLabelItem::kFieldChoiceSlots);
+        for (int i = 1; i < CLabelItem::kFieldChoiceSlots; ++i)
+            fieldChoices[i] = CLabelItem::FieldChoiceText(i);
+        text = MakeTable('S', kTextRows);
+        text.rows[1].stringValue = "Text";
+        text.rows[0].choices = fieldChoices;
+
+        barcode = MakeTable('B', kBarcodeRows);
+        barcode.rows[1].stringValue = "012345678912";
+        // The human-readable text's rows are the text rows 19-30 without
+        // their string and choices.
+        for (int r = 19; r <= 30; ++r) {
+            ItemProperty copy = text.rows[r];
+            copy.stringValue.clear();
+            copy.choices = {};
+            barcode.rows.push_back(std::move(copy));
+        }
+        barcode.rowCount = static_cast<int>(barcode.rows.size());
+        // Barcode text starts centred; the writer still takes 0 as its default.
+        for (ItemProperty& p : barcode.rows)
+            if (p.name == "Justify")
+                p.byteValue = 2;
+
+        graphic = MakeTable('G', kGraphicRows);
+        line = MakeTable('L', kLineRows);
+    }
+};
+
+const ItemTables& NewItemTables()
+{
+    static const ItemTables tables;
+    return tables;
+}
+
 }  // namespace
 
 CLabelItem::CLabelItem(int kind) : m_kind(kind)
 {
-    m_textTable = MakeTable('S', kTextRows);
-    m_textTable.rows[1].stringValue = "Text";
-    ItemProperty& field = m_textTable.rows[0];
-    field.choices.resize(kFieldChoiceSlots);
-    for (int i = 1; i < kFieldChoiceSlots; ++i)
-        field.choices[i] = FieldChoiceText(i);
-
-    m_barcodeTable = MakeTable('B', kBarcodeRows);
-    m_barcodeTable.rows[1].stringValue = "012345678912";
-    // The human-readable text's rows are the text rows 19-30 without their
-    // string and choices.
-    for (int r = 19; r <= 30; ++r) {
-        ItemProperty copy = m_textTable.rows[r];
-        copy.stringValue.clear();
-        copy.choices.clear();
-        m_barcodeTable.rows.push_back(std::move(copy));
-    }
-    m_barcodeTable.rowCount = static_cast<int>(m_barcodeTable.rows.size());
-    // Barcode text starts centred; the writer still takes 0 as its default.
-    for (ItemProperty& p : m_barcodeTable.rows)
-        if (p.name == "Justify")
-            p.byteValue = 2;
-
-    m_graphicTable = MakeTable('G', kGraphicRows);
-    m_lineTable = MakeTable('L', kLineRows);
+    const ItemTables& t = NewItemTables();
+    m_textTable = t.text;
+    m_barcodeTable = t.barcode;
+    m_graphicTable = t.graphic;
+    m_lineTable = t.line;
 }
 
 CLabelItem::~CLabelItem() = default;

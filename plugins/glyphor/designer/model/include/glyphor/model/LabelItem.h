@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,10 +28,10 @@ enum PropertyType : int {
 
 struct ItemProperty {
     std::string name;     // the lookup key, exact and case-sensitive
-    std::string caption;  // display text; nothing in the designer shows it
+    const char* caption = "";  // display text; nothing in the designer shows it
     int type = PROP_BYTE;
     std::int32_t intValue = 0;
-    std::vector<std::string> choices;  // only the text table's first row has any
+    std::span<const std::string> choices;  // only the text table's first row has any (shared, never changed)
     std::uint8_t byteValue = 0;
     std::string stringValue;
     double floatValue = 0;
