@@ -136,7 +136,7 @@ int main(int argc, char** argv)
     std::vector<double> times;
     std::size_t items = 0;
     long dots = 0;
-    double drawingTime = 0;
+    std::vector<double> drawingTimes;
     for (int round = 0; round < 15; ++round) {
         DrawingLabel label(e);
         const auto t0 = std::chrono::steady_clock::now();
@@ -145,13 +145,15 @@ int main(int argc, char** argv)
         times.push_back(std::chrono::duration<double>(t1 - t0).count());
         items = label.items.size();
         dots = label.dots;
-        drawingTime = label.drawing;
+        drawingTimes.push_back(label.drawing);
     }
     std::sort(times.begin(), times.end());
+    std::sort(drawingTimes.begin(), drawingTimes.end());
     const double median = times[times.size() / 2];
     std::printf("glyphor_model_bench: label of %zu items (%zu stream bytes, %ld black dots drawn), median of %zu loads\n",
                 items, stream.size(), dots, times.size());
-    std::printf("glyphor_model_bench: drawing the items alone takes %.4f of a frame\n", drawingTime * 60.0);
     std::printf("glyphor_model_bench: one load takes %.4f of a 1/60 s frame (target at most 0.25)\n", median * 60.0);
+    std::printf("glyphor_model_bench: of that, drawing the items takes %.4f of a frame\n",
+                drawingTimes[drawingTimes.size() / 2] * 60.0);
     return 0;
 }
