@@ -118,7 +118,8 @@ CLabelFiles::Result CLabelFiles::OpenLabelFile(const std::string& path, LabelFil
     std::error_code ec;
     if (!glyphor_render::IsRegularFile(path))
         return {false, "There is no label file " + path + "."};
-    if (fs::file_size(path, ec) > kMaxFileSize)
+    const std::uintmax_t size = fs::file_size(path, ec);
+    if (!ec && size > kMaxFileSize)
         return {false, "The file " + path + " is too large to be a label file."};
     if (!ReadFileBounded(path, kMaxFileSize, data))
         return {false, "The label file " + path + " could not be read."};
