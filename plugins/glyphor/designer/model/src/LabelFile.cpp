@@ -199,6 +199,16 @@ const char* ErrorText(ReadError error)
     }
 }
 
+bool RestoreGroups(const ReadResult& file, const std::vector<CLabelItem*>& items)
+{
+    if (!file.ok() || items.size() != file.header.itemCount || file.trailer.size() != items.size())
+        return false;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (file.trailer[i].group > 1000)
+            items[i]->m_groupId = file.trailer[i].group;
+    return true;
+}
+
 std::vector<std::uint8_t> PictureBlock(const ReadResult& file, const std::uint8_t* data, std::size_t size,
                                        int number)
 {

@@ -152,14 +152,16 @@ TEST(LabelFile, SaveReopenSaveIsByteForByte)
     CFormatInterpreter(engine).LoadFormatStream(loaded, read.body.data(), read.body.size());
     ASSERT_EQ(loaded.items.size(), read.trailer.size());
     LabelFile::LabelContents again{read.header.number, read.header.width, read.header.height, read.header.name, {}};
-    for (std::size_t i = 0; i < loaded.items.size(); ++i) {
-        CLabelItem& item = *loaded.items[i];
-        item.m_groupId = read.trailer[i].group;
-        if (item.m_kind == ITEM_GRAPHIC) {
-            item.m_drawnWidth = read.header.pictures[0].width;
-            item.m_drawnHeight = read.header.pictures[0].height;
+    std::vector<CLabelItem*> built;
+    for (const auto& item : loaded.items)
+        built.push_back(item.get());
+    EXPECT_TRUE(LabelFile::RestoreGroups(read, built));
+    for (CLabelItem* item : built) {
+        if (item->m_kind == ITEM_GRAPHIC) {
+            item->m_drawnWidth = read.header.pictures[0].width;
+            item->m_drawnHeight = read.header.pictures[0].height;
         }
-        again.items.push_back(&item);
+        again.items.push_back(item);
     }
     EXPECT_EQ(loaded.items[0]->m_groupId, 1001);
     EXPECT_EQ(loaded.items[1]->m_groupId, 1001);
@@ -169,6 +171,25 @@ TEST(LabelFile, SaveReopenSaveIsByteForByte)
     Bytes second;
     ASSERT_EQ(LabelFile::Build(again, fromFile, second), LabelFile::WriteError::None);
     EXPECT_EQ(second, first);
+}
+
+TEST(LabelFile, GroupsOnlyWhenTheCountsAgree)
+{
+    CLabelItem a(ITEM_LINE), b(ITEM_BOX);
+    a.m_itemId = 1;
+    a.m_groupId = 1001;
+    b.m_itemId = 2;
+    b.m_groupId = 0;
+    Bytes file;
+    ASSERT_EQ(LabelFile::Build({1, 50, 30, "G", {&a, &b}}, nullptr, file), LabelFile::WriteError::None);
+    const LabelFile::ReadResult read = LabelFile::Parse(file.data(), file.size());
+    CLabelItem x(ITEM_LINE), y(ITEM_BOX), z(ITEM_BOX);
+    EXPECT_FALSE(LabelFile::RestoreGroups(read, {&x}));
+    EXPECT_FALSE(LabelFile::RestoreGroups(read, {&x, &y, &z}));
+    EXPECT_EQ(x.m_groupId, 0);
+    EXPECT_TRUE(LabelFile::RestoreGroups(read, {&x, &y}));
+    EXPECT_EQ(x.m_groupId, 1001);
+    EXPECT_EQ(y.m_groupId, 0);
 }
 
 TEST(LabelFile, TooLargeABodyIsNotWritten)

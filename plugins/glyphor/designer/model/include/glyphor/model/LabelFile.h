@@ -83,6 +83,11 @@ struct ReadResult {
 ReadResult Parse(const std::uint8_t* data, std::size_t size);
 const char* ErrorText(ReadError error);
 
+// Gives the items built from a file's body (in body order) the groups its
+// trailer records. Only when the counts agree: otherwise the trailer belongs
+// to other items and nothing changes. Returns whether it did.
+bool RestoreGroups(const ReadResult& file, const std::vector<CLabelItem*>& items);
+
 // A picture's block of a parsed file; empty when the file has no entry
 // with that number.
 std::vector<std::uint8_t> PictureBlock(const ReadResult& file, const std::uint8_t* data, std::size_t size,
