@@ -1,0 +1,52 @@
+// The designer's label files on disk: the working label file and the
+// picture work file under the program directory, the picture library, and
+// label files the user saves and opens.
+#pragma once
+
+#include "glyphor/model/LabelFile.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CLabelFiles {
+public:
+    // Label files and pictures larger than this are no label's.
+    static constexpr std::size_t kMaxFileSize = 1 << 20;
+
+    explicit CLabelFiles(std::string programDir) : m_programDir(std::move(programDir)) {}
+
+    std::string WorkingLabelPath() const;  // "\Image\label.tmp"
+    std::string PictureWorkPath() const;   // "\Image\Image.tmp"
+    std::string PictureFolder() const;     // "\Image"
+
+    // The rows of picture `number`: from the picture work file (the label
+    // last opened) first, else from the picture library. Empty, with an
+    // empty path, when neither has it.
+    std::vector<std::uint8_t> ReadImageBlock(int number, std::string* path = nullptr) const;
+    // The first .rvx file of `folder` whose header carries `number`; empty
+    // when none does.
+    static std::string FindMonoImage(int number, const std::string& folder);
+
+    struct Result {
+        bool ok = false;
+        std::string message;  // why not, for the user
+    };
+
+    // Rewrites the working label file. The picture work file stays: the
+    // pictures of the label just opened are read from it after this.
+    Result WriteLabelFile(const LabelFile::LabelContents& label) const;
+    // Writes the label as the file at exactly `path` (the caller has asked
+    // before replacing one); a label too large leaves the file as it was.
+    Result WriteLabelFileTo(const LabelFile::LabelContents& label, const std::string& path) const;
+    // Reads a label file. A bad one gives a message and changes nothing;
+    // a good one becomes the picture work file.
+    Result OpenLabelFile(const std::string& path, LabelFile::ReadResult& file) const;
+    // New and the plug-in's exit: the opened label's pictures are forgotten.
+    void DeletePictureWorkFile() const;
+
+private:
+    Result Write(const LabelFile::LabelContents& label, const std::string& path) const;
+
+    std::string m_programDir;
+};

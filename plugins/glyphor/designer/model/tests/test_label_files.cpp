@@ -1,0 +1,204 @@
+// Label files on disk: saved and reopened with their pictures, written at
+// exactly the chosen path, bad files refused, pictures found by number.
+#include "ModelTestSupport.h"
+
+#include "glyphor/model/LabelFiles.h"
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using mt::Bytes;
+
+Bytes ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const std::string& path, const Bytes& data)
+{
+    fs::create_directories(fs::path(path).parent_path());
+    ASSERT_TRUE(ReplaceFileContents(path, data.data(), data.size()).ok());
+}
+
+struct LabelFiles : ::testing::Test {
+    std::string dir;
+    void SetUp() override
+    {
+        dir = (fs::temp_directory_path() / ("glyphor_model_files_" + std::to_string(::getpid()))).string();
+        fs::remove_all(dir);
+        fs::create_directories(dir + "/Image");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // A picture of the library: width x height, every dot black.
+    Bytes Picture(int number, int width, int height)
+    {
+        const std::size_t stride = static_cast<std::size_t>((width - 1) / 32 + 1) * 4;
+        const Bytes bits(stride * height, 0x00);  // palette entry 0 is black
+        return LabelImage::BitsToRvx(number, width, height, bits.data(), bits.size());
+    }
+};
+
+// The picture of an opened label is read from the picture work file, also
+// after the working label file has been rewritten by the load.
+TEST_F(LabelFiles, EmbeddedPictureFoundAfterReopening)
+{
+    CLabelFiles files(dir);
+    const std::string library = dir + "/Image/LabelImage04.rvx";
+    WriteAll(library, Picture(4, 16, 8));
+    CLabelItem graphic(ITEM_GRAPHIC);
+    graphic.m_itemId = 1;
+    graphic.SetPropertyByte("ImageNumber", 4);
+    graphic.SetPropertyInt("PosX", 40);
+    graphic.SetPropertyInt("PosY", 30);
+    graphic.m_drawnWidth = 16;
+    graphic.m_drawnHeight = 8;
+    const LabelFile::LabelContents label{11, 56, 40, "Picture", {&graphic}};
+    const std::string saved = dir + "/With picture.lfm";
+    ASSERT_TRUE(files.WriteLabelFileTo(label, saved).ok);
+
+    // Closed (New), and opened where the picture library lacks the picture.
+    files.DeletePictureWorkFile();
+    fs::remove(library);
+    LabelFile::ReadResult file;
+    const CLabelFiles::Result opened = files.OpenLabelFile(saved, file);
+    ASSERT_TRUE(opened.ok) << opened.message;
+    CLabelPrintEngine engine;
+    mt::SetUpEngine(engine);
+    mt::TestLabel loaded(engine);
+    loaded.scribble = false;
+    CFormatInterpreter(engine).LoadFormatStream(loaded, file.body.data(), file.body.size());
+    ASSERT_EQ(loaded.items.size(), 1u);
+    CLabelItem& item = *loaded.items[0];
+    item.m_drawnWidth = file.header.pictures[0].width;
+    item.m_drawnHeight = file.header.pictures[0].height;
+    // The load rewrites the working label file.
+    ASSERT_TRUE(files.WriteLabelFile({11, 56, 40, "Picture", {&item}}).ok);
+
+    std::string from;
+    const Bytes rows = files.ReadImageBlock(4, &from);
+    EXPECT_EQ(from, files.PictureWorkPath());
+    EXPECT_EQ(rows, Bytes(16, 0xFF));
+    const Bytes working = ReadAll(files.WorkingLabelPath());
+    const LabelFile::ReadResult rewritten = LabelFile::Parse(working.data(), working.size());
+    EXPECT_EQ(LabelFile::PictureBlock(rewritten, working.data(), working.size(), 4), rows);
+    EXPECT_EQ(working, ReadAll(saved));
+
+    // Drawn by the engine from where it was found.
+    ASSERT_GT(engine.LoadImageFile(from, 4), 0u);
+    engine.SetPosition(40, 30);
+    engine.DrawImage(1);
+    EXPECT_EQ(engine.m_drawnImageWidth, 16);
+    EXPECT_EQ(engine.m_drawnImageHeight, 8);
+    EXPECT_TRUE(DotCanvas::Dot(engine.m_canvas, 40, 30));
+    EXPECT_TRUE(DotCanvas::Dot(engine.m_canvas, 55, 37));
+    EXPECT_FALSE(DotCanvas::Dot(engine.m_canvas, 56, 37));
+
+    // New forgets the opened label's pictures.
+    files.DeletePictureWorkFile();
+    EXPECT_TRUE(files.ReadImageBlock(4).empty());
+}
+
+TEST_F(LabelFiles, WrittenAtExactlyTheChosenPath)
+{
+    CLabelFiles files(dir);
+    CLabelItem text(ITEM_FIXED_TEXT);
+    text.SetPropertyString("Text", "Bread");
+    const LabelFile::LabelContents label{1, 50, 30, "Bakery", {&text}};
+    const std::string path = dir + "/Sub Folder/My Label.LFM";
+    fs::create_directories(dir + "/Sub Folder");
+    ASSERT_TRUE(files.WriteLabelFileTo(label, path).ok);
+    Bytes expected;
+    LabelFile::Build(label, nullptr, expected);
+    EXPECT_EQ(ReadAll(path), expected);
+    EXPECT_FALSE(fs::exists(dir + "/Sub Folder/My Label.lfm.lfm"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir + "/Sub Folder"), fs::directory_iterator()), 1);
+
+    // Too large: the file there stays as it was.
+    CLabelItem big(ITEM_FIXED_TEXT);
+    big.SetPropertyString("Text", std::string(1000, 'x'));
+    const LabelFile::LabelContents tooLarge{1, 50, 30, "Big", {&big, &big, &big, &big, &big}};
+    const CLabelFiles::Result r = files.WriteLabelFileTo(tooLarge, path);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.message.empty());
+    EXPECT_EQ(ReadAll(path), expected);
+    // And the working label file is not left behind stale.
+    ASSERT_TRUE(files.WriteLabelFile(label).ok);
+    EXPECT_FALSE(files.WriteLabelFile(tooLarge).ok);
+    EXPECT_FALSE(fs::exists(files.WorkingLabelPath()));
+}
+
+TEST_F(LabelFiles, BadFilesAreRefusedAndChangeNothing)
+{
+    CLabelFiles files(dir);
+    const Bytes work = {'k', 'e', 'p', 't'};
+    WriteAll(files.PictureWorkPath(), work);
+    Bytes good;
+    LabelFile::Build({}, nullptr, good);
+    Bytes badVersion = good;
+    badVersion[7] = 3;
+    Bytes notLabel = good;
+    notLabel[0] = 'X';
+    const struct {
+        const char* what;
+        std::function<std::string()> make;
+    } cases[] = {
+        {"missing", [&] { return dir + "/none.lfm"; }},
+        {"a folder", [&] { return dir + "/Image"; }},
+        {"too short", [&] { WriteAll(dir + "/short.lfm", Bytes(100, 0)); return dir + "/short.lfm"; }},
+        {"not a label", [&] { WriteAll(dir + "/x.lfm", notLabel); return dir + "/x.lfm"; }},
+        {"bad version", [&] { WriteAll(dir + "/v.lfm", badVersion); return dir + "/v.lfm"; }},
+        {"too large", [&] {
+             Bytes huge = good;
+             huge.resize(CLabelFiles::kMaxFileSize + 1, 0);
+             WriteAll(dir + "/huge.lfm", huge);
+             return dir + "/huge.lfm";
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LabelFile::ReadResult file;
+        file.header.name = "untouched";
+        const CLabelFiles::Result r = files.OpenLabelFile(c.make(), file);
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.message.empty());
+        EXPECT_EQ(file.header.name, "untouched");
+        EXPECT_EQ(ReadAll(files.PictureWorkPath()), work);
+    }
+}
+
+TEST_F(LabelFiles, PicturesFoundByTheNumberInTheirHeader)
+{
+    const std::string folder = dir + "/pics";
+    WriteAll(folder + "/a.rvx", Picture(2, 8, 1));
+    WriteAll(folder + "/b.RVX", Picture(5, 8, 2));
+    WriteAll(folder + "/c.txt", Picture(7, 8, 1));
+    WriteAll(folder + "/short.rvx", Bytes(20, 7));
+    WriteAll(folder + "/sub.rvx/d.rvx", Picture(9, 8, 1));
+    EXPECT_EQ(CLabelFiles::FindMonoImage(2, folder), folder + "/a.rvx");
+    EXPECT_EQ(CLabelFiles::FindMonoImage(5, folder), folder + "/b.RVX");
+    EXPECT_EQ(CLabelFiles::FindMonoImage(7, folder), "");
+    EXPECT_EQ(CLabelFiles::FindMonoImage(9, folder), "");
+    EXPECT_EQ(CLabelFiles::FindMonoImage(2, ""), "");
+    EXPECT_EQ(CLabelFiles::FindMonoImage(2, dir + "/nowhere"), "");
+
+    // The library is "\Image" under the program directory, whatever the case.
+    CLabelFiles files(dir);
+    WriteAll(dir + "/Image/LabelImage03.rvx", Picture(3, 8, 3));
+    std::string from;
+    EXPECT_EQ(files.ReadImageBlock(3, &from), Bytes(3, 0xFF));
+    EXPECT_EQ(from, dir + "/Image/LabelImage03.rvx");
+    EXPECT_TRUE(files.ReadImageBlock(4, &from).empty());
+    EXPECT_EQ(from, "");
+}
+
+}  // namespace
