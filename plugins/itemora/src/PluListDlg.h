@@ -22,6 +22,7 @@ class wxListEvent;
 class wxStaticText;
 class wxTextCtrl;
 
+class CPluListCtrl;
 class CPluListDlg;
 // Called as the dialog goes, whoever destroys it (CodeExit, or the host's view closing).
 void OnEditorDestroyed(CPluListDlg* dlg);
@@ -96,11 +97,21 @@ private:
     std::string ReadSetting(const char* section, const char* key) const;
     int ReadIntSetting(const char* section, const char* key) const;
 
+    // The rows and their checks change only here, so that the list always shows m_rows.
     void AppendRow(const itemora::PluRow& row);
-    void SetRowTexts(long item, const itemora::PluRow& row);
-    void DeleteRow(long item);
-    void RebuildList();
+    // The list shows m_rows afresh: no row checked, none selected.
+    void ShowRows();
+    void ClearRows();
+    bool IsRowChecked(int row) const;
+    // Checks the rows that pass the test and unchecks the others.
+    template <class Test>
+    void CheckRowsWhere(Test test);
+    // Deletes every row that passes the test; the others keep their checks and selection.
+    // Returns how many went.
+    template <class Test>
+    std::size_t DeleteRowsWhere(Test test);
 
+    void OnPluChecked(wxListEvent& event);
     void OnPluColumnClick(wxListEvent& event);
     void OnPluActivated(wxListEvent& event);
     void OnPluListClick(wxMouseEvent& event);
@@ -128,8 +139,10 @@ private:
     int m_pluHeaderToggle = 0;
     int m_scaleHeaderToggle = 0;
 
-    // The rows as the list shows them, code page 949 bytes; row i is list item i.
+    // The rows as the list shows them, code page 949 bytes; row i is list item i, and
+    // m_checked[i] its check mark.
     itemora::PluRows m_rows;
+    std::vector<bool> m_checked;
     // Kind flag of each scale row: such a scale cannot be checked.
     std::vector<bool> m_scaleKinds;
 
@@ -158,5 +171,5 @@ private:
     wxTextCtrl* m_rangeTo = nullptr;
     wxComboBox* m_departments = nullptr;
     wxListCtrl* m_scaleList = nullptr;
-    wxListCtrl* m_pluList = nullptr;
+    CPluListCtrl* m_pluList = nullptr;
 };
