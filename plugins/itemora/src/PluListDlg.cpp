@@ -41,6 +41,8 @@ constexpr int kScaleListWidth = 160;
 constexpr int kColumnWidth = 60;
 constexpr int kPathBytes = 512;
 constexpr int kDepartmentColumn = 7;
+// How long the rows must stop coming before the list shows those appended.
+constexpr int kAppendPauseMs = 300;
 
 wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
 
@@ -86,14 +88,17 @@ private:
 };
 
 CPluListDlg::CPluListDlg(wxWindow* parent)
-    : wxPanel(parent, IDD_PLU_LIST, wxPoint(0, 0), parent->GetClientSize(), wxTAB_TRAVERSAL)
+    : wxPanel(parent, IDD_PLU_LIST, wxPoint(0, 0), parent->GetClientSize(), wxTAB_TRAVERSAL),
+      m_appendTimer(this)
 {
     CreateControls();
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ShowAppendedRows(); }, m_appendTimer.GetId());
 }
 
 CPluListDlg::~CPluListDlg()
 {
     // The list reads the rows it shows: it goes before they do.
+    m_appendTimer.Stop();
     m_pluList->Destroy();
     m_pluList = nullptr;
     OnEditorDestroyed(this);
@@ -254,7 +259,11 @@ void CPluListDlg::NotifyHost(int scale)
     SendMessage(m_panel, m_localMessage, static_cast<WPARAM>(LOCAL_DONE), scale);
 }
 
-void CPluListDlg::ShowCount() { m_rowCount->SetLabel(wxString::Format("%d", m_pluList->GetItemCount())); }
+void CPluListDlg::ShowCount()
+{
+    ShowAppendedRows();
+    m_rowCount->SetLabel(wxString::Format("%d", m_pluList->GetItemCount()));
+}
 
 int CPluListDlg::CountCheckedScales() const
 {
@@ -403,11 +412,19 @@ void CPluListDlg::AppendRow(const PluRow& row)
 {
     m_rows.push_back(row);
     m_checked.push_back(false);
-    m_pluList->SetItemCount(static_cast<long>(m_rows.size()));
+    m_appendTimer.StartOnce(kAppendPauseMs);
+}
+
+void CPluListDlg::ShowAppendedRows()
+{
+    m_appendTimer.Stop();
+    if (m_pluList->GetItemCount() != static_cast<long>(m_rows.size()))
+        m_pluList->SetItemCount(static_cast<long>(m_rows.size()));
 }
 
 void CPluListDlg::ShowRows()
 {
+    m_appendTimer.Stop();
     m_checked.assign(m_rows.size(), false);
     // Forgets the selection and the focused row with the old rows.
     m_pluList->DeleteAllItems();
@@ -429,6 +446,7 @@ bool CPluListDlg::IsRowChecked(int row) const
 template <class Test>
 void CPluListDlg::CheckRowsWhere(Test test)
 {
+    ShowAppendedRows();
     for (std::size_t i = 0; i < m_checked.size(); ++i)
         m_checked[i] = test(i);
     if (!m_rows.empty())
@@ -438,6 +456,7 @@ void CPluListDlg::CheckRowsWhere(Test test)
 template <class Test>
 std::size_t CPluListDlg::DeleteRowsWhere(Test test)
 {
+    ShowAppendedRows();
     std::vector<bool> gone(m_rows.size(), false);
     std::size_t count = 0;
     for (std::size_t i = 0; i < m_rows.size(); ++i)
@@ -528,6 +547,7 @@ void CPluListDlg::OnAdd()
     PluRow row;
     row[0] = std::to_string(next);
     AppendRow(row);
+    ShowAppendedRows();
     m_pluList->EnsureVisible(m_pluList->GetItemCount() - 1);
     ShowCount();
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <wx/panel.h>
+#include <wx/timer.h>
 
 #include "common/PluginApi.h"
 #include "itemora/model/PluFile.h"
@@ -99,6 +100,8 @@ private:
 
     // The rows and their checks change only here, so that the list always shows m_rows.
     void AppendRow(const itemora::PluRow& row);
+    // The list takes the rows appended since it last counted them.
+    void ShowAppendedRows();
     // The list shows m_rows afresh: no row checked, none selected.
     void ShowRows();
     void ClearRows();
@@ -143,6 +146,10 @@ private:
     // m_checked[i] its check mark.
     itemora::PluRows m_rows;
     std::vector<bool> m_checked;
+    // Rows that come one at a time (an upload takes one with each reply) reach the list when
+    // they stop coming, or when something asks for the count: each new count redraws the
+    // whole list, which costs more than taking the row.
+    wxTimer m_appendTimer;
     // Kind flag of each scale row: such a scale cannot be checked.
     std::vector<bool> m_scaleKinds;
 
