@@ -508,13 +508,26 @@ void CPluListDlg::SortRowsByPluNumber()
 
 void CPluListDlg::FillDepartmentCombo()
 {
-    m_departments->Clear();
     std::set<std::int32_t> seen;
+    wxArrayString texts;
     for (const PluRow& row : m_rows) {
         const std::string& text = row[kDepartmentColumn];
         if (seen.insert(TextToInt(text)).second)
-            m_departments->Append(FromCp949(text));
+            texts.push_back(FromCp949(text));
     }
+    // Each entry costs the toolkit's box far more than the rows cost us: a box with nothing
+    // chosen that already lists these departments is as a refilled one would be.
+    if (m_departments->GetSelection() == wxNOT_FOUND && m_departments->GetValue().empty()) {
+        const wxArrayString current = m_departments->GetStrings();
+        std::vector<wxString> shown(current.begin(), current.end());
+        std::vector<wxString> wanted(texts.begin(), texts.end());
+        std::sort(shown.begin(), shown.end());
+        std::sort(wanted.begin(), wanted.end());
+        if (shown == wanted)
+            return;
+    }
+    m_departments->Clear();
+    m_departments->Append(texts);
 }
 
 void CPluListDlg::StoreDataFilePath(const std::string& path)
@@ -715,7 +728,6 @@ bool CPluListDlg::ReadPluFile(const std::string& path)
         AfxMessageBox(result.message, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
-    m_departments->Clear();
     m_header = header;
     m_rows = std::move(rows);
     ShowRows();

@@ -392,6 +392,40 @@ TEST_F(ItemoraEditor, DeleteByDepartment)
     EXPECT_EQ(departments->GetCount(), 3u);
 }
 
+// Each file read fills the department box from its rows, with no department chosen, whether
+// or not the file before had the same departments.
+TEST_F(ItemoraEditor, ReadingAFileRefillsTheDepartmentBox)
+{
+    StartItemora();
+    auto* departments = dynamic_cast<wxComboBox*>(Control(IDC_DEPARTMENTS));
+    struct Case {
+        const char* what;
+        bool chosen;  // a department chosen before the file is read
+        PluRows rows;
+        std::vector<std::string> listed;  // as the box sorts them
+    };
+    const Case cases[] = {
+        {"a first file", false, {MakeRow(1, "", 12), MakeRow(2, "", 3), MakeRow(3, "", 12)}, {"12", "3"}},
+        {"the same departments", false, {MakeRow(4, "", 3), MakeRow(5, "", 12)}, {"12", "3"}},
+        {"the same departments, one chosen", true, {MakeRow(4, "", 12), MakeRow(5, "", 3)}, {"12", "3"}},
+        {"other departments", true, {MakeRow(6, "", 3), MakeRow(7, "", 40)}, {"3", "40"}},
+        {"fewer departments", false, {MakeRow(8, "", 40)}, {"40"}},
+        {"no rows", true, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.chosen)
+            departments->SetSelection(static_cast<int>(departments->GetCount()) - 1);
+        OpenRows(c.rows);
+        std::vector<std::string> listed;
+        for (unsigned i = 0; i < departments->GetCount(); ++i)
+            listed.push_back(departments->GetString(i).utf8_string());
+        EXPECT_EQ(listed, c.listed);
+        EXPECT_EQ(departments->GetSelection(), wxNOT_FOUND);
+        EXPECT_TRUE(departments->GetValue().empty());
+    }
+}
+
 // The rows that stay after a deletion keep their check marks, their selection and the focus,
 // as list items deleted one by one would; a focused row that goes hands the focus on.
 TEST_F(ItemoraEditor, RowsLeftByADeletionKeepTheirChecksAndSelection)
