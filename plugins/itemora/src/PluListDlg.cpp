@@ -42,7 +42,7 @@ constexpr int kColumnWidth = 60;
 constexpr int kPathBytes = 512;
 constexpr int kDepartmentColumn = 7;
 // How long the rows must stop coming before the list shows those appended.
-constexpr int kAppendPauseMs = 300;
+constexpr std::chrono::milliseconds kAppendPause(300);
 
 wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
 
@@ -92,7 +92,15 @@ CPluListDlg::CPluListDlg(wxWindow* parent)
       m_appendTimer(this)
 {
     CreateControls();
-    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ShowAppendedRows(); }, m_appendTimer.GetId());
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        // The timer is not set again for every row: it waits out the rest of the pause.
+        const auto quiet = std::chrono::steady_clock::now() - m_lastAppend;
+        if (quiet < kAppendPause)
+            m_appendTimer.StartOnce(static_cast<int>(
+                std::chrono::ceil<std::chrono::milliseconds>(kAppendPause - quiet).count()));
+        else
+            ShowAppendedRows();
+    }, m_appendTimer.GetId());
 }
 
 CPluListDlg::~CPluListDlg()
@@ -408,11 +416,13 @@ void CPluListDlg::OnPluListDoubleClick(wxMouseEvent& event)
         EditRow(-1);
 }
 
-void CPluListDlg::AppendRow(const PluRow& row)
+void CPluListDlg::AppendRow(PluRow row)
 {
-    m_rows.push_back(row);
+    m_rows.push_back(std::move(row));
     m_checked.push_back(false);
-    m_appendTimer.StartOnce(kAppendPauseMs);
+    m_lastAppend = std::chrono::steady_clock::now();
+    if (!m_appendTimer.IsRunning())
+        m_appendTimer.StartOnce(static_cast<int>(kAppendPause.count()));
 }
 
 void CPluListDlg::ShowAppendedRows()
@@ -559,7 +569,7 @@ void CPluListDlg::OnAdd()
     }
     PluRow row;
     row[0] = std::to_string(next);
-    AppendRow(row);
+    AppendRow(std::move(row));
     ShowAppendedRows();
     m_pluList->EnsureVisible(m_pluList->GetItemCount() - 1);
     ShowCount();

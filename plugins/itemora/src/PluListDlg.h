@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -99,7 +100,7 @@ private:
     int ReadIntSetting(const char* section, const char* key) const;
 
     // The rows and their checks change only here, so that the list always shows m_rows.
-    void AppendRow(const itemora::PluRow& row);
+    void AppendRow(itemora::PluRow row);
     // The list takes the rows appended since it last counted them.
     void ShowAppendedRows();
     // The list shows m_rows afresh: no row checked, none selected.
@@ -150,6 +151,7 @@ private:
     // they stop coming, or when something asks for the count: each new count redraws the
     // whole list, which costs more than taking the row.
     wxTimer m_appendTimer;
+    std::chrono::steady_clock::time_point m_lastAppend;
     // Kind flag of each scale row: such a scale cannot be checked.
     std::vector<bool> m_scaleKinds;
 

@@ -297,6 +297,8 @@ void CPluListDlg::StartUpload()
         if (m_scaleList->IsItemChecked(i))
             m_uploadScale = i;
     ClearRows();
+    // At most one row for each request: room for all of them at once, not moved as it grows.
+    m_rows.reserve(kUploadRequests);
     m_transferState = TRANSFER_UPLOADING;
     m_requestCount = 0;
     m_nextIndex = 0;
