@@ -88,6 +88,11 @@ TEST_F(ItemoraOpenBench, TwoThousandRows)
     std::printf("Opening %d PLU records: file bytes only %.3f ms, read and shown in the editor %.3f ms "
                 "(%.1fx the byte read)\n",
                 kRecords, bytesOnly, opened, bytesOnly > 0 ? opened / bytesOnly : 0.0);
+
+    // The last rows on screen, drawn from the rows as the list scrolls to them.
+    PluList()->EnsureVisible(kRecords - 1);
+    PumpEvents(50);
+    EXPECT_FALSE(SaveScreenshot(m_frame, "itemora_editor_2000_rows").empty());
 }
 
 // An upload asks a scale for all 2000 indices whatever it holds: from an empty scale and from
