@@ -41,6 +41,8 @@ constexpr int kScaleListWidth = 160;
 constexpr int kColumnWidth = 60;
 constexpr int kPathBytes = 512;
 constexpr int kDepartmentColumn = 7;
+// How long the rows must stop coming before the list shows those appended.
+constexpr std::chrono::milliseconds kAppendPause(300);
 
 wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
 
@@ -55,13 +57,60 @@ wxString ShowText(const std::string& bytes)
 
 }  // namespace
 
+// The PLU list draws from the editor's rows: a virtual list asks for a cell only when it shows
+// it, so a file of 2000 rows is shown as fast as a screenful.
+class CPluListCtrl : public wxListCtrl {
+public:
+    CPluListCtrl(wxWindow* parent, const PluRows& rows, const std::vector<bool>& checked)
+        : wxListCtrl(parent, IDC_PLU_LIST, wxPoint(kListLeft, kListTop), wxSize(200, 100),
+                     wxLC_REPORT | wxLC_VIRTUAL | wxLC_HRULES | wxLC_VRULES | wxBORDER_THEME),
+          m_rows(rows),
+          m_checked(checked)
+    {
+    }
+
+private:
+    wxString OnGetItemText(long item, long column) const override
+    {
+        if (item < 0 || static_cast<std::size_t>(item) >= m_rows.size() || column < 0 || column >= kPluColumnCount)
+            return wxString();
+        return ShowText(m_rows[static_cast<std::size_t>(item)][static_cast<std::size_t>(column)]);
+    }
+
+    bool OnGetItemIsChecked(long item) const override
+    {
+        return item >= 0 && static_cast<std::size_t>(item) < m_checked.size() &&
+               m_checked[static_cast<std::size_t>(item)];
+    }
+
+    const PluRows& m_rows;
+    const std::vector<bool>& m_checked;
+};
+
 CPluListDlg::CPluListDlg(wxWindow* parent)
-    : wxPanel(parent, IDD_PLU_LIST, wxPoint(0, 0), parent->GetClientSize(), wxTAB_TRAVERSAL)
+    : wxPanel(parent, IDD_PLU_LIST, wxPoint(0, 0), parent->GetClientSize(), wxTAB_TRAVERSAL),
+      m_appendTimer(this)
 {
     CreateControls();
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        // The timer is not set again for every row: it waits out the rest of the pause.
+        const auto quiet = std::chrono::steady_clock::now() - m_lastAppend;
+        if (quiet < kAppendPause)
+            m_appendTimer.StartOnce(static_cast<int>(
+                std::chrono::ceil<std::chrono::milliseconds>(kAppendPause - quiet).count()));
+        else
+            ShowAppendedRows();
+    }, m_appendTimer.GetId());
 }
 
-CPluListDlg::~CPluListDlg() { OnEditorDestroyed(this); }
+CPluListDlg::~CPluListDlg()
+{
+    // The list reads the rows it shows: it goes before they do.
+    m_appendTimer.Stop();
+    m_pluList->Destroy();
+    m_pluList = nullptr;
+    OnEditorDestroyed(this);
+}
 
 void CPluListDlg::CreateControls()
 {
@@ -98,8 +147,7 @@ void CPluListDlg::CreateControls()
                                  wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_HRULES | wxLC_VRULES | wxBORDER_THEME);
     m_scaleList->EnableCheckBoxes();
 
-    m_pluList = new wxListCtrl(this, IDC_PLU_LIST, wxPoint(kListLeft, kListTop), wxSize(200, 100),
-                               wxLC_REPORT | wxLC_HRULES | wxLC_VRULES | wxBORDER_THEME);
+    m_pluList = new CPluListCtrl(this, m_rows, m_checked);
     m_pluList->EnableCheckBoxes();
 
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnAdd(); }, IDC_ADD);
@@ -110,6 +158,9 @@ void CPluListDlg::CreateControls()
         ShowCount();
     }, IDC_DELETE);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { DeleteByDepartment(); }, IDC_DELETE_DEPARTMENT);
+    // A check set by a click on its box, or by CheckItem, goes into the rows' checks.
+    m_pluList->Bind(wxEVT_LIST_ITEM_CHECKED, &CPluListDlg::OnPluChecked, this);
+    m_pluList->Bind(wxEVT_LIST_ITEM_UNCHECKED, &CPluListDlg::OnPluChecked, this);
     m_pluList->Bind(wxEVT_LIST_COL_CLICK, &CPluListDlg::OnPluColumnClick, this);
     m_pluList->Bind(wxEVT_LIST_ITEM_ACTIVATED, &CPluListDlg::OnPluActivated, this);
     m_scaleList->Bind(wxEVT_LIST_ITEM_CHECKED, &CPluListDlg::OnScaleChecked, this);
@@ -216,7 +267,11 @@ void CPluListDlg::NotifyHost(int scale)
     SendMessage(m_panel, m_localMessage, static_cast<WPARAM>(LOCAL_DONE), scale);
 }
 
-void CPluListDlg::ShowCount() { m_rowCount->SetLabel(wxString::Format("%d", m_pluList->GetItemCount())); }
+void CPluListDlg::ShowCount()
+{
+    ShowAppendedRows();
+    m_rowCount->SetLabel(wxString::Format("%d", m_pluList->GetItemCount()));
+}
 
 int CPluListDlg::CountCheckedScales() const
 {
@@ -321,13 +376,21 @@ void CPluListDlg::OnScaleColumnClick(wxListEvent& event)
             m_scaleList->CheckItem(i, m_scaleHeaderToggle == 1);
 }
 
+void CPluListDlg::OnPluChecked(wxListEvent& event)
+{
+    const long row = event.GetIndex();
+    if (row >= 0 && static_cast<std::size_t>(row) < m_checked.size())
+        m_checked[static_cast<std::size_t>(row)] = event.GetEventType() == wxEVT_LIST_ITEM_CHECKED;
+    event.Skip();
+}
+
 void CPluListDlg::OnPluColumnClick(wxListEvent& event)
 {
     if (event.GetColumn() != 0)
         return;
     m_pluHeaderToggle = m_pluHeaderToggle == 0 ? 1 : 0;
-    for (int i = 0; i < m_pluList->GetItemCount(); ++i)
-        m_pluList->CheckItem(i, m_pluHeaderToggle == 1);
+    const bool check = m_pluHeaderToggle == 1;
+    CheckRowsWhere([check](std::size_t) { return check; });
 }
 
 void CPluListDlg::OnPluActivated(wxListEvent& event) { EditRow(event.GetIndex()); }
@@ -336,8 +399,11 @@ void CPluListDlg::OnPluListClick(wxMouseEvent& event)
 {
     event.Skip();
     // The check marks follow the selection.
-    for (int i = 0; i < m_pluList->GetItemCount(); ++i)
-        m_pluList->CheckItem(i, m_pluList->GetItemState(i, wxLIST_STATE_SELECTED) != 0);
+    std::vector<bool> selected(m_rows.size(), false);
+    for (long i = -1; (i = m_pluList->GetNextItem(i, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) >= 0;)
+        if (static_cast<std::size_t>(i) < selected.size())
+            selected[static_cast<std::size_t>(i)] = true;
+    CheckRowsWhere([&selected](std::size_t i) { return selected[i]; });
 }
 
 void CPluListDlg::OnPluListDoubleClick(wxMouseEvent& event)
@@ -350,54 +416,128 @@ void CPluListDlg::OnPluListDoubleClick(wxMouseEvent& event)
         EditRow(-1);
 }
 
-void CPluListDlg::AppendRow(const PluRow& row)
+void CPluListDlg::AppendRow(PluRow row)
 {
-    const long item = m_pluList->InsertItem(m_pluList->GetItemCount(), ShowText(row[0]));
-    m_rows.push_back(row);
-    for (int c = 1; c < kPluColumnCount; ++c)
-        if (!row[static_cast<std::size_t>(c)].empty())
-            m_pluList->SetItem(item, c, ShowText(row[static_cast<std::size_t>(c)]));
+    m_rows.push_back(std::move(row));
+    m_checked.push_back(false);
+    m_lastAppend = std::chrono::steady_clock::now();
+    if (!m_appendTimer.IsRunning())
+        m_appendTimer.StartOnce(static_cast<int>(kAppendPause.count()));
 }
 
-void CPluListDlg::SetRowTexts(long item, const PluRow& row)
+void CPluListDlg::ShowAppendedRows()
 {
-    for (int c = 0; c < kPluColumnCount; ++c)
-        m_pluList->SetItem(item, c, ShowText(row[static_cast<std::size_t>(c)]));
+    m_appendTimer.Stop();
+    if (m_pluList->GetItemCount() != static_cast<long>(m_rows.size()))
+        m_pluList->SetItemCount(static_cast<long>(m_rows.size()));
 }
 
-void CPluListDlg::DeleteRow(long item)
+void CPluListDlg::ShowRows()
 {
-    m_pluList->DeleteItem(item);
-    m_rows.erase(m_rows.begin() + item);
-}
-
-void CPluListDlg::RebuildList()
-{
-    PluRows rows = std::move(m_rows);
-    m_rows.clear();
-    m_pluList->Freeze();
+    m_appendTimer.Stop();
+    m_checked.assign(m_rows.size(), false);
+    // Forgets the selection and the focused row with the old rows.
     m_pluList->DeleteAllItems();
-    m_rows.reserve(rows.size());
-    for (const PluRow& row : rows)
-        AppendRow(row);
-    m_pluList->Thaw();
+    m_pluList->SetItemCount(static_cast<long>(m_rows.size()));
+    m_pluList->Refresh();
+}
+
+void CPluListDlg::ClearRows()
+{
+    m_rows.clear();
+    ShowRows();
+}
+
+bool CPluListDlg::IsRowChecked(int row) const
+{
+    return row >= 0 && static_cast<std::size_t>(row) < m_checked.size() && m_checked[static_cast<std::size_t>(row)];
+}
+
+template <class Test>
+void CPluListDlg::CheckRowsWhere(Test test)
+{
+    ShowAppendedRows();
+    for (std::size_t i = 0; i < m_checked.size(); ++i)
+        m_checked[i] = test(i);
+    if (!m_rows.empty())
+        m_pluList->RefreshItems(0, static_cast<long>(m_rows.size()) - 1);
+}
+
+template <class Test>
+std::size_t CPluListDlg::DeleteRowsWhere(Test test)
+{
+    ShowAppendedRows();
+    std::vector<bool> gone(m_rows.size(), false);
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < m_rows.size(); ++i)
+        if (test(i)) {
+            gone[i] = true;
+            ++count;
+        }
+    if (count == 0)
+        return 0;
+    // The selection and the focused row stay with their rows, as when items are deleted one
+    // by one; a focused row that goes hands the focus to the next one that stays.
+    std::vector<long> selected;
+    for (long i = -1; (i = m_pluList->GetNextItem(i, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) >= 0;)
+        selected.push_back(i);
+    const long focused = m_pluList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
+    std::vector<long> moved(m_rows.size(), 0);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        moved[i] = static_cast<long>(kept);
+        if (gone[i])
+            continue;
+        if (kept != i) {
+            m_rows[kept] = std::move(m_rows[i]);
+            m_checked[kept] = m_checked[i];
+        }
+        ++kept;
+    }
+    m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(kept), m_rows.end());
+    m_checked.resize(kept);
+
+    m_pluList->SetItemState(-1, 0, wxLIST_STATE_SELECTED);
+    m_pluList->SetItemCount(static_cast<long>(kept));
+    for (long i : selected)
+        if (static_cast<std::size_t>(i) < gone.size() && !gone[static_cast<std::size_t>(i)])
+            m_pluList->SetItemState(moved[static_cast<std::size_t>(i)], wxLIST_STATE_SELECTED,
+                                    wxLIST_STATE_SELECTED);
+    if (focused >= 0 && static_cast<std::size_t>(focused) < gone.size() && kept > 0)
+        m_pluList->SetItemState(std::min(moved[static_cast<std::size_t>(focused)], static_cast<long>(kept) - 1),
+                                wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+    m_pluList->Refresh();
+    return count;
 }
 
 void CPluListDlg::SortRowsByPluNumber()
 {
     itemora::SortRowsByPluNumber(m_rows);
-    RebuildList();
+    ShowRows();
 }
 
 void CPluListDlg::FillDepartmentCombo()
 {
-    m_departments->Clear();
     std::set<std::int32_t> seen;
+    wxArrayString texts;
     for (const PluRow& row : m_rows) {
         const std::string& text = row[kDepartmentColumn];
         if (seen.insert(TextToInt(text)).second)
-            m_departments->Append(FromCp949(text));
+            texts.push_back(FromCp949(text));
     }
+    // Each entry costs the toolkit's box far more than the rows cost us: a box with nothing
+    // chosen that already lists these departments is as a refilled one would be.
+    if (m_departments->GetSelection() == wxNOT_FOUND && m_departments->GetValue().empty()) {
+        const wxArrayString current = m_departments->GetStrings();
+        std::vector<wxString> shown(current.begin(), current.end());
+        std::vector<wxString> wanted(texts.begin(), texts.end());
+        std::sort(shown.begin(), shown.end());
+        std::sort(wanted.begin(), wanted.end());
+        if (shown == wanted)
+            return;
+    }
+    m_departments->Clear();
+    m_departments->Append(texts);
 }
 
 void CPluListDlg::StoreDataFilePath(const std::string& path)
@@ -429,7 +569,8 @@ void CPluListDlg::OnAdd()
     }
     PluRow row;
     row[0] = std::to_string(next);
-    AppendRow(row);
+    AppendRow(std::move(row));
+    ShowAppendedRows();
     m_pluList->EnsureVisible(m_pluList->GetItemCount() - 1);
     ShowCount();
 }
@@ -438,22 +579,16 @@ void CPluListDlg::SelectRange()
 {
     const std::int32_t from = TextToInt(ToCp949(m_rangeFrom->GetValue()));
     const std::int32_t to = TextToInt(ToCp949(m_rangeTo->GetValue()));
-    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+    CheckRowsWhere([&](std::size_t i) {
         const std::int32_t n = TextToInt(m_rows[i][0]);
-        m_pluList->CheckItem(static_cast<long>(i), n >= from && n <= to);
-    }
+        return n >= from && n <= to;
+    });
 }
 
 void CPluListDlg::DeleteChecked()
 {
-    m_pluList->Freeze();
-    for (long i = m_pluList->GetItemCount() - 1; i >= 0; --i) {
-        if (m_pluList->IsItemChecked(i)) {
-            DeleteRow(i);
-            m_changed = true;
-        }
-    }
-    m_pluList->Thaw();
+    if (DeleteRowsWhere([this](std::size_t i) { return m_checked[i]; }) > 0)
+        m_changed = true;
     ShowCount();
 }
 
@@ -464,14 +599,8 @@ void CPluListDlg::DeleteByDepartment()
     if (selection == wxNOT_FOUND)
         return;
     const std::int32_t department = TextToInt(ToCp949(m_departments->GetString(selection)));
-    m_pluList->Freeze();
-    for (long i = static_cast<long>(m_rows.size()) - 1; i >= 0; --i) {
-        if (TextToInt(m_rows[static_cast<std::size_t>(i)][kDepartmentColumn]) == department) {
-            DeleteRow(i);
-            m_changed = true;
-        }
-    }
-    m_pluList->Thaw();
+    if (DeleteRowsWhere([&](std::size_t i) { return TextToInt(m_rows[i][kDepartmentColumn]) == department; }) > 0)
+        m_changed = true;
     ShowCount();
 }
 
@@ -498,7 +627,7 @@ void CPluListDlg::EditRow(long row)
         return;
     const PluRow edited = EditRecordToRow(dlg.Record(), m_rows[static_cast<std::size_t>(row)]);
     m_rows[static_cast<std::size_t>(row)] = edited;
-    SetRowTexts(row, edited);
+    m_pluList->RefreshItem(row);
     m_changed = true;
     FillDepartmentCombo();
 }
@@ -524,8 +653,7 @@ int CPluListDlg::NewFile()
 {
     if (m_changed && ConfirmSave() == 1)
         return 1;
-    m_pluList->DeleteAllItems();
-    m_rows.clear();
+    ClearRows();
     // The folder of the current path, a real one.
     const std::size_t cut = m_path.find_last_of('/');
     std::string folder = cut == std::string::npos ? m_path : m_path.substr(0, cut);
@@ -610,10 +738,9 @@ bool CPluListDlg::ReadPluFile(const std::string& path)
         AfxMessageBox(result.message, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
-    m_departments->Clear();
     m_header = header;
     m_rows = std::move(rows);
-    RebuildList();
+    ShowRows();
     m_changed = true;
     FillDepartmentCombo();
     Beep(1200, 100);
@@ -632,7 +759,7 @@ bool CPluListDlg::WritePluFile(const std::string& path)
     }
     m_header = header;
     m_rows = std::move(rows);
-    RebuildList();
+    ShowRows();
     m_changed = false;
     return true;
 }

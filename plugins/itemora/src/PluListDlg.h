@@ -4,12 +4,14 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
 
 #include <wx/panel.h>
+#include <wx/timer.h>
 
 #include "common/PluginApi.h"
 #include "itemora/model/PluFile.h"
@@ -22,6 +24,7 @@ class wxListEvent;
 class wxStaticText;
 class wxTextCtrl;
 
+class CPluListCtrl;
 class CPluListDlg;
 // Called as the dialog goes, whoever destroys it (CodeExit, or the host's view closing).
 void OnEditorDestroyed(CPluListDlg* dlg);
@@ -96,11 +99,23 @@ private:
     std::string ReadSetting(const char* section, const char* key) const;
     int ReadIntSetting(const char* section, const char* key) const;
 
-    void AppendRow(const itemora::PluRow& row);
-    void SetRowTexts(long item, const itemora::PluRow& row);
-    void DeleteRow(long item);
-    void RebuildList();
+    // The rows and their checks change only here, so that the list always shows m_rows.
+    void AppendRow(itemora::PluRow row);
+    // The list takes the rows appended since it last counted them.
+    void ShowAppendedRows();
+    // The list shows m_rows afresh: no row checked, none selected.
+    void ShowRows();
+    void ClearRows();
+    bool IsRowChecked(int row) const;
+    // Checks the rows that pass the test and unchecks the others.
+    template <class Test>
+    void CheckRowsWhere(Test test);
+    // Deletes every row that passes the test; the others keep their checks and selection.
+    // Returns how many went.
+    template <class Test>
+    std::size_t DeleteRowsWhere(Test test);
 
+    void OnPluChecked(wxListEvent& event);
     void OnPluColumnClick(wxListEvent& event);
     void OnPluActivated(wxListEvent& event);
     void OnPluListClick(wxMouseEvent& event);
@@ -128,8 +143,15 @@ private:
     int m_pluHeaderToggle = 0;
     int m_scaleHeaderToggle = 0;
 
-    // The rows as the list shows them, code page 949 bytes; row i is list item i.
+    // The rows as the list shows them, code page 949 bytes; row i is list item i, and
+    // m_checked[i] its check mark.
     itemora::PluRows m_rows;
+    std::vector<bool> m_checked;
+    // Rows that come one at a time (an upload takes one with each reply) reach the list when
+    // they stop coming, or when something asks for the count: each new count redraws the
+    // whole list, which costs more than taking the row.
+    wxTimer m_appendTimer;
+    std::chrono::steady_clock::time_point m_lastAppend;
     // Kind flag of each scale row: such a scale cannot be checked.
     std::vector<bool> m_scaleKinds;
 
@@ -158,5 +180,5 @@ private:
     wxTextCtrl* m_rangeTo = nullptr;
     wxComboBox* m_departments = nullptr;
     wxListCtrl* m_scaleList = nullptr;
-    wxListCtrl* m_pluList = nullptr;
+    CPluListCtrl* m_pluList = nullptr;
 };

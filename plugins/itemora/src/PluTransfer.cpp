@@ -119,8 +119,8 @@ void CPluListDlg::StartDownload()
     }
     if (checked == 0)
         return;
-    for (int row = 0; row < m_pluList->GetItemCount(); ++row)
-        if (m_pluList->IsItemChecked(row))
+    for (int row = 0; row < static_cast<int>(m_rows.size()); ++row)
+        if (IsRowChecked(row))
             for (int s = 0; s < scales; ++s)
                 m_queues[static_cast<std::size_t>(s)].push_back(row);
     if (m_queues[static_cast<std::size_t>(m_lowestScale)].empty())
@@ -296,8 +296,9 @@ void CPluListDlg::StartUpload()
     for (int i = 0; i < m_scaleList->GetItemCount() && m_uploadScale < 0; ++i)
         if (m_scaleList->IsItemChecked(i))
             m_uploadScale = i;
-    m_pluList->DeleteAllItems();
-    m_rows.clear();
+    ClearRows();
+    // At most one row for each request: room for all of them at once, not moved as it grows.
+    m_rows.reserve(kUploadRequests);
     m_transferState = TRANSFER_UPLOADING;
     m_requestCount = 0;
     m_nextIndex = 0;

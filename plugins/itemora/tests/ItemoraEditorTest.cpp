@@ -392,6 +392,95 @@ TEST_F(ItemoraEditor, DeleteByDepartment)
     EXPECT_EQ(departments->GetCount(), 3u);
 }
 
+// Each file read fills the department box from its rows, with no department chosen, whether
+// or not the file before had the same departments.
+TEST_F(ItemoraEditor, ReadingAFileRefillsTheDepartmentBox)
+{
+    StartItemora();
+    auto* departments = dynamic_cast<wxComboBox*>(Control(IDC_DEPARTMENTS));
+    struct Case {
+        const char* what;
+        bool chosen;  // a department chosen before the file is read
+        PluRows rows;
+        std::vector<std::string> listed;  // as the box sorts them
+    };
+    const Case cases[] = {
+        {"a first file", false, {MakeRow(1, "", 12), MakeRow(2, "", 3), MakeRow(3, "", 12)}, {"12", "3"}},
+        {"the same departments", false, {MakeRow(4, "", 3), MakeRow(5, "", 12)}, {"12", "3"}},
+        {"the same departments, one chosen", true, {MakeRow(4, "", 12), MakeRow(5, "", 3)}, {"12", "3"}},
+        {"other departments", true, {MakeRow(6, "", 3), MakeRow(7, "", 40)}, {"3", "40"}},
+        {"fewer departments", false, {MakeRow(8, "", 40)}, {"40"}},
+        {"no rows", true, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.chosen)
+            departments->SetSelection(static_cast<int>(departments->GetCount()) - 1);
+        OpenRows(c.rows);
+        std::vector<std::string> listed;
+        for (unsigned i = 0; i < departments->GetCount(); ++i)
+            listed.push_back(departments->GetString(i).utf8_string());
+        EXPECT_EQ(listed, c.listed);
+        EXPECT_EQ(departments->GetSelection(), wxNOT_FOUND);
+        EXPECT_TRUE(departments->GetValue().empty());
+    }
+}
+
+// The rows that stay after a deletion keep their check marks, their selection and the focus,
+// as list items deleted one by one would; a focused row that goes hands the focus on.
+TEST_F(ItemoraEditor, RowsLeftByADeletionKeepTheirChecksAndSelection)
+{
+    StartItemora();
+    OpenRows({MakeRow(1, "", 3), MakeRow(2, "", 5), MakeRow(3, "", 3), MakeRow(4, "", 5), MakeRow(5, "", 7),
+              MakeRow(6, "", 5)});
+    wxListCtrl* list = PluList();
+    const auto selected = [list] {
+        std::vector<long> rows;
+        for (long i = -1; (i = list->GetNextItem(i, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) >= 0;)
+            rows.push_back(i);
+        return rows;
+    };
+    const auto focused = [list] { return list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED); };
+    list->CheckItem(3, true);  // PLU 4
+    list->CheckItem(4, true);  // PLU 5
+    for (long row : {0, 1, 4})  // PLUs 1, 2 and 5
+        list->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    list->SetItemState(5, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);  // PLU 6
+    ASSERT_EQ(selected(), (std::vector<long>{0, 1, 4}));
+    ASSERT_EQ(focused(), 5);
+
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        std::vector<std::string> numbers;
+        std::vector<bool> checks;
+        std::vector<long> selected;
+        long focused;
+    };
+    auto* departments = dynamic_cast<wxComboBox*>(Control(IDC_DEPARTMENTS));
+    const Step steps[] = {
+        {"department 5 (PLUs 2, 4 and 6)",
+         [&] {
+             departments->SetSelection(departments->FindString("5"));
+             Click(IDC_DELETE_DEPARTMENT);
+         },
+         {"1", "3", "5"},
+         {false, false, true},
+         {0, 2},
+         2},
+        {"the checked PLU 5", [&] { View()->DeleteOnScales(); }, {"1", "3"}, {false, false}, {0}, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.run();
+        EXPECT_EQ(Column(Rows(), 0), step.numbers);
+        EXPECT_EQ(Checks(list), step.checks);
+        EXPECT_EQ(selected(), step.selected);
+        EXPECT_EQ(focused(), step.focused);
+        EXPECT_EQ(CountText(), std::to_string(step.numbers.size()));
+    }
+}
+
 TEST_F(ItemoraEditor, OpenSaveAndSaveAsThroughTheFileDialog)
 {
     StartItemora("[SCALE]\nPRICE_DECIMAL_POINT=2\n");
@@ -651,6 +740,85 @@ TEST_F(ItemoraEditor, KoreanRowsOnScreen)
     PumpEvents(100);
     const std::string shot = SaveScreenshot(m_frame, "itemora_editor");
     EXPECT_FALSE(shot.empty());
+}
+
+// The pixels of a window as it draws itself.
+struct Picture {
+    int width = 0;
+    std::vector<std::uint32_t> pixels;
+
+    std::vector<std::uint32_t> Region(const wxRect& r) const
+    {
+        std::vector<std::uint32_t> out;
+        for (int y = r.y; y < r.y + r.height; ++y)
+            for (int x = r.x; x < r.x + r.width; ++x)
+                out.push_back(pixels[static_cast<std::size_t>(y * width + x)]);
+        return out;
+    }
+};
+
+Picture Draw(wxWindow* window)
+{
+    Picture picture;
+    auto* widget = static_cast<GtkWidget*>(window->GetHandle());
+    const int w = gtk_widget_get_allocated_width(widget);
+    const int h = gtk_widget_get_allocated_height(widget);
+    if (w <= 0 || h <= 0)
+        return picture;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    cairo_t* cr = cairo_create(surface);
+    gtk_widget_draw(widget, cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    picture.width = w;
+    picture.pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    for (int y = 0; y < h; ++y)
+        std::memcpy(&picture.pixels[static_cast<std::size_t>(y * w)], data + static_cast<std::ptrdiff_t>(y) * stride,
+                    static_cast<std::size_t>(w) * sizeof(std::uint32_t));
+    cairo_surface_destroy(surface);
+    return picture;
+}
+
+// The list draws each row's check box from the rows' own checks, whichever way they were set.
+TEST_F(ItemoraEditor, CheckBoxesAreDrawnAsTheRowsAreChecked)
+{
+    StartItemora();
+    OpenRows(Numbered({1, 2, 3, 4, 5, 6}));
+    PumpEvents(50);
+    wxListCtrl* list = PluList();
+    wxWindow* items = nullptr;
+    for (wxWindow* child : list->GetChildren())
+        if (std::string(typeid(*child).name()).find("wxListMainWindow") != std::string::npos)
+            items = child;
+    ASSERT_NE(items, nullptr);
+    // The left end of the first column holds the check box; the number sits at its right end.
+    const auto box = [&](const Picture& picture, long row) {
+        wxRect rect;
+        EXPECT_TRUE(list->GetItemRect(row, rect));
+        const wxPoint at = items->ScreenToClient(list->ClientToScreen(rect.GetPosition()));
+        return picture.Region(wxRect(at.x, at.y + 1, 30, rect.height - 2));
+    };
+
+    list->CheckItem(1, true);
+    list->CheckItem(3, true);
+    const Picture first = Draw(items);
+    ASSERT_GT(first.width, 0);
+    EXPECT_TRUE(box(first, 0) == box(first, 2));
+    EXPECT_TRUE(box(first, 1) == box(first, 3));
+    EXPECT_FALSE(box(first, 0) == box(first, 1));
+
+    dynamic_cast<wxTextCtrl*>(Control(IDC_RANGE_FROM))->ChangeValue("5");
+    dynamic_cast<wxTextCtrl*>(Control(IDC_RANGE_TO))->ChangeValue("6");
+    Click(IDC_SELECT_RANGE);
+    const Picture second = Draw(items);
+    EXPECT_TRUE(box(second, 1) == box(first, 0));
+    EXPECT_TRUE(box(second, 4) == box(first, 1));
+    EXPECT_TRUE(box(second, 5) == box(first, 1));
+    EXPECT_FALSE(box(second, 3) == box(first, 1));
+    PumpEvents(50);
+    EXPECT_FALSE(SaveScreenshot(m_frame, "itemora_editor_checked_rows").empty());
 }
 
 // The dialog gives the name as typed; ".plu" goes on after it. Whatever name is finally

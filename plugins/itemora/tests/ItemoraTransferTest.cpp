@@ -328,6 +328,37 @@ TEST_F(ItemoraTransfer, SlowNoRecordReplyDoesNotSkipTheNextIndex)
     EXPECT_TRUE(m_boxes->Shown().empty());
 }
 
+// The rows taken from a scale reach the list once they stop coming for a moment, not only when
+// the upload is over: while a reply takes its time the list shows the rows received so far.
+TEST_F(ItemoraTransfer, UploadShowsItsRowsWhileTheScaleTakesItsTime)
+{
+    StartWithScales(1, kSlowReplyTimes);
+    const auto records = StoreNineteen(*m_sim);
+    bool slowed = false;
+    long shownWhileSlow = 0;
+    wxTimer watch;
+    watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (Editor()->TransferState() != TRANSFER_UPLOADING)
+            return;
+        // Once a few records have come, the next reply takes a second and a half.
+        if (!slowed && m_sim->Frames(0).size() >= 5) {
+            m_sim->SetFault(0, {scalesim::Fault::Slow, 7, 1, std::chrono::milliseconds(1500)});
+            slowed = true;
+        } else if (slowed) {
+            shownWhileSlow = std::max(shownWhileSlow, static_cast<long>(PluList()->GetItemCount()));
+        }
+    });
+    watch.Start(20);
+    Command(ID_COMM_UPLOAD);
+    watch.Stop();
+    ASSERT_EQ(Editor()->TransferState(), TRANSFER_UPLOAD_DONE);
+    ASSERT_TRUE(slowed);
+    EXPECT_GE(shownWhileSlow, 3);  // the rows of indices 1 to 3 at least had come by then
+    EXPECT_EQ(Rows(), UploadedRows(records));
+    EXPECT_EQ(CountText(), "19");
+    EXPECT_TRUE(m_boxes->Shown().empty());
+}
+
 // Two equal records side by side are two answers to two requests: the upload goes on.
 TEST_F(ItemoraTransfer, UploadTakesTwoEqualNeighbouringRecords)
 {
