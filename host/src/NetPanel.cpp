@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include <wx/app.h>
-
 #include "HostSettings.h"
 #include "MainFrame.h"
 #include "PelmoraCtrl.h"
@@ -22,25 +20,8 @@ namespace {
 constexpr std::size_t MAX_UNSENT = 1 << 20;
 }  // namespace
 
-CAsyncTCPClient::CAsyncTCPClient() { Bind(wxEVT_SOCKET, &CAsyncTCPClient::OnSocketEvent, this); }
-
-CAsyncTCPClient::~CAsyncTCPClient()
-{
-    if (m_socket != nullptr) {
-        m_socket->Notify(false);
-        m_socket->Destroy();
-        m_socket = nullptr;
-    }
-}
-
-bool CAsyncTCPClient::Create()
-{
-    m_socket = new wxSocketClient(wxSOCKET_NOWAIT);
-    m_socket->SetEventHandler(*this);
-    m_socket->SetNotify(wxSOCKET_INPUT_FLAG | wxSOCKET_OUTPUT_FLAG | wxSOCKET_CONNECTION_FLAG | wxSOCKET_LOST_FLAG);
-    m_socket->Notify(true);
-    return true;
-}
+CAsyncTCPClient::CAsyncTCPClient() = default;
+CAsyncTCPClient::~CAsyncTCPClient() = default;
 
 void CAsyncTCPClient::SetNotification(HWND target, int index, UINT receive, UINT send, UINT connect, UINT close)
 {
@@ -56,79 +37,43 @@ bool CAsyncTCPClient::Connect(const char* host, unsigned port, int* error)
 {
     std::snprintf(m_peerName, sizeof m_peerName, "%s", host != nullptr ? host : "");
     m_peerPort = port;
-    int err = 0;
-    wxIPV4address address;
-    if (m_socket == nullptr)
-        err = wxSOCKET_INVSOCK;
-    else if (!address.Hostname(wxString::FromUTF8(m_peerName)) || !address.Service(static_cast<unsigned short>(port)))
-        err = wxSOCKET_INVADDR;
-    if (err == 0) {
-        m_connecting = true;
-        if (m_socket->Connect(address, false)) {
-            // Made at once: the connect event still comes from the message loop, as always.
-            CallAfter([this] {
-                if (m_connecting)
-                    Connected();
-            });
-            return true;
-        }
-        if (m_socket->LastError() == wxSOCKET_WOULDBLOCK)
-            return true;
-        m_connecting = false;
-        err = m_socket->LastError() != wxSOCKET_NOERROR ? m_socket->LastError() : wxSOCKET_IOERR;
-    }
+    if (CAsyncSocket::Connect(m_peerName, port))
+        return true;
     if (error != nullptr)
-        *error = err;
+        *error = GetLastError();
     return false;
 }
 
 int CAsyncTCPClient::Send(const void* data, int length)
 {
-    if (!m_connected || m_socket == nullptr || data == nullptr || length < 0)
+    if (!IsConnected() || data == nullptr || length < 0)
         return -1;
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     std::size_t written = 0;
-    if (m_unsent.empty()) {
-        m_socket->Write(bytes, static_cast<wxUint32>(length));
-        written = m_socket->LastCount();
-    }
+    if (m_unsent.empty())
+        written = static_cast<std::size_t>(std::max(0, CAsyncSocket::Send(bytes, length)));
     if (written < static_cast<std::size_t>(length)) {
-        // Kept in order for the next moment the socket can take it.
+        // Kept in order for the next send event.
         const std::size_t rest = static_cast<std::size_t>(length) - written;
         if (m_unsent.size() + rest > MAX_UNSENT)
             return static_cast<int>(written);
         m_unsent.insert(m_unsent.end(), bytes + written, bytes + length);
-        m_sendArmed = true;
     }
     return length;
 }
 
 void CAsyncTCPClient::Flush()
 {
-    if (m_unsent.empty() || m_socket == nullptr || !m_connected)
+    if (m_unsent.empty() || !IsConnected())
         return;
-    m_socket->Write(m_unsent.data(), static_cast<wxUint32>(m_unsent.size()));
-    const std::size_t n = std::min<std::size_t>(m_socket->LastCount(), m_unsent.size());
-    m_unsent.erase(m_unsent.begin(), m_unsent.begin() + static_cast<long>(n));
-}
-
-int CAsyncTCPClient::Receive(void* buffer, int length)
-{
-    if (m_socket == nullptr || buffer == nullptr || length <= 0)
-        return -1;
-    m_socket->Read(buffer, static_cast<wxUint32>(length));
-    const wxUint32 n = m_socket->LastCount();
-    return n > 0 ? static_cast<int>(std::min<wxUint32>(n, static_cast<wxUint32>(length))) : -1;
+    const int n = CAsyncSocket::Send(m_unsent.data(), static_cast<int>(m_unsent.size()));
+    if (n > 0)
+        m_unsent.erase(m_unsent.begin(), m_unsent.begin() + n);
 }
 
 void CAsyncTCPClient::Close()
 {
-    if (m_socket != nullptr) {
-        m_socket->Notify(false);
-        m_socket->Close();
-    }
-    m_connecting = false;
-    m_connected = false;
+    CAsyncSocket::Close();
     m_unsent.clear();
 }
 
@@ -140,7 +85,9 @@ void CAsyncTCPClient::OnReceive(int error)
 
 void CAsyncTCPClient::OnSend(int error)
 {
-    if (error == 0)
+    // Once after the connect, and once a write that had to wait has gone out whole.
+    Flush();
+    if (error == 0 && m_unsent.empty())
         SendMessage(m_target, m_msgSend, 0, m_index);
 }
 
@@ -151,65 +98,20 @@ void CAsyncTCPClient::OnConnect(int error)
 
 void CAsyncTCPClient::OnClose(int error)
 {
+    m_unsent.clear();
     if (error == 0)
         SendMessage(m_target, m_msgClose, 0, m_index);
-}
-
-void CAsyncTCPClient::Connected()
-{
-    m_connecting = false;
-    m_connected = true;
-    m_sendArmed = true;
-    OnConnect(0);
-    // The system posts its write event together with the connect event, so that it comes
-    // before any reply: queued now, it is ahead of every later socket event.
-    CallAfter([this] {
-        if (m_connected && m_sendArmed && m_unsent.empty()) {
-            m_sendArmed = false;
-            OnSend(0);
-        }
-    });
-}
-
-void CAsyncTCPClient::OnSocketEvent(wxSocketEvent& event)
-{
-    switch (event.GetSocketEvent()) {
-    case wxSOCKET_CONNECTION:
-        if (m_connecting)
-            Connected();
-        break;
-    case wxSOCKET_LOST:
-        if (m_connecting) {
-            m_connecting = false;
-            const int err = m_socket != nullptr ? m_socket->LastError() : wxSOCKET_IOERR;
-            OnConnect(err != wxSOCKET_NOERROR ? err : wxSOCKET_IOERR);
-        } else if (m_connected) {
-            m_connected = false;
-            m_unsent.clear();
-            OnClose(0);
-        }
-        break;
-    case wxSOCKET_INPUT:
-        if (m_connected)
-            OnReceive(0);
-        break;
-    case wxSOCKET_OUTPUT:
-        // Like the system's write event: once after the connect, and once after a write had to wait.
-        Flush();
-        if (m_connected && m_unsent.empty() && m_sendArmed) {
-            m_sendArmed = false;
-            OnSend(0);
-        }
-        break;
-    }
 }
 
 // ---------------------------------------------------------------- CNetPanel
 
 namespace {
 
-constexpr int TIMER_PACE = 1246;
 constexpr auto WRITE_GAP = std::chrono::milliseconds(1);
+// How much later than its own time a frame may go to join others, and how close to the
+// armed time another may be and still be taken by that wake-up.
+constexpr auto PACE_GROUP = std::chrono::microseconds(200);
+constexpr auto PACE_SLACK = std::chrono::microseconds(20);
 constexpr auto REPLY_STALL = std::chrono::seconds(10);
 // Frames waiting for one link; a plug-in that sends faster than this gets them written at once.
 constexpr std::size_t MAX_WAITING = 256;
@@ -228,7 +130,7 @@ CNetPanel::CNetPanel(wxWindow* parent)
       m_parsers(new ReplyParserState[MAX_LINKS]),
       m_retryTimer(this, TIMER_RETRY),
       m_checkTimer(this, TIMER_CHECK),
-      m_paceTimer(this, TIMER_PACE)
+      m_paceTimer([this] { OnPaceTimer(); })
 {
     SetBackgroundColour(wxColour(200, 200, 200));
     m_boldFont.SetBold(true);
@@ -276,10 +178,9 @@ CNetPanel::~CNetPanel()
 
 bool CNetPanel::StartSockets()
 {
-    if (!wxSocketBase::IsInitialized())
-        wxSocketBase::Initialize();
-    m_socketsStarted = wxSocketBase::IsInitialized() ? 1 : 0;
-    return m_socketsStarted != 0;
+    // The system's sockets need no start-up here; the layer below always grants them.
+    m_socketsStarted = 1;
+    return true;
 }
 
 void CNetPanel::OpenCaptureFiles()
@@ -364,8 +265,9 @@ void CNetPanel::ReportScale(int index)
 void CNetPanel::ShowNetStatus(const char* text)
 {
     m_status->SetLabel(wxString::FromUTF8(text));
+    // Painted with the next frame: painting at once would draw the whole main window, and a
+    // transfer to many scales shows a word for each of them.
     m_status->Refresh();
-    m_status->Update();
 }
 
 wxString CNetPanel::StatusText() const { return m_status->GetLabel(); }
@@ -390,13 +292,13 @@ void CNetPanel::DeleteLink(int index)
     if (link == nullptr)
         return;
     m_links[index] = nullptr;
-    // It may be inside its own event right now: it goes once the loop is idle, silent until then.
+    // It may be inside its own event right now, and handlers up the stack compare it with the
+    // link that follows: it goes once they have returned, silent until then.
     link->SetNotification(nullptr, index, UM_SOCK_RECEIVE, UM_SOCK_SEND, UM_SOCK_CONNECT, UM_SOCK_CLOSE);
     link->Close();
-    if (wxTheApp != nullptr)
-        wxTheApp->ScheduleForDestruction(link);
-    else
-        delete link;
+    m_retiredLinks.emplace_back(link);
+    if (m_retiredLinks.size() == 1)
+        CallAfter([this] { m_retiredLinks.clear(); });
 }
 
 void CNetPanel::ConnectScale(int index, bool box)
@@ -528,17 +430,26 @@ void CNetPanel::WriteNow(int index, const std::uint8_t* frame, int length)
 
 void CNetPanel::ArmPaceTimer()
 {
-    if (m_paceTimer.IsRunning())
-        return;
-    const Clock::time_point now = Clock::now();
-    Clock::time_point next = Clock::time_point::max();
+    Clock::time_point first = Clock::time_point::max();
     for (int i = 0; i < MAX_LINKS; ++i)
         if (!m_waiting[i].empty())
-            next = std::min(next, m_notBefore[i]);
-    if (next == Clock::time_point::max())
+            first = std::min(first, m_notBefore[i]);
+    if (first == Clock::time_point::max()) {
+        m_paceTimer.Stop();
         return;
-    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(next - now).count();
-    m_paceTimer.StartOnce(static_cast<int>(std::max<long long>(1, ms)));
+    }
+    // Frames that may go within a moment of each other go together: one wake-up for the
+    // scales of a transfer instead of one for each, which on a busy machine costs most.
+    // Late frames go at once.
+    Clock::time_point at = first;
+    if (first > Clock::now())
+        for (int i = 0; i < MAX_LINKS; ++i)
+            if (!m_waiting[i].empty() && m_notBefore[i] <= first + PACE_GROUP)
+                at = std::max(at, m_notBefore[i]);
+    if (m_paceTimer.IsRunning() && at >= m_paceAt && at - m_paceAt < PACE_SLACK)
+        return;
+    m_paceAt = at;
+    m_paceTimer.StartAt(at);
 }
 
 void CNetPanel::OnPaceTimer()
@@ -777,7 +688,6 @@ void CNetPanel::OnTimer(wxTimerEvent& event)
     switch (event.GetId()) {
     case TIMER_RETRY: OnRetryTimer(); break;
     case TIMER_CHECK: OnCheckTimer(); break;
-    case TIMER_PACE: OnPaceTimer(); break;
     default: break;
     }
 }

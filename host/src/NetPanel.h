@@ -10,47 +10,40 @@
 #include <string>
 #include <vector>
 
-#include <wx/event.h>
 #include <wx/font.h>
-#include <wx/socket.h>
 #include <wx/timer.h>
 
 #include "CommPanel.h"
 #include "Controls.h"
 #include "parser/ReplyParser.h"
+#include "platform/asyncsocket.h"
+#include "platform/timer.h"
 
 // An asynchronous TCP link: socket events become messages sent at once to the target window.
-class CAsyncTCPClient : public wxEvtHandler {
+class CAsyncTCPClient : public CAsyncSocket {
 public:
     CAsyncTCPClient();
     ~CAsyncTCPClient() override;  // closes the socket
 
-    // A stream socket that reports every event.
-    bool Create();
     void SetNotification(HWND target, int index, UINT receive, UINT send, UINT connect, UINT close);
     // True when connected or pending; false with the socket error when it failed at once.
     bool Connect(const char* host, unsigned port, int* error);
     // Bytes that the socket cannot take yet are kept and written when it can; -1 when not connected.
-    int Send(const void* data, int length);
-    int Receive(void* buffer, int length);
-    void Close();
+    int Send(const void* data, int length) override;
+    void Close() override;
     int Index() const { return m_index; }
-    bool IsConnected() const { return m_connected; }
     // Bytes accepted by Send but not yet handed to the system.
     std::size_t Unsent() const { return m_unsent.size(); }
 
 protected:
-    virtual void OnReceive(int error);
-    virtual void OnSend(int error);
-    virtual void OnConnect(int error);
-    virtual void OnClose(int error);
+    void OnReceive(int error) override;
+    void OnSend(int error) override;
+    void OnConnect(int error) override;
+    void OnClose(int error) override;
 
 private:
-    void OnSocketEvent(wxSocketEvent& event);
-    void Connected();
     void Flush();
 
-    wxSocketClient* m_socket = nullptr;
     HWND m_target = nullptr;
     int m_index = 0;
     char m_peerName[128] = {};
@@ -59,10 +52,6 @@ private:
     UINT m_msgSend = UM_SOCK_SEND;
     UINT m_msgConnect = UM_SOCK_CONNECT;
     UINT m_msgClose = UM_SOCK_CLOSE;
-    bool m_connecting = false;
-    bool m_connected = false;
-    // The send event comes once after the connect and once after a write that had to wait.
-    bool m_sendArmed = false;
     std::vector<std::uint8_t> m_unsent;
 };
 
@@ -162,6 +151,8 @@ private:
     std::vector<ScaleEntry> m_scales;
     std::string m_scaleListTail = "\\Config\\Morvane_ip.ini";
     CAsyncTCPClient* m_links[MAX_LINKS] = {};
+    // Links dropped while their handlers may still be on the stack.
+    std::vector<std::unique_ptr<CAsyncTCPClient>> m_retiredLinks;
     int m_socketsStarted = 0;
     std::string m_settingsTail = "\\Config\\Morvane.ini";
     std::FILE* m_captureReceive = nullptr;
@@ -186,5 +177,8 @@ private:
     CLogFont m_boldFont{"Arial"};
     wxTimer m_retryTimer;
     wxTimer m_checkTimer;
-    wxTimer m_paceTimer;
+    // Armed for the very moment waiting frames may go: a timer that rounds to whole
+    // milliseconds would add up to a gap's length to every frame.
+    CPreciseTimer m_paceTimer;
+    Clock::time_point m_paceAt{};
 };

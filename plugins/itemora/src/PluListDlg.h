@@ -16,6 +16,7 @@
 #include "common/PluginApi.h"
 #include "itemora/model/PluFile.h"
 #include "itemora/model/PluRecord.h"
+#include "platform/timer.h"
 
 class wxButton;
 class wxComboBox;
@@ -126,6 +127,12 @@ private:
     // Runs the progress dialog until the user (or its watchdog) closes it.
     int RunProgress(const std::string& text, int mode);
     void EndSteps(unsigned finishText);
+    // Ten scales store records faster than anyone can read them, and each new text costs the
+    // dialog a layout and a repaint: the download shows its progress at most every interval,
+    // and the newest when it is over.
+    void ShowDownloadProgress(const std::string& text, int position);
+    void ShowPendingProgress();
+    void DropPendingProgress();
     std::string ScaleAddressText(int scale) const;
 
     std::string m_root;
@@ -173,6 +180,11 @@ private:
     int m_uploadScale = -1;
     // A record was asked for and its reply has not been taken yet.
     bool m_uploadAwaiting = false;
+    std::chrono::steady_clock::time_point m_progressShown{};
+    bool m_progressPending = false;
+    std::string m_pendingText;
+    int m_pendingPosition = 0;
+    CPreciseTimer m_progressTimer{[this] { ShowPendingProgress(); }};
 
     wxPanel* m_leftPanel = nullptr;
     wxStaticText* m_rowCount = nullptr;

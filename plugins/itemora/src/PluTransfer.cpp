@@ -1,6 +1,7 @@
 // PLU download and upload: one queue of rows per scale, each scale's next record sent from
 // inside the host's reply callback, all of it inside the progress dialog.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,7 @@ CTransferProgressDlg* g_progress = nullptr;
 constexpr int kRecordSize = static_cast<int>(sizeof(PluRecord));
 constexpr int kRejectNoRecord = 7;
 constexpr int kCancelWaitMs = 500;
+constexpr auto kProgressInterval = std::chrono::milliseconds(50);
 
 std::string Formatted(unsigned id, const char* text, int number)
 {
@@ -105,6 +107,8 @@ void CPluListDlg::StartDownload()
     m_scaleRunning.fill(false);
     m_awaitingReply.fill(false);
     m_errorCounts.fill(0);
+    DropPendingProgress();
+    m_progressShown = {};
 
     const int scales = std::min(m_scaleList->GetItemCount(), kScaleSlots);
     int checked = 0;
@@ -136,6 +140,7 @@ void CPluListDlg::StartDownload()
     const int code = RunProgress(ItemoraText(IDS_PREPARING_DOWNLOAD), 0);
     if (!self)
         return;
+    DropPendingProgress();
     if (code == CTransferProgressDlg::END_STOPPED) {
         m_transferState = TRANSFER_CANCELLED;
         wxMilliSleep(kCancelWaitMs);
@@ -210,11 +215,43 @@ void CPluListDlg::SendRecord(int row, int scale, int low, int high)
         SendPacket(m_panel, m_commandMessage, length, frame, sizeof frame);
     }
     if (m_total != 0)
-        ProgressDlg().SetProgress(text, static_cast<int>(static_cast<long long>(m_done) * 1000 / m_total));
+        ShowDownloadProgress(text, static_cast<int>(static_cast<long long>(m_done) * 1000 / m_total));
+}
+
+void CPluListDlg::ShowDownloadProgress(const std::string& text, int position)
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_progressShown >= kProgressInterval) {
+        DropPendingProgress();
+        m_progressShown = now;
+        ProgressDlg().SetProgress(text, position);
+        return;
+    }
+    m_pendingText = text;
+    m_pendingPosition = position;
+    m_progressPending = true;
+    if (!m_progressTimer.IsRunning())
+        m_progressTimer.StartAt(m_progressShown + kProgressInterval);
+}
+
+void CPluListDlg::ShowPendingProgress()
+{
+    if (!m_progressPending)
+        return;
+    m_progressPending = false;
+    m_progressShown = std::chrono::steady_clock::now();
+    ProgressDlg().SetProgress(m_pendingText, m_pendingPosition);
+}
+
+void CPluListDlg::DropPendingProgress()
+{
+    m_progressTimer.Stop();
+    m_progressPending = false;
 }
 
 void CPluListDlg::EndSteps(unsigned finishText)
 {
+    DropPendingProgress();  // an older record's text must not follow the final one
     if (g_progressShowing != 0)
         ProgressDlg().SetProgress(ItemoraText(IDS_DOWNLOAD_COMPLETE), 1000);
     ProgressDlg().Finish(ItemoraText(finishText), 0, 1);

@@ -155,6 +155,20 @@ TEST_F(ItemoraTransfer, SilentScaleEndsWithTheWatchdog)
     EXPECT_FALSE(Net()->RetryTimerRunning());
 }
 
+// Records follow each other faster than the dialog shows them; the one sent last before the
+// transfer stalls is what the dialog says, not an older one.
+TEST_F(ItemoraTransfer, ProgressShowsTheLastRecordSentBeforeAStall)
+{
+    StartWithScales(2, "[TIME]\nTIME_RETRY=100\nTIME_CHECK=100\n");
+    m_sim->SetFault(1, {scalesim::Fault::Silent, 7, -1});
+    OpenRows({MakeRow(1), MakeRow(2), MakeRow(3), MakeRow(4), MakeRow(5), MakeRow(6)});
+    CheckAllRows();
+    Command(ID_COMM_DOWNLOAD);
+    EXPECT_EQ(Editor()->TransferState(), TRANSFER_CANCELLED);
+    EXPECT_EQ(m_sim->PluCount(0), 6);
+    EXPECT_EQ(ProgressText(), "[IP:127.0.0.1] PLU 6 다운로드 진행중");
+}
+
 TEST_F(ItemoraTransfer, StoppedByTheButton)
 {
     StartWithScales(1);

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <deque>
 #include <iterator>
+#include <set>
 
 #include "common/FrameChecksum.h"
 
@@ -236,6 +237,11 @@ struct ScaleSimulator::Scale {
     std::vector<Connection> connections;
     int accepted = 0;
     std::map<int, std::array<std::uint8_t, PLU_RECORD_SIZE>> plu;
+    // Where each PLU number is kept, and the lowest index not used (records are never removed):
+    // ten scales share one thread, and a walk over the records for each store made long
+    // downloads to many scales wait on the simulator.
+    std::map<std::uint32_t, std::set<int>> pluIndices;
+    int pluFree = 0;
     std::map<std::uint32_t, std::array<std::uint8_t, PAGE>> pages;
     std::deque<ReceivedFrame> frames;
     FaultPlan fault;
@@ -252,6 +258,22 @@ struct ScaleSimulator::Scale {
     {
         const auto it = pages.find(a / PAGE);
         return it == pages.end() ? 0 : it->second[a % PAGE];
+    }
+    void PutPlu(int index, const std::array<std::uint8_t, PLU_RECORD_SIZE>& rec)
+    {
+        const auto it = plu.find(index);
+        if (it != plu.end()) {
+            const auto old = pluIndices.find(PluNumber(it->second));
+            if (old != pluIndices.end()) {
+                old->second.erase(index);
+                if (old->second.empty())
+                    pluIndices.erase(old);
+            }
+        }
+        plu[index] = rec;
+        pluIndices[PluNumber(rec)].insert(index);
+        while (plu.count(pluFree) != 0)
+            ++pluFree;
     }
     void Poke(std::uint32_t a, std::uint8_t v)
     {
@@ -371,18 +393,11 @@ struct ScaleSimulator::Scale {
             return Rejection(REJECT_OUT_OF_RANGE);
         std::array<std::uint8_t, PLU_RECORD_SIZE> rec{};
         std::copy(f.data.begin(), f.data.end(), rec.begin());
-        int index = -1;
-        for (const auto& [i, r] : plu)
-            if (PluNumber(r) == PluNumber(rec)) {
-                index = i;
-                break;
-            }
-        for (int i = 0; index < 0 && i < PLU_CAPACITY; ++i)
-            if (plu.find(i) == plu.end())
-                index = i;
-        if (index < 0)
+        const auto kept = pluIndices.find(PluNumber(rec));
+        const int index = kept != pluIndices.end() ? *kept->second.begin() : pluFree;
+        if (index >= PLU_CAPACITY)
             return Rejection(REJECT_NO_RECORD);
-        plu[index] = rec;
+        PutPlu(index, rec);
         return Accepted('L');
     }
 };
@@ -753,7 +768,7 @@ void ScaleSimulator::SetPluRecord(int scale, int index, const std::vector<std::u
         return;
     std::array<std::uint8_t, PLU_RECORD_SIZE> r{};
     std::copy_n(record.begin(), std::min<std::size_t>(record.size(), PLU_RECORD_SIZE), r.begin());
-    s->plu[index] = r;
+    s->PutPlu(index, r);
 }
 
 int ScaleSimulator::PluCount(int scale) const

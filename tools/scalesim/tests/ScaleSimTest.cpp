@@ -221,6 +221,28 @@ TEST_F(ScaleSimTest, PluRecordsArePlacedByTheirNumber)
     EXPECT_EQ(c.Ask(ReadFrame('L', 70000, 160), 2), Reject(REJECT_NO_RECORD));
 }
 
+TEST_F(ScaleSimTest, PluWritesFollowRecordsSetInPlace)
+{
+    // Records set by the test, with a gap and one later replaced by another number.
+    sim_.SetPluRecord(scale_, 0, PluRecord(5, 0));
+    sim_.SetPluRecord(scale_, 2, PluRecord(9, 0));
+    Client c(sim_.Port(scale_));
+    EXPECT_EQ(c.Ask(WriteFrame('L', 0, PluRecord(11, 1)), 3), kAckL);  // the gap
+    EXPECT_EQ(c.Ask(WriteFrame('L', 0, PluRecord(12, 1)), 3), kAckL);  // after the last
+    sim_.SetPluRecord(scale_, 3, PluRecord(20, 0));                     // 12 is gone
+    EXPECT_EQ(c.Ask(WriteFrame('L', 0, PluRecord(12, 2)), 3), kAckL);
+    EXPECT_EQ(c.Ask(WriteFrame('L', 0, PluRecord(20, 2)), 3), kAckL);
+    EXPECT_EQ(c.Ask(WriteFrame('L', 0, PluRecord(9, 2)), 3), kAckL);
+    const struct {
+        int index;
+        Bytes record;
+    } expected[] = {{0, PluRecord(5, 0)},  {1, PluRecord(11, 1)}, {2, PluRecord(9, 2)},
+                    {3, PluRecord(20, 2)}, {4, PluRecord(12, 2)}};
+    for (const auto& e : expected)
+        EXPECT_EQ(sim_.PluRecord(scale_, e.index), e.record) << e.index;
+    EXPECT_EQ(sim_.PluCount(scale_), 5);
+}
+
 TEST_F(ScaleSimTest, FullPluMemoryRejectsWithCode7)
 {
     for (int i = 0; i < PLU_CAPACITY; ++i)
