@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "gui_test_support.h"
+#include "GuiTestSupport.h"
 #include "platform/timer.h"
 
 namespace {

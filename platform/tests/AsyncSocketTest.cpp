@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "gui_test_support.h"
+#include "GuiTestSupport.h"
 #include "platform/asyncsocket.h"
 #include "platform/timer.h"
 
