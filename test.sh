@@ -17,6 +17,14 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_PART
 cmake --build "$build"
 cd "$build"
 jobs=$(nproc)
+rc=0
 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-  ctest --output-on-failure --no-tests=error -j"$jobs" "$@"
+  ctest --output-on-failure --no-tests=error -j"$jobs" "$@" || rc=$?
+# The benchmarks assert nothing about time: what they measured is shown here, from the run's log.
+log=Testing/Temporary/LastTest.log
+if [ -f "$log" ]; then
+  awk '/^[0-9]+\/[0-9]+ Testing: /{name=$3} /^Output:/{show = (name ~ /_bench$/); getline; next}
+       /^<end of output>/{show=0} show && NF && !/^\[/' "$log"
+fi
 echo "Test artifacts (screenshots, pictures): $(pwd)/artifacts"
+exit $rc

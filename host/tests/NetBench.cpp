@@ -1,7 +1,7 @@
 // A timed run: the test plug-in sends 2000 frames to each scale, every next frame
 // from inside the acknowledgement, first to one simulated scale, then to ten.
-// It prints the ratio of the two times and the time per frame against the
-// loopback round trip; it asserts only that every frame arrived.
+// It prints the ratio of the two times and the time per frame against the write
+// gap and the loopback round trip; it asserts only that every frame arrived.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -23,6 +23,7 @@
 namespace {
 
 constexpr int kFrames = 2000;
+constexpr double kWriteGapMs = 1.0;  // a link takes a write at most once a millisecond
 using Clock = std::chrono::steady_clock;
 
 // The first frame, as the plug-in builds its later ones.
@@ -132,8 +133,10 @@ TEST_F(NetBench, TenScalesSideBySide)
     std::printf("net_bench: %d frames a scale, each sent from inside the acknowledgement\n", kFrames);
     std::printf("net_bench: 1 scale %.3f s, 10 scales %.3f s, ratio 10/1 = %.2f (target at most 1.5)\n", one, ten,
                 ten / one);
-    std::printf("net_bench: time per frame to one scale %.3f ms, loopback round trip %.3f ms, ratio %.1f\n",
-                perFrameMs, m_roundTripMs, m_roundTripMs > 0 ? perFrameMs / m_roundTripMs : 0.0);
+    std::printf("net_bench: time per frame to one scale %.3f ms, %.2fx the 1 ms write gap (target at most 1.3 ms)\n",
+                perFrameMs, perFrameMs / kWriteGapMs);
+    std::printf("net_bench: loopback round trip %.3f ms, the time per frame is %.1fx that\n", m_roundTripMs,
+                m_roundTripMs > 0 ? perFrameMs / m_roundTripMs : 0.0);
     std::printf("net_bench: (each link keeps its writes at least 1 ms apart)\n");
 }
 

@@ -1,5 +1,6 @@
 // 2000 PLUs downloaded through the real host to 1 and to 10 simulated scales, measured in one
-// run against the loopback round trip of a bare request. Prints; never judges a time.
+// run against the write gap of a link and the loopback round trip of a bare request. Prints;
+// never judges a time.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -16,6 +17,7 @@ namespace {
 using namespace itemora;
 
 constexpr int kRecords = 2000;
+constexpr double kWriteGapMs = 1.0;  // a link takes a write at most once a millisecond
 const std::string kBenchTimes = "[TIME]\nTIME_RETRY=1000\nTIME_CHECK=1000\n";
 
 class ItemoraTransferBench : public TransferFixture {
@@ -89,9 +91,11 @@ TEST_F(ItemoraTransferBench, TwoThousandPlusToOneAndToTenScales)
     std::printf("Download of %d PLUs: 1 scale %.0f ms, 10 scales %.0f ms; 10 scales / 1 scale = %.2f (target 1.5 "
                 "at most)\n",
                 kRecords, one, ten, one > 0 ? ten / one : 0.0);
-    std::printf("Per record to one scale %.3f ms, per record over all 10 scales %.3f ms; loopback round trip of "
-                "a bare request %.3f ms (%.1fx the round trip per record to one scale)\n",
-                one / kRecords, ten / (10.0 * kRecords), roundTrip, one / kRecords / roundTrip);
+    std::printf("Per record to one scale %.3f ms (%.2fx the 1 ms write gap of a link, target at most 1.3 ms), per "
+                "record over all 10 scales %.3f ms; loopback round trip of a bare request %.3f ms (%.1fx the round "
+                "trip per record to one scale)\n",
+                one / kRecords, one / kRecords / kWriteGapMs, ten / (10.0 * kRecords), roundTrip,
+                one / kRecords / roundTrip);
 }
 
 }  // namespace
