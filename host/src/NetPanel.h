@@ -107,7 +107,6 @@ public:
     int SendLength(int i) const { return InLinks(i) ? m_sendLengths[i] : 0; }
     const std::uint8_t* SendSlot(int i) const { return InLinks(i) ? m_sendSlots[i] : nullptr; }
     int IdleTicks(int i) const { return InLinks(i) ? m_idleTicks[i] : 0; }
-    bool ReplyOwed(int i) const { return InLinks(i) && m_gates[i].Outstanding(); }
     CColorStatic* StatusLabel() const { return m_status; }
     CImageButton* NetButton() const { return m_netButton; }
 

@@ -59,7 +59,6 @@ public:
     int ShownPicture() const { return m_shownPicture; }
     const ScaleEntry& PortEntry() const { return m_portEntry; }
     int KeptLength() const { return m_keptLength; }
-    bool ReplyOwed() const { return m_gate.Outstanding(); }
     const std::uint8_t* SendSlot() const { return m_sendSlot; }
     const Cserial* Port() const { return m_port.get(); }
     wxColour BackgroundColor() const { return m_bkBrush.GetColour(); }
