@@ -17,7 +17,7 @@
 #include "PluListDlg.h"
 #include "PluTransfer.h"
 #include "common/packet/ScalePacket.h"
-#include "itemora/progress/TransferProgressDlg.h"
+#include "common/progress/TransferProgressDlg.h"
 #include "platform/textconv.h"
 #include "platform/ui.h"
 

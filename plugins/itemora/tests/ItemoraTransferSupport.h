@@ -18,7 +18,7 @@
 #include "ItemoraTestSupport.h"
 #include "NetPanel.h"
 #include "PluListDlg.h"
-#include "itemora/progress/TransferProgressDlg.h"
+#include "common/progress/TransferProgressDlg.h"
 #include "platform/textconv.h"
 #include "scalesim/ScaleSim.h"
 

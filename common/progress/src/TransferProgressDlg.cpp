@@ -1,4 +1,4 @@
-#include "itemora/progress/TransferProgressDlg.h"
+#include "common/progress/TransferProgressDlg.h"
 
 #include <algorithm>
 #include <cstdio>

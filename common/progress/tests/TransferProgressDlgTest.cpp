@@ -7,7 +7,7 @@
 #include <wx/gauge.h>
 
 #include "GuiTestSupport.h"
-#include "itemora/progress/TransferProgressDlg.h"
+#include "common/progress/TransferProgressDlg.h"
 
 namespace {
 
