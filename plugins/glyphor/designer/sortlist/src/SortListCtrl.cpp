@@ -314,7 +314,9 @@ int CSortListCtrl::BeginCellEdit(long row, long column)
         if (m_edit == nullptr) {
             const long style = wxBORDER_SIMPLE | wxTE_PROCESS_ENTER | wxTE_PROCESS_TAB |
                                (align == 1 ? wxTE_CENTRE : align == 2 ? wxTE_RIGHT : wxTE_LEFT);
-            m_edit = new wxTextCtrl(m_rows, wxID_ANY, wxString(), wxPoint(0, 0), wxSize(1, 1), style);
+            // A child of the list, not of the rows' window: that one scrolls its
+            // children, and the toolkit refuses to place hidden ones.
+            m_edit = new wxTextCtrl(this, wxID_ANY, wxString(), wxPoint(0, 0), wxSize(1, 1), style);
             m_edit->Bind(wxEVT_CHAR_HOOK, &CSortListCtrl::OnEditCharHook, this);
             m_edits[align] = m_edit;
         }
@@ -323,9 +325,6 @@ int CSortListCtrl::BeginCellEdit(long row, long column)
     m_edit->SetFont(GetFont());
     wxRect rect;
     GetSubItemRect(row, column, rect, wxLIST_RECT_LABEL);
-    // The rectangle is in the list's client area; the edit lives in the rows' window.
-    const wxPoint origin = m_rows->ScreenToClient(ClientToScreen(rect.GetTopLeft()));
-    rect.SetTopLeft(origin);
     wxListItem cell;
     cell.SetId(row);
     cell.SetColumn(static_cast<int>(column));
@@ -334,9 +333,11 @@ int CSortListCtrl::BeginCellEdit(long row, long column)
         rect.x += 16;
         rect.width -= 16;
     }
+    // Shown before it is placed: the toolkit sizes only widgets that are shown.
+    m_edit->Show();
+    m_edit->Raise();
     m_edit->SetSize(rect);
     m_edit->ChangeValue(GetItemText(row, static_cast<int>(column)));
-    m_edit->Show();
     m_edit->SelectAll();
     m_edit->SetFocus();
     return 1;
