@@ -14,6 +14,21 @@ const ResString kStrings[] = {
     {IDS_TITLE_PRICE_FIELD, "Price Item"},
     {IDS_TITLE_WEIGHT_FIELD, "Weight Item"},
     {IDS_TITLE_DATE_FIELD, "Date Item"},
+    {IDS_FONT_SPARE_1, "Printer"},
+    {IDS_FONT_SPARE_2, "Screen"},
+    {IDS_PICTURE_REFUSED, "This picture cannot be used. A label picture is at most 216 x 216 dots."},
+    {IDS_PICTURE_BAD_NUMBER, "Enter a picture number from 1 to 5."},
+    {IDS_PICTURE_NONE, "Open a picture first."},
+    {IDS_DITHER_NONE, "None"},
+    {IDS_DITHER_FLOYD, "Floyd-Steinberg"},
+    {IDS_DITHER_BAYER4, "Ordered 4 x 4"},
+    {IDS_DITHER_BAYER8, "Ordered 8 x 8"},
+    {IDS_DITHER_ATKINSON, "Atkinson"},
+    {IDS_DITHER_JARVIS, "Jarvis, Judice and Ninke"},
+    {IDS_DITHER_STUCKI, "Stucki"},
+    {IDS_PICTURE_REPLACE, "%s already holds this picture number. Replace it?"},
+    {IDS_PICTURE_WRITE_FAILED, "The picture could not be written to %s."},
+    {IDS_RANGE_INT, "Please enter an integer between %d and %d."},
 };
 }  // namespace
 

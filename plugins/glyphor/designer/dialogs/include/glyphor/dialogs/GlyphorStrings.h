@@ -18,6 +18,22 @@ enum GlyphorStringId : unsigned {
     IDS_TITLE_PRICE_FIELD = 60,
     IDS_TITLE_WEIGHT_FIELD = 61,
     IDS_TITLE_DATE_FIELD = 62,
+    IDS_FONT_SPARE_1 = 187,
+    IDS_FONT_SPARE_2 = 188,
+    IDS_PICTURE_REFUSED = 190,
+    IDS_PICTURE_BAD_NUMBER = 191,
+    IDS_PICTURE_NONE = 192,
+    IDS_DITHER_NONE = 193,
+    IDS_DITHER_FLOYD = 194,
+    IDS_DITHER_BAYER4 = 195,
+    IDS_DITHER_BAYER8 = 196,
+    IDS_DITHER_ATKINSON = 197,
+    IDS_DITHER_JARVIS = 216,
+    IDS_DITHER_STUCKI = 217,
+    IDS_PICTURE_REPLACE = 218,
+    // Glyphor's own texts, beyond the system's numbers.
+    IDS_PICTURE_WRITE_FAILED = 61000,
+    IDS_RANGE_INT = 61001,
 };
 
 const StringTable& GlyphorStringTable();
