@@ -54,18 +54,7 @@ bool ReadDateCell(const std::string& text, double& when)
 CSortListCtrl::CSortListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
     : wxListCtrl(parent, id, pos, size, ForcedStyle(style))
 {
-    // The rows are drawn by a window of their own inside the list: the mouse and
-    // the keys arrive there, the header has its own.
-    for (wxWindow* child : GetChildren()) {
-        if (child->GetClassInfo() != nullptr && wxString(child->GetClassInfo()->GetClassName()) == "wxListMainWindow") {
-            m_rows = child;
-            break;
-        }
-    }
-    if (m_rows == nullptr && !GetChildren().empty())
-        m_rows = GetChildren().front();
-    if (m_rows == nullptr)
-        m_rows = this;
+    m_rows = ListRowsWindow(this);
     for (const auto& type : kClicks)
         m_rows->Bind(type, &CSortListCtrl::OnRowsMouse, this);
     m_rows->Bind(wxEVT_KEY_DOWN, &CSortListCtrl::OnRowsKey, this);
@@ -81,11 +70,23 @@ CSortListCtrl::~CSortListCtrl()
         m_rows->Unbind(type, &CSortListCtrl::OnRowsMouse, this);
 }
 
+wxWindow* ListRowsWindow(wxListCtrl* list)
+{
+    // The rows window is the list's own member; found among the children by address,
+    // since the toolkit gives it no class information.
+    const void* rows = list->m_mainWin;
+    for (wxWindow* child : list->GetChildren())
+        if (static_cast<const void*>(child) == rows)
+            return child;
+    return list;
+}
+
 wxWindow* CSortListCtrl::GetHeader() const
 {
+    if (HasFlag(wxLC_NO_HEADER))
+        return nullptr;
     for (wxWindow* child : GetChildren())
-        if (child != m_rows && child->GetClassInfo() != nullptr &&
-            wxString(child->GetClassInfo()->GetClassName()) == "wxListHeaderWindow")
+        if (child != m_rows && child != m_edits[0] && child != m_edits[1] && child != m_edits[2])
             return child;
     return nullptr;
 }

@@ -18,6 +18,7 @@ enum GlyphorStringId : unsigned {
     IDS_TITLE_PRICE_FIELD = 60,
     IDS_TITLE_WEIGHT_FIELD = 61,
     IDS_TITLE_DATE_FIELD = 62,
+    IDS_SCALE_COLUMN = 68,
     IDS_FONT_SPARE_1 = 187,
     IDS_FONT_SPARE_2 = 188,
     IDS_PICTURE_REFUSED = 190,
@@ -31,9 +32,15 @@ enum GlyphorStringId : unsigned {
     IDS_DITHER_JARVIS = 216,
     IDS_DITHER_STUCKI = 217,
     IDS_PICTURE_REPLACE = 218,
+    IDS_LABEL_WIDTH_RANGE = 219,
+    IDS_LABEL_EXISTS = 220,
+    IDS_TITLE_LABEL_PROPERTIES = 221,
+    IDS_TITLE_NEW_LABEL = 222,
+    IDS_STATE_COLUMN = 292,
     // Glyphor's own texts, beyond the system's numbers.
     IDS_PICTURE_WRITE_FAILED = 61000,
     IDS_RANGE_INT = 61001,
+    IDS_LABEL_NAME_BAD = 61002,
 };
 
 const StringTable& GlyphorStringTable();

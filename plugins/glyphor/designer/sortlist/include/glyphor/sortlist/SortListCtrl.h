@@ -44,6 +44,10 @@ constexpr long LVS_EX_CHECKBOXES = 0x04;
 constexpr long LVS_EX_HEADERDRAGDROP = 0x10;
 constexpr long LVS_EX_FULLROWSELECT = 0x20;
 
+// The window of a list that draws its rows and gets their mouse and key events
+// (the toolkit's list is a header window and a rows window).
+wxWindow* ListRowsWindow(wxListCtrl* list);
+
 class CSortListCtrl : public wxListCtrl {
 public:
     CSortListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
