@@ -1002,6 +1002,14 @@ void CLabelCanvasModel::RebuildGroupsFromItems()
     }
 }
 
+int CLabelCanvasModel::RunFormatStream(const std::uint8_t* data, std::size_t length)
+{
+    const int before = ItemCount();
+    Loader loader(*this);
+    CFormatInterpreter(m_engine).LoadFormatStream(loader, data, length);
+    return ItemCount() - before;
+}
+
 CLabelFiles::Result CLabelCanvasModel::LoadLabelFile(const std::string& path)
 {
     LabelFile::ReadResult file;
@@ -1016,8 +1024,7 @@ CLabelFiles::Result CLabelCanvasModel::LoadLabelFile(const std::string& path)
     SetLabelPropertyInt("LabelNumber", file.header.number);
     SetLabelPropertyInt("Width", file.header.width);
     SetLabelPropertyInt("Height", file.header.height);
-    Loader loader(*this);
-    CFormatInterpreter(m_engine).LoadFormatStream(loader, file.body.data(), file.body.size());
+    RunFormatStream(file.body.data(), file.body.size());
     std::vector<CLabelItem*> items;
     for (const Entry& e : m_items)
         items.push_back(e.item.get());

@@ -191,6 +191,9 @@ public:
     // a message before anything of the open label changes.
     CLabelFiles::Result LoadLabelFile(const std::string& path);
     const std::string& LabelFilePath() const { return m_labelFilePath; }
+    // Builds and draws the items of a label-format command stream on the
+    // canvas, as an opening does after its reset; returns the items made.
+    int RunFormatStream(const std::uint8_t* data, std::size_t length);
     LabelFile::LabelContents Contents() const;
 
 private:
