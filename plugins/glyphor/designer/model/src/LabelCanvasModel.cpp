@@ -88,6 +88,8 @@ bool ResizeCodeApplies(int kind, int code)
     return IsTextOrBox(kind) && code >= HIT_LEFT && code <= HIT_BOTTOM_LEFT;
 }
 
+using Ids = std::vector<std::uint16_t>;
+
 template <typename T>
 bool ContainsValue(const std::vector<T>& list, int value)
 {
@@ -361,24 +363,24 @@ int CLabelCanvasModel::Ungroup(int all, int groupId, int groupIndex)
 
 int CLabelCanvasModel::BringToFront(int id)
 {
-    const std::vector<std::uint16_t> ids = id == 0 ? ExpandSelection() : std::vector<std::uint16_t>{};
-    for (int moved : id == 0 ? std::vector<int>(ids.begin(), ids.end()) : std::vector<int>{id}) {
+    // Id 0: the selection, which keeps its own order on top.
+    for (std::uint16_t moved : id == 0 ? ExpandSelection() : Ids{static_cast<std::uint16_t>(id)}) {
         if (!ContainsValue(m_zOrder, moved))
             continue;
         EraseValue(m_zOrder, moved);
-        m_zOrder.push_back(static_cast<std::uint16_t>(moved));
+        m_zOrder.push_back(moved);
     }
     return 0;
 }
 
 int CLabelCanvasModel::SendToBack(int id)
 {
-    const std::vector<std::uint16_t> ids = id == 0 ? ExpandSelection() : std::vector<std::uint16_t>{};
-    for (int moved : id == 0 ? std::vector<int>(ids.begin(), ids.end()) : std::vector<int>{id}) {
+    // Id 0: the selection, which ends at the back in reverse order.
+    for (std::uint16_t moved : id == 0 ? ExpandSelection() : Ids{static_cast<std::uint16_t>(id)}) {
         if (!ContainsValue(m_zOrder, moved))
             continue;
         EraseValue(m_zOrder, moved);
-        m_zOrder.insert(m_zOrder.begin(), static_cast<std::uint16_t>(moved));
+        m_zOrder.insert(m_zOrder.begin(), moved);
     }
     return 0;
 }

@@ -140,6 +140,18 @@ TEST_F(Canvas, GroupsAreMadeFromTheSelectionAndTheirIdsNeverRepeat)
     EXPECT_TRUE(model.Selection().empty());
     EXPECT_EQ(model.ZOrder(), Ids{3});
     EXPECT_EQ(model.FindItem(c)->m_groupId, 0);
+
+    // Past the last id a group record can carry, the lowest that neither a
+    // group nor the selection holds.
+    Box(10, 10, 20, 20);
+    Band(0, 0, 200, 100);
+    EXPECT_EQ(model.GroupSelection(0x10000), 0);  // no group record carries it
+    EXPECT_EQ(model.GroupSelection(1000), 0);     // an item id
+    ASSERT_EQ(model.GroupSelection(0xFFFF), 1);
+    Band(0, 0, 200, 100);
+    ASSERT_EQ(model.Selection(), Ids{0xFFFF});
+    model.Ungroup(0, 0xFFFF, -1);
+    EXPECT_EQ(model.NextGroupId(), 1001);
 }
 
 TEST_F(Canvas, ZOrderAndCycling)
