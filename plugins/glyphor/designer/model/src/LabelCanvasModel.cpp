@@ -796,7 +796,7 @@ void CLabelCanvasModel::DrawEntry(Entry& entry, int keepInView)
     ItemDots& dots = entry.dots;
     dots.width = std::max(size.width, 0);
     dots.height = std::max(size.height, 0);
-    const int stride = dots.Stride(), rows = dots.Rows();
+    const int stride = dots.Stride(), rows = stride == 0 ? 0 : dots.Rows();
     dots.bits.assign(static_cast<std::size_t>(stride) * static_cast<std::size_t>(rows), 0);
     const int tail = std::min(dots.width, DotCanvas::kWidth) % 8;
     const std::uint8_t tailMask = tail == 0 ? 0xFF : static_cast<std::uint8_t>(0xFF << (8 - tail));
@@ -804,8 +804,7 @@ void CLabelCanvasModel::DrawEntry(Entry& entry, int keepInView)
         std::uint8_t* row = dots.bits.data() + static_cast<std::size_t>(y) * stride;
         std::memcpy(row, m_engine.m_canvas + static_cast<std::size_t>(y) * DotCanvas::kStride,
                     static_cast<std::size_t>(stride));
-        if (stride > 0)
-            row[stride - 1] &= tailMask;
+        row[stride - 1] &= tailMask;
     }
 }
 

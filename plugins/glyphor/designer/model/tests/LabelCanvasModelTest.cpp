@@ -518,6 +518,13 @@ TEST_F(Canvas, ItemsAreDrawnIntoTheirOwnDots)
     for (std::size_t row = 0; row < 20; ++row)
         EXPECT_EQ(dots.bits[row * 2 + 1] & 0x3F, 0);
 
+    // A box of no width has no dots at all, whatever its height.
+    const int flat = Box(0, 0, -4, 30);
+    model.DrawItem(flat, -1, 0);
+    EXPECT_EQ(model.GetItemDots(model.IndexOfItem(flat))->width, 0);
+    EXPECT_TRUE(model.GetItemDots(model.IndexOfItem(flat))->bits.empty());
+    EXPECT_FALSE(model.GetItemDots(model.IndexOfItem(flat))->Dot(0, 0));
+
     // A line of another shape takes the label's size.
     const int odd = Box(0, 0, 10, 10, ITEM_LINE);
     model.FindItem(odd)->SetPropertyInt("Shape", 9);
