@@ -10,7 +10,7 @@
 
 #include "glyphor/dialogs/GlyphorStrings.h"
 #include "glyphor/sortlist/SortListCtrl.h"
-#include "glyphor/transfer/LabelRecord.h"
+#include "glyphor/model/ScaleLabelMemory.h"
 #include "platform/paths.h"
 #include "platform/textconv.h"
 #include "platform/ui.h"
@@ -101,10 +101,10 @@ void CLabelNameDlg::OnNumberChanged()
     FromControls();
     const long n = std::atol(m_number.c_str());
     std::string clamped;
-    if (n > ScaleMemory::kLastLabelNumber)
-        clamped = std::to_string(ScaleMemory::kLastLabelNumber);
-    else if (n < ScaleMemory::kFirstLabelNumber)
-        clamped = std::to_string(ScaleMemory::kFirstLabelNumber);
+    if (n > ScaleLabelMemory::kLastLabelNumber)
+        clamped = std::to_string(ScaleLabelMemory::kLastLabelNumber);
+    else if (n < ScaleLabelMemory::kFirstLabelNumber)
+        clamped = std::to_string(ScaleLabelMemory::kFirstLabelNumber);
     if (clamped.empty())
         return;
     m_number = clamped;

@@ -290,7 +290,7 @@ int CImagePickDlg::SaveAsRvx()
     const int n = std::atoi(text.c_str());
     m_pictureNumber = n;
     // Checked before anything is written: only the numbers a label item can carry.
-    if (text.empty() || n < kFirstPictureNumber || n > kLastPictureNumber)
+    if (text.empty() || n < ScaleLabelMemory::kFirstPictureNumber || n > ScaleLabelMemory::kLastPictureNumber)
         return -1;
     if (m_picture == nullptr || m_reduced == nullptr)
         return -2;
@@ -415,8 +415,8 @@ bool CGraphicItemDlg::OnOk()
     m_fileText = Edit(IDC_GRAPHIC_FILE)->GetValue();
     long number = 0;
     const wxString numberText = Edit(IDC_GRAPHIC_NUMBER)->GetValue().Strip(wxString::both);
-    if (!numberText.ToLong(&number) || number < kFirstPictureNumber || number > kLastPictureNumber) {
-        RangeMessage(kFirstPictureNumber, kLastPictureNumber);
+    if (!numberText.ToLong(&number) || number < ScaleLabelMemory::kFirstPictureNumber || number > ScaleLabelMemory::kLastPictureNumber) {
+        RangeMessage(ScaleLabelMemory::kFirstPictureNumber, ScaleLabelMemory::kLastPictureNumber);
         Edit(IDC_GRAPHIC_NUMBER)->SetFocus();
         return false;
     }

@@ -10,13 +10,13 @@ CLabelTransfer::Refusal CLabelTransfer::Prepare(const LabelRecord::Bytes& record
 {
     m_running = false;
     m_closed = false;
-    if (labelNumber < ScaleMemory::kFirstLabelNumber || labelNumber > ScaleMemory::kLastLabelNumber)
+    if (labelNumber < ScaleLabelMemory::kFirstLabelNumber || labelNumber > ScaleLabelMemory::kLastLabelNumber)
         return Refusal::LabelNumber;
     std::vector<std::pair<int, int>> wanted;
     for (const auto& pair : pictures) {
         if (pair.second == 0)
             continue;
-        if (pair.second < ScaleMemory::kFirstPictureNumber || pair.second > ScaleMemory::kLastPictureNumber)
+        if (pair.second < ScaleLabelMemory::kFirstPictureNumber || pair.second > ScaleLabelMemory::kLastPictureNumber)
             return Refusal::PictureNumber;
         if (static_cast<int>(wanted.size()) < kPictureSlots)
             wanted.push_back(pair);
@@ -31,7 +31,7 @@ CLabelTransfer::Refusal CLabelTransfer::Prepare(const LabelRecord::Bytes& record
     m_record = record;
     m_network = network;
     m_scales = indices;
-    m_base = ScaleMemory::LabelAddress(labelNumber);
+    m_base = ScaleLabelMemory::LabelRecordAddress(labelNumber);
     m_first.assign(WritePacketBufferSize(kMaxData), 0);
     BuildWritePacket(PACKET_KIND_MEMORY, m_base, m_record.data(), kMaxData, m_first.data(), m_first.size());
 
@@ -44,8 +44,8 @@ CLabelTransfer::Refusal CLabelTransfer::Prepare(const LabelRecord::Bytes& record
             static_cast<long long>(w) * h > 32) {
             const long long rows = static_cast<long long>((w + 7) / 8) * h;
             const std::size_t held = m_hooks.pictureBlock ? m_hooks.pictureBlock(pair.second).size() : 0;
-            if (rows <= ScaleMemory::kPictureRowsSize && held >= static_cast<std::size_t>(kMonoHeaderSize + rows))
-                perScale += ScaleMemory::kPictureHeaderSize + static_cast<std::uint64_t>(rows);
+            if (rows <= ScaleLabelMemory::kPictureRowsSize && held >= static_cast<std::size_t>(kMonoHeaderSize + rows))
+                perScale += ScaleLabelMemory::kPictureHeaderSize + static_cast<std::uint64_t>(rows);
         }
     }
     m_total = perScale * m_scales.size();
@@ -130,7 +130,7 @@ void CLabelTransfer::SendHeader(int scale)
     slot.lastLength = 6;
     slot.last = Last::Header;
     slot.awaiting = true;
-    if (Send(scale, header, 6, ScaleMemory::PictureHeaderAddress(slot.picture)) == 0)
+    if (Send(scale, header, 6, ScaleLabelMemory::PictureHeaderAddress(slot.picture)) == 0)
         m_done += 6;
 }
 
@@ -150,7 +150,7 @@ bool CLabelTransfer::NextPicture(int scale)
         std::vector<std::uint8_t> block = m_hooks.pictureBlock ? m_hooks.pictureBlock(number) : std::vector<std::uint8_t>();
         // A picture larger than its place in the scale, or with fewer rows than it
         // claims, is not sent.
-        if (rows > ScaleMemory::kPictureRowsSize || block.size() < static_cast<std::size_t>(kMonoHeaderSize + rows))
+        if (rows > ScaleLabelMemory::kPictureRowsSize || block.size() < static_cast<std::size_t>(kMonoHeaderSize + rows))
             continue;
         slot.picture = number;
         slot.pictureWidth = w;
@@ -160,7 +160,7 @@ bool CLabelTransfer::NextPicture(int scale)
         slot.fromPicture = true;
         slot.offset = 0;
         slot.remaining = static_cast<int>(rows);
-        slot.address = ScaleMemory::PictureRowsAddress(number);
+        slot.address = ScaleLabelMemory::PictureRowsAddress(number);
         return true;
     }
     return false;

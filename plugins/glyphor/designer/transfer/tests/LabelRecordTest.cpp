@@ -41,10 +41,10 @@ TEST(LabelRecord, EmptyLabelIsZeroAndLabel11Address)
 {
     const Bytes r = LabelRecord::Build({});
     EXPECT_TRUE(AllZero(r, 0, LabelRecord::kSize));
-    EXPECT_EQ(ScaleMemory::LabelAddress(11), 0x1082C0u);
-    EXPECT_EQ(ScaleMemory::kLastLabelNumber, 113);
-    EXPECT_EQ(ScaleMemory::PictureHeaderAddress(1), 0x156A00u);
-    EXPECT_EQ(ScaleMemory::PictureRowsAddress(2), 0x15511Eu + 12800u);
+    EXPECT_EQ(ScaleLabelMemory::LabelRecordAddress(11), 0x1082C0u);
+    EXPECT_EQ(ScaleLabelMemory::kLastLabelNumber, 113);
+    EXPECT_EQ(ScaleLabelMemory::PictureHeaderAddress(1), 0x156A00u);
+    EXPECT_EQ(ScaleLabelMemory::PictureRowsAddress(2), 0x15511Eu + 12800u);
 }
 
 TEST(LabelRecord, TextSlotLayout)

@@ -15,6 +15,7 @@
 
 #include "glyphor/dialogs/ImageCodec.h"
 #include "glyphor/model/LabelItem.h"
+#include "glyphor/model/ScaleLabelMemory.h"
 
 enum PictureDialogControl : int {
     IDC_PICK_BROWSE = 2063,  // also the picture item dialog's "pick" button
@@ -37,10 +38,6 @@ enum PictureDialogControl : int {
     IDC_FONT_TAB = 2061,
     IDC_FONT_SPARE = 2062,
 };
-
-// Picture numbers a label can carry.
-constexpr int kFirstPictureNumber = 1;
-constexpr int kLastPictureNumber = 5;
 
 class CImagePickDlg : public wxDialog {
 public:

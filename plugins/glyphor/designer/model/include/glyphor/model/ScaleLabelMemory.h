@@ -13,6 +13,7 @@ constexpr std::uint32_t kPictureRowsBase = 0x15511E;  // the label records end b
 constexpr std::uint32_t kPictureRowsSize = 6400;
 constexpr std::uint32_t kPictureHeaderBase = 0x1569FA;
 constexpr std::uint32_t kPictureHeaderSize = 6;
+constexpr std::uint32_t kKeyTableBase = 0x163A98;  // the speed keys follow the pictures
 
 constexpr int kFirstLabelNumber = 0;
 // The last record that ends before the picture rows.
@@ -30,9 +31,25 @@ constexpr bool IsLabelNumber(long long number)
     return number >= kFirstLabelNumber && number <= kLastLabelNumber;
 }
 
+// Picture numbers whose header lies before the first picture's rows and whose rows
+// lie before the key table.
+constexpr int kFirstPictureNumber = 1;
+constexpr int kLastPictureNumber = 5;
+
+constexpr std::uint32_t PictureHeaderAddress(int number)
+{
+    return kPictureHeaderBase + kPictureHeaderSize * static_cast<std::uint32_t>(number);
+}
+constexpr std::uint32_t PictureRowsAddress(int number)
+{
+    return kPictureRowsBase + kPictureRowsSize * static_cast<std::uint32_t>(number);
+}
+
 static_assert(kLastLabelNumber == 113);
 static_assert(LabelRecordAddress(kLastLabelNumber) + kLabelRecordSize <= kPictureRowsBase);
 static_assert(LabelRecordAddress(kLastLabelNumber + 1) + kLabelRecordSize > kPictureRowsBase);
 static_assert(IsLabelNumber(kDefaultLabelNumber));
+static_assert(PictureHeaderAddress(kLastPictureNumber) + kPictureHeaderSize <= PictureRowsAddress(1));
+static_assert(PictureRowsAddress(kLastPictureNumber) + kPictureRowsSize <= kKeyTableBase);
 
 }  // namespace ScaleLabelMemory
