@@ -36,6 +36,10 @@ enum : int {
     IDC_EDIT_SELL_BY_TIME = 1047,
     IDC_EDIT_OK = 17011,
     IDC_EDIT_CANCEL = 17003,
+
+    // The text imports: commands that nothing in the program sends; tests reach the imports by them.
+    IDM_IMPORT_DELIMITED_TEXT = 17091,
+    IDM_IMPORT_FIXED_WIDTH_TEXT = 17092,
 };
 
 // The font of the editor and PLU Edit dialogs, asked for by name (the system finds its
@@ -61,6 +65,14 @@ enum : unsigned {
     IDS_STATUS = 203,
     IDS_NO_PLU = 204,
     IDS_ONE_SCALE_ONLY = 205,
+    IDS_NO_SELECT = 189,
+    IDS_FILE_NOT_FOUND = 191,
+    IDS_START_POINT = 193,
+    IDS_END_POINT = 194,
+    IDS_CONFIRM_REQUIRED = 196,
+    // Itemora's own texts, beyond the system's numbers.
+    IDS_NOT_TEXT = 61000,
+    IDS_CANNOT_WRITE = 61001,
 };
 
 // Transfer states of the editor.

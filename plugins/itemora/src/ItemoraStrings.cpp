@@ -20,6 +20,13 @@ const ResString kStrings[] = {
     {IDS_CHECK_PLU_NO, "Check plu no"},
     {IDS_STATUS, "Status"},
     {IDS_NO_PLU, "PLU가 없습니다!!!"},
+    {IDS_NO_SELECT, "No Select"},
+    {IDS_FILE_NOT_FOUND, "File not found"},
+    {IDS_START_POINT, "Start Point : %d"},
+    {IDS_END_POINT, "End Point : %d"},
+    {IDS_CONFIRM_REQUIRED, "Confirm Dept, PLU No, Comm.Name[1]"},
+    {IDS_NOT_TEXT, "This file is not a text file, or too large to be one. Nothing was imported."},
+    {IDS_CANNOT_WRITE, "The file could not be written."},
     {IDS_ONE_SCALE_ONLY, "IP 리스트를 확인하세요. \r\n한개의 IP만 선택되어야합니다!!"},
 };
 }  // namespace

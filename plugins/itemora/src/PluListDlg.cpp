@@ -92,6 +92,7 @@ CPluListDlg::CPluListDlg(wxWindow* parent)
       m_appendTimer(this)
 {
     CreateControls();
+    BindTextImports();
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
         // The timer is not set again for every row: it waits out the rest of the pause.
         const auto quiet = std::chrono::steady_clock::now() - m_lastAppend;

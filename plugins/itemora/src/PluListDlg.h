@@ -16,6 +16,7 @@
 #include "common/PluginApi.h"
 #include "itemora/model/PluFile.h"
 #include "itemora/model/PluRecord.h"
+#include "itemora/textimport/TextImport.h"
 #include "platform/timer.h"
 
 class wxButton;
@@ -73,6 +74,16 @@ public:
     bool WritePluFile(const std::string& path);
 
     bool IsChanged() const { return m_changed; }
+
+    // Text imports (PluTextImport.cpp); nothing in the program opens them. A file that
+    // cannot be read as text leaves the rows as they were.
+    void ImportDelimitedText();
+    int ImportFixedWidthText();
+    // The imports' second halves, once the dialogs have said how to read the file.
+    bool ImportDelimitedFile(const std::string& path, int delimiter, const std::array<int, 9>& positions);
+    bool ImportFixedWidthFile(const std::string& path, const std::vector<textimport::FieldDefinition>& definitions);
+    const itemora::PluRows& Rows() const { return m_rows; }
+    void BindTextImports();
 
     // PLU transfer (PluTransfer.cpp)
     void StartDownload();
