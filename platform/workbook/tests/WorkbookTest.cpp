@@ -4,13 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include <wx/init.h>
 
+#include "PythonScript.h"
 #include "XlsxFixture.h"
 #include "platform/textconv.h"
 #include "platform/workbook.h"
@@ -54,23 +54,6 @@ std::string ReadAll(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// Runs a script with Debian's python3 (the one with python3-openpyxl and python3-xlwt, not
-// another that may come first on the path) and returns what it printed.
-std::string RunPython(const std::string& script, const std::string& args)
-{
-    const std::string command = "/usr/bin/python3 -c '" + script + "' " + args + " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return "popen failed";
-    std::string out;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    ::pclose(pipe);
-    return out;
 }
 
 std::string Cp949(const char* utf8) { return ToCp949(wxString::FromUTF8(utf8)); }
@@ -304,16 +287,6 @@ TEST_F(WorkbookTest, ReadsAnOldXlsMadeByXlwt)
     EXPECT_NE(error.find("damaged.xls"), std::string::npos) << error;
 }
 
-const char* kDumpScript =
-    "import sys, openpyxl\n"
-    "b = openpyxl.load_workbook(sys.argv[1])\n"
-    "for s in b.worksheets:\n"
-    "    print(\"sheet\", s.title)\n"
-    "    for row in s.iter_rows():\n"
-    "        for c in row:\n"
-    "            if c.value is not None:\n"
-    "                print(c.coordinate, type(c.value).__name__, c.value)\n";
-
 TEST_F(WorkbookTest, WhatWeWriteOpenpyxlReadsBack)
 {
     WorkbookWriter writer("PLU");
@@ -331,7 +304,7 @@ TEST_F(WorkbookTest, WhatWeWriteOpenpyxlReadsBack)
     const std::string path = (m_dir / "out.xlsx").string();
     std::string error;
     ASSERT_TRUE(writer.Save(path, error)) << error;
-    EXPECT_EQ(RunPython(kDumpScript, path),
+    EXPECT_EQ(RunPython(kDumpWorkbookScript, path),
               "sheet PLU\n"
               "A1 str 품번\n"
               "AB1 str last\n"
@@ -367,7 +340,7 @@ TEST_F(WorkbookTest, SavingReplacesThroughARenameAndKeepsWhatItCannotReplace)
     std::string error;
     ASSERT_TRUE(writer.Save(path, error)) << error;
     EXPECT_EQ(ReadAll(path).substr(0, 2), "PK");
-    EXPECT_NE(RunPython(kDumpScript, path).find("sheet Keypad\nA1 int 5\n"), std::string::npos);
+    EXPECT_NE(RunPython(kDumpWorkbookScript, path).find("sheet Keypad\nA1 int 5\n"), std::string::npos);
 
     // A read-only file stays as it was; a missing folder is said so.
     const std::string locked = Write("locked.xlsx", "keep me");
