@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -34,6 +35,9 @@ std::string SystemError(int error) { return error != 0 ? std::strerror(error) : 
 // Characters that code page 949 lacks become "?", rather than costing the whole text.
 std::string Utf8ToCp949(const std::string& utf8)
 {
+    // Most cells are plain ASCII (numbers as text, codes), the same in both.
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return utf8;
     const wxString text = wxString::FromUTF8(utf8.data(), utf8.size());
     std::string bytes = ToCp949(text);
     if (!bytes.empty() || text.empty())
@@ -68,6 +72,34 @@ std::string WriteMessage(const FileWriteResult& result)
 
 }  // namespace
 
+CellGrid::CellGrid(int rows, int columns)
+    : m_rows(std::max(rows, 0)),
+      m_columns(std::max(columns, 0)),
+      m_index(static_cast<std::size_t>(m_rows) * static_cast<std::size_t>(m_columns), 0)
+{
+}
+
+const Cell& CellGrid::At(int row, int column) const
+{
+    static const Cell empty;
+    if (row < 0 || column < 0 || row >= m_rows || column >= m_columns)
+        return empty;
+    const std::uint32_t i = m_index[static_cast<std::size_t>(row) * static_cast<std::size_t>(m_columns) +
+                                    static_cast<std::size_t>(column)];
+    return i == 0 ? empty : m_cells[i - 1];
+}
+
+Cell& CellGrid::Set(int row, int column)
+{
+    std::uint32_t& i = m_index[static_cast<std::size_t>(row) * static_cast<std::size_t>(m_columns) +
+                               static_cast<std::size_t>(column)];
+    if (i == 0) {
+        m_cells.emplace_back();
+        i = static_cast<std::uint32_t>(m_cells.size());
+    }
+    return m_cells[i - 1];
+}
+
 std::string CellText(const Cell& cell)
 {
     switch (cell.kind) {
@@ -90,6 +122,21 @@ std::string CellText(const Cell& cell)
         break;
     }
     return std::string();
+}
+
+std::vector<std::vector<std::string>> CellTexts(const CellGrid& cells)
+{
+    std::vector<std::vector<std::string>> texts(static_cast<std::size_t>(cells.Rows()));
+    for (int r = 0; r < cells.Rows(); ++r) {
+        int width = cells.Columns();
+        while (width > 0 && cells.At(r, width - 1).kind == CellKind::Empty)
+            --width;
+        std::vector<std::string>& line = texts[static_cast<std::size_t>(r)];
+        line.reserve(static_cast<std::size_t>(width));
+        for (int c = 0; c < width; ++c)
+            line.push_back(CellText(cells.At(r, c)));
+    }
+    return texts;
 }
 
 bool IsCanonicalInteger(const std::string& text)

@@ -52,7 +52,7 @@ public:
         }
         const int height = lastRow >= firstRow ? lastRow - firstRow + 1 : 0;
         const int width = lastColumn >= firstColumn ? lastColumn - firstColumn + 1 : 0;
-        CellGrid grid(static_cast<std::size_t>(height), std::vector<Cell>(static_cast<std::size_t>(width)));
+        CellGrid grid(height, width);
         // Only the cells the sheet has and the caller asked for.
         for (int r = firstRow; r <= lastRow && r >= 0 && static_cast<unsigned int>(r) < rows; ++r)
             for (int c = firstColumn; c <= lastColumn && c >= 0 && c < columns; ++c) {
@@ -60,7 +60,7 @@ public:
                 if (freexl_get_cell_value(m_handle, static_cast<unsigned int>(r), static_cast<unsigned short>(c),
                                           &value) != FREEXL_OK)
                     continue;
-                Cell& cell = grid[static_cast<std::size_t>(r - firstRow)][static_cast<std::size_t>(c - firstColumn)];
+                Cell cell;
                 switch (value.type) {
                 case FREEXL_CELL_INT:
                     cell.kind = CellKind::Number;
@@ -83,6 +83,8 @@ public:
                 default:
                     break;
                 }
+                if (cell.kind != CellKind::Empty)
+                    grid.Set(r - firstRow, c - firstColumn) = std::move(cell);
             }
         cells = std::move(grid);
         return true;

@@ -6,11 +6,14 @@
 #include <charconv>
 #include <cstring>
 #include <map>
+#include <string_view>
 
 #include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/xml/xml.h>
 #include <wx/zipstrm.h>
+
+#include <expat.h>
 
 namespace workbook {
 
@@ -63,16 +66,6 @@ std::string Utf8(const wxString& s)
     return std::string(buf.data(), buf.length());
 }
 
-// The text of an element's text children (a <t> or a <v>).
-std::string NodeText(const wxXmlNode* node)
-{
-    std::string text;
-    for (const wxXmlNode* n = node->GetChildren(); n != nullptr; n = n->GetNext())
-        if (n->GetType() == wxXML_TEXT_NODE || n->GetType() == wxXML_CDATA_SECTION_NODE)
-            text += Utf8(n->GetContent());
-    return text;
-}
-
 // Texts in the file escape characters that XML cannot hold as "_xHHHH_".
 std::string UnescapeText(const std::string& text)
 {
@@ -93,20 +86,102 @@ std::string UnescapeText(const std::string& text)
     return out;
 }
 
-// A string item: its plain <t>, or the <t> of each of its runs; phonetic hints are not text.
-std::string StringItemText(const wxXmlNode* item)
+// The parts that grow with the data (the cells of a sheet, the shared strings) are streamed
+// through expat, the parser beneath the toolkit's XML classes: a document tree of every cell
+// costs several times what reading them does.
+const char* LocalName(const char* name)
 {
-    std::string text;
-    for (const wxXmlNode* n = item->GetChildren(); n != nullptr; n = n->GetNext()) {
-        if (Is(n, "t")) {
-            text += NodeText(n);
-        } else if (Is(n, "r")) {
-            if (const wxXmlNode* t = FirstChild(n, "t"))
-                text += NodeText(t);
+    const char* colon = std::strrchr(name, ':');
+    return colon != nullptr ? colon + 1 : name;
+}
+
+bool Is(const char* name, const char* local) { return std::strcmp(LocalName(name), local) == 0; }
+
+const char* Attribute(const char** attributes, const char* local)
+{
+    for (int i = 0; attributes[i] != nullptr; i += 2)
+        if (Is(attributes[i], local))
+            return attributes[i + 1];
+    return nullptr;
+}
+
+// Runs a handler (Start, End, Text, and stop() to end early) over a part's bytes. False when
+// the XML is not well-formed.
+template <class Handler>
+bool Stream(const std::string& bytes, Handler& handler)
+{
+    XML_Parser parser = XML_ParserCreate("UTF-8");
+    if (parser == nullptr)
+        return false;
+    handler.parser = parser;
+    XML_SetUserData(parser, &handler);
+    XML_SetElementHandler(
+        parser,
+        [](void* data, const XML_Char* name, const XML_Char** attributes) {
+            static_cast<Handler*>(data)->Start(name, attributes);
+        },
+        [](void* data, const XML_Char* name) { static_cast<Handler*>(data)->End(name); });
+    XML_SetCharacterDataHandler(parser, [](void* data, const XML_Char* text, int length) {
+        static_cast<Handler*>(data)->Text(text, static_cast<std::size_t>(length));
+    });
+    bool ok = true;
+    // Parts are capped far below what a length of int can count.
+    if (XML_Parse(parser, bytes.data(), static_cast<int>(bytes.size()), XML_TRUE) == XML_STATUS_ERROR)
+        ok = XML_GetErrorCode(parser) == XML_ERROR_ABORTED;
+    XML_ParserFree(parser);
+    return ok;
+}
+
+struct StreamHandler {
+    XML_Parser parser = nullptr;
+    void Stop() { XML_StopParser(parser, XML_FALSE); }
+};
+
+// A text of a string item grows no further than a cell can hold (four bytes a character).
+constexpr std::size_t kMaxTextBytes = 32767 * 4;
+
+void AppendBounded(std::string& text, const char* data, std::size_t length)
+{
+    if (text.size() < kMaxTextBytes)
+        text.append(data, std::min(length, kMaxTextBytes - text.size()));
+}
+
+// Shared string items: the plain <t>, or the <t> of each run; phonetic hints are not text.
+struct SharedStringsHandler : StreamHandler {
+    std::vector<std::string>* strings = nullptr;
+    std::string current;
+    bool inItem = false;
+    bool inText = false;
+    int phonetic = 0;
+
+    void Start(const char* name, const char**)
+    {
+        if (Is(name, "si")) {
+            inItem = true;
+            current.clear();
+        } else if (Is(name, "rPh")) {
+            ++phonetic;
+        } else if (Is(name, "t")) {
+            inText = inItem && phonetic == 0;
         }
     }
-    return UnescapeText(text);
-}
+    void End(const char* name)
+    {
+        if (Is(name, "t")) {
+            inText = false;
+        } else if (Is(name, "rPh")) {
+            --phonetic;
+        } else if (Is(name, "si") && inItem) {
+            strings->push_back(UnescapeText(current));
+            inItem = false;
+        }
+    }
+    void Text(const char* data, std::size_t length)
+    {
+        if (inText)
+            AppendBounded(current, data, length);
+    }
+};
 
 // Built-in number formats that show a date or a time.
 bool IsBuiltinDateFormat(long id)
@@ -215,6 +290,9 @@ bool XlsxWorkbook::Inflate(const void* data, std::size_t size, std::string& erro
             continue;
         const std::string name = Utf8(entry->GetName(wxPATH_UNIX));
         std::string bytes;
+        // The size the archive declares is a hint only; the cap counts what really comes.
+        if (entry->GetSize() > 0)
+            bytes.reserve(static_cast<std::size_t>(std::min<wxFileOffset>(entry->GetSize(), kMaxEntryBytes)));
         while (true) {
             zip.Read(buffer.data(), buffer.size());
             const std::size_t got = zip.LastRead();
@@ -276,12 +354,14 @@ std::map<std::string, std::pair<std::string, std::string>> XlsxWorkbook::Relatio
 
 bool XlsxWorkbook::LoadSharedStrings(const std::string& part, std::string& error)
 {
-    wxXmlDocument doc;
-    if (!ParsePart(part, doc, error))
+    const auto it = m_parts.find(part);
+    SharedStringsHandler handler;
+    handler.strings = &m_sharedStrings;
+    if (it == m_parts.end() || !Stream(it->second, handler)) {
+        error = std::string(kDamaged) + "the part \"" + part + "\" is " +
+                (it == m_parts.end() ? "missing." : "not well-formed XML.");
         return false;
-    for (const wxXmlNode* n = doc.GetRoot()->GetChildren(); n != nullptr; n = n->GetNext())
-        if (Is(n, "si"))
-            m_sharedStrings.push_back(StringItemText(n));
+    }
     return true;
 }
 
@@ -357,8 +437,8 @@ bool XlsxWorkbook::Load(const void* data, std::size_t size, std::string& error)
     return true;
 }
 
-// "AB12" to zero-based row and column; the row may be missing ("AB") when wantRow is false.
-bool ParseReference(const std::string& name, int& row, int& column, bool wantRow)
+// "AB12" to zero-based row and column; nothing is set unless the whole name is good.
+bool ParseReference(std::string_view name, int& row, int& column)
 {
     std::size_t i = 0;
     long col = 0;
@@ -368,11 +448,8 @@ bool ParseReference(const std::string& name, int& row, int& column, bool wantRow
             return false;
         ++i;
     }
-    if (col == 0)
+    if (col == 0 || i == name.size())
         return false;
-    column = static_cast<int>(col - 1);
-    if (i == name.size())
-        return !wantRow;
     long r = 0;
     for (; i < name.size(); ++i) {
         if (name[i] < '0' || name[i] > '9')
@@ -384,10 +461,11 @@ bool ParseReference(const std::string& name, int& row, int& column, bool wantRow
     if (r == 0)
         return false;
     row = static_cast<int>(r - 1);
+    column = static_cast<int>(col - 1);
     return true;
 }
 
-bool ParseNumber(const std::string& text, double& value)
+bool ParseNumber(std::string_view text, double& value)
 {
     const char* begin = text.data();
     const char* end = begin + text.size();
@@ -412,98 +490,191 @@ std::uint32_t ErrorCode(const std::string& text)
     return 0x800A0000u | 2015;
 }
 
+// The cells of a range of a sheet, streamed: rows before the range are passed over, the first
+// row after it ends the reading, and nothing outside the range is looked at.
+struct SheetHandler : StreamHandler {
+    const std::vector<std::string>* sharedStrings = nullptr;
+    const std::vector<bool>* dateStyles = nullptr;
+    int firstRow = 0, firstColumn = 0, lastRow = 0, lastColumn = 0;
+    CellGrid* grid = nullptr;
+    std::string failure;     // set when the sheet is damaged
+    bool notWorksheet = false;
+
+    int depth = 0;
+    bool inData = false;
+    int row = -1;
+    int column = -1;
+    bool rowInRange = false;
+    bool inCell = false;
+    std::string type;
+    bool dateStyle = false;
+    bool hasValue = false, inValue = false;
+    bool hasInline = false, inInline = false, inText = false;
+    int phonetic = 0;
+    std::string value, text;
+
+    void Fail(std::string why)
+    {
+        failure = std::move(why);
+        Stop();
+    }
+
+    void Start(const char* name, const char** attributes)
+    {
+        if (depth++ == 0) {
+            if (!Is(name, "worksheet")) {
+                notWorksheet = true;
+                Stop();
+            }
+            return;
+        }
+        if (Is(name, "sheetData")) {
+            inData = true;
+        } else if (inData && Is(name, "row")) {
+            // A row without its number follows the one before.
+            const char* number = Attribute(attributes, "r");
+            int r = 0, ignored = 0;
+            const bool numbered = number != nullptr &&
+                                  ParseReference("A" + std::string(number), r, ignored);
+            row = numbered ? r : row + 1;
+            column = -1;
+            if (row > lastRow) {
+                Stop();
+                return;
+            }
+            rowInRange = row >= firstRow;
+        } else if (inData && Is(name, "c")) {
+            const char* ref = Attribute(attributes, "r");
+            int refRow = row;
+            if (ref == nullptr || !ParseReference(ref, refRow, column))
+                ++column;
+            inCell = rowInRange && column >= firstColumn && column <= lastColumn;
+            if (!inCell)
+                return;
+            const char* t = Attribute(attributes, "t");
+            type = t != nullptr ? t : "";
+            const char* s = Attribute(attributes, "s");
+            char* end = nullptr;
+            const long style = s != nullptr ? std::strtol(s, &end, 10) : -1;
+            dateStyle = s != nullptr && end != s && style >= 0 && static_cast<std::size_t>(style) < dateStyles->size() &&
+                        (*dateStyles)[static_cast<std::size_t>(style)];
+            hasValue = hasInline = inValue = inInline = inText = false;
+            phonetic = 0;
+            value.clear();
+            text.clear();
+        } else if (inCell) {
+            if (Is(name, "v")) {
+                hasValue = inValue = true;
+            } else if (Is(name, "is")) {
+                hasInline = inInline = true;
+            } else if (Is(name, "rPh")) {
+                ++phonetic;
+            } else if (Is(name, "t")) {
+                inText = inInline && phonetic == 0;
+            }
+        }
+    }
+
+    void End(const char* name)
+    {
+        --depth;
+        if (Is(name, "sheetData")) {
+            inData = false;
+        } else if (inCell && Is(name, "c")) {
+            EndCell();
+            inCell = false;
+        } else if (inCell) {
+            if (Is(name, "v"))
+                inValue = false;
+            else if (Is(name, "is"))
+                inInline = false;
+            else if (Is(name, "rPh"))
+                --phonetic;
+            else if (Is(name, "t"))
+                inText = false;
+        }
+    }
+
+    void Text(const char* data, std::size_t length)
+    {
+        if (inValue)
+            AppendBounded(value, data, length);
+        else if (inText)
+            AppendBounded(text, data, length);
+    }
+
+    void EndCell()
+    {
+        Cell cell;
+        if (type == "inlineStr") {
+            if (hasInline) {
+                cell.kind = CellKind::Text;
+                cell.text = UnescapeText(text);
+            }
+        } else if (!hasValue) {
+            // A cell with a style and no value is empty.
+        } else if (type == "s") {
+            double index = -1;
+            if (!ParseNumber(value, index) || index < 0 || index >= static_cast<double>(sharedStrings->size()))
+                return Fail("it names a text it does not have.");
+            cell.kind = CellKind::Text;
+            cell.text = (*sharedStrings)[static_cast<std::size_t>(index)];
+        } else if (type == "str") {
+            cell.kind = CellKind::Text;
+            cell.text = UnescapeText(value);
+        } else if (type == "b") {
+            cell.kind = CellKind::Boolean;
+            cell.number = value == "1" || value == "true" ? 1 : 0;
+        } else if (type == "e") {
+            cell.kind = CellKind::Error;
+            cell.error = ErrorCode(value);
+        } else if (type == "d") {
+            cell.kind = CellKind::Date;
+        } else if (ParseNumber(value, cell.number)) {
+            cell.kind = dateStyle ? CellKind::Date : CellKind::Number;
+        } else {
+            return Fail("it holds a number that is none.");
+        }
+        if (cell.kind != CellKind::Empty)
+            grid->Set(row - firstRow, column - firstColumn) = std::move(cell);
+    }
+};
+
 bool XlsxWorkbook::ReadRange(std::size_t sheet, int firstRow, int firstColumn, int lastRow, int lastColumn,
                              CellGrid& cells, std::string& error)
 {
-    wxLogNull quiet;
     if (sheet >= m_sheets.size()) {
         error = "The workbook has no such sheet.";
         return false;
     }
     const std::string& sheetName = m_sheets[sheet];
-    wxXmlDocument doc;
-    if (m_sheetParts[sheet].empty() || !ParsePart(m_sheetParts[sheet], doc, error)) {
-        if (m_sheetParts[sheet].empty())
-            error = std::string(kDamaged) + "the sheet \"" + sheetName + "\" has no part.";
-        return false;
-    }
-    if (!Is(doc.GetRoot(), "worksheet")) {
-        error = "The sheet \"" + sheetName + "\" is not a worksheet.";
+    const auto part = m_parts.find(m_sheetParts[sheet]);
+    if (part == m_parts.end()) {
+        error = std::string(kDamaged) + "the sheet \"" + sheetName + "\" has no part.";
         return false;
     }
     const int rows = lastRow >= firstRow ? lastRow - firstRow + 1 : 0;
     const int columns = lastColumn >= firstColumn ? lastColumn - firstColumn + 1 : 0;
-    CellGrid grid(static_cast<std::size_t>(rows), std::vector<Cell>(static_cast<std::size_t>(columns)));
-    const wxXmlNode* data = FirstChild(doc.GetRoot(), "sheetData");
-    int row = -1;
-    for (const wxXmlNode* r = data != nullptr ? data->GetChildren() : nullptr; r != nullptr; r = r->GetNext()) {
-        if (!Is(r, "row"))
-            continue;
-        wxString number;
-        long value = 0;
-        // A row without its number follows the one before.
-        row = Attribute(r, "r", number) && number.ToLong(&value) && value >= 1 && value <= kMaxRows
-                  ? static_cast<int>(value - 1)
-                  : row + 1;
-        if (row > lastRow)
-            break;
-        if (row < firstRow)
-            continue;
-        int column = -1;
-        for (const wxXmlNode* c = r->GetChildren(); c != nullptr; c = c->GetNext()) {
-            if (!Is(c, "c"))
-                continue;
-            wxString ref;
-            int refRow = row;
-            if (!Attribute(c, "r", ref) || !ParseReference(Utf8(ref), refRow, column, true))
-                ++column;
-            if (column < firstColumn || column > lastColumn || column >= kMaxColumns)
-                continue;
-            wxString typeText, styleText;
-            Attribute(c, "t", typeText);
-            const std::string type = Utf8(typeText);
-            long style = 0;
-            const bool dateStyle = Attribute(c, "s", styleText) && styleText.ToLong(&style) && style >= 0 &&
-                                   static_cast<std::size_t>(style) < m_dateStyles.size() &&
-                                   m_dateStyles[static_cast<std::size_t>(style)];
-            const wxXmlNode* v = FirstChild(c, "v");
-            const std::string text = v != nullptr ? NodeText(v) : std::string();
-            Cell cell;
-            if (type == "inlineStr") {
-                if (const wxXmlNode* is = FirstChild(c, "is")) {
-                    cell.kind = CellKind::Text;
-                    cell.text = StringItemText(is);
-                }
-            } else if (v == nullptr) {
-                // A cell with a style and no value is empty.
-            } else if (type == "s") {
-                double index = -1;
-                if (!ParseNumber(text, index) || index < 0 || index >= static_cast<double>(m_sharedStrings.size())) {
-                    error = std::string(kDamaged) + "the sheet \"" + sheetName + "\" names a text it does not have.";
-                    return false;
-                }
-                cell.kind = CellKind::Text;
-                cell.text = m_sharedStrings[static_cast<std::size_t>(index)];
-            } else if (type == "str") {
-                cell.kind = CellKind::Text;
-                cell.text = UnescapeText(text);
-            } else if (type == "b") {
-                cell.kind = CellKind::Boolean;
-                cell.number = text == "1" || text == "true" ? 1 : 0;
-            } else if (type == "e") {
-                cell.kind = CellKind::Error;
-                cell.error = ErrorCode(text);
-            } else if (type == "d") {
-                cell.kind = CellKind::Date;
-            } else if (ParseNumber(text, cell.number)) {
-                cell.kind = dateStyle ? CellKind::Date : CellKind::Number;
-            } else {
-                error = std::string(kDamaged) + "the sheet \"" + sheetName + "\" holds a number that is none.";
-                return false;
-            }
-            grid[static_cast<std::size_t>(row - firstRow)][static_cast<std::size_t>(column - firstColumn)] =
-                std::move(cell);
-        }
+    CellGrid grid(rows, columns);
+    SheetHandler handler;
+    handler.sharedStrings = &m_sharedStrings;
+    handler.dateStyles = &m_dateStyles;
+    handler.firstRow = firstRow;
+    handler.firstColumn = firstColumn;
+    handler.lastRow = lastRow;
+    handler.lastColumn = lastColumn;
+    handler.grid = &grid;
+    if (!Stream(part->second, handler)) {
+        error = std::string(kDamaged) + "the sheet \"" + sheetName + "\" is not well-formed XML.";
+        return false;
+    }
+    if (handler.notWorksheet) {
+        error = "The sheet \"" + sheetName + "\" is not a worksheet.";
+        return false;
+    }
+    if (!handler.failure.empty()) {
+        error = std::string(kDamaged) + "the sheet \"" + sheetName + "\": " + handler.failure;
+        return false;
     }
     cells = std::move(grid);
     return true;
@@ -514,7 +685,7 @@ bool XlsxWorkbook::ReadRange(std::size_t sheet, int firstRow, int firstColumn, i
 bool ParseCellName(const std::string& name, int& row, int& column)
 {
     int r = 0, c = 0;
-    if (!ParseReference(name, r, c, true))
+    if (!ParseReference(name, r, c))
         return false;
     row = r;
     column = c;

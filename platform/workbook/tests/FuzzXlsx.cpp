@@ -16,9 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < book->SheetNames().size() && i < 4; ++i) {
         workbook::CellGrid cells;
         if (book->ReadRange(i, 0, 0, 2000, 27, cells, error))
-            for (const auto& row : cells)
-                for (const auto& cell : row)
-                    (void)workbook::CellText(cell);
+            for (int r = 0; r < cells.Rows(); ++r)
+                for (int c = 0; c < cells.Columns(); ++c)
+                    (void)workbook::CellText(cells.At(r, c));
     }
     return 0;
 }

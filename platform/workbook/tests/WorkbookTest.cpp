@@ -118,9 +118,9 @@ TEST_F(WorkbookTest, CellsOfEveryKindReadByTheTextRules)
         ASSERT_TRUE(book) << error;
         CellGrid cells;
         ASSERT_TRUE(book->ReadRange(0, 0, 0, 0, 0, cells, error)) << c.xml << error;
-        ASSERT_EQ(cells.size(), 1u);
-        EXPECT_EQ(cells[0][0].kind, c.kind) << c.xml;
-        EXPECT_EQ(CellText(cells[0][0]), c.text) << c.xml;
+        ASSERT_EQ(cells.Rows(), 1u);
+        EXPECT_EQ(cells.At(0, 0).kind, c.kind) << c.xml;
+        EXPECT_EQ(CellText(cells.At(0, 0)), c.text) << c.xml;
     }
 }
 
@@ -133,8 +133,8 @@ TEST_F(WorkbookTest, ErrorCellsKeepTheirCodes)
     ASSERT_TRUE(book) << error;
     CellGrid cells;
     ASSERT_TRUE(book->ReadRange(0, 0, 0, 0, 1, cells, error)) << error;
-    EXPECT_EQ(cells[0][0].error, 0x800A07D7u);
-    EXPECT_EQ(cells[0][1].error, 0x800A07FAu);
+    EXPECT_EQ(cells.At(0, 0).error, 0x800A07D7u);
+    EXPECT_EQ(cells.At(0, 1).error, 0x800A07FAu);
 }
 
 TEST_F(WorkbookTest, ListsEverySheetInOrderHiddenOnesToo)
@@ -166,23 +166,23 @@ TEST_F(WorkbookTest, ReadsOnlyTheRangeAskedFor)
     ASSERT_TRUE(book) << error;
     CellGrid cells;
     ASSERT_TRUE(book->ReadRange(0, 0, 0, 2000, 27, cells, error)) << error;
-    ASSERT_EQ(cells.size(), 2001u);
-    ASSERT_EQ(cells[0].size(), 28u);
-    EXPECT_EQ(CellText(cells[0][0]), "head");
-    EXPECT_EQ(CellText(cells[0][1]), "");
-    EXPECT_EQ(CellText(cells[0][2]), "3");
-    EXPECT_EQ(CellText(cells[1][0]), "10");
-    EXPECT_EQ(CellText(cells[1][1]), "11");
-    EXPECT_EQ(CellText(cells[4][1]), "52");
+    ASSERT_EQ(cells.Rows(), 2001u);
+    ASSERT_EQ(cells.Columns(), 28u);
+    EXPECT_EQ(CellText(cells.At(0, 0)), "head");
+    EXPECT_EQ(CellText(cells.At(0, 1)), "");
+    EXPECT_EQ(CellText(cells.At(0, 2)), "3");
+    EXPECT_EQ(CellText(cells.At(1, 0)), "10");
+    EXPECT_EQ(CellText(cells.At(1, 1)), "11");
+    EXPECT_EQ(CellText(cells.At(4, 1)), "52");
     // A window inside the sheet.
     ASSERT_TRUE(book->ReadRange(0, 1, 1, 4, 2, cells, error)) << error;
-    ASSERT_EQ(cells.size(), 4u);
-    EXPECT_EQ(CellText(cells[0][0]), "11");
-    EXPECT_EQ(CellText(cells[3][0]), "52");
+    ASSERT_EQ(cells.Rows(), 4u);
+    EXPECT_EQ(CellText(cells.At(0, 0)), "11");
+    EXPECT_EQ(CellText(cells.At(3, 0)), "52");
     // The same bad cell inside the range is one clear message, and the grid stays.
     EXPECT_FALSE(book->ReadRange(0, 0, 0, 0, 28, cells, error));
     EXPECT_NE(error.find("damaged"), std::string::npos) << error;
-    EXPECT_EQ(cells.size(), 4u);
+    EXPECT_EQ(cells.Rows(), 4u);
 }
 
 TEST_F(WorkbookTest, TellsTheKindByContentNotByName)
@@ -241,10 +241,10 @@ TEST_F(WorkbookTest, ASheetThatIsNoWorksheetIsRefusedWhenRead)
     std::string error;
     auto book = OpenBytes(bytes, error);
     ASSERT_TRUE(book) << error;
-    CellGrid cells(3);
+    CellGrid cells(3, 1);
     EXPECT_FALSE(book->ReadRange(1, 0, 0, 0, 0, cells, error));
     EXPECT_NE(error.find("not a worksheet"), std::string::npos) << error;
-    EXPECT_EQ(cells.size(), 3u);
+    EXPECT_EQ(cells.Rows(), 3u);
     EXPECT_FALSE(book->ReadRange(2, 0, 0, 0, 0, cells, error));
     EXPECT_TRUE(book->ReadRange(0, 0, 0, 0, 0, cells, error)) << error;
 }
@@ -270,15 +270,15 @@ TEST_F(WorkbookTest, ReadsAnOldXlsMadeByXlwt)
     EXPECT_EQ(book->SheetNames(), (std::vector<std::string>{"PLU", "Second", "Hidden"}));
     CellGrid cells;
     ASSERT_TRUE(book->ReadRange(0, 0, 0, 2, 3, cells, error)) << error;
-    EXPECT_EQ(CellText(cells[0][0]), Cp949("품번"));
-    EXPECT_EQ(CellText(cells[0][1]), "0012");
-    EXPECT_EQ(CellText(cells[1][0]), "12");
-    EXPECT_EQ(CellText(cells[1][1]), "1234");
-    EXPECT_EQ(cells[2][0].kind, CellKind::Date);
-    EXPECT_EQ(CellText(cells[2][0]), "");
-    EXPECT_EQ(CellText(cells[2][1]), "");
+    EXPECT_EQ(CellText(cells.At(0, 0)), Cp949("품번"));
+    EXPECT_EQ(CellText(cells.At(0, 1)), "0012");
+    EXPECT_EQ(CellText(cells.At(1, 0)), "12");
+    EXPECT_EQ(CellText(cells.At(1, 1)), "1234");
+    EXPECT_EQ(cells.At(2, 0).kind, CellKind::Date);
+    EXPECT_EQ(CellText(cells.At(2, 0)), "");
+    EXPECT_EQ(CellText(cells.At(2, 1)), "");
     ASSERT_TRUE(book->ReadRange(1, 0, 0, 0, 0, cells, error)) << error;
-    EXPECT_EQ(CellText(cells[0][0]), "x");
+    EXPECT_EQ(CellText(cells.At(0, 0)), "x");
 
     // A file with the old signature that libfreexl refuses.
     std::string damaged = ReadAll(path);
@@ -322,8 +322,8 @@ TEST_F(WorkbookTest, WhatWeWriteOpenpyxlReadsBack)
     CellGrid cells;
     ASSERT_TRUE(book->ReadRange(0, 1, 0, 1, 6, cells, error)) << error;
     std::vector<std::string> texts;
-    for (const Cell& c : cells[0])
-        texts.push_back(CellText(c));
+    for (int c = 0; c < cells.Columns(); ++c)
+        texts.push_back(CellText(cells.At(0, c)));
     EXPECT_EQ(texts, (std::vector<std::string>{"12", "0012", "-5", Cp949("사과"), "12.34", "", "2147483648"}));
     // Nothing of ours is left beside it.
     std::vector<std::string> names;

@@ -37,21 +37,6 @@ std::string FileNameOf(const std::string& path)
 
 void ShowWorkbookError(const std::string& error) { AfxMessageBox(error, MB_OK | MB_ICONEXCLAMATION); }
 
-// The cells of a range as the list's texts.
-SheetTexts CellTexts(const workbook::CellGrid& cells)
-{
-    SheetTexts texts;
-    texts.reserve(cells.size());
-    for (const auto& row : cells) {
-        std::vector<std::string> line;
-        line.reserve(row.size());
-        for (const workbook::Cell& cell : row)
-            line.push_back(workbook::CellText(cell));
-        texts.push_back(std::move(line));
-    }
-    return texts;
-}
-
 }  // namespace
 
 void CPluListDlg::ImportExcel()
@@ -94,7 +79,9 @@ int CPluListDlg::ReadWorkbookSheets(const std::string& path, ExcelSheetInfo& inf
             return -1;
         }
         read.names.push_back(book->SheetNames()[i]);
-        read.headers.push_back(CellTexts(cells).front());
+        std::vector<std::string> headers = workbook::CellTexts(cells).front();
+        headers.resize(kSheetColumns);
+        read.headers.push_back(std::move(headers));
     }
     info = std::move(read);
     return 1;
@@ -122,7 +109,7 @@ void CPluListDlg::ImportSheet(const std::string& path, const ColumnChoices& choi
         ShowWorkbookError(error + "\n" + path);
         return;
     }
-    m_rows = ImportSheetRows(CellTexts(cells), choices, m_decimals);
+    m_rows = ImportSheetRows(workbook::CellTexts(cells), choices, m_decimals);
     SortRowsByPluNumber();
     ShowCount();
 }

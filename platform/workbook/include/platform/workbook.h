@@ -11,22 +11,43 @@
 
 namespace workbook {
 
-enum class CellKind { Empty, Number, Text, Boolean, Error, Date };
+enum class CellKind : std::uint8_t { Empty, Number, Text, Boolean, Error, Date };
 
 struct Cell {
     CellKind kind = CellKind::Empty;
-    double number = 0;     // Number, Date (the serial day number), Boolean (1 or 0)
-    std::string text;      // Text: UTF-8
     std::uint32_t error = 0;  // Error: the code a spreadsheet program reports, 0x800A07E7 for #DIV/0!
+    double number = 0;        // Number, Date (the serial day number), Boolean (1 or 0)
+    std::string text;         // Text: UTF-8
 };
 
-// Rows of cells, the first of them the range's top row; every row has the range's width.
-using CellGrid = std::vector<std::vector<Cell>>;
+// The cells of a range, by row and column from its top left corner. Only the cells that hold
+// something take room: a range of 2001 rows of 28 columns is mostly empty.
+class CellGrid {
+public:
+    CellGrid() = default;
+    CellGrid(int rows, int columns);
+    int Rows() const { return m_rows; }
+    int Columns() const { return m_columns; }
+    // The cell at row and column; an empty one outside the range.
+    const Cell& At(int row, int column) const;
+    // The cell at row and column, made when it was empty; the range must hold it.
+    Cell& Set(int row, int column);
+
+private:
+    int m_rows = 0;
+    int m_columns = 0;
+    std::vector<std::uint32_t> m_index;  // 0: empty, else 1 + the cell's place in m_cells
+    std::vector<Cell> m_cells;
+};
 
 // The text of a cell as the editors want it (code page 949): nothing for an empty cell, a
 // number truncated toward zero as a decimal integer (12.7 gives 12), -1 and 0 for true and false,
 // a text as it stands. Error cells and dates give nothing: neither is a value the editors can use.
 std::string CellText(const Cell& cell);
+
+// The texts of a range's cells by those rules, row by row; a row ends at its last cell that
+// holds something.
+std::vector<std::vector<std::string>> CellTexts(const CellGrid& cells);
 
 // Zero-based cell position from a name such as "AB12"; false for anything else.
 bool ParseCellName(const std::string& name, int& row, int& column);

@@ -58,6 +58,7 @@ PluRows ImportSheetRows(const SheetTexts& sheet, const ColumnChoices& choices, c
         return rows;
     const std::array<int, kPluFieldCount> columns = MapColumns(sheet[0], choices);
     const std::size_t height = std::min<std::size_t>(sheet.size(), kSheetRows);
+    rows.reserve(height - 1);
     for (std::size_t r = 1; r < height; ++r) {
         const std::vector<std::string>& cells = sheet[r];
         // Column A ends the data, whichever field it feeds.
