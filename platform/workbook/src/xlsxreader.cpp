@@ -110,7 +110,7 @@ const char* Attribute(const char** attributes, const char* local)
 template <class Handler>
 bool Stream(const std::string& bytes, Handler& handler)
 {
-    XML_Parser parser = XML_ParserCreate("UTF-8");
+    XML_Parser parser = XML_ParserCreate(nullptr);
     if (parser == nullptr)
         return false;
     handler.parser = parser;
