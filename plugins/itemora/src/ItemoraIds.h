@@ -4,6 +4,7 @@
 enum : int {
     IDD_PLU_LIST = 17001,
     IDD_PLU_RECORD = 17006,
+    IDD_EXCEL_MAP = 17012,
 
     // Editor dialog
     IDC_TITLE = 1005,
@@ -37,6 +38,15 @@ enum : int {
     IDC_EDIT_OK = 17011,
     IDC_EDIT_CANCEL = 17003,
 
+    // Excel information dialog (the field lists are numbered in ExcelMapDlg.cpp)
+    IDC_MAP_FILE_NAME = 1103,
+    IDC_MAP_SHEET = 17024,
+    IDC_MAP_DEFAULT = 17005,
+    IDC_MAP_PLU_NO = 1092,
+    IDC_MAP_NAME1 = 1095,
+    IDC_MAP_PRICE = 1098,
+    IDC_MAP_TARE = 17038,
+
     // The text imports: commands that nothing in the program sends; tests reach the imports by them.
     IDM_IMPORT_DELIMITED_TEXT = 17091,
     IDM_IMPORT_FIXED_WIDTH_TEXT = 17092,
@@ -51,6 +61,7 @@ inline constexpr int kDialogFontPoints = 10;
 enum : unsigned {
     IDS_PLU_LIMIT = 1,
     IDS_TRANSFER_DONE = 30,
+    IDS_EXCEL_START = 31,
     IDS_ASK_SAVE = 32,
     IDS_ASK_SAVE_CAPTION = 33,
     IDS_PREPARING_DOWNLOAD = 34,
@@ -61,6 +72,7 @@ enum : unsigned {
     IDS_UPLOAD_COMPLETE = 41,
     IDS_UPLOADING = 42,
     IDS_DOWNLOADING = 46,
+    IDS_NONE = 190,
     IDS_CHECK_PLU_NO = 201,
     IDS_STATUS = 203,
     IDS_NO_PLU = 204,

@@ -14,6 +14,7 @@
 #include <wx/timer.h>
 
 #include "common/PluginApi.h"
+#include "itemora/model/PluExcel.h"
 #include "itemora/model/PluFile.h"
 #include "itemora/model/PluRecord.h"
 #include "itemora/textimport/TextImport.h"
@@ -74,6 +75,17 @@ public:
     bool WritePluFile(const std::string& path);
 
     bool IsChanged() const { return m_changed; }
+
+    // Workbooks and the VK1000 text file (PluExchange.cpp)
+    void ImportExcel();
+    void ExportExcel();
+    // 1 with the sheets and their headers, -1 (after a message) when the workbook cannot be read.
+    int ReadWorkbookSheets(const std::string& path, itemora::ExcelSheetInfo& info);
+    // Replaces the rows with those of the chosen sheet, sorted, once all of them are read; a
+    // workbook that fails, or a sheet that is gone, leaves the rows as they were.
+    void ImportSheet(const std::string& path, const itemora::ColumnChoices& choices);
+    void ReadVk1000TextFile();
+    bool IsExcelImported() const { return m_excel; }
 
     // Text imports (PluTextImport.cpp); nothing in the program opens them. A file that
     // cannot be read as text leaves the rows as they were.

@@ -59,8 +59,6 @@ constexpr FieldLayout kFieldLayout[kPluFieldCount] = {
 };
 #undef PLU_FIELD
 
-// The list's numbers are read at most this long.
-constexpr std::size_t kNumberTextBytes = 53;
 // More decimals than a 32-bit value has digits mean a broken setting.
 constexpr int kMaxDecimals = 10;
 

@@ -149,6 +149,8 @@ inline constexpr int kPluFieldCount = 28;
 inline constexpr int kPluColumnCount = 12;
 // The column of a hidden field; the list has no such column, so its text is empty.
 inline constexpr int kHiddenColumn = 23;
+// A record takes at most this many bytes of a number's list text.
+inline constexpr std::size_t kNumberTextBytes = 53;
 
 struct PluFieldDef {
     unsigned nameId;   // string resource of the name
