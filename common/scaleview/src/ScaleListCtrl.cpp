@@ -7,8 +7,10 @@
 #include "platform/textconv.h"
 
 CScaleListCtrl::CScaleListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size)
-    : wxListCtrl(parent, id, position, size, wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_HRULES | wxLC_VRULES | wxBORDER_THEME)
+    : wxListCtrl(parent, id, position, size, wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_HRULES | wxLC_VRULES | wxBORDER_THEME),
+      m_stateTimer(this)
 {
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ShowKeptStates(); }, m_stateTimer.GetId());
     EnableCheckBoxes();
     AssignImageList(CreateStateIcons(), wxIMAGE_LIST_SMALL);
     Bind(wxEVT_LIST_ITEM_CHECKED, &CScaleListCtrl::OnChecked, this);
@@ -18,6 +20,8 @@ CScaleListCtrl::CScaleListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& p
 void CScaleListCtrl::Fill(int mode, int count, const ScaleEntry* entries, const wxString& statusTitle)
 {
     ClearAll();
+    m_stateTimer.Stop();
+    m_keptStates.clear();
     m_kinds.clear();
     m_headerToggle = 0;
     InsertColumn(0, "A", wxLIST_FORMAT_LEFT, 22);
@@ -55,17 +59,40 @@ bool CScaleListCtrl::ShowState(int index, int state)
 {
     if (index < 0 || index >= GetItemCount())
         return false;
-    // The host reports a scale after every reply byte; redrawing the same icon each time
-    // would cost more than the transfer itself.
     const int image = state >= 0 && state < kStateIconCount ? state : -1;
+    const auto kept = m_keptStates.find(index);
+    if (kept != m_keptStates.end() ? kept->second == image : ShownState(index) == image)
+        return false;
+    m_keptStates[index] = image;
+    if (!m_stateTimer.IsRunning())
+        m_stateTimer.StartOnce(m_holding ? kHeldInterval : kStateInterval);
+    return true;
+}
+
+void CScaleListCtrl::HoldStates(bool hold)
+{
+    m_holding = hold;
+    if (!hold)
+        ShowKeptStates();
+}
+
+void CScaleListCtrl::ShowKeptStates()
+{
+    m_stateTimer.Stop();
+    std::map<int, int> kept;
+    kept.swap(m_keptStates);
+    for (const auto& [row, image] : kept)
+        if (row < GetItemCount() && ShownState(row) != image)
+            SetItemColumnImage(row, 2, image);
+}
+
+int CScaleListCtrl::ShownState(int index) const
+{
     wxListItem item;
     item.SetId(index);
     item.SetColumn(2);
     item.SetMask(wxLIST_MASK_IMAGE);
-    if (GetItem(item) && item.GetImage() == image)
-        return false;
-    SetItemColumnImage(index, 2, image);
-    return true;
+    return GetItem(item) ? item.GetImage() : -1;
 }
 
 int CScaleListCtrl::CountChecked() const

@@ -293,8 +293,6 @@ void CParameterDlg::FillScaleList(int mode, int count, const ScaleEntry* entries
 
 bool CParameterDlg::ShowScaleState(int index, int state) { return m_scaleList->ShowState(index, state); }
 
-void CParameterDlg::RedrawScaleList() { m_scaleList->Refresh(); }
-
 int CParameterDlg::CountCheckedScales() const { return m_scaleList->CountChecked(); }
 
 int CParameterDlg::GetCheckedScaleAddresses(std::uint32_t* out, int capacity) const

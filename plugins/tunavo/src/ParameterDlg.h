@@ -64,7 +64,6 @@ public:
     void NotifyHost(int scale);
     void FillScaleList(int mode, int count, const ScaleEntry* entries);
     bool ShowScaleState(int index, int state);
-    void RedrawScaleList();
     int CountCheckedScales() const;
     int GetCheckedScaleAddresses(std::uint32_t* out, int capacity) const;
     int GetCheckedScaleIndices(int* out, int capacity) const;
@@ -97,8 +96,13 @@ private:
     std::string m_root;
     int m_retryTick = 0;
     tunavo::ParameterTransfer m_transfer;
+    // The image a download sends, built as it starts.
+    tunavo::ParameterImage m_image{};
     // The upload writes into these, then the controls show them.
     tunavo::ParameterSettings m_uploaded;
+    // What the progress dialog shows now.
+    unsigned m_shownText = 0;
+    int m_shownBlock = -1;
 
     wxStaticBox* m_ipGroup = nullptr;
     CScaleListCtrl* m_scaleList = nullptr;

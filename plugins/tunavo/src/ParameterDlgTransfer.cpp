@@ -12,6 +12,7 @@
 #include "TunavoStrings.h"
 #include "common/packet/ScalePacket.h"
 #include "common/progress/TransferProgressDlg.h"
+#include "common/scaleview/ScaleListCtrl.h"
 #include "platform/ui.h"
 
 using namespace tunavo;
@@ -60,16 +61,27 @@ bool ModelessProgress()
 
 int CParameterDlg::RunProgress()
 {
+    m_scaleList->HoldStates(true);
+    const wxWeakRef<CParameterDlg> self(this);
     // The dialog opens at position 1 of 1 to 100, its status showing the number 1.
-    if (!ModelessProgress())
-        return ProgressDlg().Run("1", 1, m_retryTick);
-    return ProgressDlg().RunModeless("1", 1, m_retryTick);
+    const int code = ModelessProgress() ? ProgressDlg().RunModeless("1", 1, m_retryTick)
+                                        : ProgressDlg().Run("1", 1, m_retryTick);
+    if (self)
+        m_scaleList->HoldStates(false);
+    return code;
 }
 
 void CParameterDlg::ShowProgress(unsigned text, int block)
 {
-    if (block >= 0 && block < kBlockCount)
-        ProgressDlg().SetProgress(TunavoText(text), kBlocks[block].progress);
+    if (block < 0 || block >= kBlockCount)
+        return;
+    // Ten scales storing the same block say nothing new to the dialog; each new text would
+    // cost it a layout and a repaint.
+    if (g_progressShowing != 0 && text == m_shownText && block == m_shownBlock)
+        return;
+    m_shownText = text;
+    m_shownBlock = block;
+    ProgressDlg().SetProgress(TunavoText(text), kBlocks[block].progress);
 }
 
 void CParameterDlg::EndTransfer(unsigned text)
@@ -93,6 +105,9 @@ void CParameterDlg::StartDownload()
     const int first = m_transfer.StartDownload(mask, scales);
     if (first < 0)
         return;
+    // The progress dialog is modal: the controls cannot change until the download is over.
+    m_image = BuildParameterImage(CollectSettings());
+    m_shownBlock = -1;
     SendBlock(SCALE_ALL, first);
     ShowProgress(IDS_DOWNLOADING, first);
 
@@ -117,6 +132,7 @@ void CParameterDlg::StartUpload()
     // Blocks that never come keep what the editor showed.
     m_uploaded = CollectSettings();
     const int first = m_transfer.StartUpload(scale);
+    m_shownBlock = -1;
     RequestBlock(SCALE_ALL, first);
     ShowProgress(IDS_UPLOADING, first);
 
@@ -132,8 +148,7 @@ void CParameterDlg::StartUpload()
 
 void CParameterDlg::SendBlock(int scale, int block)
 {
-    // Built afresh for every block, from what the controls show.
-    std::vector<std::uint8_t> frame = BlockWriteFrame(BuildParameterImage(CollectSettings()), block);
+    std::vector<std::uint8_t> frame = BlockWriteFrame(m_image, block);
     if (frame.empty())
         return;
     if (ScaleListShown())

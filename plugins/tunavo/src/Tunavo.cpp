@@ -194,8 +194,8 @@ TUNAVO_EXPORT void SetNetStatus(int index, ScaleEntry entry, int state)
         return;
     // Index 255 is the serial host's end of a transfer.
     if (index != SCALE_ALL) {
-        if (g_dlg->ShowScaleState(index, state))
-            g_dlg->RedrawScaleList();
+        // The list redraws the row itself, a moment later.
+        g_dlg->ShowScaleState(index, state);
         return;
     }
     g_dlg->OnSerialTransferEnd();

@@ -88,8 +88,18 @@ TEST_F(TunavoEditor, ShowsKoreanSettingsAndSavesTheThirtyThreeKeys)
     EXPECT_EQ(Column(IDC_WEEKDAY_LIST, 1)[3], "수요일");
     EXPECT_EQ(Column(IDC_SYMBOL_LIST, 1)[0], "개");
     EXPECT_EQ(Edit(IDC_HEAD1)->GetValue().utf8_string(), "kept");
+    // The state icon follows a moment later, with any others that came meanwhile.
     Entry<PFN_SetNetStatus>("SetNetStatus")(2, ScaleEntry{}, SCALE_CONNECT_ERROR);
-    PumpEvents(100);
+    const auto icon = [this](int row) {
+        wxListItem item;
+        item.SetId(row);
+        item.SetColumn(2);
+        item.SetMask(wxLIST_MASK_IMAGE);
+        return ScaleList()->GetItem(item) ? item.GetImage() : -2;
+    };
+    EXPECT_TRUE(PumpUntil([&] { return icon(2) == SCALE_CONNECT_ERROR; }, 5000));
+    EXPECT_EQ(icon(0), SCALE_CLOSED);
+    PumpEvents(50);
     EXPECT_FALSE(SaveScreenshot(m_frame, "tunavo_editor").empty());
 
     Edit(IDC_SHOP2)->ChangeValue(wxString::FromUTF8("신선한 고기"));

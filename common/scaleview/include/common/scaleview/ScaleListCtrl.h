@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 #include <wx/listctrl.h>
+#include <wx/timer.h>
 
 #include "common/PluginApi.h"
 
@@ -18,8 +20,20 @@ public:
     // The host's list (SetNetList): mode 1 is one serial row, checked and hidden; mode 2 the
     // scales of the network. A second list replaces the first.
     void Fill(int mode, int count, const ScaleEntry* entries, const wxString& statusTitle);
-    // False when the row already showed that state.
+    // The host reports a scale after every reply byte, and a row drawn anew (its check box
+    // above all) costs milliseconds: states are kept and shown together, kStateInterval after
+    // the first that changed. False when the row already showed (or is about to show) that
+    // state.
     bool ShowState(int index, int state);
+    // While a transfer runs, states are shown at most every kHeldInterval: a short transfer
+    // ends where it began (every scale stopped) and draws nothing. Releasing shows the states
+    // kept meanwhile at once.
+    void HoldStates(bool hold);
+    void ShowKeptStates();
+    // The state icon the row shows, -1 for none.
+    int ShownState(int index) const;
+    static constexpr int kStateInterval = 50;  // milliseconds
+    static constexpr int kHeldInterval = 500;
 
     int CountChecked() const;
     // The list indices of the checked rows (the host's scale indices), in list order.
@@ -33,5 +47,8 @@ private:
     void OnColumnClick(wxListEvent& event);
 
     std::vector<bool> m_kinds;
+    std::map<int, int> m_keptStates;  // row -> image
+    bool m_holding = false;
+    wxTimer m_stateTimer;
     int m_headerToggle = 0;
 };
