@@ -63,9 +63,13 @@ bool CScaleListCtrl::ShowState(int index, int state)
     const auto kept = m_keptStates.find(index);
     if (kept != m_keptStates.end() ? kept->second == image : ShownState(index) == image)
         return false;
+    if (m_stateInterval <= 0 && !m_holding) {
+        SetItemColumnImage(index, 2, image);
+        return true;
+    }
     m_keptStates[index] = image;
     if (!m_stateTimer.IsRunning())
-        m_stateTimer.StartOnce(m_holding ? kHeldInterval : kStateInterval);
+        m_stateTimer.StartOnce(m_holding ? kHeldInterval : m_stateInterval);
     return true;
 }
 

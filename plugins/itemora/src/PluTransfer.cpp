@@ -18,6 +18,7 @@
 #include "PluTransfer.h"
 #include "common/packet/ScalePacket.h"
 #include "common/progress/TransferProgressDlg.h"
+#include "common/scaleview/ScaleListCtrl.h"
 #include "platform/textconv.h"
 #include "platform/ui.h"
 

@@ -30,8 +30,9 @@ constexpr int kScaleListWidth = 196;
 constexpr int kRight = kIpPanelWidth + 5;
 constexpr int kEditLeft = kRight + 100;
 constexpr int kEditWidth = 300;
+// The scale states that the host reports come together this long after the first.
+constexpr int kStateInterval = 50;
 
-wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
 wxString U(const std::string& utf8) { return wxString::FromUTF8(utf8); }
 
 wxListCtrl* MakeValueList(wxWindow* parent, int id, const wxPoint& position, const wxSize& size)
@@ -137,6 +138,7 @@ void CParameterDlg::CreateControls()
     m_ipGroup = new wxStaticBox(this, IDC_IP_GROUP, "IP Info", wxPoint(5, 2), wxSize(kIpPanelWidth - 10, height - 2));
     m_scaleList = new CScaleListCtrl(this, IDC_SCALE_LIST, wxPoint(kScaleListLeft, kScaleListTop),
                                      wxSize(kScaleListWidth, height - kScaleListTop - 10));
+    m_scaleList->SetStateInterval(kStateInterval);
 
     new wxStaticBox(this, wxID_ANY, "Scale basic info.", wxPoint(kRight, 2), wxSize(550, 224));
     new wxStaticText(this, wxID_ANY, "Shop Name 1", wxPoint(kRight + 10, 30));

@@ -20,11 +20,13 @@ public:
     // The host's list (SetNetList): mode 1 is one serial row, checked and hidden; mode 2 the
     // scales of the network. A second list replaces the first.
     void Fill(int mode, int count, const ScaleEntry* entries, const wxString& statusTitle);
-    // The host reports a scale after every reply byte, and a row drawn anew (its check box
-    // above all) costs milliseconds: states are kept and shown together, kStateInterval after
-    // the first that changed. False when the row already showed (or is about to show) that
-    // state.
+    // Shows the row's state icon. False when the row already showed (or is about to show)
+    // that state.
     bool ShowState(int index, int state);
+    // The host reports a scale after every reply byte, and a row drawn anew (its check box
+    // above all) costs milliseconds. With an interval, states are kept and shown together that
+    // long after the first that changed; 0 (the default) shows each at once.
+    void SetStateInterval(int milliseconds) { m_stateInterval = milliseconds; }
     // While a transfer runs, states are shown at most every kHeldInterval: a short transfer
     // ends where it began (every scale stopped) and draws nothing. Releasing shows the states
     // kept meanwhile at once.
@@ -32,8 +34,7 @@ public:
     void ShowKeptStates();
     // The state icon the row shows, -1 for none.
     int ShownState(int index) const;
-    static constexpr int kStateInterval = 50;  // milliseconds
-    static constexpr int kHeldInterval = 500;
+    static constexpr int kHeldInterval = 500;  // milliseconds
 
     int CountChecked() const;
     // The list indices of the checked rows (the host's scale indices), in list order.
@@ -48,6 +49,7 @@ private:
 
     std::vector<bool> m_kinds;
     std::map<int, int> m_keptStates;  // row -> image
+    int m_stateInterval = 0;
     bool m_holding = false;
     wxTimer m_stateTimer;
     int m_headerToggle = 0;
