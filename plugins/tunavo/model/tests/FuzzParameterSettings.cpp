@@ -25,5 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The scale's bytes too, cut at every length.
     for (int b = 0; b < kBlockCount; ++b)
         TakeBlock(settings, b, data, static_cast<int>(size));
+    std::remove(path.c_str());
     return 0;
 }
