@@ -204,6 +204,8 @@ TEST_F(TunavoTransfer, RejectionSixHoldsThatScaleUntilTheWatchdog)
               std::vector<std::string>{"Communication Error Occured.\n\rCheck Scale and Communication Line"});
     EXPECT_NE(ProgressText(), "Download Complete");
     EXPECT_FALSE(ProgressWindow()->IsShown());
+    // Tunavo's watchdog line has no format: it stayed empty through the sixteen ticks.
+    EXPECT_EQ(ProgressControl(CTransferProgressDlg::IDC_WATCH_LINE), "");
     EXPECT_EQ(Memory(0), Image(s));
     EXPECT_EQ(Memory(2), Image(s));
     EXPECT_EQ(Memory(1), std::vector<std::uint8_t>(kImageSize, 0));
