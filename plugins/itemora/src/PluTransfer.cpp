@@ -18,6 +18,7 @@
 #include "PluTransfer.h"
 #include "common/packet/ScalePacket.h"
 #include "common/progress/TransferProgressDlg.h"
+#include "common/scaleview/ScaleListCtrl.h"
 #include "platform/textconv.h"
 #include "platform/ui.h"
 
@@ -74,19 +75,7 @@ int CPluListDlg::RunProgress(const std::string& text, int mode)
 {
     if (!ModelessProgress())
         return ProgressDlg().Run(text, mode, m_retryTick);
-    ProgressDlg().Start(text, mode, m_retryTick);
-    wxGUIEventLoop loop;
-    wxEventLoopActivator activate(&loop);
-    while (g_progress != nullptr && g_progress->IsOpen()) {
-        if (g_progress->IsFinished()) {
-            g_progress->OnEndButton();
-            break;
-        }
-        loop.DispatchTimeout(5);
-        if (wxTheApp != nullptr)
-            wxTheApp->ProcessPendingEvents();
-    }
-    return g_progress != nullptr ? g_progress->EndCode() : CTransferProgressDlg::END_STOPPED;
+    return ProgressDlg().RunModeless(text, mode, m_retryTick);
 }
 
 std::string CPluListDlg::ScaleAddressText(int scale) const

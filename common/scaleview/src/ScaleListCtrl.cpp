@@ -1,0 +1,153 @@
+#include "common/scaleview/ScaleListCtrl.h"
+
+#include <cstring>
+
+#include "common/IpHelpers.h"
+#include "common/scaleview/StateIcons.h"
+#include "platform/textconv.h"
+
+CScaleListCtrl::CScaleListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size)
+    : wxListCtrl(parent, id, position, size, wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_HRULES | wxLC_VRULES | wxBORDER_THEME),
+      m_stateTimer(this)
+{
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ShowKeptStates(); }, m_stateTimer.GetId());
+    EnableCheckBoxes();
+    AssignImageList(CreateStateIcons(), wxIMAGE_LIST_SMALL);
+    Bind(wxEVT_LIST_ITEM_CHECKED, &CScaleListCtrl::OnChecked, this);
+    Bind(wxEVT_LIST_COL_CLICK, &CScaleListCtrl::OnColumnClick, this);
+}
+
+void CScaleListCtrl::Fill(int mode, int count, const ScaleEntry* entries, const wxString& statusTitle)
+{
+    ClearAll();
+    m_stateTimer.Stop();
+    m_keptStates.clear();
+    m_kinds.clear();
+    m_headerToggle = 0;
+    InsertColumn(0, "A", wxLIST_FORMAT_LEFT, 22);
+    InsertColumn(1, "ID", wxLIST_FORMAT_CENTRE, 110);
+    InsertColumn(2, statusTitle, wxLIST_FORMAT_CENTRE, 28);
+    if (mode == 1) {
+        const long row = InsertItem(0, wxString());
+        SetItem(row, 1, wxString::Format("COM:%d", count > 0 && entries != nullptr ? entries[0].port : 0));
+        m_kinds.push_back(false);
+        CheckItem(row, true);
+        Disable();
+        Hide();
+        return;
+    }
+    Enable();
+    Show();
+    if (mode != 2 || entries == nullptr)
+        return;
+    for (int i = 0; i < count; ++i) {
+        const ScaleEntry& e = entries[i];
+        const bool kind = e.kindFlag != 0;
+        const long row = InsertItem(i, wxString());
+        m_kinds.push_back(kind);
+        SetItem(row, 1, FromCp949(std::string(e.addressText, strnlen(e.addressText, sizeof e.addressText))));
+        if (kind) {
+            SetItem(row, 2, "--");
+        } else {
+            SetItemColumnImage(row, 2, SCALE_CLOSED);
+            CheckItem(row, true);
+        }
+    }
+}
+
+bool CScaleListCtrl::ShowState(int index, int state)
+{
+    if (index < 0 || index >= GetItemCount())
+        return false;
+    const int image = state >= 0 && state < kStateIconCount ? state : -1;
+    const auto kept = m_keptStates.find(index);
+    if (kept != m_keptStates.end() ? kept->second == image : ShownState(index) == image)
+        return false;
+    if (m_stateInterval <= 0 && !m_holding) {
+        SetItemColumnImage(index, 2, image);
+        return true;
+    }
+    m_keptStates[index] = image;
+    if (!m_stateTimer.IsRunning())
+        m_stateTimer.StartOnce(m_holding ? kHeldInterval : m_stateInterval);
+    return true;
+}
+
+void CScaleListCtrl::HoldStates(bool hold)
+{
+    m_holding = hold;
+    if (!hold)
+        ShowKeptStates();
+}
+
+void CScaleListCtrl::ShowKeptStates()
+{
+    m_stateTimer.Stop();
+    std::map<int, int> kept;
+    kept.swap(m_keptStates);
+    for (const auto& [row, image] : kept)
+        if (row < GetItemCount() && ShownState(row) != image)
+            SetItemColumnImage(row, 2, image);
+}
+
+int CScaleListCtrl::ShownState(int index) const
+{
+    wxListItem item;
+    item.SetId(index);
+    item.SetColumn(2);
+    item.SetMask(wxLIST_MASK_IMAGE);
+    return GetItem(item) ? item.GetImage() : -1;
+}
+
+int CScaleListCtrl::CountChecked() const
+{
+    int checked = 0;
+    for (int i = 0; i < GetItemCount(); ++i)
+        if (IsItemChecked(i))
+            ++checked;
+    return checked;
+}
+
+std::vector<int> CScaleListCtrl::CheckedIndices() const
+{
+    std::vector<int> rows;
+    for (int i = 0; i < GetItemCount(); ++i)
+        if (IsItemChecked(i))
+            rows.push_back(i);
+    return rows;
+}
+
+int CScaleListCtrl::CheckedAddresses(std::uint32_t* out, int capacity) const
+{
+    int count = 0;
+    for (int i = 0; i < GetItemCount() && count < capacity; ++i)
+        if (IsItemChecked(i))
+            out[count++] = ParseIpAddress(AddressText(i).c_str());
+    return count;
+}
+
+std::string CScaleListCtrl::AddressText(int row) const
+{
+    if (row < 0 || row >= GetItemCount())
+        return "0";
+    return ToCp949(GetItemText(row, 1));
+}
+
+void CScaleListCtrl::OnChecked(wxListEvent& event)
+{
+    const long row = event.GetIndex();
+    if (row >= 0 && static_cast<std::size_t>(row) < m_kinds.size() && m_kinds[static_cast<std::size_t>(row)])
+        CheckItem(row, false);
+    else
+        event.Skip();
+}
+
+void CScaleListCtrl::OnColumnClick(wxListEvent& event)
+{
+    if (event.GetColumn() != 0)
+        return;
+    m_headerToggle = m_headerToggle == 0 ? 1 : 0;
+    for (int i = 0; i < GetItemCount(); ++i)
+        if (static_cast<std::size_t>(i) >= m_kinds.size() || !m_kinds[static_cast<std::size_t>(i)])
+            CheckItem(i, m_headerToggle == 1);
+}
