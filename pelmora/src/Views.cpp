@@ -1,0 +1,291 @@
+#include "Views.h"
+
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/valtext.h>
+#include <wx/statusbr.h>
+
+#include "Controls.h"
+#include "PelmoraApp.h"
+#include "Resources.h"
+#include "pelmora/model/PluFiles.h"
+#include "pelmora/model/SaleRecords.h"
+#include "platform/textconv.h"
+
+namespace pelmora {
+
+namespace {
+
+const wxColour kCellBackground(0xFF, 0xFF, 0xE0);  // 0xE0FFFF in the system's BGR order
+constexpr int kCheckColumn = 1;
+
+wxString Cell(const std::string& cp949) { return FromCp949(cp949); }
+
+void SetupGrid(wxGrid* grid, int columns)
+{
+    grid->CreateGrid(1, columns);
+    grid->SetDefaultCellBackgroundColour(kCellBackground);
+    grid->SetDefaultCellAlignment(wxALIGN_LEFT, wxALIGN_CENTRE);
+    grid->SetSelectionMode(wxGrid::wxGridSelectRows);
+    grid->SetColLabelSize(22);
+    grid->SetRowLabelSize(0);  // column 0 holds the row label
+    grid->SetColSize(0, 40);
+    grid->SetColSize(1, 30);
+}
+
+void SetCheckCell(wxGrid* grid, int row)
+{
+    grid->SetCellRenderer(row, kCheckColumn, new wxGridCellBoolRenderer);
+    grid->SetCellEditor(row, kCheckColumn, new wxGridCellBoolEditor);
+    grid->SetCellAlignment(row, kCheckColumn, wxALIGN_CENTRE, wxALIGN_CENTRE);
+}
+
+}  // namespace
+
+Cplu_edit_left::Cplu_edit_left(wxWindow* parent) : wxPanel(parent, 133)
+{
+    SetBackgroundColour(*wxWHITE);
+    SetFont(wxFont(wxFontInfo(8).FaceName("Arial Narrow")));
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    top->Add(new wxStaticText(this, wxID_ANY, FromUtf8("그룹 ID")), 0, wxLEFT | wxTOP, 6);
+    m_groups = new wxComboBox(this, IDC_GROUP_ID, "", wxDefaultPosition, wxDefaultSize, 0, nullptr,
+                              wxCB_READONLY | wxCB_SORT);
+    top->Add(m_groups, 0, wxEXPAND | wxLEFT | wxRIGHT, 6);
+    top->Add(new wxStaticText(this, wxID_ANY, FromUtf8("아이템 코드")), 0, wxLEFT | wxTOP, 6);
+    m_itemCodes = new wxComboBox(this, IDC_ITEM_CODE, "", wxDefaultPosition, wxDefaultSize, 0, nullptr,
+                                 wxCB_READONLY | wxCB_SORT);
+    top->Add(m_itemCodes, 0, wxEXPAND | wxLEFT | wxRIGHT, 6);
+    m_find = new CHoverColorButton(this, IDC_FIND, FromUtf8("찾기"));
+    m_find->SetColors(*wxBLACK, wxColour(0xF0, 0xF0, 0xF0), wxColour(0, 0, 0xFF), wxColour(0x80, 0x80, 0x80));
+    top->Add(m_find, 0, wxALL, 6);
+    SetSizer(top);
+    for (wxComboBox* list : {m_groups, m_itemCodes}) {
+        list->Append("ALL");
+        list->SetSelection(0);
+    }
+    // The three controls come disabled, and nothing enables them: a narrower load is not offered.
+    m_groups->Disable();
+    m_itemCodes->Disable();
+    m_find->Disable();
+}
+
+namespace {
+void AddUnlessThere(wxComboBox* list, int value)
+{
+    const wxString text = wxString::Format("%4d", value);
+    for (unsigned i = 0; i < list->GetCount(); ++i)
+        if (list->GetString(i).StartsWith(text))
+            return;
+    list->Append(text);
+}
+}  // namespace
+
+void Cplu_edit_left::AddGroupId(int value) { AddUnlessThere(m_groups, value); }
+void Cplu_edit_left::AddItemCode(int value) { AddUnlessThere(m_itemCodes, value); }
+
+Cscale_edit_left::Cscale_edit_left(wxWindow* parent, const CommSettings& settings) : wxPanel(parent, 134)
+{
+    SetBackgroundColour(*wxWHITE);
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    m_ports = new wxChoice(this, wxID_ANY);
+    for (int i = 1; i <= 4; ++i)
+        m_ports->Append(wxString::Format("COM%d", i));
+    m_speeds = new wxChoice(this, wxID_ANY);
+    for (const char* speed : {"9600", "19200", "38400", "57600", "115200"})
+        m_speeds->Append(speed);
+    m_ports->SetStringSelection(wxString::Format("COM%d", settings.portIndex + 1));
+    m_speeds->SetStringSelection(wxString::Format("%ld", static_cast<long>(settings.baudRate)));
+    top->Add(m_ports, 0, wxEXPAND | wxALL, 6);
+    top->Add(m_speeds, 0, wxEXPAND | wxLEFT | wxRIGHT, 6);
+    SetSizer(top);
+}
+
+Cplu_edit::Cplu_edit(wxWindow* parent, wxStatusBar* status, Cplu_edit_left* filter)
+    : wxPanel(parent, 131), m_status(status), m_filter(filter)
+{
+    SetBackgroundColour(*wxWHITE);
+    m_table = GetPluFieldTable();
+    m_uploadTable = GetPluFieldTable2();
+    if (m_status != nullptr)
+        m_status->SetStatusText(wxString::Format("Struct=%d", m_table.count), 0);
+    m_plu = new wxGrid(this, 1000, wxPoint(0, 0), GetClientSize());
+    m_plu->SetName("Plu");
+    m_plu->SetFont(wxFont(wxFontInfo(10).FaceName("Arial Narrow")));
+    SetupGrid(m_plu, m_table.count + 2);
+    SetupPluRow(0);
+    m_ingredient = new wxGrid(this, 1001, wxPoint(0, 0), GetClientSize());
+    m_ingredient->SetName("Ingredient");
+    SetupIngredientGrid();
+    m_ingredient->Hide();
+    Bind(wxEVT_SIZE, &Cplu_edit::OnSize, this);
+    LoadPluFile();
+}
+
+void Cplu_edit::SetupPluRow(int row)
+{
+    m_plu->SetColLabelValue(0, "");
+    m_plu->SetColLabelValue(kCheckColumn, "ALL");
+    for (int k = 0; k < m_table.count; ++k) {
+        m_plu->SetColLabelValue(FieldColumn(k), Cell(m_table[k].caption));
+        m_plu->SetColSize(FieldColumn(k), m_table[k].type == 'S' ? 150 : 70);
+    }
+    m_plu->SetReadOnly(row, 0);
+    SetCheckCell(m_plu, row);
+    for (int k = 0; k < m_table.count; ++k) {
+        const PluFieldDesc& f = m_table[k];
+        if (f.type == 'l' || f.type == 'w') {
+            // Digits only, at most the field's length.
+            auto* editor = new wxGridCellTextEditor(f.length);
+            editor->SetValidator(wxTextValidator(wxFILTER_DIGITS));
+            m_plu->SetCellEditor(row, FieldColumn(k), editor);
+        } else {
+            m_plu->SetCellEditor(row, FieldColumn(k), new wxGridCellTextEditor(f.length));
+        }
+    }
+}
+
+void Cplu_edit::SetupIngredientGrid()
+{
+    SetupGrid(m_ingredient, 7);
+    m_ingredient->SetColLabelValue(0, "");
+    m_ingredient->SetColLabelValue(1, "ALL");
+    m_ingredient->SetColLabelValue(2, FromUtf8("번호"));
+    m_ingredient->SetColSize(2, 100);
+    for (int i = 1; i <= 4; ++i) {
+        m_ingredient->SetColLabelValue(2 + i, FromUtf8("성분 ") + wxString::Format("%d", i));
+        m_ingredient->SetColSize(2 + i, 160);
+    }
+    m_ingredient->SetCellValue(0, 0, "00001");
+    m_ingredient->SetReadOnly(0, 0);
+    SetCheckCell(m_ingredient, 0);
+}
+
+void Cplu_edit::OnSize(wxSizeEvent& event)
+{
+    event.Skip();
+    GetActiveGrid()->SetSize(GetClientSize());
+}
+
+void Cplu_edit::ShowEditMode(int mode)
+{
+    GetActiveGrid()->Hide();
+    m_mode = mode == 1 ? 1 : 0;
+    GetActiveGrid()->Show();
+    GetActiveGrid()->SetSize(GetClientSize());
+}
+
+int Cplu_edit::AppendPluRow()
+{
+    m_plu->AppendRows(1);
+    const int row = m_plu->GetNumberRows() - 1;
+    m_plu->SetCellValue(row, 0, wxString::Format("%05d", row + 1));
+    m_plu->SetReadOnly(row, 0);
+    SetCheckCell(m_plu, row);
+    return row;
+}
+
+void Cplu_edit::ClearPluGrid()
+{
+    if (m_plu->GetNumberRows() > 0)
+        m_plu->DeleteRows(0, m_plu->GetNumberRows());
+}
+
+void Cplu_edit::LoadPluFile()
+{
+    ClearPluGrid();
+    PluFileContents contents;
+    if (!pelmora::LoadPluFile(ProgramFolder(), m_table, contents))
+        return;
+    m_plu->BeginBatch();
+    for (const std::vector<std::string>& cells : contents.rows) {
+        const int row = AppendPluRow();
+        SetupPluRow(row);
+        for (int k = 0; k < m_table.count && static_cast<std::size_t>(k) < cells.size(); ++k)
+            m_plu->SetCellValue(row, FieldColumn(k), Cell(cells[static_cast<std::size_t>(k)]));
+    }
+    m_plu->EndBatch();
+    if (m_filter != nullptr) {
+        for (int id : contents.groupIds)
+            m_filter->AddGroupId(id);
+        for (int code : contents.itemCodes)
+            m_filter->AddItemCode(code);
+    }
+}
+
+std::vector<PluRow> Cplu_edit::PluRows() const
+{
+    std::vector<PluRow> rows;
+    for (int r = 0; r < m_plu->GetNumberRows(); ++r) {
+        PluRow row;
+        row.checked = m_plu->GetCellValue(r, kCheckColumn) == "1";
+        for (int k = 0; k < m_table.count; ++k)
+            row.cells.push_back(ToCp949(m_plu->GetCellValue(r, FieldColumn(k))));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+bool Cplu_edit::SavePluFile()
+{
+    if (m_plu->IsCellEditControlEnabled())
+        m_plu->SaveEditControlValue();
+    return pelmora::SavePluFile(ProgramFolder(), PluRows(), m_table).ok();
+}
+
+void Cplu_edit::CheckAll(bool checked)
+{
+    for (int r = 0; r < m_plu->GetNumberRows(); ++r)
+        m_plu->SetCellValue(r, kCheckColumn, checked ? "1" : "");
+}
+
+void Cplu_edit::InsertRow()
+{
+    const int at = m_plu->GetGridCursorRow();
+    if (at < 0 || at >= m_plu->GetNumberRows()) {
+        AppendPluRow();
+        return;
+    }
+    m_plu->InsertRows(at, 1);
+    m_plu->SetCellValue(at, 0, "New");
+    SetupPluRow(at);
+}
+
+void Cplu_edit::DeleteRow()
+{
+    const int at = m_plu->GetGridCursorRow();
+    if (at >= 0 && at < m_plu->GetNumberRows())
+        m_plu->DeleteRows(at, 1);
+}
+
+void Cplu_edit::ClearRow()
+{
+    const int at = m_plu->GetGridCursorRow();
+    if (at < 0 || at >= m_plu->GetNumberRows())
+        return;
+    for (int c = 1; c < m_plu->GetNumberCols(); ++c)
+        m_plu->SetCellValue(at, c, "");
+}
+
+Cplu_report::Cplu_report(wxWindow* parent) : wxPanel(parent, 139)
+{
+    SetBackgroundColour(*wxWHITE);
+    const FieldTable table = GetReportFieldTable();
+    m_grid = new wxGrid(this, 1000, wxPoint(0, 0), GetClientSize());
+    m_grid->SetFont(wxFont(wxFontInfo(10).FaceName("Arial Narrow")));
+    SetupGrid(m_grid, table.count + 2);
+    m_grid->EnableDragCell(false);
+    m_grid->SetColLabelValue(0, "");
+    m_grid->SetColLabelValue(1, "SCALEID");
+    m_grid->SetColSize(1, 60);
+    for (int k = 0; k < table.count; ++k)
+        m_grid->SetColLabelValue(FieldColumn(k), Cell(table[k].caption));
+    Bind(wxEVT_SIZE, &Cplu_report::OnSize, this);
+}
+
+void Cplu_report::OnSize(wxSizeEvent& event)
+{
+    event.Skip();
+    m_grid->SetSize(GetClientSize());
+}
+
+}  // namespace pelmora

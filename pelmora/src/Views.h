@@ -1,0 +1,104 @@
+// The four views of Pelmora's main window: the filter panel and the link panel on the left,
+// the grid editor and the sale report on the right.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/grid.h>
+#include <wx/panel.h>
+
+#include "pelmora/model/CommSettings.h"
+#include "pelmora/model/PluRecords.h"
+
+class wxStatusBar;
+
+namespace pelmora {
+
+class CHoverColorButton;
+
+// The upper left pane: the group IDs and item codes found in the PLU file.
+class Cplu_edit_left : public wxPanel {
+public:
+    explicit Cplu_edit_left(wxWindow* parent);
+    // Adds "%4d" of the value unless an entry beginning with that text is there.
+    void AddGroupId(int value);
+    void AddItemCode(int value);
+    wxComboBox* GroupList() const { return m_groups; }
+    wxComboBox* ItemCodeList() const { return m_itemCodes; }
+    CHoverColorButton* FindButton() const { return m_find; }
+
+private:
+    wxComboBox* m_groups = nullptr;
+    wxComboBox* m_itemCodes = nullptr;
+    CHoverColorButton* m_find = nullptr;
+};
+
+// The lower left pane: the link to the scale. Shows the port and speed of Pelmora.cfg.
+class Cscale_edit_left : public wxPanel {
+public:
+    Cscale_edit_left(wxWindow* parent, const CommSettings& settings);
+    wxChoice* PortList() const { return m_ports; }
+    wxChoice* SpeedList() const { return m_speeds; }
+
+private:
+    wxChoice* m_ports = nullptr;
+    wxChoice* m_speeds = nullptr;
+};
+
+// The upper right pane: the PLU grid and the ingredient grid, one shown at a time.
+class Cplu_edit : public wxPanel {
+public:
+    Cplu_edit(wxWindow* parent, wxStatusBar* status, Cplu_edit_left* filter);
+
+    void ShowEditMode(int mode);
+    int GetEditMode() const { return m_mode; }
+    wxGrid* GetActiveGrid() const { return m_mode == 0 ? m_plu : m_ingredient; }
+    wxGrid* PluGrid() const { return m_plu; }
+    wxGrid* IngredientGrid() const { return m_ingredient; }
+    const FieldTable& PluTable() const { return m_table; }
+
+    int AppendPluRow();
+    void ClearPluGrid();
+    // Fills the PLU grid from the PLU file.
+    void LoadPluFile();
+    // Writes the PLU grid to the PLU file; false when the file could not be written.
+    bool SavePluFile();
+    // Sets every row's check box (the header's too), and nothing else.
+    void CheckAll(bool checked);
+    // The rows of the PLU grid as the records see them.
+    std::vector<PluRow> PluRows() const;
+
+    // Row commands on the PLU grid's cursor row.
+    void InsertRow();
+    void DeleteRow();
+    void ClearRow();
+
+private:
+    void SetupPluRow(int row);
+    void SetupIngredientGrid();
+    void OnSize(wxSizeEvent&);
+
+    FieldTable m_table;
+    FieldTable m_uploadTable;
+    wxGrid* m_plu = nullptr;
+    wxGrid* m_ingredient = nullptr;
+    int m_mode = 0;
+    wxStatusBar* m_status = nullptr;
+    Cplu_edit_left* m_filter = nullptr;
+};
+
+// The lower right pane: one row per sale the scale reported.
+class Cplu_report : public wxPanel {
+public:
+    explicit Cplu_report(wxWindow* parent);
+    wxGrid* Grid() const { return m_grid; }
+
+private:
+    void OnSize(wxSizeEvent&);
+    wxGrid* m_grid = nullptr;
+};
+
+}  // namespace pelmora
