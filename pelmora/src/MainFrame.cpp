@@ -120,7 +120,7 @@ void CMainFrame::CreateClient()
     m_link = new Cscale_edit_left(m_left, m_settings);
     m_left->SplitHorizontally(m_filter, m_link, 150);
     m_pluEdit = new Cplu_edit(m_right, GetStatusBar(), m_filter);
-    m_report = new Cplu_report(m_right);
+    m_report = new Cplu_report(m_right, GetStatusBar());
     m_right->SplitHorizontally(m_pluEdit, m_report, 470);
     m_outer->SplitVertically(m_left, m_right, 145);
     // The panes keep their sizes when the window grows; the grids take what is added.

@@ -1,5 +1,7 @@
 #include "Views.h"
 
+#include <algorithm>
+
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/valtext.h>
@@ -266,10 +268,11 @@ void Cplu_edit::ClearRow()
         m_plu->SetCellValue(at, c, "");
 }
 
-Cplu_report::Cplu_report(wxWindow* parent) : wxPanel(parent, 139)
+Cplu_report::Cplu_report(wxWindow* parent, wxStatusBar* status) : wxPanel(parent, 139), m_status(status)
 {
     SetBackgroundColour(*wxWHITE);
-    const FieldTable table = GetReportFieldTable();
+    m_table = GetReportFieldTable();
+    const FieldTable& table = m_table;
     m_grid = new wxGrid(this, 1000, wxPoint(0, 0), GetClientSize());
     m_grid->SetFont(wxFont(wxFontInfo(10).FaceName("Arial Narrow")));
     SetupGrid(m_grid, table.count + 2);
@@ -280,6 +283,23 @@ Cplu_report::Cplu_report(wxWindow* parent) : wxPanel(parent, 139)
     for (int k = 0; k < table.count; ++k)
         m_grid->SetColLabelValue(FieldColumn(k), Cell(table[k].caption));
     Bind(wxEVT_SIZE, &Cplu_report::OnSize, this);
+}
+
+void Cplu_report::AddSaleRecord(int scaleId, const std::uint8_t* frame, std::size_t length)
+{
+    const DecodedSale sale = DecodeSaleFrame(frame, length, m_table);
+    // Above the empty last row, so that the rows keep their arrival order.
+    const int row = std::max(0, m_grid->GetNumberRows() - 1);
+    m_grid->InsertRows(row, 1);
+    m_grid->SetCellValue(row, 0, wxString::Format("%05d", row + 1));
+    m_grid->SetCellValue(row, 1, wxString::Format("%3d", scaleId));
+    for (int c = 0; c < m_grid->GetNumberCols(); ++c)
+        m_grid->SetReadOnly(row, c);
+    for (int k = 0; k < m_table.count; ++k)
+        m_grid->SetCellValue(row, FieldColumn(k), Cell(sale.cells[static_cast<std::size_t>(k)]));
+    const SaleRecord record = MakeSaleRecord(scaleId, sale, m_table, m_clock());
+    if (!AppendSaleRecord(ProgramFolder(), record).ok() && m_status != nullptr)
+        m_status->SetStatusText("Data\\Pelmora_up.txt: write failed", 0);
 }
 
 void Cplu_report::OnSize(wxSizeEvent& event)

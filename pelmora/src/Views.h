@@ -2,6 +2,7 @@
 // the grid editor and the sale report on the right.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 
 #include "pelmora/model/CommSettings.h"
 #include "pelmora/model/PluRecords.h"
+#include "pelmora/model/SaleRecords.h"
 
 class wxStatusBar;
 
@@ -93,12 +95,21 @@ private:
 // The lower right pane: one row per sale the scale reported.
 class Cplu_report : public wxPanel {
 public:
-    explicit Cplu_report(wxWindow* parent);
+    Cplu_report(wxWindow* parent, wxStatusBar* status);
     wxGrid* Grid() const { return m_grid; }
+
+    // Decodes a sale frame into a new row above the empty last one and appends its record to
+    // the sale record file; a record that cannot be written is said in the status bar.
+    void AddSaleRecord(int scaleId, const std::uint8_t* frame, std::size_t length);
+    // Where the records' time comes from (the local time unless set).
+    void SetClock(std::function<SaleTime()> clock) { m_clock = std::move(clock); }
 
 private:
     void OnSize(wxSizeEvent&);
+    FieldTable m_table;
     wxGrid* m_grid = nullptr;
+    wxStatusBar* m_status = nullptr;
+    std::function<SaleTime()> m_clock = LocalSaleTime;
 };
 
 }  // namespace pelmora

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -17,6 +18,7 @@
 #include "Resources.h"
 #include "Views.h"
 #include "pelmora/model/PluFiles.h"
+#include "pelmora/model/SaleRecords.h"
 #include "platform/textconv.h"
 
 namespace {
@@ -338,6 +340,61 @@ TEST_F(PelmoraShell, DownloadProgressAndAboutBox)
     about.Show();
     PumpEvents(50);
     EXPECT_FALSE(SaveScreenshot(&about, "pelmora-about").empty());
+}
+
+TEST_F(PelmoraShell, SaleFramesBecomeRowsAndRecords)
+{
+    ASSERT_NE(Start(), nullptr);
+    Cplu_report* report = m_frame->Report();
+    int tick = 0;
+    report->SetClock([&] { return SaleTime{2026, 12, 14, 9, 30, ++tick}; });
+    for (int i = 1; i <= 3; ++i) {
+        std::vector<std::uint8_t> frame(kSaleFrameSize, 0);
+        frame[0] = 0xA5;
+        frame[2] = static_cast<std::uint8_t>(i);  // PLU number
+        std::memcpy(&frame[7], "\xAC\x61\x89\xC1", 4);  // 사과 in the scale's code
+        frame[70] = 0xF4, frame[69] = 0x01;     // tare 500
+        frame[78] = 0xD2, frame[77] = 0x04;     // weight 1234
+        frame[82] = static_cast<std::uint8_t>(40 * i);
+        report->AddSaleRecord(0, frame.data(), frame.size());
+    }
+    wxGrid* grid = report->Grid();
+    ASSERT_EQ(grid->GetNumberRows(), 4);
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(grid->GetCellValue(r, 0), wxString::Format("%05d", r + 1));
+        EXPECT_EQ(grid->GetCellValue(r, 1), "  0");
+        EXPECT_EQ(grid->GetCellValue(r, 2), wxString::Format("%d", r + 1));
+        EXPECT_TRUE(grid->GetCellValue(r, 4).StartsWith(FromUtf8("사과")));
+        EXPECT_EQ(grid->GetCellValue(r, 8), "0.500");
+        EXPECT_EQ(grid->GetCellValue(r, 11), "1.234");
+        EXPECT_EQ(grid->GetCellValue(r, 12), wxString::Format("%d", 40 * (r + 1)));
+        EXPECT_TRUE(grid->IsReadOnly(r, 5));
+    }
+    EXPECT_EQ(grid->GetCellValue(3, 0), "");  // the empty last row stays last
+    std::vector<std::uint8_t> file;
+    ASSERT_TRUE(ReadWholeFile((m_dir / "Data" / "Pelmora_up.txt").string(), file));
+    ASSERT_EQ(file.size(), 3 * kSaleRecordSize);
+    for (std::size_t r = 0; r < 3; ++r) {
+        EXPECT_EQ(file[r * 96 + 12], r + 1) << r;  // second, from the clock
+        EXPECT_EQ(file[r * 96 + 14], r + 1) << r;  // PLU number
+        EXPECT_EQ(file[r * 96 + 82], 0xF4) << r;   // tare 500
+        EXPECT_EQ(file[r * 96 + 76], 40 * (r + 1)) << r;
+    }
+    // The report pane is small; widened for the picture.
+    m_frame->RightSplitter()->SetSashPosition(330);
+    m_frame->Refresh();
+    PumpEvents(150);
+    EXPECT_FALSE(SaveScreenshot(m_frame, "pelmora-sales").empty());
+
+    // A record that cannot be written is said in the status bar; the row still shows.
+    fs::remove(m_dir / "Data" / "Pelmora_up.txt");
+    fs::create_directory(m_dir / "Data" / "Pelmora_up.txt");
+    std::vector<std::uint8_t> frame(kSaleFrameSize, 0);
+    frame[0] = 0xA5;
+    report->AddSaleRecord(0, frame.data(), frame.size());
+    EXPECT_EQ(grid->GetNumberRows(), 5);
+    EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(0), "Data\\Pelmora_up.txt: write failed");
+    EXPECT_TRUE(m_boxes->Shown().empty());
 }
 
 }  // namespace
