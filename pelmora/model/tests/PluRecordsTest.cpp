@@ -218,7 +218,8 @@ Bytes ScaleRecord(const std::string& name1, const char* tail)
     std::memcpy(&r[2], name1.data(), name1.size());
     std::memset(&r[30], 0xFF, 28);
     const Bytes t = Hex(tail);
-    std::memcpy(&r[58], t.data(), t.size());
+    if (!t.empty())
+        std::memcpy(&r[58], t.data(), t.size());
     return r;
 }
 

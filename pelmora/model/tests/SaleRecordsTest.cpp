@@ -34,7 +34,8 @@ Bytes Frame(const char* head, const std::string& name1, const std::string& name2
     Bytes f(kSaleFrameSize, 0);
     f[0] = 0xA5;
     const Bytes h = Hex(head);
-    std::memcpy(&f[1], h.data(), h.size());
+    if (!h.empty())
+        std::memcpy(&f[1], h.data(), h.size());
     std::memcpy(&f[7], name1.data(), name1.size());
     std::memcpy(&f[35], name2.data(), name2.size());
     const Bytes n = Hex(numbers);
