@@ -1,6 +1,7 @@
 #include "Views.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -214,17 +215,72 @@ void Cplu_edit::LoadPluFile()
     }
 }
 
+PluRow Cplu_edit::RowOf(int gridRow) const
+{
+    PluRow row;
+    row.checked = m_plu->GetCellValue(gridRow, kCheckColumn) == "1";
+    for (int k = 0; k < m_table.count; ++k)
+        row.cells.push_back(ToCp949(m_plu->GetCellValue(gridRow, FieldColumn(k))));
+    return row;
+}
+
 std::vector<PluRow> Cplu_edit::PluRows() const
 {
     std::vector<PluRow> rows;
-    for (int r = 0; r < m_plu->GetNumberRows(); ++r) {
-        PluRow row;
-        row.checked = m_plu->GetCellValue(r, kCheckColumn) == "1";
-        for (int k = 0; k < m_table.count; ++k)
-            row.cells.push_back(ToCp949(m_plu->GetCellValue(r, FieldColumn(k))));
-        rows.push_back(std::move(row));
-    }
+    for (int r = 0; r < m_plu->GetNumberRows(); ++r)
+        rows.push_back(RowOf(r));
     return rows;
+}
+
+int Cplu_edit::RowInRange(const wxGrid* grid, int row) const
+{
+    if (row < 1)
+        return 0;
+    return row > grid->GetNumberRows() ? -1 : 1;
+}
+
+int Cplu_edit::GetRowPluNumber(int row) const
+{
+    const int range = RowInRange(m_plu, row);
+    return range != 1 ? range : pelmora::GetRowPluNumber(RowOf(row - 1), m_table);
+}
+
+int Cplu_edit::PackPluRecord(int row, std::uint8_t* buffer, std::size_t size) const
+{
+    const int range = RowInRange(m_plu, row);
+    if (range != 1) {
+        std::memset(buffer, ' ', size);
+        return range;
+    }
+    return pelmora::PackPluRecord(RowOf(row - 1), buffer, size, m_table);
+}
+
+int Cplu_edit::GetIngredientLines(int row, IngredientLines& lines) const
+{
+    const int range = RowInRange(m_ingredient, row);
+    if (range != 1)
+        return range;
+    std::vector<std::string> cells;
+    for (int c = 2; c <= 6; ++c)
+        cells.push_back(ToCp949(m_ingredient->GetCellValue(row - 1, c)));
+    lines = pelmora::GetIngredientLines(cells);
+    return lines.number;
+}
+
+void Cplu_edit::StoreUploadedPlu(const std::uint8_t* record, std::size_t length)
+{
+    m_lastUpload = DecodeUploadedPlu(record, length, m_uploadTable);
+    const int row = AppendPluRow();
+    for (int k = 0; k < m_uploadTable.count; ++k)
+        m_plu->SetCellValue(row, FieldColumn(k), Cell(m_lastUpload.cells[static_cast<std::size_t>(k)]));
+}
+
+bool Cplu_edit::AppendUploadedPlu()
+{
+    const bool ok = pelmora::AppendUploadedPlu(ProgramFolder(), m_lastUpload, m_uploadTable).ok();
+    if (!ok && m_status != nullptr)
+        m_status->SetStatusText("Pelmora_up.txt: write failed", 0);
+    return ok;
 }
 
 bool Cplu_edit::SavePluFile()

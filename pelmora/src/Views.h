@@ -73,6 +73,16 @@ public:
     // The rows of the PLU grid as the records see them.
     std::vector<PluRow> PluRows() const;
 
+    // The record conversions for the link, on grid rows numbered from 1: a row below 1 gives
+    // 0, a row past the last -1.
+    int GetRowPluNumber(int row) const;
+    int PackPluRecord(int row, std::uint8_t* buffer, std::size_t size) const;
+    int GetIngredientLines(int row, IngredientLines& lines) const;
+    // Appends a row for a PLU read from the scale and keeps its raw values for the log.
+    void StoreUploadedPlu(const std::uint8_t* record, std::size_t length);
+    // Appends the log record of the PLU stored last; a failed write is said in the status bar.
+    bool AppendUploadedPlu();
+
     // Row commands on the PLU grid's cursor row.
     void InsertRow();
     void DeleteRow();
@@ -83,8 +93,13 @@ private:
     void SetupIngredientGrid();
     void OnSize(wxSizeEvent&);
 
+    // -1 or 0 for a row out of range, else 1.
+    int RowInRange(const wxGrid* grid, int row) const;
+    PluRow RowOf(int gridRow) const;
+
     FieldTable m_table;
     FieldTable m_uploadTable;
+    UploadedPlu m_lastUpload;
     wxGrid* m_plu = nullptr;
     wxGrid* m_ingredient = nullptr;
     int m_mode = 0;

@@ -342,6 +342,52 @@ TEST_F(PelmoraShell, DownloadProgressAndAboutBox)
     EXPECT_FALSE(SaveScreenshot(&about, "pelmora-about").empty());
 }
 
+TEST_F(PelmoraShell, PlusReadFromTheScaleGoBackAsTheyCame)
+{
+    ASSERT_NE(Start(), nullptr);
+    Cplu_edit* edit = m_frame->PluEdit();
+    // PLU 42: 사과 in the scale's code, price 1200, 30 days, item 123456, department 5,
+    // container 129, message 300 (low byte first).
+    std::uint8_t record[kScaleRecordSize];
+    std::memset(record, ' ', sizeof record);
+    record[0] = 0x00, record[1] = 0x2A;
+    std::memcpy(&record[2 + 12], "\xAC\x61\x89\xC1", 4);
+    const std::uint8_t tail[] = {0x00, 0x00, 0x04, 0xB0, 0x00, 0x1E, 0x00, 0x01, 0xE2, 0x40, 0x05, 0x81, 0x2C, 0x01};
+    std::memcpy(&record[58], tail, sizeof tail);
+    edit->StoreUploadedPlu(record, sizeof record);
+    ASSERT_TRUE(edit->AppendUploadedPlu());
+    ASSERT_EQ(Grid()->GetNumberRows(), 1);
+    const char* cells[] = {"00001", "", "42", "사과", "", "1200", "30", "123456", "5", "129", "300"};
+    for (int c = 0; c < 11; ++c)
+        EXPECT_EQ(Grid()->GetCellValue(0, c), FromUtf8(cells[c])) << c;
+    EXPECT_EQ(fs::file_size(m_dir / "Pelmora_up.txt"), 76u);
+
+    // Rows from 1; unchecked, missing and past-the-end rows pack nothing.
+    std::uint8_t packed[kWireRecordSize];
+    EXPECT_EQ(edit->GetRowPluNumber(1), 0);
+    EXPECT_EQ(edit->GetRowPluNumber(0), 0);
+    EXPECT_EQ(edit->GetRowPluNumber(2), -1);
+    EXPECT_EQ(edit->PackPluRecord(2, packed, sizeof packed), -1);
+    EXPECT_EQ(edit->PackPluRecord(1, packed, sizeof packed), 0);
+    Command(ID_EDIT_CHECK_ALL);
+    EXPECT_EQ(edit->GetRowPluNumber(1), 42);
+    ASSERT_EQ(edit->PackPluRecord(1, packed, sizeof packed), 76);
+    const ScalePluBody body = MakeScalePluBody(packed);
+    // The body goes back as it came.
+    EXPECT_EQ(std::vector<std::uint8_t>(body.begin(), body.begin() + 56),
+              std::vector<std::uint8_t>(record + 2, record + 58));
+    EXPECT_EQ(std::vector<std::uint8_t>(body.begin() + 56, body.end()),
+              std::vector<std::uint8_t>(record + 58, record + kScaleRecordSize));
+
+    IngredientLines lines;
+    EXPECT_EQ(edit->GetIngredientLines(0, lines), 0);
+    EXPECT_EQ(edit->GetIngredientLines(2, lines), -1);
+    edit->IngredientGrid()->SetCellValue(0, 2, "17");
+    edit->IngredientGrid()->SetCellValue(0, 3, FromUtf8("설탕"));
+    EXPECT_EQ(edit->GetIngredientLines(1, lines), 17);
+    EXPECT_EQ(std::string(lines.lines[0].data(), 5), std::string("\xBC\xB3\xC5\xC1\0", 5));
+}
+
 TEST_F(PelmoraShell, SaleFramesBecomeRowsAndRecords)
 {
     ASSERT_NE(Start(), nullptr);

@@ -65,14 +65,7 @@ int GetRecordSize(const FieldTable& table)
     return size;
 }
 
-std::uint32_t FieldMaximum(const PluFieldDesc& field)
-{
-    const std::uint64_t width = field.type == 'w' ? 0xFFFF : 0x7FFFFFFF;
-    std::uint64_t digits = 1;
-    for (int i = 0; i < field.length && digits <= width; ++i)
-        digits *= 10;
-    return static_cast<std::uint32_t>(std::min(width, digits - 1));
-}
+std::uint32_t FieldMaximum(const PluFieldDesc& field) { return field.type == 'w' ? 0xFFFF : 0x7FFFFFFF; }
 
 std::uint32_t DigitsValue(std::string_view text, std::uint32_t maximum)
 {

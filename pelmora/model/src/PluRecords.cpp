@@ -96,14 +96,16 @@ ScalePluBody MakeScalePluBody(const std::uint8_t (&packed)[kWireRecordSize])
 {
     std::uint8_t r[kWireRecordSize];
     std::memcpy(r, packed, sizeof r);
-    // Department and container are words in the packed record and single bytes on the scale.
+    // Department and container are words in the packed record and single bytes on the scale,
+    // the message number a long there and two bytes here: larger values are held, not cut.
     const auto low = [&](int at) { return r[at] != 0 ? std::uint8_t{0xFF} : r[at + 1]; };
+    const bool messageFits = r[72] == 0 && r[73] == 0;
     const std::uint8_t department = low(68);
     const std::uint8_t container = low(70);
     r[68] = department;
     r[69] = container;
-    r[70] = r[75];  // the message number, low byte first
-    r[71] = r[74];
+    r[70] = messageFits ? r[75] : 0xFF;  // the message number, low byte first
+    r[71] = messageFits ? r[74] : 0xFF;
     ScalePluBody body;
     std::memcpy(body.data(), r + 2, body.size());
     return body;
@@ -224,17 +226,21 @@ PluFileRecord MakePluFileRecord(const PluRow& row, const FieldTable& table)
     for (int k = 0; k < UsedCount(table); ++k) {
         const PluFieldDesc& f = table[k];
         if (f.type == 'l' || f.type == 'w') {
-            const std::uint32_t v = DigitsValue(row.Cell(k), FieldMaximum(f));
+            // Held to the slot that keeps it: signed words and longs, a byte, unsigned words.
+            std::uint32_t v = DigitsValue(row.Cell(k), FieldMaximum(f));
             if (f.code == 'T') {
                 r[74] = static_cast<std::uint8_t>(std::min<std::uint32_t>(v, 255));
             } else if (f.code == 'g') {
+                v = std::min<std::uint32_t>(v, 0xFFFF);
                 if (firstGroup)
                     PutLittle(&r[66], v, 2);
                 firstGroup = false;
                 r[73] = static_cast<std::uint8_t>(v);
                 r[75] = static_cast<std::uint8_t>(v >> 8);
             } else if (const int at = FileOffsetOf(f.code); at >= 0) {
-                PutLittle(&r[static_cast<std::size_t>(at)], v, f.code == 'p' || f.code == 'w' ? 2 : 4);
+                const bool word = f.code == 'p' || f.code == 'w';
+                PutLittle(&r[static_cast<std::size_t>(at)], std::min<std::uint32_t>(v, word ? 0x7FFF : 0x7FFFFFFF),
+                          word ? 2 : 4);
             }
         } else if (f.type == 'S' && f.code == 'N' && nameSlot <= 30) {
             // 27 bytes and the NUL; a cut never splits a double-byte character.

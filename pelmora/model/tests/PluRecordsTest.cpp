@@ -102,16 +102,16 @@ TEST(PelmoraNumbers, DigitsAreKeptAndClampedNeverWrapped)
         {"", 3, 0},
         {"abc", 3, 0},
         {"99999999", 3, 99999999},
-        {"123456789012345678901234567890", 3, 99999999},  // 8 digits at most
+        {"123456789012345678901234567890", 3, 2147483647},
         {"0004", 0, 4},
-        {"123456", 0, 9999},
-        {"70000", 6, 99},
-        {"4294967296", 8, 9999},
+        {"123456", 0, 65535},
+        {"70000", 6, 65535},
+        {"4294967296", 8, 2147483647},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DigitsValue(c.text, FieldMaximum(t[c.field])), c.value) << c.text;
-    EXPECT_EQ(FieldMaximum(MakeField("", 'w', 'w', 9, 0, "")), 65535u);
-    EXPECT_EQ(FieldMaximum(MakeField("", 'l', 'l', 12, 0, "")), 2147483647u);
+    EXPECT_EQ(FieldMaximum(MakeField("", 'w', 'w', 2, 0, "")), 65535u);
+    EXPECT_EQ(FieldMaximum(MakeField("", 'l', 'l', 4, 0, "")), 2147483647u);
 }
 
 TEST(PelmoraNumbers, ScaledValuesAreIntegerText)
@@ -201,7 +201,9 @@ TEST(PelmoraPack, ByteFieldsAboveAByteAreHeldNotCut)
         {"7", "12", "300", "07 0C 2C 01"},
         {"99", "255", "9999", "63 FF 0F 27"},
         {"1", "300", "1", "01 FF 01 00"},  // 300 on a one-byte field is 255, not 44
-        {"", "", "99999999", "00 00 0F 27"},
+        {"256", "70000", "65535", "FF FF FF FF"},
+        {"", "", "65536", "00 00 FF FF"},  // not 00 00
+        {"", "", "99999999999", "00 00 FF FF"},
     };
     for (const Case& c : cases) {
         std::uint8_t buf[kWireRecordSize] = {};
@@ -348,9 +350,11 @@ TEST(PelmoraPluFile, SavedValuesComeBack)
          {"12", "APPLE", kSagwaPc, "1250", "7", "12345", "7", "12", "300"}},
         {{"9999", "", "", "99999999", "999", "99999", "99", "999", "9999"},
          {"9999", "", "", "99999999", "999", "99999", "99", "999", "9999"}},
-        // Too many digits are held to the field, never wrapped.
-        {{"123456", "", "", "12345678901", "1234", "123456", "123", "1234", "12345"},
-         {"9999", "", "", "99999999", "999", "99999", "99", "999", "9999"}},
+        // More than a slot holds is held to it, never wrapped.
+        {{"99999", "", "", "99999999999", "70000", "9999999999", "300", "70000", "70000"},
+         {"32767", "", "", "2147483647", "32767", "2147483647", "255", "65535", "65535"}},
+        {{"32768", "", "", "", "40000", "", "", "", "65536"},
+         {"32767", "", "", "0", "32767", "0", "0", "0", "65535"}},
         {{}, {"0", "", "", "0", "0", "0", "0", "0", "0"}},
         // 28 bytes do not fit with the NUL: cut to 27; a syllable is never split.
         {{"1", "ABCDEFGHIJKLMNOPQRSTUVWXYZ12", "A" + kGaPc + kGaPc + kGaPc + kGaPc + kGaPc + kGaPc + kGaPc + kGaPc +

@@ -48,8 +48,9 @@ int GetRecordSize(const FieldTable& table);
 // The grid column of field k: column 0 is the row label, column 1 the check box.
 constexpr int FieldColumn(int field) { return field + 2; }
 
-// The largest value a number field holds: as many digits as its length allows, within what
-// its bytes hold ('w' 65535, 'l' 2147483647, the C library's long).
+// The largest value a number field holds: what its bytes hold ('w' 65535, 'l' 2147483647, the
+// C library's long). The digits a cell takes are the cell editor's limit, not the record's: a
+// value read from the scale must go back as it came.
 std::uint32_t FieldMaximum(const PluFieldDesc& field);
 
 // The decimal digits of a cell, in order (signs, points, separators dropped), as a value; a

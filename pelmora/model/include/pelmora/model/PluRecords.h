@@ -40,13 +40,14 @@ int GetRowPluNumber(const PluRow& row, const FieldTable& table);
 
 // Packs a checked row by the table into buffer (spaces first), numbers big-endian: names in
 // the scale's code, centred, cut at a character boundary to their field; numbers from their
-// digits, held to the field's maximum. Returns the bytes packed, 0 for an unchecked row (the
+// digits, held to what the field's bytes hold. Returns the bytes packed, 0 for an unchecked row (the
 // buffer is then blank). Never writes beyond size.
 int PackPluRecord(const PluRow& row, std::uint8_t* buffer, std::size_t size, const FieldTable& table);
 
 // The body written after the write command: bytes 2 to 71 of a packed record after the byte
 // moves that put department, container and message number where the scale wants them. The
-// scale keeps department and container in one byte each: a word above 255 gives 255.
+// scale keeps department and container in one byte each and the message number in two: a
+// larger value gives the largest that fits.
 ScalePluBody MakeScalePluBody(const std::uint8_t (&packed)[kWireRecordSize]);
 
 // A PLU read back from the scale, decoded by the upload table: the cell texts and the raw
