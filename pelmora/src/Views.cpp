@@ -36,11 +36,17 @@ void SetupGrid(wxGrid* grid, int columns)
     grid->SetColSize(1, 30);
 }
 
-void SetCheckCell(wxGrid* grid, int row)
+// Column 0 holds the row label, column 1 the check box: every row, added when it may be.
+void SetupFixedColumns(wxGrid* grid)
 {
-    grid->SetCellRenderer(row, kCheckColumn, new wxGridCellBoolRenderer);
-    grid->SetCellEditor(row, kCheckColumn, new wxGridCellBoolEditor);
-    grid->SetCellAlignment(row, kCheckColumn, wxALIGN_CENTRE, wxALIGN_CENTRE);
+    auto* label = new wxGridCellAttr;
+    label->SetReadOnly();
+    grid->SetColAttr(0, label);
+    auto* check = new wxGridCellAttr;
+    check->SetRenderer(new wxGridCellBoolRenderer);
+    check->SetEditor(new wxGridCellBoolEditor);
+    check->SetAlignment(wxALIGN_CENTRE, wxALIGN_CENTRE);
+    grid->SetColAttr(kCheckColumn, check);
 }
 
 }  // namespace
@@ -115,7 +121,7 @@ Cplu_edit::Cplu_edit(wxWindow* parent, wxStatusBar* status, Cplu_edit_left* filt
     m_plu->SetName("Plu");
     m_plu->SetFont(wxFont(wxFontInfo(10).FaceName("Arial Narrow")));
     SetupGrid(m_plu, m_table.count + 2);
-    SetupPluRow(0);
+    SetupPluColumns();
     m_ingredient = new wxGrid(this, 1001, wxPoint(0, 0), GetClientSize());
     m_ingredient->SetName("Ingredient");
     SetupIngredientGrid();
@@ -124,26 +130,22 @@ Cplu_edit::Cplu_edit(wxWindow* parent, wxStatusBar* status, Cplu_edit_left* filt
     LoadPluFile();
 }
 
-void Cplu_edit::SetupPluRow(int row)
+void Cplu_edit::SetupPluColumns()
 {
     m_plu->SetColLabelValue(0, "");
     m_plu->SetColLabelValue(kCheckColumn, "ALL");
-    for (int k = 0; k < m_table.count; ++k) {
-        m_plu->SetColLabelValue(FieldColumn(k), Cell(m_table[k].caption));
-        m_plu->SetColSize(FieldColumn(k), m_table[k].type == 'S' ? 150 : 70);
-    }
-    m_plu->SetReadOnly(row, 0);
-    SetCheckCell(m_plu, row);
+    SetupFixedColumns(m_plu);
     for (int k = 0; k < m_table.count; ++k) {
         const PluFieldDesc& f = m_table[k];
-        if (f.type == 'l' || f.type == 'w') {
-            // Digits only, at most the field's length.
-            auto* editor = new wxGridCellTextEditor(f.length);
+        m_plu->SetColLabelValue(FieldColumn(k), Cell(f.caption));
+        m_plu->SetColSize(FieldColumn(k), f.type == 'S' ? 150 : 70);
+        // By column, so that rows added or inserted later get the same limits.
+        auto* attr = new wxGridCellAttr;
+        auto* editor = new wxGridCellTextEditor(f.length);
+        if (f.type == 'l' || f.type == 'w')
             editor->SetValidator(wxTextValidator(wxFILTER_DIGITS));
-            m_plu->SetCellEditor(row, FieldColumn(k), editor);
-        } else {
-            m_plu->SetCellEditor(row, FieldColumn(k), new wxGridCellTextEditor(f.length));
-        }
+        attr->SetEditor(editor);
+        m_plu->SetColAttr(FieldColumn(k), attr);
     }
 }
 
@@ -158,9 +160,8 @@ void Cplu_edit::SetupIngredientGrid()
         m_ingredient->SetColLabelValue(2 + i, FromUtf8("성분 ") + wxString::Format("%d", i));
         m_ingredient->SetColSize(2 + i, 160);
     }
+    SetupFixedColumns(m_ingredient);
     m_ingredient->SetCellValue(0, 0, "00001");
-    m_ingredient->SetReadOnly(0, 0);
-    SetCheckCell(m_ingredient, 0);
 }
 
 void Cplu_edit::OnSize(wxSizeEvent& event)
@@ -182,8 +183,6 @@ int Cplu_edit::AppendPluRow()
     m_plu->AppendRows(1);
     const int row = m_plu->GetNumberRows() - 1;
     m_plu->SetCellValue(row, 0, wxString::Format("%05d", row + 1));
-    m_plu->SetReadOnly(row, 0);
-    SetCheckCell(m_plu, row);
     return row;
 }
 
@@ -202,7 +201,6 @@ void Cplu_edit::LoadPluFile()
     m_plu->BeginBatch();
     for (const std::vector<std::string>& cells : contents.rows) {
         const int row = AppendPluRow();
-        SetupPluRow(row);
         for (int k = 0; k < m_table.count && static_cast<std::size_t>(k) < cells.size(); ++k)
             m_plu->SetCellValue(row, FieldColumn(k), Cell(cells[static_cast<std::size_t>(k)]));
     }
@@ -305,7 +303,6 @@ void Cplu_edit::InsertRow()
     }
     m_plu->InsertRows(at, 1);
     m_plu->SetCellValue(at, 0, "New");
-    SetupPluRow(at);
 }
 
 void Cplu_edit::DeleteRow()

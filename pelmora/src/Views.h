@@ -89,7 +89,7 @@ public:
     void ClearRow();
 
 private:
-    void SetupPluRow(int row);
+    void SetupPluColumns();
     void SetupIngredientGrid();
     void OnSize(wxSizeEvent&);
 

@@ -266,6 +266,18 @@ TEST_F(PelmoraShell, CommandsReachTheGridEditor)
     ASSERT_EQ(Grid()->GetNumberRows(), 3);
     EXPECT_EQ(Grid()->GetCellValue(1, 0), "New");
     EXPECT_EQ(Grid()->GetCellValue(2, 3), "B");
+    // The inserted row has the field types and limits of the others, and a check box.
+    for (int col = 1; col < 11; ++col) {
+        wxGridCellEditor* inserted = Grid()->GetCellEditor(1, col);
+        wxGridCellEditor* loaded = Grid()->GetCellEditor(0, col);
+        EXPECT_EQ(inserted, loaded) << col;
+        inserted->DecRef();
+        loaded->DecRef();
+    }
+    wxGridCellRenderer* check = Grid()->GetCellRenderer(1, 1);
+    EXPECT_NE(dynamic_cast<wxGridCellBoolRenderer*>(check), nullptr);
+    check->DecRef();
+    EXPECT_TRUE(Grid()->IsReadOnly(1, 0));
     Grid()->SetGridCursor(2, 3);
     Command(ID_EDIT_ROW_CLEAR);
     EXPECT_EQ(Grid()->GetCellValue(2, 3), "");
