@@ -72,25 +72,27 @@ Cplu_edit_left::Cplu_edit_left(wxWindow* parent) : wxPanel(parent, 133)
         list->Append("ALL");
         list->SetSelection(0);
     }
+    m_groupTexts.insert("ALL");
+    m_itemCodeTexts.insert("ALL");
     // The three controls come disabled, and nothing enables them: a narrower load is not offered.
     m_groups->Disable();
     m_itemCodes->Disable();
     m_find->Disable();
 }
 
-namespace {
-void AddUnlessThere(wxComboBox* list, int value)
+void Cplu_edit_left::AddUnlessThere(wxComboBox* list, std::set<wxString>& texts, int value)
 {
     const wxString text = wxString::Format("%4d", value);
-    for (unsigned i = 0; i < list->GetCount(); ++i)
-        if (list->GetString(i).StartsWith(text))
-            return;
+    // An entry beginning with the text sorts at or right after it.
+    const auto at = texts.lower_bound(text);
+    if (at != texts.end() && at->StartsWith(text))
+        return;
+    texts.insert(text);
     list->Append(text);
 }
-}  // namespace
 
-void Cplu_edit_left::AddGroupId(int value) { AddUnlessThere(m_groups, value); }
-void Cplu_edit_left::AddItemCode(int value) { AddUnlessThere(m_itemCodes, value); }
+void Cplu_edit_left::AddGroupId(int value) { AddUnlessThere(m_groups, m_groupTexts, value); }
+void Cplu_edit_left::AddItemCode(int value) { AddUnlessThere(m_itemCodes, m_itemCodeTexts, value); }
 
 Cscale_edit_left::Cscale_edit_left(wxWindow* parent, const CommSettings& settings) : wxPanel(parent, 134)
 {
@@ -199,10 +201,17 @@ void Cplu_edit::LoadPluFile()
     if (!pelmora::LoadPluFile(ProgramFolder(), m_table, contents))
         return;
     m_plu->BeginBatch();
-    for (const std::vector<std::string>& cells : contents.rows) {
-        const int row = AppendPluRow();
+    // All rows at once: the grid relays itself out after every append.
+    const int first = m_plu->GetNumberRows();
+    m_plu->AppendRows(static_cast<int>(contents.rows.size()));
+    // Straight into the grid's table: nothing is drawn until the batch ends.
+    wxGridTableBase* table = m_plu->GetTable();
+    for (std::size_t i = 0; i < contents.rows.size(); ++i) {
+        const int row = first + static_cast<int>(i);
+        const std::vector<std::string>& cells = contents.rows[i];
+        table->SetValue(row, 0, wxString::Format("%05d", row + 1));
         for (int k = 0; k < m_table.count && static_cast<std::size_t>(k) < cells.size(); ++k)
-            m_plu->SetCellValue(row, FieldColumn(k), Cell(cells[static_cast<std::size_t>(k)]));
+            table->SetValue(row, FieldColumn(k), Cell(cells[static_cast<std::size_t>(k)]));
     }
     m_plu->EndBatch();
     if (m_filter != nullptr) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,14 @@ public:
     CHoverColorButton* FindButton() const { return m_find; }
 
 private:
+    // The lists' texts, kept beside them: asking the toolkit's list entry by entry for every
+    // value of a large file is slow.
+    static void AddUnlessThere(wxComboBox* list, std::set<wxString>& texts, int value);
+
     wxComboBox* m_groups = nullptr;
     wxComboBox* m_itemCodes = nullptr;
+    std::set<wxString> m_groupTexts;
+    std::set<wxString> m_itemCodeTexts;
     CHoverColorButton* m_find = nullptr;
 };
 
