@@ -303,31 +303,37 @@ void Cplu_edit::CheckAll(bool checked)
         m_plu->SetCellValue(r, kCheckColumn, checked ? "1" : "");
 }
 
+// The row commands act on the grid that is shown.
 void Cplu_edit::InsertRow()
 {
-    const int at = m_plu->GetGridCursorRow();
-    if (at < 0 || at >= m_plu->GetNumberRows()) {
-        AppendPluRow();
+    wxGrid* grid = GetActiveGrid();
+    const int at = grid->GetGridCursorRow();
+    if (at < 0 || at >= grid->GetNumberRows()) {
+        grid->AppendRows(1);
+        const int row = grid->GetNumberRows() - 1;
+        grid->SetCellValue(row, 0, wxString::Format("%05d", row + 1));
         return;
     }
-    m_plu->InsertRows(at, 1);
-    m_plu->SetCellValue(at, 0, "New");
+    grid->InsertRows(at, 1);
+    grid->SetCellValue(at, 0, "New");
 }
 
 void Cplu_edit::DeleteRow()
 {
-    const int at = m_plu->GetGridCursorRow();
-    if (at >= 0 && at < m_plu->GetNumberRows())
-        m_plu->DeleteRows(at, 1);
+    wxGrid* grid = GetActiveGrid();
+    const int at = grid->GetGridCursorRow();
+    if (at >= 0 && at < grid->GetNumberRows())
+        grid->DeleteRows(at, 1);
 }
 
 void Cplu_edit::ClearRow()
 {
-    const int at = m_plu->GetGridCursorRow();
-    if (at < 0 || at >= m_plu->GetNumberRows())
+    wxGrid* grid = GetActiveGrid();
+    const int at = grid->GetGridCursorRow();
+    if (at < 0 || at >= grid->GetNumberRows())
         return;
-    for (int c = 1; c < m_plu->GetNumberCols(); ++c)
-        m_plu->SetCellValue(at, c, "");
+    for (int c = 1; c < grid->GetNumberCols(); ++c)
+        grid->SetCellValue(at, c, "");
 }
 
 Cplu_report::Cplu_report(wxWindow* parent, wxStatusBar* status) : wxPanel(parent, 139), m_status(status)

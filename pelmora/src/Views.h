@@ -90,7 +90,8 @@ public:
     // Appends the log record of the PLU stored last; a failed write is said in the status bar.
     bool AppendUploadedPlu();
 
-    // Row commands on the PLU grid's cursor row.
+    // Row commands on the cursor row of the grid that is shown; with no cursor, an insert
+    // appends.
     void InsertRow();
     void DeleteRow();
     void ClearRow();
