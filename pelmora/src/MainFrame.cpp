@@ -1,6 +1,7 @@
 #include "MainFrame.h"
 
 #include <wx/accel.h>
+#include <wx/clipbrd.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 
@@ -20,8 +21,8 @@ enum { PANE_MESSAGE, PANE_REC, PANE_NUM, PANE_SCRL, PANE_COUNT };
 
 // Commands whose work belongs to parts of the program not built yet: shown disabled.
 const int kDisabledCommands[] = {
-    ID_FILE_PLU_UPLOAD, ID_FILE_PLU_DOWNLOAD, ID_FILE_EXPORT_EXCEL, ID_FILE_IMPORT_EXCEL, ID_FILE_MRU_FILE1,
-    ID_EDIT_CUT,        ID_EDIT_COPY,         ID_EDIT_PASTE,        ID_EDIT_UNDO,         ID_TOOL_UNUSED,
+    ID_FILE_PLU_UPLOAD, ID_FILE_PLU_DOWNLOAD, ID_FILE_EXPORT_EXCEL,
+    ID_FILE_IMPORT_EXCEL, ID_FILE_MRU_FILE1, ID_EDIT_UNDO, ID_TOOL_UNUSED,
 };
 
 }  // namespace
@@ -49,6 +50,12 @@ bool CMainFrame::Init()
     // The grid editor answers New, Open, Save, Save As and Print with nothing.
     for (int id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_FILE_PRINT})
         Bind(wxEVT_MENU, &CMainFrame::OnNothing, this, id);
+    Bind(wxEVT_MENU, &CMainFrame::OnClipboard, this, ID_EDIT_CUT);
+    Bind(wxEVT_MENU, &CMainFrame::OnClipboard, this, ID_EDIT_COPY);
+    Bind(wxEVT_MENU, &CMainFrame::OnClipboard, this, ID_EDIT_PASTE);
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateClipboard, this, ID_EDIT_CUT);
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateClipboard, this, ID_EDIT_COPY);
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateClipboard, this, ID_EDIT_PASTE);
     Bind(wxEVT_MENU, &CMainFrame::OnPane, this, ID_NEXT_PANE);
     Bind(wxEVT_MENU, &CMainFrame::OnPane, this, ID_PREV_PANE);
     Bind(wxEVT_MENU, &CMainFrame::OnAbout, this, ID_APP_ABOUT);
@@ -154,6 +161,30 @@ void CMainFrame::OnRowCommand(wxCommandEvent& event)
     case ID_EDIT_ROW_CLEAR: m_pluEdit->ClearRow(); break;
     default: break;
     }
+}
+
+void CMainFrame::OnClipboard(wxCommandEvent& event)
+{
+    switch (event.GetId()) {
+    case ID_EDIT_CUT: m_pluEdit->Cut(); break;
+    case ID_EDIT_COPY: m_pluEdit->Copy(); break;
+    case ID_EDIT_PASTE: m_pluEdit->Paste(); break;
+    default: break;
+    }
+}
+
+void CMainFrame::OnUpdateClipboard(wxUpdateUIEvent& event)
+{
+    if (event.GetId() != ID_EDIT_PASTE) {
+        event.Enable(m_pluEdit->HasSelection());
+        return;
+    }
+    bool text = false;
+    if (wxTheClipboard->Open()) {
+        text = wxTheClipboard->IsSupported(wxDF_UNICODETEXT);
+        wxTheClipboard->Close();
+    }
+    event.Enable(text);
 }
 
 void CMainFrame::OnPane(wxCommandEvent& event)

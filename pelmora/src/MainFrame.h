@@ -39,6 +39,8 @@ private:
     void OnEditMode(wxCommandEvent& event);
     void OnCheckAll(wxCommandEvent& event);
     void OnRowCommand(wxCommandEvent& event);
+    void OnClipboard(wxCommandEvent& event);
+    void OnUpdateClipboard(wxUpdateUIEvent& event);
     void OnNothing(wxCommandEvent&) {}
     void OnPane(wxCommandEvent& event);
     void OnAbout(wxCommandEvent&);

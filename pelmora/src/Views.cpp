@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include <wx/clipbrd.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/valtext.h>
@@ -334,6 +335,112 @@ void Cplu_edit::ClearRow()
         return;
     for (int c = 1; c < grid->GetNumberCols(); ++c)
         grid->SetCellValue(at, c, "");
+}
+
+bool Cplu_edit::HasSelection() const
+{
+    const wxGrid* grid = GetActiveGrid();
+    return grid->IsSelection() || (grid->GetGridCursorRow() >= 0 && grid->GetGridCursorRow() < grid->GetNumberRows());
+}
+
+namespace {
+// The rows the selection covers, or the cursor's row with only its cell.
+struct Block {
+    std::vector<int> rows;
+    int firstCol = 0;
+    int lastCol = -1;
+};
+
+Block SelectedBlock(const wxGrid* grid)
+{
+    Block b;
+    const wxArrayInt selected = grid->GetSelectedRows();
+    if (!selected.empty()) {
+        for (int r : selected)
+            b.rows.push_back(r);
+        std::sort(b.rows.begin(), b.rows.end());
+        b.firstCol = 1;
+        b.lastCol = grid->GetNumberCols() - 1;
+    } else if (grid->GetGridCursorRow() >= 0 && grid->GetGridCursorRow() < grid->GetNumberRows()) {
+        b.rows.push_back(grid->GetGridCursorRow());
+        b.firstCol = b.lastCol = grid->GetGridCursorCol();
+    }
+    return b;
+}
+}  // namespace
+
+wxString Cplu_edit::SelectionText() const
+{
+    const wxGrid* grid = GetActiveGrid();
+    const Block b = SelectedBlock(grid);
+    wxString text;
+    for (int r : b.rows) {
+        for (int c = b.firstCol; c <= b.lastCol; ++c) {
+            if (c > b.firstCol)
+                text += '\t';
+            text += grid->GetCellValue(r, c);
+        }
+        text += "\r\n";
+    }
+    return text;
+}
+
+void Cplu_edit::PasteText(const wxString& text)
+{
+    wxGrid* grid = GetActiveGrid();
+    const int top = std::max(0, grid->GetGridCursorRow());
+    const int left = std::max(1, grid->GetGridCursorCol());
+    wxArrayString lines = wxSplit(text, '\n', '\0');
+    if (!lines.empty() && lines.back().empty())
+        lines.pop_back();  // the line end of the last row
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const int row = top + static_cast<int>(i);
+        if (row >= grid->GetNumberRows())
+            break;
+        wxString line = lines[i];
+        if (line.EndsWith("\r"))
+            line.RemoveLast();
+        const wxArrayString cells = wxSplit(line, '\t', '\0');
+        for (std::size_t j = 0; j < cells.size(); ++j) {
+            const int col = left + static_cast<int>(j);
+            if (col >= grid->GetNumberCols())
+                break;
+            if (!grid->IsReadOnly(row, col))
+                grid->SetCellValue(row, col, cells[j]);
+        }
+    }
+}
+
+void Cplu_edit::Copy()
+{
+    if (!HasSelection() || !wxTheClipboard->Open())
+        return;
+    wxTheClipboard->SetData(new wxTextDataObject(SelectionText()));
+    wxTheClipboard->Close();
+}
+
+void Cplu_edit::Cut()
+{
+    if (!HasSelection())
+        return;
+    Copy();
+    wxGrid* grid = GetActiveGrid();
+    const Block b = SelectedBlock(grid);
+    for (int r : b.rows)
+        for (int c = b.firstCol; c <= b.lastCol; ++c)
+            if (!grid->IsReadOnly(r, c))
+                grid->SetCellValue(r, c, "");
+}
+
+void Cplu_edit::Paste()
+{
+    if (!wxTheClipboard->Open())
+        return;
+    wxTextDataObject data;
+    const bool got = wxTheClipboard->IsSupported(wxDF_UNICODETEXT) && wxTheClipboard->GetData(data);
+    wxTheClipboard->Close();
+    if (got)
+        PasteText(data.GetText());
 }
 
 Cplu_report::Cplu_report(wxWindow* parent, wxStatusBar* status) : wxPanel(parent, 139), m_status(status)

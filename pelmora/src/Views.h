@@ -96,6 +96,16 @@ public:
     void DeleteRow();
     void ClearRow();
 
+    // The clipboard commands on the grid that is shown: the selected rows (or the cursor's
+    // cell) as text, cells split by tabs and rows by line ends; a paste fills from the
+    // cursor's cell and never past the grid's end. Read-only cells keep their text.
+    bool HasSelection() const;
+    wxString SelectionText() const;
+    void PasteText(const wxString& text);
+    void Copy();
+    void Cut();
+    void Paste();
+
 private:
     void SetupPluColumns();
     void SetupIngredientGrid();

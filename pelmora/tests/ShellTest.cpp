@@ -315,6 +315,47 @@ TEST_F(PelmoraShell, CommandsReachTheGridEditor)
     EXPECT_TRUE(m_boxes->Shown().empty());
 }
 
+TEST_F(PelmoraShell, ClipboardActsOnTheGridShown)
+{
+    WritePluFile({{true, {"1", kSagwa, "", "100", "2", "3", "4", "5", "6"}}, {true, {"2", "B"}}});
+    ASSERT_NE(Start(), nullptr);
+    Cplu_edit* edit = m_frame->PluEdit();
+
+    // A selected row is its cells from the check box on; the cursor's cell alone otherwise.
+    Grid()->SelectRow(0);
+    EXPECT_TRUE(Enabled(ID_EDIT_COPY));
+    EXPECT_EQ(edit->SelectionText(), FromUtf8("\t1\t사과\t\t100\t2\t3\t4\t5\t6\r\n"));
+    Command(ID_EDIT_COPY);
+    Grid()->ClearSelection();
+    Grid()->SetGridCursor(1, 1);
+    EXPECT_TRUE(PumpUntil([&] { return Enabled(ID_EDIT_PASTE); }, 5000));
+    Command(ID_EDIT_PASTE);
+    for (int c = 1; c < 11; ++c)
+        EXPECT_EQ(Grid()->GetCellValue(1, c), Grid()->GetCellValue(0, c)) << c;
+
+    // Cut empties the cell; a paste never goes past the grid's end or into a row label.
+    Grid()->SetGridCursor(0, 5);
+    EXPECT_EQ(edit->SelectionText(), "100\r\n");
+    Command(ID_EDIT_CUT);
+    EXPECT_EQ(Grid()->GetCellValue(0, 5), "");
+    Grid()->SetGridCursor(1, 9);
+    edit->PasteText("7\t8\t9\r\n10\t11\r\n");
+    EXPECT_EQ(Grid()->GetCellValue(1, 9), "7");
+    EXPECT_EQ(Grid()->GetCellValue(1, 10), "8");
+    EXPECT_EQ(Grid()->GetNumberRows(), 2);
+    EXPECT_EQ(Grid()->GetNumberCols(), 11);
+
+    // With the ingredient grid shown, the commands act on it.
+    Command(ID_GENERAL_EDIT_INGREDIENT);
+    wxGrid* ingredients = edit->IngredientGrid();
+    ingredients->SetGridCursor(0, 3);
+    edit->PasteText(FromUtf8("설탕\t소금"));
+    EXPECT_EQ(ingredients->GetCellValue(0, 3), FromUtf8("설탕"));
+    EXPECT_EQ(ingredients->GetCellValue(0, 4), FromUtf8("소금"));
+    EXPECT_EQ(edit->SelectionText(), FromUtf8("설탕\r\n"));
+    EXPECT_EQ(Grid()->GetCellValue(0, 3), FromUtf8("사과"));
+}
+
 TEST_F(PelmoraShell, HoverButtonLightsUpWhileTheMouseIsOver)
 {
     ASSERT_NE(Start(), nullptr);
