@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include <wx/clipbrd.h>
+#include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/valtext.h>
@@ -130,6 +132,9 @@ Cplu_edit::Cplu_edit(wxWindow* parent, wxStatusBar* status, Cplu_edit_left* filt
     SetupIngredientGrid();
     m_ingredient->Hide();
     Bind(wxEVT_SIZE, &Cplu_edit::OnSize, this);
+    m_plu->Bind(wxEVT_GRID_EDITOR_SHOWN, &Cplu_edit::OnEditorShown, this);
+    m_plu->Bind(wxEVT_GRID_LABEL_LEFT_CLICK, &Cplu_edit::OnLabelClick, this);
+    m_plu->Bind(wxEVT_GRID_CELL_RIGHT_CLICK, &Cplu_edit::OnRightClick, this);
     LoadPluFile();
 }
 
@@ -302,6 +307,49 @@ void Cplu_edit::CheckAll(bool checked)
 {
     for (int r = 0; r < m_plu->GetNumberRows(); ++r)
         m_plu->SetCellValue(r, kCheckColumn, checked ? "1" : "");
+    m_allChecked = checked;
+    m_plu->SetColLabelValue(kCheckColumn, checked ? wxString::FromUTF8("\u2611ALL") : wxString("ALL"));
+}
+
+void Cplu_edit::OnEditorShown(wxGridEvent& event)
+{
+    event.Skip();
+    const int row = event.GetRow();
+    if (!m_plu->GetCellValue(row, 0).StartsWith("New"))
+        m_plu->SetCellValue(row, 0, "Edt");
+    // Typing into the last cell makes room for the next PLU.
+    if (row == m_plu->GetNumberRows() - 1 && event.GetCol() == m_plu->GetNumberCols() - 1)
+        AppendPluRow();
+    m_plu->ForceRefresh();
+}
+
+void Cplu_edit::OnLabelClick(wxGridEvent& event)
+{
+    if (event.GetRow() < 0 && event.GetCol() == kCheckColumn) {
+        ToggleAll();
+        return;
+    }
+    event.Skip();  // sorting and selecting stay the grid's
+}
+
+wxMenu* Cplu_edit::MakePluPopupMenu()
+{
+    auto* menu = new wxMenu;
+    menu->Append(ID_EDIT_ROW_ADD, FromUtf8("열 추가"));
+    menu->Append(ID_EDIT_ROW_DELETE, FromUtf8("열 삭제"));
+    menu->Append(ID_EDIT_ROW_CLEAR, FromUtf8("열 지우기"));
+    menu->AppendSeparator();
+    menu->Append(ID_EDIT_CHECK_ALL, FromUtf8("전체 선택"));
+    menu->Append(ID_EDIT_UNCHECK_ALL, FromUtf8("전체 해제"));
+    return menu;
+}
+
+void Cplu_edit::OnRightClick(wxGridEvent& event)
+{
+    m_plu->SetGridCursor(event.GetRow(), event.GetCol());
+    std::unique_ptr<wxMenu> menu(MakePluPopupMenu());
+    // The commands go up to the main window like the menu bar's.
+    PopupMenu(menu.get(), ScreenToClient(m_plu->GetGridWindow()->ClientToScreen(event.GetPosition())));
 }
 
 // The row commands act on the grid that is shown.

@@ -16,6 +16,7 @@
 #include "pelmora/model/PluRecords.h"
 #include "pelmora/model/SaleRecords.h"
 
+class wxMenu;
 class wxStatusBar;
 
 namespace pelmora {
@@ -77,6 +78,11 @@ public:
     bool SavePluFile();
     // Sets every row's check box (the header's too), and nothing else.
     void CheckAll(bool checked);
+    // The header check box of the PLU grid; a click on "ALL" turns every row to its opposite.
+    bool AllChecked() const { return m_allChecked; }
+    void ToggleAll() { CheckAll(!m_allChecked); }
+    // The PLU grid's right-click menu.
+    static wxMenu* MakePluPopupMenu();
     // The rows of the PLU grid as the records see them.
     std::vector<PluRow> PluRows() const;
 
@@ -108,6 +114,9 @@ public:
 
 private:
     void SetupPluColumns();
+    void OnEditorShown(wxGridEvent& event);
+    void OnLabelClick(wxGridEvent& event);
+    void OnRightClick(wxGridEvent& event);
     void SetupIngredientGrid();
     void OnSize(wxSizeEvent&);
 
@@ -121,6 +130,7 @@ private:
     wxGrid* m_plu = nullptr;
     wxGrid* m_ingredient = nullptr;
     int m_mode = 0;
+    bool m_allChecked = false;
     wxStatusBar* m_status = nullptr;
     Cplu_edit_left* m_filter = nullptr;
 };

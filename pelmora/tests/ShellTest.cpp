@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include <wx/app.h>
 #include <wx/menu.h>
@@ -313,6 +314,51 @@ TEST_F(PelmoraShell, CommandsReachTheGridEditor)
     Command(ID_NEXT_PANE);
     PumpEvents(20);
     EXPECT_TRUE(m_boxes->Shown().empty());
+}
+
+TEST_F(PelmoraShell, EditingRelabelsAndAppendsAndTheHeaderTogglesChecks)
+{
+    WritePluFile({{true, {"1", "A"}}, {true, {"2", "B"}}});
+    ASSERT_NE(Start(), nullptr);
+    const auto edit = [&](int row, int col) {
+        Grid()->SetGridCursor(row, col);
+        Grid()->EnableCellEditControl();
+        PumpEvents(10);
+        Grid()->DisableCellEditControl();
+    };
+    edit(0, 3);
+    EXPECT_EQ(Grid()->GetCellValue(0, 0), "Edt");
+    EXPECT_EQ(Grid()->GetCellValue(1, 0), "00002");
+    Grid()->SetGridCursor(1, 3);
+    Command(ID_EDIT_ROW_ADD);
+    edit(1, 4);
+    EXPECT_EQ(Grid()->GetCellValue(1, 0), "New");
+    // The last column of the last row: a row is appended, labelled with its index.
+    ASSERT_EQ(Grid()->GetNumberRows(), 3);
+    edit(2, 10);
+    ASSERT_EQ(Grid()->GetNumberRows(), 4);
+    EXPECT_EQ(Grid()->GetCellValue(3, 0), "00004");
+    EXPECT_EQ(Grid()->GetCellValue(2, 0), "Edt");
+
+    // A click on the "ALL" header turns every check box to the header's opposite.
+    wxGridEvent click(Grid()->GetId(), wxEVT_GRID_LABEL_LEFT_CLICK, Grid(), -1, 1);
+    Grid()->ProcessWindowEvent(click);
+    EXPECT_TRUE(m_frame->PluEdit()->AllChecked());
+    for (int r = 0; r < 4; ++r)
+        EXPECT_EQ(Grid()->GetCellValue(r, 1), "1") << r;
+    Grid()->ProcessWindowEvent(click);
+    EXPECT_FALSE(m_frame->PluEdit()->AllChecked());
+    for (int r = 0; r < 4; ++r)
+        EXPECT_EQ(Grid()->GetCellValue(r, 1), "") << r;
+    EXPECT_EQ(Grid()->GetNumberRows(), 4);
+
+    std::unique_ptr<wxMenu> popup(Cplu_edit::MakePluPopupMenu());
+    const int ids[] = {ID_EDIT_ROW_ADD, ID_EDIT_ROW_DELETE, ID_EDIT_ROW_CLEAR, wxID_SEPARATOR, ID_EDIT_CHECK_ALL,
+                       ID_EDIT_UNCHECK_ALL};
+    ASSERT_EQ(popup->GetMenuItemCount(), std::size(ids));
+    for (std::size_t i = 0; i < std::size(ids); ++i)
+        EXPECT_EQ(popup->FindItemByPosition(i)->GetId(), ids[i]) << i;
+    EXPECT_EQ(popup->FindItemByPosition(5)->GetItemLabel(), FromUtf8("전체 해제"));
 }
 
 TEST_F(PelmoraShell, ClipboardActsOnTheGridShown)
