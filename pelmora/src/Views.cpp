@@ -1,6 +1,7 @@
 #include "Views.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -13,6 +14,7 @@
 
 #include "Controls.h"
 #include "PelmoraApp.h"
+#include "PluGridTable.h"
 #include "Resources.h"
 #include "pelmora/model/PluFiles.h"
 #include "pelmora/model/SaleRecords.h"
@@ -27,9 +29,13 @@ constexpr int kCheckColumn = 1;
 
 wxString Cell(const std::string& cp949) { return FromCp949(cp949); }
 
+// columns 0: the grid has its table already.
 void SetupGrid(wxGrid* grid, int columns)
 {
-    grid->CreateGrid(1, columns);
+    if (columns > 0)
+        grid->CreateGrid(1, columns);
+    else
+        grid->AppendRows(1);
     grid->SetDefaultCellBackgroundColour(kCellBackground);
     grid->SetDefaultCellAlignment(wxALIGN_LEFT, wxALIGN_CENTRE);
     grid->SetSelectionMode(wxGrid::wxGridSelectRows);
@@ -83,12 +89,13 @@ Cplu_edit_left::Cplu_edit_left(wxWindow* parent) : wxPanel(parent, 133)
     m_find->Disable();
 }
 
-void Cplu_edit_left::AddUnlessThere(wxComboBox* list, std::set<wxString>& texts, int value)
+void Cplu_edit_left::AddUnlessThere(wxComboBox* list, std::set<std::string>& texts, int value)
 {
-    const wxString text = wxString::Format("%4d", value);
+    char text[16];
+    std::snprintf(text, sizeof text, "%4d", value);
     // An entry beginning with the text sorts at or right after it.
     const auto at = texts.lower_bound(text);
-    if (at != texts.end() && at->StartsWith(text))
+    if (at != texts.end() && at->starts_with(text))
         return;
     texts.insert(text);
     list->Append(text);
@@ -125,7 +132,9 @@ Cplu_edit::Cplu_edit(wxWindow* parent, wxStatusBar* status, Cplu_edit_left* filt
     m_plu = new wxGrid(this, 1000, wxPoint(0, 0), GetClientSize());
     m_plu->SetName("Plu");
     m_plu->SetFont(wxFont(wxFontInfo(10).FaceName("Arial Narrow")));
-    SetupGrid(m_plu, m_table.count + 2);
+    m_pluTable = new CPluGridTable(m_table.count + 2);
+    m_plu->SetTable(m_pluTable, true, wxGrid::wxGridSelectRows);
+    SetupGrid(m_plu, 0);
     SetupPluColumns();
     m_ingredient = new wxGrid(this, 1001, wxPoint(0, 0), GetClientSize());
     m_ingredient->SetName("Ingredient");
@@ -206,20 +215,23 @@ void Cplu_edit::LoadPluFile()
     PluFileContents contents;
     if (!pelmora::LoadPluFile(ProgramFolder(), m_table, contents))
         return;
-    m_plu->BeginBatch();
-    // All rows at once: the grid relays itself out after every append.
+    // All rows at once, as the file has them: the grid lays itself out after every append,
+    // and converts a cell's text only when it shows it.
     const int first = m_plu->GetNumberRows();
-    m_plu->AppendRows(static_cast<int>(contents.rows.size()));
-    // Straight into the grid's table: nothing is drawn until the batch ends.
-    wxGridTableBase* table = m_plu->GetTable();
+    std::vector<std::vector<std::string>> rows;
+    rows.reserve(contents.rows.size());
     for (std::size_t i = 0; i < contents.rows.size(); ++i) {
-        const int row = first + static_cast<int>(i);
-        const std::vector<std::string>& cells = contents.rows[i];
-        table->SetValue(row, 0, wxString::Format("%05d", row + 1));
-        for (int k = 0; k < m_table.count && static_cast<std::size_t>(k) < cells.size(); ++k)
-            table->SetValue(row, FieldColumn(k), Cell(cells[static_cast<std::size_t>(k)]));
+        std::vector<std::string> row;
+        row.reserve(static_cast<std::size_t>(FieldColumn(m_table.count)));
+        char label[16];
+        std::snprintf(label, sizeof label, "%05d", first + static_cast<int>(i) + 1);
+        row.emplace_back(label);
+        row.emplace_back();
+        for (std::string& cell : contents.rows[i])
+            row.push_back(std::move(cell));
+        rows.push_back(std::move(row));
     }
-    m_plu->EndBatch();
+    m_pluTable->AppendRowBytes(std::move(rows));
     if (m_filter != nullptr) {
         for (int id : contents.groupIds)
             m_filter->AddGroupId(id);
@@ -231,9 +243,9 @@ void Cplu_edit::LoadPluFile()
 PluRow Cplu_edit::RowOf(int gridRow) const
 {
     PluRow row;
-    row.checked = m_plu->GetCellValue(gridRow, kCheckColumn) == "1";
+    row.checked = m_pluTable->Bytes(gridRow, kCheckColumn) == "1";
     for (int k = 0; k < m_table.count; ++k)
-        row.cells.push_back(ToCp949(m_plu->GetCellValue(gridRow, FieldColumn(k))));
+        row.cells.push_back(m_pluTable->Bytes(gridRow, FieldColumn(k)));
     return row;
 }
 

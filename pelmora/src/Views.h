@@ -22,6 +22,7 @@ class wxStatusBar;
 namespace pelmora {
 
 class CHoverColorButton;
+class CPluGridTable;
 
 // The upper left pane: the group IDs and item codes found in the PLU file.
 class Cplu_edit_left : public wxPanel {
@@ -37,12 +38,12 @@ public:
 private:
     // The lists' texts, kept beside them: asking the toolkit's list entry by entry for every
     // value of a large file is slow.
-    static void AddUnlessThere(wxComboBox* list, std::set<wxString>& texts, int value);
+    static void AddUnlessThere(wxComboBox* list, std::set<std::string>& texts, int value);
 
     wxComboBox* m_groups = nullptr;
     wxComboBox* m_itemCodes = nullptr;
-    std::set<wxString> m_groupTexts;
-    std::set<wxString> m_itemCodeTexts;
+    std::set<std::string> m_groupTexts;
+    std::set<std::string> m_itemCodeTexts;
     CHoverColorButton* m_find = nullptr;
 };
 
@@ -128,6 +129,7 @@ private:
     FieldTable m_uploadTable;
     UploadedPlu m_lastUpload;
     wxGrid* m_plu = nullptr;
+    CPluGridTable* m_pluTable = nullptr;  // owned by the grid
     wxGrid* m_ingredient = nullptr;
     int m_mode = 0;
     bool m_allChecked = false;
