@@ -41,7 +41,8 @@ void SetupGrid(wxGrid* grid, int columns)
     grid->SetSelectionMode(wxGrid::wxGridSelectRows);
     grid->SetColLabelSize(22);
     grid->SetRowLabelSize(0);  // column 0 holds the row label
-    grid->SetColSize(0, 40);
+    // 40 as designed, or wider when this system's font does not fit the row label in it.
+    grid->SetColSize(0, std::max(40, grid->GetTextExtent("00000").x + 8));
     grid->SetColSize(1, 30);
 }
 
