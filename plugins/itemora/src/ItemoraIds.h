@@ -21,6 +21,7 @@ enum : int {
     IDC_SCALE_LIST = 6043,
     IDC_MAX_COUNT = 17015,
     IDC_ROW_COUNT = 17013,
+    IDC_MASKED_EDIT = 17008,
 
     // PLU Edit dialog
     IDC_EDIT_PLU_NO = 1030,

@@ -146,6 +146,11 @@ void CPluListDlg::CreateControls()
                                      wxSize(kScaleListWidth, 100));
 
     m_pluList = new CPluListCtrl(this, m_rows, m_checked);
+    // The masked edit is bound to its edit box, hidden and disabled: nothing configures or shows it.
+    auto* masked = new wxTextCtrl(this, IDC_MASKED_EDIT, wxString(), wxPoint(0, 0), wxSize(80, 22), wxBORDER_SIMPLE);
+    m_maskedEdit.Attach(masked);
+    masked->Hide();
+    masked->Disable();
     m_pluList->EnableCheckBoxes();
 
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnAdd(); }, IDC_ADD);

@@ -17,6 +17,7 @@
 #include "itemora/model/PluExcel.h"
 #include "itemora/model/PluFile.h"
 #include "itemora/model/PluRecord.h"
+#include "itemora/maskededit/MaskedEdit.h"
 #include "itemora/textimport/TextImport.h"
 #include "platform/timer.h"
 
@@ -212,4 +213,5 @@ private:
     wxComboBox* m_departments = nullptr;
     CScaleListCtrl* m_scaleList = nullptr;
     CPluListCtrl* m_pluList = nullptr;
+    CMaskedEdit m_maskedEdit;
 };

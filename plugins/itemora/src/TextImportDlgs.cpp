@@ -400,7 +400,9 @@ void CFixedWidthImportDlg::DrawRuler(wxDC& dc)
     const std::vector<bool> marks = RulerMarks();
     dc.SetFont(m_lineEdit->GetFont());
     // The characters the edit shows from its horizontal scroll position on.
-    const int first = std::max(0, m_lineEdit->GetScrollPos(wxHORIZONTAL) / std::max(1, dc.GetCharWidth()));
+    long first = 0;
+    if (m_lineEdit->HitTest(wxPoint(2, 4), &first) == wxTE_HT_UNKNOWN || first < 0)
+        first = 0;
     int x = 2;
     for (std::size_t i = static_cast<std::size_t>(first); i < line.size() && x < m_ruler->GetClientSize().x; ++i) {
         const wxString ch = FromCp949(std::string(1, line[i]));

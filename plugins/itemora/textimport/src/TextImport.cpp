@@ -72,12 +72,12 @@ ReadError ReadTextLines(const std::string& path, std::vector<std::string>& lines
     std::string bytes(static_cast<std::size_t>(size), '\0');
     if (size > 0 && !in.read(bytes.data(), size))
         return ReadError::CannotOpen;
-    // The end-of-file mark of old DOS files ends the text.
+    // The whole file must be text; the end-of-file mark of old DOS files then ends it.
+    if (!LooksLikeText(bytes))
+        return ReadError::NotText;
     const std::size_t eof = bytes.find('\x1A');
     if (eof != std::string::npos)
         bytes.resize(eof);
-    if (!LooksLikeText(bytes))
-        return ReadError::NotText;
     lines = SplitTextLines(bytes);
     return ReadError::None;
 }

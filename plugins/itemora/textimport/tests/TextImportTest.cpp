@@ -105,7 +105,12 @@ TEST(TextFiles, LinesAndRefusals)
     {
         std::ofstream out(dir / "bin.dat", std::ios::binary);
         out.write("PK\x03\x04\x00\x00", 6);
+        // A picture whose first bytes pass for text up to an end-of-file mark.
+        std::ofstream png(dir / "pic.plu", std::ios::binary);
+        png.write("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
     }
+    lines = {"kept"};
+    EXPECT_EQ(ReadTextLines((dir / "pic.plu").string(), lines), ReadError::NotText);
     lines = {"kept"};
     EXPECT_EQ(ReadTextLines((dir / "bin.dat").string(), lines), ReadError::NotText);
     EXPECT_EQ(lines, std::vector<std::string>{"kept"}) << "a refused file leaves what the caller had";

@@ -1,0 +1,165 @@
+// Itemora's delimited and fixed-width text imports in the real host in-process under
+// Xvfb: nothing in the program opens them, so the tests send the editor their commands;
+// the file dialogs answer through their seam and the scripts drive the import dialogs.
+#include <fstream>
+
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/listctrl.h>
+
+#include "DialogScript.h"
+#include "GuiTestSupport.h"
+#include "ItemoraTestSupport.h"
+#include "TextImportDlgs.h"
+#include "itemora/textimport/TextImport.h"
+#include "platform/profile.h"
+
+namespace {
+
+using namespace itemora;
+
+class ItemoraTextImport : public ItemoraFixture {
+protected:
+    std::string WriteData(const std::string& name, const std::string& bytes) const
+    {
+        fs::create_directories(m_dir / "Data");
+        const fs::path path = m_dir / "Data" / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path.string();
+    }
+
+    void Send(int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        Dlg()->GetEventHandler()->ProcessEvent(event);
+        PumpEvents(30);
+    }
+
+    static void Shot(wxDialog* dialog, const char* name)
+    {
+        dialog->Show();
+        PumpEvents(80);
+        SaveScreenshot(dialog, name);
+        dialog->Hide();
+    }
+
+    static void Choose(wxDialog* dialog, int id, int index)
+    {
+        auto* list = dynamic_cast<wxChoice*>(dialog->FindWindow(id));
+        ASSERT_NE(list, nullptr) << id;
+        ASSERT_LT(index, static_cast<int>(list->GetCount())) << id;
+        list->SetSelection(index);
+        wxCommandEvent event(wxEVT_CHOICE, id);
+        event.SetEventObject(list);
+        event.SetInt(index);
+        list->GetEventHandler()->ProcessEvent(event);
+    }
+};
+
+TEST_F(ItemoraTextImport, DelimitedLinesBecomeRowsAndPositionsAreKept)
+{
+    StartItemora();
+    const std::string path = WriteData("sale.plu", "1,Apple ,1500\n7,,900\n\n12,\xB9\xE8,300,extra\n");
+    int offered = -1;
+    DialogScript script([&](wxDialog* dialog) {
+        EXPECT_EQ(dialog->GetTitle(), "PLU Read");
+        Choose(dialog, IDC_DELIMITER, 1);  // COMMA
+        offered = static_cast<int>(dynamic_cast<wxChoice*>(dialog->FindWindow(IDC_POSITION_FIRST))->GetCount()) - 1;
+        Choose(dialog, IDC_POSITION_FIRST + 0, 1);  // PLU number: field 1
+        Choose(dialog, IDC_POSITION_FIRST + 2, 2);  // item name 1: field 2
+        Choose(dialog, IDC_POSITION_FIRST + 3, 3);  // unit price: field 3
+        Shot(dialog, "itemora-delimited-import");
+        PressButton(dialog->FindWindow(wxID_OK));
+        return wxID_OK;
+    });
+    AnswerFileDialogs({path});
+    Send(IDM_IMPORT_DELIMITED_TEXT);
+    EXPECT_EQ(script.Entered(), 1);
+    EXPECT_EQ(offered, 3) << "the first line offers three fields";
+    const std::vector<PluRow> rows = Rows();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0][0], "1");
+    EXPECT_EQ(rows[0][1], "Apple");
+    EXPECT_EQ(rows[0][4], "1500");
+    EXPECT_EQ(rows[0][6], "0");
+    EXPECT_EQ(rows[1][1], "");
+    EXPECT_EQ(rows[2][0], "0") << "a blank line is a row of zeros";
+    EXPECT_EQ(rows[3][1], "\xB9\xE8");
+    // The positions are kept in the settings and offered again.
+    const std::string ini = (m_dir / "Config" / "Morvane.ini").string();
+    EXPECT_EQ(GetPrivateProfileInt("PLUORDER", "3", -1, ini.c_str()), 2u);
+    int shownAgain = -1;
+    DialogScript again([&](wxDialog* dialog) {
+        Choose(dialog, IDC_DELIMITER, 1);
+        shownAgain = dynamic_cast<wxChoice*>(dialog->FindWindow(IDC_POSITION_FIRST + 3))->GetSelection();
+        return wxID_CANCEL;
+    });
+    AnswerFileDialogs({path});
+    Send(IDM_IMPORT_DELIMITED_TEXT);
+    EXPECT_EQ(shownAgain, 3);
+    EXPECT_EQ(Rows().size(), 4u) << "Cancel changes nothing";
+}
+
+TEST_F(ItemoraTextImport, AFileThatIsNoTextLeavesTheRows)
+{
+    StartItemora();
+    OpenRows({MakeRow(5), MakeRow(6)});
+    const std::string path = WriteData("photo.plu", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    DialogScript script([&](wxDialog* dialog) {
+        PressButton(dialog->FindWindow(wxID_OK));
+        return wxID_OK;
+    });
+    NewBoxes();
+    AnswerFileDialogs({path});
+    Send(IDM_IMPORT_DELIMITED_TEXT);
+    ASSERT_EQ(Rows().size(), 2u);
+    EXPECT_EQ(Rows()[0][0], "5");
+    ASSERT_FALSE(m_boxes->Shown().empty());
+    EXPECT_NE(m_boxes->Texts().back().find("not a text file"), std::string::npos);
+}
+
+TEST_F(ItemoraTextImport, FixedWidthDefinitionsFillTheColumnsOfTheirFields)
+{
+    StartItemora();
+    const std::string data = WriteData("fixed.dat", "00012Apple juice     001500\r\n00013Pear\r\n00014");
+    std::vector<textimport::FieldDefinition> defs = textimport::DefaultDefinitions();
+    defs[0].start = 0, defs[0].length = 5;   // PLU#
+    defs[2].start = 5, defs[2].length = 16;  // NAME
+    defs[4].start = 21, defs[4].length = 6;  // PRICE
+    const std::vector<std::uint8_t> prs = textimport::WriteDefinitions(defs);
+    const std::string prsPath = WriteData("PLUPrs.prs", std::string(prs.begin(), prs.end()));
+    int lines = -1;
+    DialogScript script([&](wxDialog* dialog) {
+        EXPECT_EQ(dialog->GetTitle(), "Select");
+        PressButton(dialog->FindWindow(IDC_OPEN_DEFINITIONS));
+        auto* list = dynamic_cast<wxListCtrl*>(dialog->FindWindow(IDC_DEFINITIONS));
+        EXPECT_EQ(list->GetItemText(2, 2), "5");
+        EXPECT_EQ(list->GetItemText(2, 3), "21");
+        lines = static_cast<int>(dynamic_cast<wxListBox*>(dialog->FindWindow(IDC_LINE_LIST))->GetCount());
+        Shot(dialog, "itemora-fixed-width-import");
+        PressButton(dialog->FindWindow(wxID_OK));
+        return wxID_OK;
+    });
+    AnswerFileDialogs({data, prsPath});
+    Send(IDM_IMPORT_FIXED_WIDTH_TEXT);
+    EXPECT_EQ(lines, 3);
+    const std::vector<PluRow> rows = Rows();
+    ASSERT_EQ(rows.size(), 3u) << "three lines without a final line end";
+    EXPECT_EQ(rows[0][0], "00012");
+    EXPECT_EQ(rows[0][1], "Apple juice") << "NAME is item name 1";
+    EXPECT_EQ(rows[0][4], "001500");
+    EXPECT_EQ(rows[0][2], "") << "NAME1 unmarked";
+    EXPECT_EQ(rows[0][7], "0");
+    EXPECT_EQ(rows[2][1], "") << "a line shorter than the name's start";
+}
+
+TEST_F(ItemoraTextImport, TheMaskedEditIsThereHiddenAndDisabled)
+{
+    StartItemora();
+    wxWindow* edit = Control(IDC_MASKED_EDIT);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_FALSE(edit->IsShown());
+    EXPECT_FALSE(edit->IsEnabled());
+}
+
+}  // namespace
