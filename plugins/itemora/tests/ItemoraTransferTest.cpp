@@ -297,7 +297,8 @@ TEST_F(ItemoraTransfer, DamagedAcknowledgementIsSentAgain)
 TEST_F(ItemoraTransfer, SlowAcknowledgementIsNotTakenForTheNextRecord)
 {
     StartWithScales(1);
-    m_sim->SetFault(0, {scalesim::Fault::Slow, 7, 1, std::chrono::milliseconds(450)});
+    // Far beyond the retry time, so that the host asks again first even on a loaded machine.
+    m_sim->SetFault(0, {scalesim::Fault::Slow, 7, 1, std::chrono::milliseconds(1500)});
     const PluRows rows = {MakeRow(1, "one"), MakeRow(2, "two"), MakeRow(3, "three"), MakeRow(4, "four")};
     const auto records = ExpectedRecords(rows);
     OpenRows(rows);
