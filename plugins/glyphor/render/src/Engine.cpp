@@ -63,6 +63,7 @@ void CLabelPrintEngine::FreeBuffers()
         std::vector<std::uint8_t>().swap(f);
     for (auto& f : m_doubleByteFonts)
         std::vector<std::uint8_t>().swap(f);
+    m_loadedFontKey.clear();
     for (int i = 0; i < 9; ++i)
         std::vector<std::uint8_t>().swap(m_imageSlots[i]);
     for (auto& b : m_formatBuffers)

@@ -6,6 +6,9 @@
 #include "Paths.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <cstring>
 
 using namespace glyphor_render;
@@ -55,8 +58,32 @@ std::string CLabelPrintEngine::ResolveFontFilePath(const std::string& path) cons
     return defaultPath;
 }
 
+namespace {
+
+// What tells one font file from another, or from itself after a change; empty when it cannot be read.
+std::string FontFileKey(const std::string& path)
+{
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec)
+        return {};
+    const auto written = std::filesystem::last_write_time(path, ec);
+    if (ec)
+        return {};
+    return path + '\n' + std::to_string(size) + '\n' + std::to_string(written.time_since_epoch().count());
+}
+
+}  // namespace
+
 void CLabelPrintEngine::LoadRomFont(const std::string& path)
 {
+    const std::string resolved = ResolveFontFilePath(path);
+    const std::string key = FontFileKey(resolved);
+    if (!key.empty() && key == m_loadedFontKey) {
+        LoadPictureZero();
+        return;
+    }
+    m_loadedFontKey.clear();
     for (auto& f : m_singleByteFonts)
         std::vector<std::uint8_t>().swap(f);
     for (auto& f : m_doubleByteFonts)
@@ -66,8 +93,9 @@ void CLabelPrintEngine::LoadRomFont(const std::string& path)
     std::memset(m_fontDirectory.m_directory, 0, sizeof m_fontDirectory.m_directory);
 
     std::vector<std::uint8_t> file;
-    if (ReadFileBounded(ResolveFontFilePath(path), kMaxFontFile, file) &&
+    if (ReadFileBounded(resolved, kMaxFontFile, file) &&
         file.size() >= static_cast<std::size_t>(FontRomFile::kBlocksStart)) {
+        m_loadedFontKey = key;
         std::memcpy(m_fontDirectory.m_directory, file.data() + FontRomFile::kDirectoryOffset,
                     FontRomFile::kDirectorySize);
         int singles = 0, doubles = 0;
@@ -87,6 +115,11 @@ void CLabelPrintEngine::LoadRomFont(const std::string& path)
         }
     }
 
+    LoadPictureZero();
+}
+
+void CLabelPrintEngine::LoadPictureZero()
+{
     std::string programDir(m_programDir, strnlen(m_programDir, sizeof m_programDir));
     std::vector<std::uint8_t> picture;
     if (ReadFileBounded(ProgramPath(programDir, "\\Image\\LabelImage00.rvx"), 4u << 20, picture))

@@ -68,6 +68,28 @@ TEST_F(Fonts, RegistersPresentEntriesWithCodesZeroToNine)
     EXPECT_EQ(e.m_currentFont.m_widths[0], 4);
 }
 
+TEST_F(Fonts, AResetReadsTheFontFileAgainOnlyWhenItChanged)
+{
+    Load(FontRomFile::BuildFile({{3, kSingle, SmallSingle(5)}}, "ONE"));
+    e.SelectFont(3);
+    ASSERT_EQ(e.m_currentFont.m_widths[0], 5);
+    const std::uint8_t* glyphs = e.m_currentFont.m_glyphs;
+    e.Reset();  // the same file: its fonts stay where they were
+    e.SelectFont(3);
+    EXPECT_EQ(e.m_currentFont.m_glyphs, glyphs);
+    // Another file under the same name is read at the next reset.
+    rt::WriteFile(dir + "/Fonts/DOD-FNT-00-ENG-01.rom",
+                  FontRomFile::BuildFile({{3, kSingle, SmallSingle(6)}, {4, kSingle, SmallSingle(7)}}, "TWO"));
+    e.Reset();
+    e.SelectFont(3);
+    EXPECT_EQ(e.m_currentFont.m_widths[0], 6);
+    EXPECT_EQ(e.m_fontDirectory.m_singleByteCount, 2);
+    // And a file that is gone leaves no fonts behind.
+    std::remove((dir + "/Fonts/DOD-FNT-00-ENG-01.rom").c_str());
+    e.Reset();
+    EXPECT_EQ(e.m_fontDirectory.m_singleByteCount, 0);
+}
+
 TEST_F(Fonts, SelectFontTable)
 {
     Load(FontRomFile::BuildFile({{2, kSingle, SmallSingle(5)}, {5, kSingle, SmallSingle(6)},

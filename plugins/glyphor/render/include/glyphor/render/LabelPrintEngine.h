@@ -216,6 +216,8 @@ public:
 
     // ---- fonts and pictures ----
     void LoadRomFont(const std::string& path);
+    // The stored picture 0 (\Image\LabelImage00.rvx), read at every font load.
+    void LoadPictureZero();
     void RegisterRomFonts();
     std::uint8_t ParseFontHeader(std::uint8_t code, const std::uint8_t* block, std::size_t size, bool doubleByte);
     void SelectFont(std::uint8_t code);
@@ -338,4 +340,7 @@ private:
     // registered from its own block.
     int m_singleSlotOfEntry[12] = {};
     int m_doubleSlotOfEntry[12] = {};
+    // The font file the slots were filled from (path, size and time written): a reset that
+    // finds the same file keeps them instead of reading it again.
+    std::string m_loadedFontKey;
 };
