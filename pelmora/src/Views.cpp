@@ -144,6 +144,8 @@ Cplu_edit::Cplu_edit(wxWindow* parent, wxStatusBar* status, Cplu_edit_left* filt
     Bind(wxEVT_SIZE, &Cplu_edit::OnSize, this);
     m_plu->Bind(wxEVT_GRID_EDITOR_SHOWN, &Cplu_edit::OnEditorShown, this);
     m_plu->Bind(wxEVT_GRID_LABEL_LEFT_CLICK, &Cplu_edit::OnLabelClick, this);
+    m_plu->Bind(wxEVT_GRID_COL_SORT, &Cplu_edit::OnColumnSort, this);
+    m_ingredient->Bind(wxEVT_GRID_COL_SORT, &Cplu_edit::OnColumnSort, this);
     m_plu->Bind(wxEVT_GRID_CELL_RIGHT_CLICK, &Cplu_edit::OnRightClick, this);
     LoadPluFile();
 }
@@ -343,6 +345,43 @@ void Cplu_edit::OnLabelClick(wxGridEvent& event)
         return;
     }
     event.Skip();  // sorting and selecting stay the grid's
+}
+
+void Cplu_edit::OnColumnSort(wxGridEvent& event)
+{
+    auto* grid = wxDynamicCast(event.GetEventObject(), wxGrid);
+    const int column = event.GetCol();
+    if (grid == nullptr || column < 0 || column >= grid->GetNumberCols()) {
+        event.Veto();
+        return;
+    }
+    const bool ascending = !(grid->IsSortingBy(column) && grid->IsSortOrderAscending());
+    SortRows(grid, column, ascending);
+    // Not vetoed: the grid then shows the column as sorted, the other way at the next click.
+}
+
+void Cplu_edit::SortRows(wxGrid* grid, int column, bool ascending)
+{
+    wxGridTableBase* table = grid->GetTable();
+    const int rows = grid->GetNumberRows(), columns = grid->GetNumberCols();
+    if (table == nullptr || column < 0 || column >= columns || rows < 2)
+        return;
+    grid->SaveEditControlValue();
+    std::vector<std::vector<wxString>> cells(static_cast<std::size_t>(rows));
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            cells[static_cast<std::size_t>(r)].push_back(table->GetValue(r, c));
+    const auto key = static_cast<std::size_t>(column);
+    std::stable_sort(cells.begin(), cells.end(), [&](const auto& a, const auto& b) {
+        const int order = a[key].compare(b[key]);
+        return ascending ? order < 0 : order > 0;
+    });
+    grid->BeginBatch();
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            table->SetValue(r, c, cells[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]);
+    grid->EndBatch();
+    grid->ForceRefresh();
 }
 
 wxMenu* Cplu_edit::MakePluPopupMenu()

@@ -113,10 +113,15 @@ public:
     void Cut();
     void Paste();
 
+    // A header click on a column sorts the rows of that grid by the column's texts,
+    // ascending first and then the other way, as the grid kit did.
+    static void SortRows(wxGrid* grid, int column, bool ascending);
+
 private:
     void SetupPluColumns();
     void OnEditorShown(wxGridEvent& event);
     void OnLabelClick(wxGridEvent& event);
+    void OnColumnSort(wxGridEvent& event);
     void OnRightClick(wxGridEvent& event);
     void SetupIngredientGrid();
     void OnSize(wxSizeEvent&);

@@ -316,6 +316,45 @@ TEST_F(PelmoraShell, CommandsReachTheGridEditor)
     EXPECT_TRUE(m_boxes->Shown().empty());
 }
 
+TEST_F(PelmoraShell, AHeaderClickSortsTheRowsByThatColumn)
+{
+    WritePluFile({{false, {"2", "Pear"}}, {false, {"1", "Apple"}}, {false, {"3", "Cherry"}}});
+    ASSERT_NE(Start(), nullptr);
+    wxGrid* grid = Grid();
+    // The column that holds the names.
+    int names = -1;
+    for (int c = 0; c < grid->GetNumberCols() && names < 0; ++c)
+        if (grid->GetCellValue(0, c) == "Pear")
+            names = c;
+    ASSERT_GE(names, 0);
+    const auto column = [&](int c) {
+        std::vector<std::string> out;
+        for (int r = 0; r < grid->GetNumberRows(); ++r)
+            out.push_back(grid->GetCellValue(r, c).utf8_string());
+        return out;
+    };
+    const std::vector<std::string> before = column(0);
+    // The grid asks its view to sort when the header is clicked.
+    wxGridEvent sort(grid->GetId(), wxEVT_GRID_COL_SORT, grid, -1, names);
+    grid->ProcessWindowEvent(sort);
+    EXPECT_TRUE(sort.IsAllowed());
+    const std::vector<std::string> sorted = column(names);
+    ASSERT_GE(sorted.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(sorted.end() - 3, sorted.end()),
+              (std::vector<std::string>{"Apple", "Cherry", "Pear"}))
+        << "an empty row sorts first";
+    // Whole rows move: each name keeps its own first column.
+    const auto row = [&](const char* name) {
+        for (int r = 0; r < grid->GetNumberRows(); ++r)
+            if (grid->GetCellValue(r, names) == name)
+                return r;
+        return -1;
+    };
+    EXPECT_EQ(grid->GetCellValue(row("Pear"), 0), wxString(before[0]));
+    Cplu_edit::SortRows(grid, names, false);
+    EXPECT_EQ(column(names).front(), "Pear");
+}
+
 TEST_F(PelmoraShell, EditingRelabelsAndAppendsAndTheHeaderTogglesChecks)
 {
     WritePluFile({{true, {"1", "A"}}, {true, {"2", "B"}}});
