@@ -1,5 +1,8 @@
 #include "Views.h"
 
+#include <wx/dcclient.h>
+#include <wx/dnd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -146,6 +149,8 @@ Cplu_edit::Cplu_edit(wxWindow* parent, wxStatusBar* status, Cplu_edit_left* filt
     m_plu->Bind(wxEVT_GRID_LABEL_LEFT_CLICK, &Cplu_edit::OnLabelClick, this);
     m_plu->Bind(wxEVT_GRID_COL_SORT, &Cplu_edit::OnColumnSort, this);
     m_ingredient->Bind(wxEVT_GRID_COL_SORT, &Cplu_edit::OnColumnSort, this);
+    SetupDragAndTips(m_plu);
+    SetupDragAndTips(m_ingredient);
     m_plu->Bind(wxEVT_GRID_CELL_RIGHT_CLICK, &Cplu_edit::OnRightClick, this);
     LoadPluFile();
 }
@@ -358,6 +363,72 @@ void Cplu_edit::OnColumnSort(wxGridEvent& event)
     const bool ascending = !(grid->IsSortingBy(column) && grid->IsSortOrderAscending());
     SortRows(grid, column, ascending);
     // Not vetoed: the grid then shows the column as sorted, the other way at the next click.
+}
+
+namespace {
+
+// Text dropped on a grid's cell window goes to its view.
+class GridDropTarget : public wxTextDropTarget {
+public:
+    GridDropTarget(Cplu_edit* view, wxGrid* grid) : m_view(view), m_grid(grid) {}
+    bool OnDropText(wxCoord x, wxCoord y, const wxString& text) override
+    {
+        return m_view->DropText(m_grid, wxPoint(x, y), text);
+    }
+
+private:
+    Cplu_edit* m_view;
+    wxGrid* m_grid;
+};
+
+}  // namespace
+
+void Cplu_edit::SetupDragAndTips(wxGrid* grid)
+{
+    wxWindow* cells = grid->GetGridWindow();
+    cells->Bind(wxEVT_MOTION, [grid, cells](wxMouseEvent& event) {
+        const wxString tip = TitleTip(grid, event.GetPosition());
+        if (tip.empty())
+            cells->UnsetToolTip();
+        else if (cells->GetToolTipText() != tip)
+            cells->SetToolTip(tip);
+        event.Skip();
+    });
+    // Cells dragged out go as text, the way Copy puts them on the clipboard.
+    grid->EnableDragCell();
+    grid->Bind(wxEVT_GRID_CELL_BEGIN_DRAG, [this, grid](wxGridEvent&) {
+        if (grid != GetActiveGrid())
+            return;
+        wxTextDataObject data(SelectionText());
+        wxDropSource source(data, grid->GetGridWindow());
+        source.DoDragDrop(wxDrag_CopyOnly);
+    });
+    cells->SetDropTarget(new GridDropTarget(this, grid));
+}
+
+wxString Cplu_edit::TitleTip(wxGrid* grid, const wxPoint& point)
+{
+    const wxGridCellCoords cell = grid->XYToCell(grid->CalcUnscrolledPosition(point));
+    if (cell.GetRow() < 0 || cell.GetCol() < 0)
+        return wxString();
+    const wxString text = grid->GetCellValue(cell);
+    if (text.empty())
+        return wxString();
+    wxClientDC dc(grid->GetGridWindow());
+    dc.SetFont(grid->GetCellFont(cell.GetRow(), cell.GetCol()));
+    return dc.GetTextExtent(text).x + 4 > grid->GetColSize(cell.GetCol()) ? text : wxString();
+}
+
+bool Cplu_edit::DropText(wxGrid* grid, const wxPoint& point, const wxString& text)
+{
+    if (grid != GetActiveGrid())
+        return false;
+    const wxGridCellCoords cell = grid->XYToCell(grid->CalcUnscrolledPosition(point));
+    if (cell.GetRow() < 0 || cell.GetCol() < 0)
+        return false;
+    grid->SetGridCursor(cell);
+    PasteText(text);
+    return true;
 }
 
 void Cplu_edit::SortRows(wxGrid* grid, int column, bool ascending)

@@ -116,12 +116,18 @@ public:
     // A header click on a column sorts the rows of that grid by the column's texts,
     // ascending first and then the other way, as the grid kit did.
     static void SortRows(wxGrid* grid, int column, bool ascending);
+    // The title tip of the cell under a point of the grid's cell window: its whole text when
+    // the column is too narrow to show it, else nothing.
+    static wxString TitleTip(wxGrid* grid, const wxPoint& point);
+    // Text dragged onto a grid: pasted from the cell it was dropped on, as Paste does.
+    bool DropText(wxGrid* grid, const wxPoint& point, const wxString& text);
 
 private:
     void SetupPluColumns();
     void OnEditorShown(wxGridEvent& event);
     void OnLabelClick(wxGridEvent& event);
     void OnColumnSort(wxGridEvent& event);
+    void SetupDragAndTips(wxGrid* grid);
     void OnRightClick(wxGridEvent& event);
     void SetupIngredientGrid();
     void OnSize(wxSizeEvent&);

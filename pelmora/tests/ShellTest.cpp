@@ -355,6 +355,33 @@ TEST_F(PelmoraShell, AHeaderClickSortsTheRowsByThatColumn)
     EXPECT_EQ(column(names).front(), "Pear");
 }
 
+TEST_F(PelmoraShell, TitleTipsAndDroppedText)
+{
+    WritePluFile({{false, {"1", "A very long name that does not fit"}}, {false, {"2", "B"}}});
+    ASSERT_NE(Start(), nullptr);
+    wxGrid* grid = Grid();
+    int names = -1;
+    for (int c = 0; c < grid->GetNumberCols() && names < 0; ++c)
+        if (grid->GetCellValue(1, c) == "B")
+            names = c;
+    ASSERT_GE(names, 0);
+    grid->SetColSize(names, 40);
+    grid->Scroll(0, 0);
+    PumpEvents(20);
+    const auto centre = [&](int row, int col) {
+        const wxRect r = grid->CellToRect(row, col);
+        return grid->CalcScrolledPosition(r.GetPosition() + wxPoint(r.width / 2, r.height / 2));
+    };
+    ASSERT_GT(grid->GetCellValue(0, names).size(), 10u);
+    EXPECT_EQ(Cplu_edit::TitleTip(grid, centre(0, names)), grid->GetCellValue(0, names));
+    EXPECT_EQ(Cplu_edit::TitleTip(grid, centre(1, names)), "") << "a text that fits has no tip";
+    // Text dropped on a cell is pasted from there, tabs to the next columns.
+    EXPECT_TRUE(m_frame->PluEdit()->DropText(grid, centre(1, names), "Kiwi\tx"));
+    EXPECT_EQ(grid->GetCellValue(1, names), "Kiwi");
+    EXPECT_EQ(grid->GetCellValue(1, names + 1), "x");
+    EXPECT_FALSE(m_frame->PluEdit()->DropText(grid, wxPoint(-5, -5), "no"));
+}
+
 TEST_F(PelmoraShell, EditingRelabelsAndAppendsAndTheHeaderTogglesChecks)
 {
     WritePluFile({{true, {"1", "A"}}, {true, {"2", "B"}}});
