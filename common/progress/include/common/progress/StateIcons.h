@@ -3,5 +3,8 @@
 
 class wxImageList;
 
+// One picture for each ScaleState the list can show.
+inline constexpr int kStateIconCount = 12;
+
 // kStateIconCount images of 24 x 16, image n for ScaleState n; magenta is transparent.
 wxImageList* CreateStateIcons();
