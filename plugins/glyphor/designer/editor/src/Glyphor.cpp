@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include <wx/app.h>
 #include <wx/window.h>
 
 #include "LabelEditDlg.h"
@@ -36,7 +35,8 @@ void DestroyDialog()
     if (g_dlg == nullptr)
         return;
     g_dlg->Shutdown();
-    // Deleted at once, not left for idle time: the host may unload us right after.
+    // Deleted at once, not left for idle time: the host may unload us right after. Each
+    // window takes the events queued for it along.
     CLabelEditDlg* dlg = g_dlg;
     g_dlg = nullptr;
     delete dlg;
@@ -110,9 +110,6 @@ GLYPHOR_EXPORT void CodeExit()
     g_panel = nullptr;
     g_netMode = 0;
     g_netCount = 0;
-    // Events the editor queued for itself must not arrive after the library is gone.
-    if (wxTheApp != nullptr)
-        wxTheApp->DeletePendingEvents();
 }
 
 GLYPHOR_EXPORT int CodeMove(int dx, int dy)

@@ -125,6 +125,8 @@ CLabelEditDlg::~CLabelEditDlg()
     // The key filter must not call into a window that is gone.
     if (m_keysStarted)
         KeyEventService::Stop();
+    if (m_hostFrame != nullptr)
+        m_hostFrame->Unbind(wxEVT_MOVE, &CLabelEditDlg::OnHostMove, this);
     if (HasCapture())
         ReleaseMouse();
     if (m_canvas != nullptr && m_canvas->HasCapture())
@@ -204,6 +206,9 @@ void CLabelEditDlg::InitEditor()
     engine.m_weightDecimals = m_settings.weightDecimals;
     engine.m_dateFormat = m_settings.dateFormat;
     m_ready = CheckLabelFolderAndFont(m_settings) ? 1 : 0;
+    m_hostFrame = wxGetTopLevelParent(this);
+    if (m_hostFrame != nullptr)
+        m_hostFrame->Bind(wxEVT_MOVE, &CLabelEditDlg::OnHostMove, this);
     if (m_ready) {
         Model().SetFolders(m_settings.labelFolder, m_programDir);
         std::snprintf(engine.m_programDir, sizeof engine.m_programDir, "%s", m_programDir.c_str());
@@ -269,6 +274,10 @@ void CLabelEditDlg::Shutdown()
     if (m_canvas->HasCapture())
         m_canvas->ReleaseMouse();
     DeletePictureWorkFile(m_programDir);
+    if (m_hostFrame != nullptr) {
+        m_hostFrame->Unbind(wxEVT_MOVE, &CLabelEditDlg::OnHostMove, this);
+        m_hostFrame = nullptr;
+    }
     delete m_infoPanel;
     m_infoPanel = nullptr;
     delete m_scaleListPanel;
@@ -456,6 +465,12 @@ void CLabelEditDlg::LayoutSidePanels()
         const wxSize size = m_scaleListPanel->GetSize();
         m_scaleListPanel->Move(right - size.x, top);
     }
+}
+
+void CLabelEditDlg::OnHostMove(wxMoveEvent& event)
+{
+    event.Skip();
+    LayoutSidePanels();
 }
 
 void CLabelEditDlg::MoveEditorPanels(int dx, int dy)

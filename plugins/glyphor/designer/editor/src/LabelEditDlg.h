@@ -131,6 +131,8 @@ public:
 private:
     void CreateControls();
     void OnScroll(wxScrollEvent& event);
+    // The host window moved: the floating panels go with it.
+    void OnHostMove(wxMoveEvent& event);
     // Mouse events of the dialog and of the canvas, in dialog coordinates.
     void OnMouse(wxMouseEvent& event, wxPoint offset);
     void PrepareItemDialog(CItemDlgBase& dlg);
@@ -170,4 +172,5 @@ private:
     wxPoint m_press, m_release;
     bool m_pressOnCanvas = false;
     int m_lastCursorCode = 0;
+    wxWindow* m_hostFrame = nullptr;
 };

@@ -115,6 +115,18 @@ TEST_F(GlyphorEditor, StartsReadyWithItsToolsAndPanelsLaidOut)
     ASSERT_NE(dlg->InfoPanel(), nullptr);
     EXPECT_EQ(InfoText(IDC_INFO_READOUT_FIRST), "X : 0");
     EXPECT_EQ(dlg->InfoPanel()->Tabs()->GetPageText(0).utf8_string(), GlyphorText(IDS_INFO_TAB));
+    // The info panel floats at the top right corner of the host's view, left of the scroll
+    // bar by the view's margin beside it, and follows the host's window.
+    CToolPanelDlg* info = dlg->InfoPanel();
+    const wxPoint before = info->GetPosition();
+    const wxRect view = View()->FormWindow()->GetScreenRect();
+    const wxRect bar = Control(IDC_VSCROLL)->GetScreenRect();
+    EXPECT_EQ(before.y, view.GetTop() + 2);
+    EXPECT_EQ(info->GetScreenRect().GetRight() + 1, bar.GetLeft() + (view.GetRight() - bar.GetRight()));
+    const wxPoint frameAt = m_frame->GetPosition();
+    m_frame->Move(frameAt + wxPoint(40, 30));
+    EXPECT_TRUE(PumpUntil([&] { return info->GetPosition() == before + wxPoint(40, 30); }, 5000))
+        << info->GetPosition().x << "," << info->GetPosition().y;
     // Disabled scroll bars until a label needs them.
     EXPECT_FALSE(Control(IDC_HSCROLL)->IsEnabled());
     EXPECT_FALSE(Control(IDC_VSCROLL)->IsEnabled());
