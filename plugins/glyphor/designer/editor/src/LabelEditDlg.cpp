@@ -170,14 +170,7 @@ void CLabelEditDlg::CreateControls()
     m_inplace = new CInplaceEdit(this, IDC_INPLACE_EDIT);
     m_inplace->m_onDone = [this] { OnInplaceEditDone(); };
 
-    m_nameDlg = new CLabelNameDlg(this);
     m_infoDlg = new CInfoDlg(this);
-    m_fontDlg = new CPrinterFontDlg(this);
-    m_graphicDlg = new CGraphicItemDlg(this);
-    m_barcodeDlg = new CBarcodeItemDlg(this);
-    m_lineDlg = new CLineItemDlg(this);
-    m_boxDlg = new CBoxItemDlg(this);
-    m_textDlg = new CTextItemDlg(this);
 
     // The mouse over the canvas reaches the dialog in dialog coordinates, as
     // does the mouse over the dialog's own background.
@@ -600,15 +593,16 @@ void CLabelEditDlg::NewLabelFormat()
 {
     if (!m_ready)
         return;
-    m_nameDlg->SetNewLabel(true);
-    m_nameDlg->SetValues(GlyphorText(IDS_DEFAULT_LABEL_NAME), "1", "60", "40");
+    CLabelNameDlg& nameDlg = Made(m_nameDlg);
+    nameDlg.SetNewLabel(true);
+    nameDlg.SetValues(GlyphorText(IDS_DEFAULT_LABEL_NAME), "1", "60", "40");
     // The name is checked where the label will be saved.
-    m_nameDlg->SetLabelFolder(m_settings.labelFolder);
-    if (m_nameDlg->ShowModal() == wxID_OK) {
-        m_labelName = m_nameDlg->Name();
+    nameDlg.SetLabelFolder(m_settings.labelFolder);
+    if (nameDlg.ShowModal() == wxID_OK) {
+        m_labelName = nameDlg.Name();
         m_currentFile = ResolvePath(m_settings.labelFolder + "\\" + m_labelName + ".lfm");
-        Model().NewLabel(m_labelName, std::atoi(m_nameDlg->Number().c_str()), std::atoi(m_nameDlg->Width().c_str()),
-                         std::atoi(m_nameDlg->Height().c_str()));
+        Model().NewLabel(m_labelName, std::atoi(nameDlg.Number().c_str()), std::atoi(nameDlg.Width().c_str()),
+                         std::atoi(nameDlg.Height().c_str()));
         UpdateCanvasScroll();
         m_canvas->ShowCanvas(true);
         m_canvas->Redraw(0);
@@ -793,13 +787,14 @@ void CLabelEditDlg::OnToolCommand(int id)
         if (any) {
             const auto& sel = model.Selection();
             const CLabelItem* item = sel.size() == 1 ? model.FindItem(sel[0]) : nullptr;
+            CPrinterFontDlg& fontDlg = Made(m_fontDlg);
             if (item != nullptr && item->m_kind >= 1 && item->m_kind <= 3)
-                m_fontDlg->SetPreset(item->GetPropertyInt("SingleByteFont"), item->GetPropertyInt("DoubleByteFont"),
+                fontDlg.SetPreset(item->GetPropertyInt("SingleByteFont"), item->GetPropertyInt("DoubleByteFont"),
                                      item->GetPropertyInt("MagnifyX"), item->GetPropertyInt("MagnifyY"));
-            m_fontDlg->SetProgramDir(m_programDir);
-            if (m_fontDlg->ShowModal() == wxID_OK) {
-                model.ApplyToSelection(m_fontDlg->SingleByteFont(), m_fontDlg->DoubleByteFont(),
-                                       m_fontDlg->MagnifyX(), m_fontDlg->MagnifyY(), 1);
+            fontDlg.SetProgramDir(m_programDir);
+            if (fontDlg.ShowModal() == wxID_OK) {
+                model.ApplyToSelection(fontDlg.SingleByteFont(), fontDlg.DoubleByteFont(), fontDlg.MagnifyX(),
+                                       fontDlg.MagnifyY(), 1);
                 m_canvas->Redraw(0);
             }
         }
@@ -941,26 +936,26 @@ void CLabelEditDlg::OnCanvasLButtonUp(int x, int y)
         if (!m_pressOnCanvas)
             return;
         if (mode == TOOL_NEW_BARCODE) {
-            m_barcodeDlg->SetPageTexts(pxText, pyText, wxString(), hText);
-            newItem(1, 0, *m_barcodeDlg);
+            Made(m_barcodeDlg).SetPageTexts(pxText, pyText, wxString(), hText);
+            newItem(1, 0, Made(m_barcodeDlg));
         } else if (mode == TOOL_NEW_GRAPHIC) {
-            m_graphicDlg->SetPositionTexts(pxText, pyText);
-            m_graphicDlg->SetProgramDir(m_programDir);
-            newItem(6, 0, *m_graphicDlg);
+            Made(m_graphicDlg).SetPositionTexts(pxText, pyText);
+            Made(m_graphicDlg).SetProgramDir(m_programDir);
+            newItem(6, 0, Made(m_graphicDlg));
         } else if (mode == TOOL_NEW_BOX) {
-            m_boxDlg->SetPageTexts(pxText, pyText, wText, hText);
-            newItem(5, 0, *m_boxDlg);
+            Made(m_boxDlg).SetPageTexts(pxText, pyText, wText, hText);
+            newItem(5, 0, Made(m_boxDlg));
         } else if (mode == TOOL_NEW_LINE) {
-            m_lineDlg->SetPageTexts(pxText, pyText, wText, hText);
-            newItem(4, 0, *m_lineDlg);
+            Made(m_lineDlg).SetPageTexts(pxText, pyText, wText, hText);
+            newItem(4, 0, Made(m_lineDlg));
         } else {
-            m_textDlg->SetPageTexts(pxText, pyText, wText, hText);
-            m_textDlg->SetScaleSettings(m_settings.priceLength, m_settings.priceDecimals, m_settings.weightDecimals,
+            Made(m_textDlg).SetPageTexts(pxText, pyText, wText, hText);
+            Made(m_textDlg).SetScaleSettings(m_settings.priceLength, m_settings.priceDecimals, m_settings.weightDecimals,
                                         m_settings.dateFormat);
             const int sub = mode == TOOL_NEW_FIELD_TEXT ? 3 : mode == TOOL_NEW_FIELD_9 ? 9
                                                           : mode == TOOL_NEW_FIELD_10  ? 10
                                                                                        : 11;
-            newItem(3, sub, *m_textDlg);
+            newItem(3, sub, Made(m_textDlg));
         }
         break;
     case TOOL_NEW_FIXED_TEXT: {
@@ -1056,24 +1051,26 @@ int CLabelEditDlg::EditSelectedObject(int index)
             rc = dlg.ShowModal();
         };
         switch (item->m_kind) {
-        case 1: run(*m_barcodeDlg); break;
+        case 1: run(Made(m_barcodeDlg)); break;
         case 2:
             if (m_inplace->IsShown())
                 return 0;
             [[fallthrough]];
         case 3:
-            m_textDlg->SetScaleSettings(m_settings.priceLength, m_settings.priceDecimals, m_settings.weightDecimals,
+            Made(m_textDlg).SetScaleSettings(m_settings.priceLength, m_settings.priceDecimals, m_settings.weightDecimals,
                                         m_settings.dateFormat);
-            run(*m_textDlg);
+            run(Made(m_textDlg));
             break;
-        case 4: run(*m_lineDlg); break;
-        case 5: run(*m_boxDlg); break;
-        case 6:
-            m_graphicDlg->SetNewItem(false);
-            m_graphicDlg->SetItem(item);
-            m_graphicDlg->SetProgramDir(m_programDir);
-            rc = m_graphicDlg->ShowModal();
+        case 4: run(Made(m_lineDlg)); break;
+        case 5: run(Made(m_boxDlg)); break;
+        case 6: {
+            CGraphicItemDlg& graphicDlg = Made(m_graphicDlg);
+            graphicDlg.SetNewItem(false);
+            graphicDlg.SetItem(item);
+            graphicDlg.SetProgramDir(m_programDir);
+            rc = graphicDlg.ShowModal();
             break;
+        }
         default: return 0;
         }
         if (rc != wxID_OK || item->m_itemId == 0)
@@ -1091,20 +1088,21 @@ int CLabelEditDlg::EditSelectedObject(int index)
     const int number = model.GetLabelProperty("LabelNumber");
     const int oldWidth = model.GetLabelProperty("Width"), oldHeight = model.GetLabelProperty("Height");
     const std::string numberText = std::to_string(number);
-    m_nameDlg->SetNewLabel(false);
-    m_nameDlg->SetLabelFolder(m_settings.labelFolder);
-    m_nameDlg->SetValues(name, numberText, std::to_string(oldWidth), std::to_string(oldHeight));
-    if (m_nameDlg->ShowModal() != wxID_OK)
+    CLabelNameDlg& nameDlg = Made(m_nameDlg);
+    nameDlg.SetNewLabel(false);
+    nameDlg.SetLabelFolder(m_settings.labelFolder);
+    nameDlg.SetValues(name, numberText, std::to_string(oldWidth), std::to_string(oldHeight));
+    if (nameDlg.ShowModal() != wxID_OK)
         return 0;
-    model.SetLabelPropertyString("LabelName", m_nameDlg->Name());
+    model.SetLabelPropertyString("LabelName", nameDlg.Name());
     // A number the user left alone stays exactly as the label had it.
-    if (m_nameDlg->Number() != numberText)
-        model.SetLabelPropertyInt("LabelNumber", std::atoi(m_nameDlg->Number().c_str()));
+    if (nameDlg.Number() != numberText)
+        model.SetLabelPropertyInt("LabelNumber", std::atoi(nameDlg.Number().c_str()));
     std::string newName;
     model.GetLabelProperty("LabelName", &newName);
     // A new name or number is saved with the label like any other change.
     const bool renamed = newName != name || model.GetLabelProperty("LabelNumber") != number;
-    const int width = std::atoi(m_nameDlg->Width().c_str()), height = std::atoi(m_nameDlg->Height().c_str());
+    const int width = std::atoi(nameDlg.Width().c_str()), height = std::atoi(nameDlg.Height().c_str());
     if ((width < oldWidth || height < oldHeight) &&
         AfxMessageBox(GlyphorText(IDS_ASK_SHRINK), MB_YESNO | MB_ICONQUESTION) != IDYES) {
         RefreshInfoPanel();

@@ -141,6 +141,14 @@ private:
     wxRect CanvasRectInDialog() const;
     void SetCanvasCursor(int code);
     bool LoadIntoCanvas(const std::string& path, bool startup);
+    // The editor's dialogs are made at their first use and live as long as the editor.
+    template <class Dialog>
+    Dialog& Made(Dialog*& slot)
+    {
+        if (slot == nullptr)
+            slot = new Dialog(this);
+        return *slot;
+    }
 
     CToolPanelDlg* m_infoPanel = nullptr;
     CLabelListDlg* m_scaleListPanel = nullptr;
