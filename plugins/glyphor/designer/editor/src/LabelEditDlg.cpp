@@ -190,8 +190,7 @@ void CLabelEditDlg::InitEditor()
     LayoutEditor(0, 0);
     LoadToolBitmaps();
     ShowEditorControls(true);
-    const int keys = StartKeyEvents();
-    (void)keys;
+    StartKeyEvents();
     m_settings = ReadEditorSettings(m_programDir);
     CLabelPrintEngine& engine = Model().Engine();
     engine.m_priceLength = m_settings.priceLength;
@@ -232,14 +231,10 @@ int CLabelEditDlg::StartKeyEvents()
         m_keyRecord.message = static_cast<std::int32_t>(kKeyEventMessage);
         m_keyRecord.window = &m_selfHwnd;
         code = KeyEventService::Register(m_keyRecord);
-        m_keysStarted = true;
-        if (code != KeyEventService::ERROR_NONE) {
-            // Another editor's registration is not ours to stop.
-            m_keysStarted = code != KeyEventService::ERROR_ALREADY_REGISTERED;
-            if (m_keysStarted)
-                KeyEventService::Stop();
-            m_keysStarted = false;
-        }
+        m_keysStarted = code == KeyEventService::ERROR_NONE;
+        // A service we started but could not register with watches for no one.
+        if (!m_keysStarted && code != KeyEventService::ERROR_ALREADY_REGISTERED)
+            KeyEventService::Stop();
     }
     if (code == KeyEventService::ERROR_NONE)
         return 0;
@@ -880,14 +875,8 @@ void CLabelEditDlg::OnCanvasMouseMove(int x, int y)
         m_canvas->DrawResizeOutline(x0, y0, x1, y1, mode);
 }
 
-void CLabelEditDlg::PrepareItemDialog(CItemDlgBase& dlg)
-{
-    dlg.SetNewItem(true);
-}
-
 void CLabelEditDlg::OnCanvasLButtonUp(int x, int y)
 {
-    m_release = wxPoint(x, y);
     CLabelCanvasModel& model = Model();
     const int w = x - m_press.x, h = y - m_press.y;
     const int px = model.ScrollX() + m_press.x - kDotX, py = model.ScrollY() + m_press.y - kDotY;

@@ -135,7 +135,6 @@ private:
     void OnHostMove(wxMoveEvent& event);
     // Mouse events of the dialog and of the canvas, in dialog coordinates.
     void OnMouse(wxMouseEvent& event, wxPoint offset);
-    void PrepareItemDialog(CItemDlgBase& dlg);
     void EndMouseAction(int x, int y);
     void MarkModified() { m_modified = 1; }
     wxRect CanvasRectInDialog() const;
@@ -177,7 +176,7 @@ private:
     CBoxItemDlg* m_boxDlg = nullptr;
     CTextItemDlg* m_textDlg = nullptr;
     int m_dragging = 0;
-    wxPoint m_press, m_release;
+    wxPoint m_press;
     bool m_pressOnCanvas = false;
     int m_lastCursorCode = 0;
     wxWindow* m_hostFrame = nullptr;

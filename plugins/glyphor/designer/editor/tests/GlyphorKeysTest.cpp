@@ -5,6 +5,7 @@
 #include <wx/frame.h>
 #include <wx/textctrl.h>
 
+#include "glyphor/dialogs/GlyphorStrings.h"
 #include "platform/keyevents.h"
 
 namespace {
@@ -115,6 +116,29 @@ TEST_F(GlyphorKeys, TabCyclesAndEnterOpensTheSelection)
     Key(WXK_RETURN);
     EXPECT_EQ(opened, (std::vector<std::string>{"item", "label"}));
     EXPECT_FALSE(Dlg()->IsModified());
+}
+
+TEST_F(GlyphorKeys, AKeyServiceThatRefusesIsReportedAndTheEditorRunsOn)
+{
+    // Another window holds the service: the editor's registration is refused.
+    HWND__ holder{nullptr, nullptr, nullptr};
+    ASSERT_EQ(KeyEventService::Start(), KeyEventService::ERROR_NONE);
+    KeyEventService::Registration record;
+    record.message = 0x8064;
+    record.window = &holder;
+    ASSERT_EQ(KeyEventService::Register(record), KeyEventService::ERROR_NONE);
+    StartGlyphor();
+    char text[256] = {};
+    KeyEventService::ErrorText(KeyEventService::ERROR_ALREADY_REGISTERED, text, 255);
+    ASSERT_EQ(m_boxes->Shown().size(), 1u);
+    EXPECT_EQ(m_boxes->Shown()[0].text, text);
+    EXPECT_EQ(m_boxes->Shown()[0].caption, GlyphorText(IDS_KEY_SERVICE_CAPTION));
+    EXPECT_EQ(m_boxes->Shown()[0].type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
+    EXPECT_TRUE(Dlg()->IsReady());
+    // Its exit leaves the other window's registration alone.
+    Command(ID_TOOL_PLU);
+    EXPECT_TRUE(KeyEventService::IsRunning());
+    KeyEventService::Stop();
 }
 
 }  // namespace
