@@ -355,8 +355,8 @@ TEST_F(GlyphorEditor, AnEditingSessionSavesAndReopensTheSameLabel)
     const int box = MakeItem(IDC_TOOL_BOX, 10, 10, 110, 60);
     const int line = MakeItem(IDC_TOOL_LINE, 10, 120, 210, 124);
     // Bars as tall as the guard bars: the engine keeps a guard bar within its bar.
-    const int code = MakeItem(IDC_TOOL_BARCODE, 250, 10, 330, 10 + 112);
-    const int picture = MakeItem(IDC_TOOL_GRAPHIC, 250, 150, 260, 160);
+    const int code = MakeItem(IDC_TOOL_BARCODE, 200, 170, 280, 170 + 112);
+    const int picture = MakeItem(IDC_TOOL_GRAPHIC, 100, 230, 110, 240);
     const int latin = MakeFixedText(130, 20, "Fresh Apples");
     const int hangul = MakeFixedText(130, 70, "신선한 사과");
     ASSERT_TRUE(box && line && code && picture && latin && hangul);
