@@ -1,5 +1,7 @@
 #include "GuiTestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <gtk/gtk.h>
 
 #include <chrono>
@@ -85,4 +87,12 @@ std::vector<std::string> MessageBoxRecorder::Texts() const
     for (const MessageBoxCall& c : m_shown)
         texts.push_back(c.text);
     return texts;
+}
+
+void PressButton(wxWindow* window)
+{
+    ASSERT_NE(window, nullptr);
+    wxCommandEvent event(wxEVT_BUTTON, window->GetId());
+    event.SetEventObject(window);
+    window->GetEventHandler()->ProcessEvent(event);
 }

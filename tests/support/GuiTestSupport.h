@@ -6,6 +6,7 @@
 
 #include <wx/window.h>
 
+#include "DialogScript.h"
 #include "platform/ui.h"
 
 // Runs the event loop for the given time, dispatching everything pending.
@@ -37,3 +38,6 @@ private:
     std::vector<MessageBoxCall> m_shown;
     std::vector<int> m_answers;
 };
+
+// Sends a button's click to its handlers, as a click by the user would.
+void PressButton(wxWindow* window);

@@ -25,14 +25,6 @@ std::string EditText(wxDialog* dialog, int id)
     return edit != nullptr ? edit->GetValue().utf8_string() : "<none>";
 }
 
-void PressButton(wxWindow* window)
-{
-    ASSERT_NE(window, nullptr);
-    wxCommandEvent event(wxEVT_BUTTON, window->GetId());
-    event.SetEventObject(window);
-    window->GetEventHandler()->ProcessEvent(event);
-}
-
 void PressKey(wxDialog* dialog, int keyCode, wxWindow* focus)
 {
     wxKeyEvent event(wxEVT_CHAR_HOOK);

@@ -20,7 +20,6 @@
 // Texts of the PLU Edit dialog's edits and its buttons.
 void SetEdit(wxDialog* dialog, int id, const std::string& utf8);
 std::string EditText(wxDialog* dialog, int id);
-void PressButton(wxWindow* window);
 void PressKey(wxDialog* dialog, int keyCode, wxWindow* focus);
 
 class ItemoraFixture : public HostFixture {

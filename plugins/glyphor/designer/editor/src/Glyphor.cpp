@@ -1,0 +1,226 @@
+// Glyphor's entry points: plain C functions that the host binds by name, each forwarding to
+// the one label editor that CodeInit creates and CodeExit destroys.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include <wx/window.h>
+
+#include "LabelEditDlg.h"
+#include "common/PluginApi.h"
+
+#define GLYPHOR_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+constexpr int kScaleTableSize = 100;
+// The host hands GetLocalIP room for this many addresses.
+constexpr int kHostAddressCapacity = 200;
+
+char g_root[512] = {};
+HWND g_parent = nullptr;
+HWND g_panel = nullptr;
+UINT g_commandMessage = 0;
+UINT g_localMessage = 0;
+CLabelEditDlg* g_dlg = nullptr;
+ScaleEntry g_scales[kScaleTableSize] = {};
+int g_netMode = 0;
+int g_netCount = 0;
+
+// The scales the table holds of those the host listed.
+int StoredScales() { return std::clamp(g_netCount, 0, kScaleTableSize); }
+
+void DestroyDialog()
+{
+    if (g_dlg == nullptr)
+        return;
+    g_dlg->Shutdown();
+    // Deleted at once, not left for idle time: the host may unload us right after. Each
+    // window takes the events queued for it along.
+    CLabelEditDlg* dlg = g_dlg;
+    g_dlg = nullptr;
+    delete dlg;
+}
+
+}  // namespace
+
+void OnEditorDestroyed(CLabelEditDlg* dlg)
+{
+    // The host's view may take the dialog with it when the program closes.
+    if (g_dlg == dlg)
+        g_dlg = nullptr;
+}
+
+GLYPHOR_EXPORT int SetRoot(const char* root)
+{
+    std::memset(g_root, 0, sizeof g_root);
+    if (root != nullptr)
+        std::strncpy(g_root, root, sizeof g_root - 1);
+    return static_cast<int>(std::strlen(g_root)) + 1;
+}
+
+GLYPHOR_EXPORT HWND SetWindow(HWND window)
+{
+    g_parent = window;
+    return window;
+}
+
+GLYPHOR_EXPORT UINT SetCommandEvent(HWND panel, UINT message)
+{
+    g_panel = panel;
+    g_commandMessage = message;
+    return message;
+}
+
+GLYPHOR_EXPORT int SetLocalEvent(UINT message)
+{
+    g_localMessage = message;
+    return 0;
+}
+
+GLYPHOR_EXPORT void CodeInit()
+{
+    DestroyDialog();
+    wxWindow* parent = g_parent != nullptr ? static_cast<wxWindow*>(g_parent->window) : nullptr;
+    if (parent == nullptr)
+        return;
+    g_dlg = new CLabelEditDlg(parent);
+    g_dlg->m_hostWindow = g_parent;
+    g_dlg->m_panel = g_panel;
+    g_dlg->m_commandMessage = g_commandMessage;
+    g_dlg->m_localMessage = g_localMessage;
+    g_dlg->m_programDir = g_root;
+    g_dlg->Show();
+    g_dlg->InitEditor();
+    // A scale list that came before the dialog is shown now.
+    if (g_netCount > 0)
+        g_dlg->BuildNetList(g_netMode, StoredScales(), g_scales);
+}
+
+GLYPHOR_EXPORT void CodeSize()
+{
+    if (g_dlg != nullptr)
+        g_dlg->LayoutToParent();
+}
+
+GLYPHOR_EXPORT void CodeExit()
+{
+    DestroyDialog();
+    g_parent = nullptr;
+    g_panel = nullptr;
+    g_netMode = 0;
+    g_netCount = 0;
+}
+
+GLYPHOR_EXPORT int CodeMove(int dx, int dy)
+{
+    if (g_dlg != nullptr)
+        g_dlg->MoveEditorPanels(dx, dy);
+    return 0;
+}
+
+GLYPHOR_EXPORT void CodeShow()
+{
+    if (g_dlg != nullptr) {
+        g_dlg->Enable();
+        g_dlg->Show();
+    }
+}
+
+GLYPHOR_EXPORT void CodeHide()
+{
+    if (g_dlg != nullptr) {
+        g_dlg->Disable();
+        g_dlg->Hide();
+    }
+}
+
+GLYPHOR_EXPORT void CodeSetStart() {}
+GLYPHOR_EXPORT void CodeSetData() {}
+GLYPHOR_EXPORT void GetLabelFormat() {}
+GLYPHOR_EXPORT void SetLabelFormat() {}
+GLYPHOR_EXPORT int CodeGetData() { return 0; }
+
+GLYPHOR_EXPORT int CodeGetCommand(char* buffer)
+{
+    if (buffer != nullptr)
+        buffer[0] = '\0';
+    return 0;
+}
+
+GLYPHOR_EXPORT int DataNew()
+{
+    if (g_dlg != nullptr)
+        g_dlg->NewLabelFormat();
+    return 0;
+}
+
+GLYPHOR_EXPORT int DataOpen()
+{
+    if (g_dlg != nullptr)
+        g_dlg->OpenLabelFormat();
+    return 0;
+}
+
+GLYPHOR_EXPORT int DataSave()
+{
+    if (g_dlg != nullptr)
+        g_dlg->SaveLabelFormat(0);
+    return 1;
+}
+
+GLYPHOR_EXPORT int DataSaveAs()
+{
+    if (g_dlg != nullptr)
+        g_dlg->SaveLabelFormatAs(0);
+    return 1;
+}
+
+// IDYES, IDNO or IDCANCEL; the host keeps the editor on IDCANCEL.
+GLYPHOR_EXPORT int DataCheckSave()
+{
+    return g_dlg != nullptr ? g_dlg->DataCheckSave() : 6;
+}
+
+GLYPHOR_EXPORT int DataConfirmSave()
+{
+    if (g_dlg != nullptr)
+        g_dlg->SaveLabelFormat(1);
+    return 1;
+}
+
+// The label download comes with the transfer; until then there is nothing to send.
+GLYPHOR_EXPORT void Download() {}
+
+GLYPHOR_EXPORT void Upload()
+{
+    if (g_dlg != nullptr)
+        g_dlg->UploadLabels();
+}
+
+GLYPHOR_EXPORT void CodeSetResult(int, int, int, int) {}
+
+GLYPHOR_EXPORT int GetLocalIP(std::uint32_t* addresses)
+{
+    if (addresses == nullptr || g_dlg == nullptr)
+        return 0;
+    return g_dlg->GetCheckedScaleIPs(addresses, kHostAddressCapacity);
+}
+
+GLYPHOR_EXPORT void SetNetList(int mode, int count, int index, ScaleEntry entry)
+{
+    // The table holds 100 scales; the host may list up to 200, the rest are not shown.
+    if (index >= 0 && index < kScaleTableSize)
+        g_scales[index] = entry;
+    g_netMode = mode;
+    g_netCount = count;
+    if (index == count - 1 && g_dlg != nullptr)
+        g_dlg->BuildNetList(mode, StoredScales(), g_scales);
+}
+
+GLYPHOR_EXPORT void SetNetStatus(int index, ScaleEntry, int state)
+{
+    // The panel's rows are the scales stored, never more than the host listed.
+    if (g_dlg != nullptr && (index == SCALE_ALL || (index >= 0 && index < StoredScales())))
+        g_dlg->ShowNetStatus(index, state);
+}

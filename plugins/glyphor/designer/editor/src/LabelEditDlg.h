@@ -1,0 +1,183 @@
+// CLabelEditDlg: Glyphor's one editor window, filling the host's view. The
+// tool strip on the left, the design canvas with its scroll bars on the
+// right, the info panel floating at the host window's top right corner, and
+// every dialog the editor opens, kept as members.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <wx/bmpbuttn.h>
+#include <wx/panel.h>
+#include <wx/scrolbar.h>
+
+#include "EditorSettings.h"
+#include "GlyphorIds.h"
+#include "LabelCanvas.h"
+#include "common/PluginApi.h"
+#include "glyphor/dialogs/ItemDialogs.h"
+#include "glyphor/dialogs/LabelDialogs.h"
+#include "glyphor/dialogs/PictureDialogs.h"
+#include "platform/keyevents.h"
+
+class wxNotebook;
+class wxStaticText;
+class CLabelEditDlg;
+
+// Called as the dialog goes, whoever destroys it (CodeExit, or the host's view closing).
+void OnEditorDestroyed(CLabelEditDlg* dlg);
+
+// The floating info panel: the label's or the selected item's name, position
+// and size, and the pointer's position.
+class CToolPanelDlg : public wxDialog {
+public:
+    explicit CToolPanelDlg(wxWindow* parent);
+    void SetCaption(int index, const wxString& text);
+    void SetReadout(int index, const wxString& text);
+    wxString Caption(int index) const;
+    wxString Readout(int index) const;
+    wxNotebook* Tabs() const { return m_tabs; }
+
+private:
+    wxNotebook* m_tabs = nullptr;
+    std::array<wxStaticText*, 4> m_captions{};
+    std::array<wxStaticText*, 4> m_readouts{};
+};
+
+class CLabelEditDlg : public wxPanel {
+public:
+    explicit CLabelEditDlg(wxWindow* parent);
+    ~CLabelEditDlg() override;
+
+    // Copied from the plug-in's globals before InitEditor.
+    HWND m_hostWindow = nullptr;
+    HWND m_panel = nullptr;
+    UINT m_commandMessage = 0;
+    UINT m_localMessage = 0;
+    std::string m_programDir;
+
+    // ---- start ----
+    void InitEditor();
+    void ReturnToSelectTool();
+    // Tells the keyboard service to send us its events; 0 registered, else 1.
+    int StartKeyEvents();
+    void ShowKeyServiceError(int code);
+    // Everything that could still run after the host unloads us, stopped now.
+    void Shutdown();
+
+    // ---- layout ----
+    void LayoutEditor(int width, int height);
+    void LayoutToParent();
+    void ShowEditorControls(bool show);
+    void EnableToolButtons(bool enable);
+    void LoadToolBitmaps();
+    wxRect GetViewRect() const;
+    void UpdateCanvasScroll();
+    // A scroll bar's notification: code 0/2 toward the start, 1/3 toward the
+    // end (10 pixels each), 4 the thumb released at `position`.
+    void OnScrollCode(bool horizontal, int code, int position);
+
+    // ---- info panel ----
+    void BuildInfoPanel(int which);
+    void LayoutSidePanels();
+    void MoveEditorPanels(int dx, int dy);
+    void RefreshInfoPanel();
+    void ShowObjectGeometry(int x, int y, int w, int h);
+    CToolPanelDlg* InfoPanel() const { return m_infoPanel; }
+
+    // ---- scale list panel ----
+    void BuildNetList(int mode, int count, const ScaleEntry* entries);
+    void ShowNetStatus(int scale, int state);
+    int GetCheckedScaleIPs(std::uint32_t* out, int capacity) const;
+    CLabelListDlg* ScaleListPanel() const { return m_scaleListPanel; }
+
+    // ---- file commands ----
+    void NewLabelFormat();
+    void OpenLabelFormat();
+    void SaveLabelFormat(int ask);
+    void SaveLabelFormatAs(int ask);
+    int DataCheckSave();
+    void StoreLastLabel(const std::string& path);
+    void OpenLastLabel();
+    void UploadLabels();
+
+    // ---- tools, mouse and keys ----
+    void OnToolCommand(int id);
+    void OnCanvasLButtonDown(int x, int y);
+    void OnCanvasMouseMove(int x, int y);
+    void OnCanvasLButtonUp(int x, int y);
+    // The cursor's hit-test code at a dialog point, and the cursor it gives.
+    int CursorCode(int x, int y) const;
+    void OnLButtonDblClk(int x, int y);
+    int EditSelectedObject(int index);
+    void OnKeyEvent(WPARAM wParam, LPARAM lParam);
+    static std::string KeyEventTypeText(int bits);
+    void OnInplaceEditDone();
+
+    // ---- what tests and the entry points read ----
+    CLabelCanvas* Canvas() const { return m_canvas; }
+    CLabelCanvasModel& Model() { return m_canvas->Model(); }
+    CInplaceEdit* InplaceEdit() const { return m_inplace; }
+    bool IsModified() const { return m_modified != 0; }
+    bool IsReady() const { return m_ready != 0; }
+    const std::string& CurrentFile() const { return m_currentFile; }
+    const EditorSettings& Settings() const { return m_settings; }
+    int InplaceItem() const { return m_inplaceItem; }
+    void SetInplaceItem(int index) { m_inplaceItem = index; }
+    bool Dragging() const { return m_dragging != 0; }
+
+private:
+    void CreateControls();
+    void OnScroll(wxScrollEvent& event);
+    // The host window moved: the floating panels go with it.
+    void OnHostMove(wxMoveEvent& event);
+    // Mouse events of the dialog and of the canvas, in dialog coordinates.
+    void OnMouse(wxMouseEvent& event, wxPoint offset);
+    void EndMouseAction(int x, int y);
+    void MarkModified() { m_modified = 1; }
+    wxRect CanvasRectInDialog() const;
+    void SetCanvasCursor(int code);
+    bool LoadIntoCanvas(const std::string& path, bool startup);
+    // The editor's dialogs are made at their first use and live as long as the editor.
+    template <class Dialog>
+    Dialog& Made(Dialog*& slot)
+    {
+        if (slot == nullptr)
+            slot = new Dialog(this);
+        return *slot;
+    }
+
+    CToolPanelDlg* m_infoPanel = nullptr;
+    CLabelListDlg* m_scaleListPanel = nullptr;
+    int m_modified = 0;
+    CInfoDlg* m_infoDlg = nullptr;
+    KeyEventService::Registration m_keyRecord;
+    HWND__ m_selfHwnd{};
+    bool m_keysStarted = false;
+    int m_inplaceItem = -1;
+    CLabelNameDlg* m_nameDlg = nullptr;
+    CInplaceEdit* m_inplace = nullptr;
+    CLabelCanvas* m_canvas = nullptr;
+    std::array<wxBitmapButton*, kToolButtonCount> m_buttons{};
+    wxScrollBar* m_vscroll = nullptr;
+    wxScrollBar* m_hscroll = nullptr;
+    wxWindow* m_strip = nullptr;
+    wxWindow* m_separator = nullptr;
+    std::string m_currentFile;
+    std::string m_labelName;
+    EditorSettings m_settings;
+    int m_ready = 0;
+    CPrinterFontDlg* m_fontDlg = nullptr;
+    CGraphicItemDlg* m_graphicDlg = nullptr;
+    CBarcodeItemDlg* m_barcodeDlg = nullptr;
+    CLineItemDlg* m_lineDlg = nullptr;
+    CBoxItemDlg* m_boxDlg = nullptr;
+    CTextItemDlg* m_textDlg = nullptr;
+    int m_dragging = 0;
+    wxPoint m_press;
+    bool m_pressOnCanvas = false;
+    int m_lastCursorCode = 0;
+    wxWindow* m_hostFrame = nullptr;
+};

@@ -1,0 +1,639 @@
+// The label editor inside the real host: start-up, the file commands and their faults, a
+// whole editing session with the mouse and the keys, the scale list panel, screenshots.
+#include "GlyphorTestSupport.h"
+
+#include <fstream>
+
+#include <wx/listctrl.h>
+#include <wx/notebook.h>
+#include <wx/textctrl.h>
+
+#include "glyphor/dialogs/GlyphorStrings.h"
+#include "glyphor/model/LabelFile.h"
+#include "platform/keyevents.h"
+#include "platform/textconv.h"
+
+namespace {
+
+class GlyphorEditor : public GlyphorFixture {
+protected:
+    // Makes an item with a tool button and a drag over the canvas (label dots); the item's
+    // dialog is answered with OK (its handler keeps the values) or Cancel.
+    int MakeItem(int button, int x0, int y0, int x1, int y1, bool ok = true)
+    {
+        const int before = Model().ItemCount();
+        DialogScript script([ok](wxDialog* dlg) { return ok ? PressOk(dlg) : wxID_CANCEL; });
+        Click(button);
+        Drag(DotX(x0), DotY(y0), DotX(x1), DotY(y1));
+        EXPECT_EQ(script.Entered(), 1) << button;
+        EXPECT_EQ(Model().GetToolMode(), TOOL_SELECT) << button;
+        if (!ok || Model().ItemCount() != before + 1)
+            return 0;
+        return Model().GetItem(Model().ItemCount() - 1)->m_itemId;
+    }
+    // A fixed text at a dot, its text typed into the in-place editor.
+    int MakeFixedText(int x, int y, const std::string& utf8)
+    {
+        Model().SetToolMode(TOOL_NEW_FIXED_TEXT);
+        ClickAt(DotX(x), DotY(y));
+        const int index = Model().ItemCount() - 1;
+        CLabelItem* item = Model().GetItem(index);
+        EXPECT_EQ(item->m_kind, 2);
+        item->SetPropertyInt("Width", 200);
+        item->SetPropertyInt("Height", 40);
+        Dlg()->SetInplaceItem(index);
+        CInplaceEdit* edit = Dlg()->InplaceEdit();
+        edit->Show();
+        edit->ChangeValue(wxString::FromUTF8(utf8));
+        Key(WXK_RETURN, false, edit, wxEVT_KEY_UP);
+        EXPECT_FALSE(edit->IsShown());
+        EXPECT_EQ(Dlg()->InplaceItem(), -1);
+        return item->m_itemId;
+    }
+    const CLabelItem* Item(int id) const { return Model().FindItem(id); }
+    int Pos(int id, const char* name) const { return Item(id)->GetPropertyInt(name); }
+    // Selects the topmost item under a label dot, as a click does.
+    void SelectAt(int x, int y) { ClickAt(DotX(x), DotY(y)); }
+    std::string LabelBytes(const std::string& path) const { return ReadFileBytes(path); }
+    // Every item's kind and record, back to front: what a label file keeps of them.
+    std::vector<std::string> ItemRecords() const
+    {
+        std::vector<std::string> out;
+        for (std::uint16_t id : Model().ZOrder()) {
+            const CLabelItem* item = Model().FindItem(id);
+            std::vector<std::uint8_t> record;
+            item->Serialize(record);
+            out.push_back(std::to_string(item->m_kind) + ":" + std::to_string(item->m_groupId != 0) + ":" +
+                          std::string(record.begin(), record.end()));
+        }
+        return out;
+    }
+    void WritePicture(int number)
+    {
+        // A 32 x 32 ring, 1 bit a pixel, bottom row first, bit 0 black.
+        std::vector<std::uint8_t> bits(32 * 4, 0xFF);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const int d = (x - 16) * (x - 16) + (y - 16) * (y - 16);
+                if (d < 15 * 15 && d > 9 * 9)
+                    bits[static_cast<std::size_t>(y) * 4 + x / 8] &= static_cast<std::uint8_t>(~(0x80 >> (x % 8)));
+            }
+        const auto rvx = LabelImage::BitsToRvx(number, 32, 32, bits.data(), bits.size());
+        ASSERT_FALSE(rvx.empty());
+        fs::create_directories(m_dir / "Image");
+        char name[32];
+        std::snprintf(name, sizeof name, "LabelImage%02d.rvx", number);
+        std::ofstream(m_dir / "Image" / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(rvx.data()), static_cast<std::streamsize>(rvx.size()));
+    }
+};
+
+TEST_F(GlyphorEditor, StartsReadyWithItsToolsAndPanelsLaidOut)
+{
+    StartGlyphor();
+    CLabelEditDlg* dlg = Dlg();
+    EXPECT_TRUE(dlg->IsReady());
+    EXPECT_TRUE(m_boxes->Shown().empty());
+    EXPECT_TRUE(fs::is_directory(m_dir / "Label")) << "the label folder is made at start";
+    EXPECT_TRUE(KeyEventService::IsRunning());
+    // The two columns of buttons, 24 pixels apart, every one with a picture.
+    struct Place { int id, x, y; };
+    for (const Place& p : {Place{2003, 3, 7}, Place{2017, 3, 343}, Place{2022, 33, 7}, Place{2026, 33, 103},
+                           Place{2031, 33, 127}, Place{2032, 33, 151}, Place{2034, 33, 175}, Place{2035, 33, 199}}) {
+        auto* button = dynamic_cast<wxBitmapButton*>(Control(p.id));
+        ASSERT_NE(button, nullptr) << p.id;
+        EXPECT_EQ(button->GetPosition(), wxPoint(p.x, p.y)) << p.id;
+        EXPECT_EQ(button->GetSize(), wxSize(24, 24)) << p.id;
+        EXPECT_TRUE(button->GetBitmapLabel().IsOk()) << p.id;
+        EXPECT_TRUE(button->IsEnabled()) << p.id;
+    }
+    EXPECT_EQ(Control(2033), nullptr) << "the fixed-text tool has no button";
+    // No label yet: the canvas waits for New or Open, and Save does nothing.
+    EXPECT_FALSE(Canvas()->IsShown());
+    Command(ID_FILE_SAVE_PLUGIN);
+    EXPECT_TRUE(m_boxes->Shown().empty());
+    ASSERT_NE(dlg->InfoPanel(), nullptr);
+    EXPECT_EQ(InfoText(IDC_INFO_READOUT_FIRST), "X : 0");
+    EXPECT_EQ(dlg->InfoPanel()->Tabs()->GetPageText(0).utf8_string(), GlyphorText(IDS_INFO_TAB));
+    // The info panel floats at the top right corner of the host's view, left of the scroll
+    // bar by the view's margin beside it, and follows the host's window.
+    CToolPanelDlg* info = dlg->InfoPanel();
+    const wxPoint before = info->GetPosition();
+    const wxRect view = View()->FormWindow()->GetScreenRect();
+    const wxRect bar = Control(IDC_VSCROLL)->GetScreenRect();
+    EXPECT_EQ(before.y, view.GetTop() + 2);
+    EXPECT_EQ(info->GetScreenRect().GetRight() + 1, bar.GetLeft() + (view.GetRight() - bar.GetRight()));
+    const wxPoint frameAt = m_frame->GetPosition();
+    m_frame->Move(frameAt + wxPoint(40, 30));
+    EXPECT_TRUE(PumpUntil([&] { return info->GetPosition() == before + wxPoint(40, 30); }, 5000))
+        << info->GetPosition().x << "," << info->GetPosition().y;
+    // Disabled scroll bars until a label needs them.
+    EXPECT_FALSE(Control(IDC_HSCROLL)->IsEnabled());
+    EXPECT_FALSE(Control(IDC_VSCROLL)->IsEnabled());
+}
+
+TEST_F(GlyphorEditor, WithoutAFontFileTheEditorStaysDisabled)
+{
+    fs::remove(m_dir / "Fonts" / "DOD-FNT-00-ENG-01.rom");
+    StartGlyphor();
+    EXPECT_FALSE(Dlg()->IsReady());
+    ASSERT_EQ(m_boxes->Texts(), std::vector<std::string>{GlyphorText(IDS_NOT_READY)});
+    EXPECT_FALSE(Control(2003)->IsEnabled());
+    EXPECT_FALSE(Control(2035)->IsEnabled());
+    EXPECT_EQ(Dlg()->InfoPanel(), nullptr);
+    DialogScript script([](wxDialog*) { return wxID_OK; });
+    Command(ID_FILE_NEW_PLUGIN);
+    EXPECT_EQ(script.Entered(), 0) << "New does nothing";
+    EXPECT_FALSE(Canvas()->IsShown());
+}
+
+TEST_F(GlyphorEditor, NewLabelShowsTheCanvasAtItsSize)
+{
+    StartGlyphor();
+    NewLabel("Fresh", "50", "30");
+    ASSERT_TRUE(Canvas()->IsShown());
+    std::string name;
+    Model().GetLabelProperty("LabelName", &name);
+    EXPECT_EQ(name, "Fresh");
+    EXPECT_EQ(Model().GetLabelProperty("Width"), 50);
+    EXPECT_EQ(Model().GetLabelProperty("Height"), 30);
+    EXPECT_EQ(Model().GetLabelProperty("LabelNumber"), 1);
+    EXPECT_EQ(Dlg()->CurrentFile(), (m_dir / "Label" / "Fresh.lfm").string());
+    EXPECT_FALSE(fs::exists(Dlg()->CurrentFile())) << "New writes nothing";
+    EXPECT_FALSE(Dlg()->IsModified());
+    // 50 x 30 mm is 400 x 240 dots, with the margins 404 x 244 pixels.
+    EXPECT_EQ(Canvas()->Composed().GetWidth(), 404);
+    EXPECT_EQ(Canvas()->Composed().GetHeight(), 244);
+    EXPECT_EQ(Canvas()->GetPosition(), wxPoint(63, 3));
+    EXPECT_EQ(InfoText(IDC_INFO_CAPTION_FIRST), "Fresh");
+}
+
+// The label name must be a file of the folder the label is saved in, and a name that would
+// leave that folder or not fit the label is refused.
+TEST_F(GlyphorEditor, NewLabelNamesAreCheckedWhereTheLabelIsSaved)
+{
+    StartGlyphor("[PATH]\nLABEL=Shop\\Labels\n");
+    const fs::path folder = m_dir / "Shop" / "Labels";
+    ASSERT_TRUE(fs::is_directory(folder)) << "every missing folder of the path is made";
+    std::ofstream(folder / "Taken.lfm") << "kept";
+    struct Case { const char* name; unsigned message; };
+    for (const Case& c : {Case{"Taken", IDS_LABEL_EXISTS}, Case{"a/b", IDS_LABEL_NAME_BAD},
+                          Case{"a\\b", IDS_LABEL_NAME_BAD}, Case{"..", IDS_LABEL_NAME_BAD},
+                          Case{"SixteenCharsLong", IDS_LABEL_NAME_BAD}}) {
+        NewBoxes();
+        int result = -1;
+        DialogScript script([&](wxDialog* dlg) {
+            SetText(dlg, 11028, c.name);
+            result = PressOk(dlg);
+            return wxID_CANCEL;
+        });
+        Command(ID_FILE_NEW_PLUGIN);
+        EXPECT_EQ(result, wxID_CANCEL) << c.name << ": the dialog stays open";
+        EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>{GlyphorText(c.message)}) << c.name;
+        EXPECT_FALSE(Canvas()->IsShown()) << c.name;
+    }
+    EXPECT_EQ(ReadFileBytes(folder / "Taken.lfm"), "kept");
+    // A free name is accepted and the label goes to that folder.
+    NewLabel("Fresh");
+    EXPECT_EQ(Dlg()->CurrentFile(), (folder / "Fresh.lfm").string());
+    NewBoxes();
+    Command(ID_FILE_SAVE_PLUGIN);
+    EXPECT_TRUE(fs::exists(folder / "Fresh.lfm"));
+    EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>{GlyphorText(IDS_SAVED)});
+}
+
+TEST_F(GlyphorEditor, SaveAsTakesANewNameAndAsksBeforeReplacing)
+{
+    StartGlyphor();
+    NewLabel("First");
+    const int box = MakeItem(IDC_TOOL_BOX, 10, 10, 60, 40);
+    ASSERT_NE(box, 0);
+    EXPECT_TRUE(Dlg()->IsModified());
+    const fs::path fresh = m_dir / "Label" / "Copy.lfm";
+    AnswerFileDialogs({fresh.string()});
+    Command(ID_FILE_SAVE_AS_PLUGIN);
+    ASSERT_TRUE(fs::exists(fresh)) << "a name that does not exist yet is taken";
+    EXPECT_EQ(Dlg()->CurrentFile(), fresh.string());
+    EXPECT_FALSE(Dlg()->IsModified());
+    ASSERT_EQ(m_fileRequests.size(), 1u);
+    EXPECT_FALSE(m_fileRequests[0].open);
+    EXPECT_EQ(m_fileRequests[0].filter, "LabelFormat (*.lfm)|*.lfm||");
+
+    // Over an existing file: No keeps it, Yes replaces it.
+    const fs::path other = m_dir / "Label" / "Other.lfm";
+    std::ofstream(other) << "someone else's";
+    NewBoxes();
+    m_boxes->Answer(IDNO);
+    AnswerFileDialogs({other.string()});
+    Command(ID_FILE_SAVE_AS_PLUGIN);
+    EXPECT_EQ(ReadFileBytes(other), "someone else's");
+    ASSERT_EQ(m_boxes->Shown().size(), 1u);
+    EXPECT_NE(m_boxes->Shown()[0].text.find("Other.lfm"), std::string::npos);
+    EXPECT_EQ(Dlg()->CurrentFile(), fresh.string());
+    NewBoxes();
+    m_boxes->Answer(IDYES);
+    AnswerFileDialogs({other.string()});
+    Command(ID_FILE_SAVE_AS_PLUGIN);
+    EXPECT_EQ(ReadFileBytes(other), ReadFileBytes(fresh));
+    EXPECT_EQ(Setting("LABELEDITOR", "LAST_LABEL"), other.string());
+}
+
+TEST_F(GlyphorEditor, DataCheckSaveAnswersWithTheSystemsNumbers)
+{
+    StartGlyphor();
+    auto check = Entry<int (*)()>("DataCheckSave");
+    ASSERT_NE(check, nullptr);
+    EXPECT_EQ(check(), IDYES) << "nothing changed: no question";
+    EXPECT_TRUE(m_boxes->Shown().empty());
+    NewLabel("Ask");
+    MakeItem(IDC_TOOL_BOX, 10, 10, 60, 40);
+    ASSERT_TRUE(Dlg()->IsModified());
+    m_boxes->Answer(IDNO);
+    EXPECT_EQ(check(), IDNO);
+    EXPECT_FALSE(fs::exists(Dlg()->CurrentFile()));
+    m_boxes->Answer(IDCANCEL);
+    EXPECT_EQ(check(), IDCANCEL);
+    // Cancel keeps Glyphor when the host switches editors.
+    m_boxes->Answer(IDCANCEL);
+    Command(ID_TOOL_PLU);
+    EXPECT_EQ(View()->CurrentEditor(), 3);
+    NewBoxes();
+    m_beeps.clear();
+    m_boxes->Answer(IDYES);
+    EXPECT_EQ(check(), IDYES);
+    EXPECT_TRUE(fs::exists(Dlg()->CurrentFile()));
+    EXPECT_FALSE(Dlg()->IsModified());
+    ASSERT_EQ(m_boxes->Shown().size(), 2u);
+    EXPECT_EQ(m_boxes->Shown()[0].type, static_cast<UINT>(MB_YESNOCANCEL | MB_ICONQUESTION));
+    EXPECT_EQ(m_boxes->Shown()[0].caption, GlyphorText(IDS_SAVE_CAPTION));
+    EXPECT_EQ(m_boxes->Shown()[1].text, GlyphorText(IDS_SAVED));
+    ASSERT_EQ(m_beeps.size(), 1u);
+    EXPECT_EQ(m_beeps[0].frequency, 1200u);
+    EXPECT_EQ(m_beeps[0].milliseconds, 10u);
+}
+
+TEST_F(GlyphorEditor, TheLastLabelOpensAtStart)
+{
+    StartGlyphor();
+    NewLabel("Kept");
+    MakeItem(IDC_TOOL_BOX, 20, 20, 120, 70);
+    Command(ID_FILE_SAVE_PLUGIN);
+    const std::string saved = Dlg()->CurrentFile();
+    EXPECT_EQ(Setting("LABELEDITOR", "LAST_LABEL"), saved);
+    const auto records = ItemRecords();
+    Stop();
+    NewBoxes();
+    ASSERT_NE(Start(), nullptr);
+    ASSERT_NE(Dlg(), nullptr);
+    EXPECT_TRUE(m_boxes->Shown().empty());
+    EXPECT_TRUE(Canvas()->IsShown());
+    EXPECT_EQ(Dlg()->CurrentFile(), saved);
+    EXPECT_EQ(ItemRecords(), records);
+    // A last label that is gone is reported with its own caption.
+    Stop();
+    fs::remove(saved);
+    NewBoxes();
+    ASSERT_NE(Start(), nullptr);
+    ASSERT_EQ(m_boxes->Shown().size(), 1u);
+    EXPECT_EQ(m_boxes->Shown()[0].text, GlyphorText(IDS_LAST_LABEL_MISSING));
+    EXPECT_EQ(m_boxes->Shown()[0].caption, GlyphorText(IDS_LAST_LABEL_CAPTION));
+    EXPECT_FALSE(Canvas()->IsShown());
+}
+
+TEST_F(GlyphorEditor, EachToolMakesItsItemAndCancelTakesItBack)
+{
+    StartGlyphor();
+    NewLabel("Tools");
+    struct Case { int button, kind, subKind; };
+    const Case cases[] = {{IDC_TOOL_BARCODE, 1, 0},    {IDC_TOOL_GRAPHIC, 6, 0},    {IDC_TOOL_FIELD_TEXT, 3, 3},
+                          {IDC_TOOL_FIELD_9, 3, 9},    {IDC_TOOL_FIELD_10, 3, 10},  {IDC_TOOL_FIELD_11, 3, 11},
+                          {IDC_TOOL_BOX, 5, 0},        {IDC_TOOL_LINE, 4, 0}};
+    int y = 10;
+    for (const Case& c : cases) {
+        const int id = MakeItem(c.button, 12, y, 92, y + 20);
+        ASSERT_NE(id, 0) << c.button;
+        const CLabelItem* item = Item(id);
+        EXPECT_EQ(item->m_kind, c.kind) << c.button;
+        EXPECT_EQ(item->m_subKind, c.subKind) << c.button;
+        EXPECT_EQ(item->GetPropertyInt("PosX"), 12) << c.button << ": the press point in dots";
+        EXPECT_EQ(item->GetPropertyInt("PosY"), y) << c.button;
+        EXPECT_EQ(Model().Selection(), std::vector<std::uint16_t>{static_cast<std::uint16_t>(id)});
+        y += 30;
+    }
+    EXPECT_EQ(Pos(Model().GetItem(6)->m_itemId, "Width"), 80) << "a box takes the drag's size";
+    EXPECT_EQ(Pos(Model().GetItem(6)->m_itemId, "Height"), 20);
+    EXPECT_TRUE(Dlg()->IsModified());
+
+    // Cancel: the label is as it was, and the select tool is back.
+    const auto before = ItemRecords();
+    for (const Case& c : cases) {
+        EXPECT_EQ(MakeItem(c.button, 300, 10, 350, 30, false), 0) << c.button;
+        EXPECT_EQ(ItemRecords(), before) << c.button;
+    }
+
+    // A press outside the canvas makes nothing and keeps the tool; the next one inside does.
+    DialogScript script([](wxDialog* dlg) { return PressOk(dlg); });
+    Click(IDC_TOOL_BOX);
+    Drag(30, 500, 40, 510);
+    EXPECT_EQ(script.Entered(), 0);
+    EXPECT_EQ(Model().GetToolMode(), TOOL_NEW_BOX);
+    Drag(DotX(300), DotY(10), DotX(340), DotY(30));
+    EXPECT_EQ(script.Entered(), 1);
+    EXPECT_EQ(Model().ItemCount(), 9);
+    EXPECT_EQ(Model().GetToolMode(), TOOL_SELECT);
+    // The working label file follows every change.
+    EXPECT_TRUE(fs::exists(m_dir / "Image" / "label.tmp"));
+}
+
+// The session the editor is for: items made with the mouse, moved and resized by mouse and
+// keys, grouped, ungrouped, restacked and deleted, then saved and opened again.
+TEST_F(GlyphorEditor, AnEditingSessionSavesAndReopensTheSameLabel)
+{
+    WritePicture(1);
+    StartGlyphor();
+    NewLabel("Session", "60", "40");
+    const int box = MakeItem(IDC_TOOL_BOX, 10, 10, 110, 60);
+    const int line = MakeItem(IDC_TOOL_LINE, 10, 120, 210, 124);
+    // Bars as tall as the guard bars: the engine keeps a guard bar within its bar.
+    const int code = MakeItem(IDC_TOOL_BARCODE, 200, 170, 280, 170 + 112);
+    const int picture = MakeItem(IDC_TOOL_GRAPHIC, 100, 230, 110, 240);
+    const int latin = MakeFixedText(130, 20, "Fresh Apples");
+    const int hangul = MakeFixedText(130, 70, "신선한 사과");
+    ASSERT_TRUE(box && line && code && picture && latin && hangul);
+    EXPECT_EQ(Item(hangul)->GetPropertyString("Text"), ToCp949(wxString::FromUTF8("신선한 사과")));
+    EXPECT_GT(Item(code)->m_drawnWidth, 0);
+    EXPECT_EQ(Item(picture)->m_drawnWidth, 32) << "the picture of the library, not the default";
+    EXPECT_EQ(Item(box)->GetPropertyInt("Width"), 100);
+
+    // Moved by the mouse: a click selects, a drag from inside moves.
+    SelectAt(50, 30);
+    ASSERT_EQ(Model().Selection(), std::vector<std::uint16_t>{static_cast<std::uint16_t>(box)});
+    Drag(DotX(50), DotY(30), DotX(70), DotY(40));
+    EXPECT_EQ(Pos(box, "PosX"), 30);
+    EXPECT_EQ(Pos(box, "PosY"), 20);
+    // Resized by its bottom-right handle (just outside the corner).
+    Drag(DotX(132), DotY(72), DotX(142), DotY(77));
+    EXPECT_EQ(Pos(box, "Width"), 110);
+    EXPECT_EQ(Pos(box, "Height"), 55);
+    // The arrow keys nudge one dot; a repeat does too.
+    Key(WXK_RIGHT);
+    Key(WXK_DOWN, true);
+    EXPECT_EQ(Pos(box, "PosX"), 31);
+    EXPECT_EQ(Pos(box, "PosY"), 21);
+
+    // A band selects what lies wholly inside it; the box and the Latin text are grouped.
+    Drag(DotX(5), DotY(5), DotX(335), DotY(115));
+    EXPECT_GE(Model().Selection().size(), 2u);
+    Drag(DotX(5), DotY(15), DotX(340), DotY(80));  // the box and the Latin text only
+    ASSERT_EQ(Model().Selection().size(), 2u);
+    Click(2005);
+    ASSERT_EQ(Model().Groups().size(), 1u);
+    EXPECT_NE(Item(box)->m_groupId, 0);
+    EXPECT_EQ(Item(box)->m_groupId, Item(latin)->m_groupId);
+    // Clicked again, the group is selected as one and moves as one.
+    SelectAt(400, 300);
+    EXPECT_TRUE(Model().Selection().empty());
+    SelectAt(60, 40);
+    ASSERT_EQ(Model().Selection(), std::vector<std::uint16_t>{static_cast<std::uint16_t>(Item(box)->m_groupId)});
+    Drag(DotX(60), DotY(40), DotX(62), DotY(40));
+    EXPECT_EQ(Pos(box, "PosX"), 33);
+    EXPECT_EQ(Pos(latin, "PosX"), 132);
+    Click(2006);
+    EXPECT_TRUE(Model().Groups().empty());
+    EXPECT_EQ(Item(box)->m_groupId, 0);
+
+    // Z-order: the box to the front, then to the back.
+    SelectAt(60, 40);
+    Click(2004);
+    EXPECT_EQ(Model().ZOrder().back(), box);
+    Click(2003);
+    EXPECT_EQ(Model().ZOrder().front(), box);
+
+    // Deleted by the Delete key and by the delete button (the last items made, so that the
+    // reopened label numbers its items as this one does).
+    const int spare = MakeItem(IDC_TOOL_BOX, 10, 200, 60, 230);
+    ASSERT_EQ(Model().Selection(), std::vector<std::uint16_t>{static_cast<std::uint16_t>(spare)});
+    Key(WXK_DELETE);
+    EXPECT_EQ(Item(spare), nullptr);
+    const int spare2 = MakeItem(IDC_TOOL_LINE, 10, 200, 60, 230);
+    SelectAt(400, 300);
+    SelectAt(30, 200);
+    ASSERT_EQ(Model().Selection(), std::vector<std::uint16_t>{static_cast<std::uint16_t>(spare2)});
+    Click(IDC_TOOL_DELETE);
+    EXPECT_EQ(Item(spare2), nullptr);
+    ASSERT_EQ(Model().ItemCount(), 6);
+    EXPECT_NE(Item(line), nullptr);
+
+    // Laid out and painted before the pictures are taken.
+    PumpUntil([this] { return Canvas()->PaintCount() > 0 && !Canvas()->GetUpdateRegion().IsEmpty() == false; }, 2000);
+    PumpEvents(100);
+    EXPECT_FALSE(SaveScreenshot(m_frame, "glyphor_editor").empty());
+    EXPECT_FALSE(SaveScreenshot(Canvas(), "glyphor_canvas").empty());
+
+    Command(ID_FILE_SAVE_PLUGIN);
+    const std::string saved = Dlg()->CurrentFile();
+    ASSERT_TRUE(fs::exists(saved));
+    EXPECT_FALSE(Dlg()->IsModified());
+    const std::string bytes = ReadFileBytes(saved);
+    const auto records = ItemRecords();
+
+    // Another label, then the saved one opened again: the same items, and saved again
+    // elsewhere, the same bytes.
+    NewLabel("Other");
+    EXPECT_EQ(Model().ItemCount(), 0);
+    AnswerFileDialogs({saved});
+    Command(ID_FILE_OPEN_PLUGIN);
+    ASSERT_EQ(Model().ItemCount(), 6);
+    EXPECT_TRUE(ItemRecords() == records);
+    const fs::path again = m_dir / "Label" / "Again.lfm";
+    AnswerFileDialogs({again.string()});
+    Command(ID_FILE_SAVE_AS_PLUGIN);
+    EXPECT_TRUE(ReadFileBytes(again) == bytes) << "the file saved again differs";
+    PumpEvents(100);
+    EXPECT_FALSE(SaveScreenshot(m_frame, "glyphor_editor_reopened").empty());
+}
+
+TEST_F(GlyphorEditor, TheCanvasShowsItemsHandlesAndDragOutlines)
+{
+    StartGlyphor();
+    NewLabel("Look", "40", "30");
+    const int box = MakeItem(IDC_TOOL_BOX, 20, 20, 60, 50);
+    ASSERT_NE(box, 0);
+    const wxImage image = Canvas()->Composed().ConvertToImage();
+    auto at = [&](int x, int y) { return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)); };
+    EXPECT_EQ(at(20 + 18, 20 + 2), *wxBLACK) << "the box's corner dot";
+    EXPECT_EQ(at(30 + 18, 30 + 2), *wxWHITE) << "inside the box";
+    EXPECT_EQ(at(5, 100), wxColour(230, 250, 250)) << "the margin strip";
+    EXPECT_EQ(at(0, 0), wxColour(100, 100, 100)) << "the frame";
+    // The bottom-right handle: a black square outline just outside the corner.
+    EXPECT_EQ(at(60 + 18, 50 + 2), *wxBLACK);
+    EXPECT_EQ(at(62 + 18, 52 + 2), *wxWHITE);
+
+    // While the mouse drags, outlines follow it; the release paints them away.
+    Mouse(wxEVT_LEFT_DOWN, DotX(30), DotY(30));
+    EXPECT_EQ(Model().GetToolMode(), HIT_MOVE);
+    Mouse(wxEVT_MOTION, DotX(40), DotY(35));
+    ASSERT_EQ(Canvas()->Outlines().size(), 1u);
+    EXPECT_EQ(Canvas()->Outlines()[0], (CanvasRect{20 + 18 + 10, 20 + 2 + 5, 60 + 18 + 10, 50 + 2 + 5}));
+    EXPECT_EQ(InfoText(IDC_INFO_READOUT_FIRST + 2), "W : 10");
+    Mouse(wxEVT_LEFT_UP, DotX(40), DotY(35));
+    EXPECT_TRUE(Canvas()->Outlines().empty());
+    // A band from empty canvas.
+    Mouse(wxEVT_LEFT_DOWN, DotX(100), DotY(100));
+    EXPECT_EQ(Model().GetToolMode(), HIT_NONE);
+    Mouse(wxEVT_MOTION, DotX(120), DotY(110));
+    EXPECT_EQ(Canvas()->RubberBand(), (CanvasRect{100 + 18, 100 + 2, 120 + 18, 110 + 2}));
+    Mouse(wxEVT_LEFT_UP, DotX(120), DotY(110));
+    EXPECT_TRUE(Model().Selection().empty());
+    // Without a button the readout shows the pointer's dot.
+    Mouse(wxEVT_MOTION, DotX(77), DotY(33));
+    EXPECT_EQ(InfoText(IDC_INFO_READOUT_FIRST), "X : 77");
+    EXPECT_EQ(InfoText(IDC_INFO_READOUT_FIRST + 1), "Y : 33");
+}
+
+TEST_F(GlyphorEditor, DoubleClicksEditAnItemOrTheLabel)
+{
+    StartGlyphor();
+    NewLabel("Props");
+    const int box = MakeItem(IDC_TOOL_BOX, 20, 20, 60, 50);
+    Command(ID_FILE_SAVE_PLUGIN);
+    ASSERT_FALSE(Dlg()->IsModified());
+    // On an item: its dialog, not as a new item.
+    std::string title;
+    DialogScript boxScript([&](wxDialog* dlg) {
+        title = dlg->GetTitle().utf8_string();
+        SetText(dlg, IDC_POSX, "25");
+        return PressOk(dlg);
+    });
+    Mouse(wxEVT_LEFT_DCLICK, DotX(30), DotY(30));
+    EXPECT_EQ(boxScript.Entered(), 1);
+    EXPECT_EQ(Pos(box, "PosX"), 25);
+    EXPECT_TRUE(Dlg()->IsModified());
+
+    // On empty canvas: the label's own properties. A number the user leaves alone stays.
+    ASSERT_EQ(Model().SetLabelPropertyInt("LabelNumber", 113), 1);
+    Model().Deselect(1, 0, -1);
+    std::string shownNumber;
+    DialogScript labelScript([&](wxDialog* dlg) {
+        shownNumber = dynamic_cast<wxTextCtrl*>(dlg->FindWindow(11029))->GetValue().utf8_string();
+        SetText(dlg, 11028, "Renamed");
+        return PressOk(dlg);
+    });
+    Mouse(wxEVT_LEFT_DCLICK, DotX(300), DotY(200));
+    EXPECT_EQ(labelScript.Entered(), 1);
+    EXPECT_EQ(shownNumber, "113");
+    EXPECT_EQ(Model().GetLabelProperty("LabelNumber"), 113);
+    std::string name;
+    Model().GetLabelProperty("LabelName", &name);
+    EXPECT_EQ(name, "Renamed");
+}
+
+TEST_F(GlyphorEditor, MakingTheLabelSmallerAsksFirst)
+{
+    StartGlyphor();
+    NewLabel("Shrink", "60", "40");
+    m_boxes->Answer(IDNO);
+    DialogScript script([](wxDialog* dlg) {
+        SetText(dlg, 11028, "Smaller");
+        SetText(dlg, 11030, "40");
+        return PressOk(dlg);
+    });
+    Mouse(wxEVT_LEFT_DCLICK, DotX(300), DotY(200));
+    ASSERT_EQ(m_boxes->Texts(), std::vector<std::string>{GlyphorText(IDS_ASK_SHRINK)});
+    EXPECT_EQ(Model().GetLabelProperty("Width"), 60) << "No keeps the size";
+    std::string name;
+    Model().GetLabelProperty("LabelName", &name);
+    EXPECT_EQ(name, "Smaller") << "but the name is taken";
+    m_boxes->Answer(IDYES);
+    Mouse(wxEVT_LEFT_DCLICK, DotX(100), DotY(100));
+    EXPECT_EQ(Model().GetLabelProperty("Width"), 40);
+    EXPECT_EQ(Canvas()->Composed().GetWidth(), 40 * 8 + 4);
+    EXPECT_TRUE(Dlg()->IsModified());
+}
+
+TEST_F(GlyphorEditor, ScrollBarsStopAtTheirEnds)
+{
+    StartGlyphor();
+    m_frame->SetClientSize(400, 300);
+    PumpEvents(50);
+    NewLabel("Wide", "60", "40");
+    auto* bar = dynamic_cast<wxScrollBar*>(Control(IDC_HSCROLL));
+    ASSERT_TRUE(bar->IsEnabled()) << "the label is wider than the view";
+    const int view = Dlg()->GetClientSize().x - 63 - 20;
+    const int range = bar->GetRange() - bar->GetThumbSize();
+    EXPECT_EQ(range, 484 - view);
+    EXPECT_EQ(Canvas()->GetSize().x, view);
+    auto scroll = [&](wxEventType type, int position = 0) {
+        wxScrollEvent event(type, bar->GetId(), position, wxHORIZONTAL);
+        event.SetEventObject(bar);
+        bar->GetEventHandler()->ProcessEvent(event);
+    };
+    for (int i = 0; i < 100; ++i)
+        scroll(wxEVT_SCROLL_PAGEDOWN);
+    EXPECT_EQ(Model().ScrollX(), range);
+    scroll(wxEVT_SCROLL_LINEUP);
+    EXPECT_EQ(Model().ScrollX(), range - 10);
+    for (int i = 0; i < 100; ++i)
+        scroll(wxEVT_SCROLL_PAGEUP);
+    EXPECT_EQ(Model().ScrollX(), 0);
+    scroll(wxEVT_SCROLL_THUMBRELEASE, 37);
+    EXPECT_EQ(Model().ScrollX(), 37);
+    EXPECT_EQ(bar->GetThumbPosition(), 37);
+}
+
+TEST_F(GlyphorEditor, TheScaleListPanelKeepsToTheHostsList)
+{
+    StartGlyphor();
+    CLabelListDlg* panel = Dlg()->ScaleListPanel();
+    ASSERT_NE(panel, nullptr);
+    wxListCtrl* list = panel->List();
+    ASSERT_EQ(list->GetItemCount(), 3);
+    EXPECT_EQ(list->GetItemText(1, 1), "10.0.0.2");
+    EXPECT_EQ(list->GetItemText(1, 2), "--") << "a counter takes no transfers";
+    EXPECT_TRUE(list->IsItemChecked(0));
+    EXPECT_FALSE(list->IsItemChecked(1));
+    std::uint32_t addresses[200] = {};
+    auto getIp = Entry<int (*)(std::uint32_t*)>("GetLocalIP");
+    ASSERT_EQ(getIp(addresses), 2);
+    EXPECT_EQ(addresses[0], 0x0100007Fu);
+
+    // A list longer than the table: 100 rows; statuses past them, or past the host's list,
+    // touch nothing.
+    auto setList = Entry<PFN_SetNetList>("SetNetList");
+    auto setStatus = Entry<PFN_SetNetStatus>("SetNetStatus");
+    ASSERT_TRUE(setList && setStatus);
+    ScaleEntry e{};
+    for (int i = 0; i < 150; ++i) {
+        std::snprintf(e.addressText, sizeof e.addressText, "10.1.%d.%d", i / 250, i % 250);
+        setList(2, 150, i, e);
+    }
+    panel = Dlg()->ScaleListPanel();
+    ASSERT_EQ(panel->List()->GetItemCount(), 100);
+    for (int index : {-1, 100, 149, 150, 199, 254, 1000})
+        setStatus(index, e, SCALE_CONNECTED);
+    setStatus(255, e, SCALE_CONNECTED);
+    setStatus(5, e, SCALE_COMMAND_SENT);
+    wxListItem item;
+    item.SetId(5);
+    item.SetColumn(2);
+    item.SetMask(wxLIST_MASK_IMAGE);
+    ASSERT_TRUE(panel->List()->GetItem(item));
+    EXPECT_EQ(item.GetImage(), SCALE_COMMAND_SENT);
+    // A shorter list after it: statuses bounded by the new count.
+    for (int i = 0; i < 2; ++i)
+        setList(2, 2, i, e);
+    ASSERT_EQ(Dlg()->ScaleListPanel()->List()->GetItemCount(), 2);
+    setStatus(50, e, SCALE_CONNECTED);
+    EXPECT_EQ(Dlg()->ScaleListPanel()->List()->GetItemCount(), 2);
+}
+
+TEST_F(GlyphorEditor, UploadSaysThereIsNone)
+{
+    StartGlyphor();
+    Entry<PFN_Void>("Upload")();
+    EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>{GlyphorText(IDS_NO_UPLOAD)});
+    for (const char* absent : {"Delete", "CodeWrite", "PLUImport", "PLUExport", "LocalParameter"})
+        EXPECT_EQ(Entry<void*>(absent), nullptr) << absent;
+}
+
+}  // namespace

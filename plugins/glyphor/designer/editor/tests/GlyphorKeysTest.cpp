@@ -1,0 +1,144 @@
+// The editor's keys as the keyboard service delivers them: only for the host's window,
+// key-down for every key, repeats for the arrows only, and a refused nudge beeps.
+#include "GlyphorTestSupport.h"
+
+#include <wx/frame.h>
+#include <wx/textctrl.h>
+
+#include "glyphor/dialogs/GlyphorStrings.h"
+#include "platform/keyevents.h"
+
+namespace {
+
+class GlyphorKeys : public GlyphorFixture {};
+
+TEST_F(GlyphorKeys, TheKeyLayerActsOnlyWhereAndWhenItShould)
+{
+    StartGlyphor();
+    // A second top-level window with a title of its own.
+    auto* other = new wxFrame(nullptr, wxID_ANY, "Other");
+    auto* otherEdit = new wxTextCtrl(other, wxID_ANY);
+    other->Show();
+
+    struct Case {
+        const char* what;
+        int code;
+        bool repeat;
+        wxEventType type;
+        bool otherWindow;
+        bool select;     // the box selected first
+        int startX;      // the box's PosX before the key
+        int dx, dy;      // how the box moves
+        int count;       // items left
+        bool modified;
+        bool beep;
+    };
+    const Case cases[] = {
+        {"right arrow", WXK_RIGHT, false, wxEVT_KEY_DOWN, false, true, 20, 1, 0, 2, true, false},
+        {"up arrow", WXK_UP, false, wxEVT_KEY_DOWN, false, true, 20, 0, -1, 2, true, false},
+        {"repeated left arrow", WXK_LEFT, true, wxEVT_KEY_DOWN, false, true, 20, -1, 0, 2, false, false},
+        {"arrow let go", WXK_RIGHT, false, wxEVT_KEY_UP, false, true, 20, 0, 0, 2, false, false},
+        {"another window's arrow", WXK_RIGHT, false, wxEVT_KEY_DOWN, true, true, 20, 0, 0, 2, false, false},
+        {"another window's delete", WXK_DELETE, false, wxEVT_KEY_DOWN, true, true, 20, 0, 0, 2, false, false},
+        {"repeated delete", WXK_DELETE, true, wxEVT_KEY_DOWN, false, true, 20, 0, 0, 2, false, false},
+        {"arrow with nothing selected", WXK_RIGHT, false, wxEVT_KEY_DOWN, false, false, 20, 0, 0, 2, true, false},
+        {"delete with nothing selected", WXK_DELETE, false, wxEVT_KEY_DOWN, false, false, 20, 0, 0, 2, false, false},
+        {"nudge past the label's edge", WXK_LEFT, false, wxEVT_KEY_DOWN, false, true, 0, 0, 0, 2, true, true},
+        {"repeat past the label's edge", WXK_UP, true, wxEVT_KEY_DOWN, false, true, 0, 0, 0, 2, false, true},
+        {"a letter", 'A', false, wxEVT_KEY_DOWN, false, true, 20, 0, 0, 2, false, false},
+        {"delete", WXK_DELETE, false, wxEVT_KEY_DOWN, false, true, 20, 0, 0, 1, true, false},
+        {"keypad delete", WXK_NUMPAD_DELETE, false, wxEVT_KEY_DOWN, false, true, 20, 0, 0, 1, true, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        NewLabel("Keys" + std::to_string(++n));
+        CLabelCanvasModel& model = Model();
+        const int box = model.AddItem(5);
+        CLabelItem* item = model.FindItem(box);
+        item->SetPropertyInt("PosX", c.startX);
+        item->SetPropertyInt("PosY", c.startX);
+        item->SetPropertyInt("Width", 40);
+        item->SetPropertyInt("Height", 20);
+        model.DrawItem(box, -1, 0);
+        model.AddItem(5);  // a second item, never selected
+        model.Deselect(1, 0, -1);
+        if (c.select)
+            ClickAt(DotX(c.startX + 5), DotY(c.startX + 5));
+        Command(ID_FILE_SAVE_PLUGIN);  // not modified from here on
+        NewBoxes();
+        ASSERT_FALSE(Dlg()->IsModified()) << c.what;
+        m_beeps.clear();
+
+        Key(c.code, c.repeat, c.otherWindow ? otherEdit : nullptr, c.type);
+
+        EXPECT_EQ(model.ItemCount(), c.count) << c.what;
+        if (const CLabelItem* still = model.FindItem(box)) {
+            EXPECT_EQ(still->GetPropertyInt("PosX"), c.startX + c.dx) << c.what;
+            EXPECT_EQ(still->GetPropertyInt("PosY"), c.startX + c.dy) << c.what;
+        }
+        EXPECT_EQ(Dlg()->IsModified(), c.modified) << c.what;
+        ASSERT_EQ(m_beeps.size(), c.beep ? 1u : 0u) << c.what;
+        if (c.beep) {
+            EXPECT_EQ(m_beeps[0].frequency, 1200u) << c.what;
+            EXPECT_EQ(m_beeps[0].milliseconds, 100u) << c.what;
+        }
+    }
+    other->Destroy();
+}
+
+TEST_F(GlyphorKeys, TabCyclesAndEnterOpensTheSelection)
+{
+    StartGlyphor();
+    NewLabel("Cycle");
+    CLabelCanvasModel& model = Model();
+    const int first = model.AddItem(5);
+    const int second = model.AddItem(5);
+    model.Deselect(1, 0, -1);
+    Key(WXK_TAB);
+    EXPECT_EQ(model.Selection(), std::vector<std::uint16_t>{static_cast<std::uint16_t>(first)});
+    Key(WXK_TAB);
+    EXPECT_EQ(model.Selection(), std::vector<std::uint16_t>{static_cast<std::uint16_t>(second)});
+    EXPECT_EQ(model.GetToolMode(), TOOL_SELECT);
+    // Enter on one item opens its dialog; on a group, the label's own properties.
+    std::vector<std::string> opened;
+    DialogScript script([&](wxDialog* dlg) {
+        opened.push_back(dlg->FindWindow(11028) != nullptr ? "label" : "item");
+        return wxID_CANCEL;
+    });
+    Key(WXK_RETURN);
+    Key(WXK_TAB);
+    Key(WXK_TAB);
+    model.SelectInRect(0, 0, 600, 600);  // both: a group needs two
+    ASSERT_EQ(model.GroupSelection(0), 1);
+    model.Deselect(1, 0, -1);
+    model.SelectInRect(0, 0, 600, 600);
+    ASSERT_EQ(model.Selection().size(), 1u);
+    Key(WXK_RETURN);
+    EXPECT_EQ(opened, (std::vector<std::string>{"item", "label"}));
+    EXPECT_FALSE(Dlg()->IsModified());
+}
+
+TEST_F(GlyphorKeys, AKeyServiceThatRefusesIsReportedAndTheEditorRunsOn)
+{
+    // Another window holds the service: the editor's registration is refused.
+    HWND__ holder{nullptr, nullptr, nullptr};
+    ASSERT_EQ(KeyEventService::Start(), KeyEventService::ERROR_NONE);
+    KeyEventService::Registration record;
+    record.message = 0x8064;
+    record.window = &holder;
+    ASSERT_EQ(KeyEventService::Register(record), KeyEventService::ERROR_NONE);
+    StartGlyphor();
+    char text[256] = {};
+    KeyEventService::ErrorText(KeyEventService::ERROR_ALREADY_REGISTERED, text, 255);
+    ASSERT_EQ(m_boxes->Shown().size(), 1u);
+    EXPECT_EQ(m_boxes->Shown()[0].text, text);
+    EXPECT_EQ(m_boxes->Shown()[0].caption, GlyphorText(IDS_KEY_SERVICE_CAPTION));
+    EXPECT_EQ(m_boxes->Shown()[0].type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
+    EXPECT_TRUE(Dlg()->IsReady());
+    // Its exit leaves the other window's registration alone.
+    Command(ID_TOOL_PLU);
+    EXPECT_TRUE(KeyEventService::IsRunning());
+    KeyEventService::Stop();
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+#include "GlyphorTestSupport.h"
+
+#include <fstream>
+#include <iterator>
+
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+int PressOk(wxDialog* dialog)
+{
+    dialog->SetReturnCode(0);
+    PressButton(dialog->FindWindow(wxID_OK));
+    return dialog->GetReturnCode() == wxID_OK ? wxID_OK : wxID_CANCEL;
+}
+
+void SetText(wxWindow* parent, int id, const std::string& utf8)
+{
+    auto* edit = dynamic_cast<wxTextCtrl*>(parent->FindWindow(id));
+    ASSERT_NE(edit, nullptr) << id;
+    edit->ChangeValue(wxString::FromUTF8(utf8));
+}
+
+std::string ReadFileBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void GlyphorFixture::SetUp()
+{
+    HostFixture::SetUp();
+    const fs::path built = fs::path(PROGRAM_DIR_BUILD);
+    for (const char* name : {"Glyphor.so", "Itemora.so"}) {
+        ASSERT_TRUE(fs::exists(built / name)) << name;
+        fs::create_symlink(built / name, m_dir / name);
+    }
+    const fs::path rom = built / "Fonts" / "DOD-FNT-00-ENG-01.rom";
+    ASSERT_TRUE(fs::exists(rom)) << rom;
+    fs::create_directories(m_dir / "Fonts");
+    fs::create_symlink(rom, m_dir / "Fonts" / "DOD-FNT-00-ENG-01.rom");
+    SetBeepHook([this](const BeepCall& call) { m_beeps.push_back(call); });
+    SetFileDialogHook([this](const FileDialogRequest& request, std::string& path) {
+        m_fileRequests.push_back(request);
+        if (m_fileAnswers.empty())
+            return false;
+        path = m_fileAnswers.front();
+        m_fileAnswers.erase(m_fileAnswers.begin());
+        return !path.empty();
+    });
+}
+
+void GlyphorFixture::TearDown()
+{
+    HostFixture::TearDown();
+    SetBeepHook(nullptr);
+    SetFileDialogHook(nullptr);
+}
+
+void GlyphorFixture::StartGlyphor(const std::string& extraSettings)
+{
+    WriteSettings("[STARTUP]\nLASTID=3\n[COMMUNICATION]\nNetwork Type=1\n" + extraSettings);
+    WriteScaleList("[IPLIST]\nIP000=127.0.0.1:15001,Scale.One\nIP001=10.0.0.2:15002,Counter.Two\n"
+                   "IP002=10.0.0.3:15003,Scale.Three\n");
+    ASSERT_NE(Start(), nullptr);
+    ASSERT_EQ(View()->CurrentEditor(), 3);
+    ASSERT_NE(Dlg(), nullptr);
+}
+
+CLabelEditDlg* GlyphorFixture::Dlg() const
+{
+    wxWindow* form = View() != nullptr ? View()->FormWindow() : nullptr;
+    return form != nullptr ? static_cast<CLabelEditDlg*>(form->FindWindow(IDD_LABEL_EDIT)) : nullptr;
+}
+
+wxWindow* GlyphorFixture::Control(int id) const
+{
+    wxWindow* dlg = Dlg();
+    return dlg != nullptr ? dlg->FindWindow(id) : nullptr;
+}
+
+void GlyphorFixture::Click(int id) { PressButton(Control(id)); }
+
+void GlyphorFixture::NewLabel(const std::string& name, const std::string& width, const std::string& height)
+{
+    DialogScript script([&](wxDialog* dlg) {
+        SetText(dlg, 11028, name);
+        SetText(dlg, 11030, width);
+        SetText(dlg, 11031, height);
+        return PressOk(dlg);
+    });
+    Command(ID_FILE_NEW_PLUGIN);
+    ASSERT_EQ(script.Entered(), 1);
+}
+
+void GlyphorFixture::Mouse(wxEventType type, int x, int y)
+{
+    CLabelCanvas* canvas = Canvas();
+    const wxPoint at(x, y);
+    wxWindow* target = canvas->IsShown() && canvas->GetRect().Contains(at) ? static_cast<wxWindow*>(canvas)
+                                                                           : static_cast<wxWindow*>(Dlg());
+    wxMouseEvent event(type);
+    const wxPoint local = target == canvas ? at - canvas->GetPosition() : at;
+    event.m_x = local.x;
+    event.m_y = local.y;
+    event.m_leftDown = type == wxEVT_LEFT_DOWN || (type == wxEVT_MOTION && Dlg()->Dragging());
+    event.SetEventObject(target);
+    target->GetEventHandler()->ProcessEvent(event);
+}
+
+void GlyphorFixture::Drag(int x0, int y0, int x1, int y1)
+{
+    Mouse(wxEVT_LEFT_DOWN, x0, y0);
+    Mouse(wxEVT_MOTION, (x0 + x1) / 2, (y0 + y1) / 2);
+    Mouse(wxEVT_MOTION, x1, y1);
+    Mouse(wxEVT_LEFT_UP, x1, y1);
+}
+
+void GlyphorFixture::Key(int code, bool repeat, wxWindow* focus, wxEventType type)
+{
+    wxWindow* target = focus != nullptr ? focus : Control(IDC_TOOL_SELECT);
+    wxKeyEvent key(type);
+    key.m_keyCode = code;
+    key.m_isRepeat = repeat;
+    key.SetEventObject(target);
+    target->GetEventHandler()->ProcessEvent(key);
+}
+
+std::string GlyphorFixture::InfoText(int id) const
+{
+    CToolPanelDlg* panel = Dlg()->InfoPanel();
+    auto* text = panel != nullptr ? dynamic_cast<wxStaticText*>(panel->FindWindow(id)) : nullptr;
+    return text != nullptr ? text->GetLabel().utf8_string() : "<none>";
+}

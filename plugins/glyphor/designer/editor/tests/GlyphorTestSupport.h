@@ -1,0 +1,73 @@
+// Glyphor loaded into the real host in-process: the fixture installs the built library (and
+// the printer font file it needs) in the host's program directory and reaches the editor
+// through its windows, the mouse, the keys and its entry points.
+#pragma once
+
+#include <dlfcn.h>
+
+#include <string>
+#include <vector>
+
+#include "GlyphorIds.h"
+#include "HostFixture.h"
+#include "LabelEditDlg.h"
+#include "Resources.h"
+
+class GlyphorFixture : public HostFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts the host with Glyphor as the last editor and these extra settings lines.
+    void StartGlyphor(const std::string& extraSettings = "");
+
+    CLabelEditDlg* Dlg() const;
+    CLabelCanvasModel& Model() const { return Dlg()->Model(); }
+    CLabelCanvas* Canvas() const { return Dlg()->Canvas(); }
+    wxWindow* Control(int id) const;
+    void Click(int id);
+
+    // A new label through File, New, with the name dialog answered.
+    void NewLabel(const std::string& name = "Test", const std::string& width = "60", const std::string& height = "40");
+
+    // The mouse at dialog coordinates: over the canvas the canvas gets the event.
+    void Mouse(wxEventType type, int x, int y);
+    void Drag(int x0, int y0, int x1, int y1);
+    void ClickAt(int x, int y) { Drag(x, y, x, y); }
+    // A label dot in dialog coordinates (no scrolling).
+    static int DotX(int x) { return x + 81; }
+    static int DotY(int y) { return y + 5; }
+    // A key going down (or repeating) with the focus in a window of `top`.
+    void Key(int code, bool repeat = false, wxWindow* focus = nullptr, wxEventType type = wxEVT_KEY_DOWN);
+
+    std::string InfoText(int id) const;
+    // Answers the next file dialogs with these paths ("" cancels).
+    void AnswerFileDialogs(std::vector<std::string> paths) { m_fileAnswers = std::move(paths); }
+    void NewBoxes()
+    {
+        m_boxes.reset();
+        m_boxes = std::make_unique<MessageBoxRecorder>();
+    }
+
+    // An entry point of the Glyphor that the host loaded.
+    template <class F>
+    F Entry(const char* name) const
+    {
+        const std::string path = (m_dir / "Glyphor.so").string();
+        void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+        void* f = handle != nullptr ? dlsym(handle, name) : nullptr;
+        if (handle != nullptr)
+            dlclose(handle);
+        return reinterpret_cast<F>(f);
+    }
+
+    std::vector<FileDialogRequest> m_fileRequests;
+    std::vector<std::string> m_fileAnswers;
+    std::vector<BeepCall> m_beeps;
+};
+
+// Presses a dialog's OK button (its own handler checks and keeps the values) and gives the
+// result the modal run would have.
+int PressOk(wxDialog* dialog);
+void SetText(wxWindow* parent, int id, const std::string& utf8);
+std::string ReadFileBytes(const fs::path& path);
