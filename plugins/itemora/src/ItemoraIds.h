@@ -77,5 +77,3 @@ inline constexpr int kUploadRequests = 2000;
 
 // The most PLUs the editor numbers.
 inline constexpr int kMaxPlu = 2000;
-// Images of the scale list's state column, one per ScaleState value.
-inline constexpr int kStateIconCount = 12;

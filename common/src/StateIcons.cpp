@@ -1,11 +1,10 @@
-#include "StateIcons.h"
+#include "common/StateIcons.h"
 
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
 #include <wx/graphics.h>
 #include <wx/imaglist.h>
 
-#include "ItemoraIds.h"
 #include "common/PluginApi.h"
 
 namespace {

@@ -1,7 +1,0 @@
-// The scale list's state images, drawn here rather than loaded from a bitmap resource.
-#pragma once
-
-class wxImageList;
-
-// kStateIconCount images of 24 x 16, image n for ScaleState n; magenta is transparent.
-wxImageList* CreateStateIcons();
