@@ -20,7 +20,7 @@
 #include "PluRecordDlg.h"
 #include "PluTransfer.h"
 #include "common/IpHelpers.h"
-#include "common/StateIcons.h"
+#include "common/ScaleListCtrl.h"
 #include "common/hangul/HangulText.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
@@ -142,10 +142,8 @@ void CPluListDlg::CreateControls()
     new wxButton(p, IDC_DELETE_DEPARTMENT, U("부문코드로 삭제"), wxPoint(10, 220), wxSize(150, 28));
     m_departments = new wxComboBox(p, IDC_DEPARTMENTS, wxString(), wxPoint(10, 254), wxSize(150, -1), 0, nullptr,
                                    wxCB_DROPDOWN | wxCB_READONLY | wxCB_SORT);
-    m_scaleList = new wxListCtrl(p, IDC_SCALE_LIST, wxPoint(kScaleListLeft, kScaleListTop),
-                                 wxSize(kScaleListWidth, 100),
-                                 wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_HRULES | wxLC_VRULES | wxBORDER_THEME);
-    m_scaleList->EnableCheckBoxes();
+    m_scaleList = new CScaleListCtrl(p, IDC_SCALE_LIST, wxPoint(kScaleListLeft, kScaleListTop),
+                                     wxSize(kScaleListWidth, 100));
 
     m_pluList = new CPluListCtrl(this, m_rows, m_checked);
     m_pluList->EnableCheckBoxes();
@@ -163,8 +161,6 @@ void CPluListDlg::CreateControls()
     m_pluList->Bind(wxEVT_LIST_ITEM_UNCHECKED, &CPluListDlg::OnPluChecked, this);
     m_pluList->Bind(wxEVT_LIST_COL_CLICK, &CPluListDlg::OnPluColumnClick, this);
     m_pluList->Bind(wxEVT_LIST_ITEM_ACTIVATED, &CPluListDlg::OnPluActivated, this);
-    m_scaleList->Bind(wxEVT_LIST_ITEM_CHECKED, &CPluListDlg::OnScaleChecked, this);
-    m_scaleList->Bind(wxEVT_LIST_COL_CLICK, &CPluListDlg::OnScaleColumnClick, this);
     // Clicks reach the list's inner item window, not the list itself (nor its header).
     for (wxWindow* child : m_pluList->GetChildren())
         if (std::string(typeid(*child).name()).find("wxListMainWindow") != std::string::npos) {
@@ -180,8 +176,6 @@ void CPluListDlg::InitEditor(const char* root)
     m_excel = false;
     g_progressShowing = 0;
     m_pluHeaderToggle = 0;
-
-    m_scaleList->AssignImageList(CreateStateIcons(), wxIMAGE_LIST_SMALL);
 
     LoadSettings();
     BuildFieldTable();
@@ -275,106 +269,30 @@ void CPluListDlg::ShowCount()
 
 int CPluListDlg::CountCheckedScales() const
 {
-    int checked = 0;
-    for (int i = 0; i < m_scaleList->GetItemCount() && checked < 2; ++i)
-        if (m_scaleList->IsItemChecked(i))
-            ++checked;
-    return checked;
+    return m_scaleList->CountChecked();
 }
 
 int CPluListDlg::GetCheckedScaleAddresses(std::uint32_t* out, int capacity) const
 {
-    int count = 0;
-    for (int i = 0; i < m_scaleList->GetItemCount() && count < capacity; ++i)
-        if (m_scaleList->IsItemChecked(i))
-            out[count++] = ParseIpAddress(ToCp949(m_scaleList->GetItemText(i, 1)).c_str());
-    return count;
+    return m_scaleList->CheckedAddresses(out, capacity);
 }
 
 int CPluListDlg::GetCheckedScaleIndices(int* out, int capacity) const
 {
-    int count = 0;
-    for (int i = 0; i < m_scaleList->GetItemCount() && count < capacity; ++i)
-        if (m_scaleList->IsItemChecked(i))
-            out[count++] = i;
-    return count;
+    return m_scaleList->CheckedIndices(out, capacity);
 }
 
 void CPluListDlg::FillScaleList(int mode, int count, const ScaleEntry* entries)
 {
-    // A second list from the host replaces the first rather than adding columns.
-    m_scaleList->ClearAll();
-    m_scaleKinds.clear();
-    m_scaleHeaderToggle = 0;
-    m_scaleList->InsertColumn(0, "A", wxLIST_FORMAT_LEFT, 22);
-    m_scaleList->InsertColumn(1, "ID", wxLIST_FORMAT_CENTRE, 110);
-    m_scaleList->InsertColumn(2, U(ItemoraText(IDS_STATUS).c_str()), wxLIST_FORMAT_CENTRE, 28);
-    if (mode == 1) {
-        const long row = m_scaleList->InsertItem(0, wxString());
-        m_scaleList->SetItem(row, 1, wxString::Format("COM:%d", count > 0 ? entries[0].port : 0));
-        m_scaleKinds.push_back(false);
-        m_scaleList->CheckItem(row, true);
-        m_scaleList->Disable();
-        m_scaleList->Hide();
-        return;
-    }
-    m_scaleList->Enable();
-    m_scaleList->Show();
-    if (mode != 2)
-        return;
-    for (int i = 0; i < count; ++i) {
-        const ScaleEntry& e = entries[i];
-        const bool kind = e.kindFlag != 0;
-        const long row = m_scaleList->InsertItem(i, wxString());
-        m_scaleKinds.push_back(kind);
-        m_scaleList->SetItem(row, 1, FromCp949(std::string(e.addressText, strnlen(e.addressText,
-                                                                                   sizeof e.addressText))));
-        if (kind) {
-            m_scaleList->SetItem(row, 2, "--");
-        } else {
-            m_scaleList->SetItemColumnImage(row, 2, SCALE_CLOSED);
-            m_scaleList->CheckItem(row, true);
-        }
-    }
+    m_scaleList->Fill(mode, count, entries, ItemoraText(IDS_STATUS));
 }
 
 bool CPluListDlg::ShowScaleState(int index, int state)
 {
-    if (index < 0 || index >= m_scaleList->GetItemCount())
-        return false;
-    // The host reports a scale after every reply byte; redrawing the same icon each time
-    // would cost more than the transfer itself.
-    const int image = state >= 0 && state < kStateIconCount ? state : -1;
-    wxListItem item;
-    item.SetId(index);
-    item.SetColumn(2);
-    item.SetMask(wxLIST_MASK_IMAGE);
-    if (m_scaleList->GetItem(item) && item.GetImage() == image)
-        return false;
-    m_scaleList->SetItemColumnImage(index, 2, image);
-    return true;
+    return m_scaleList->ShowState(index, state);
 }
 
 void CPluListDlg::RedrawScaleList() { m_scaleList->Refresh(); }
-
-void CPluListDlg::OnScaleChecked(wxListEvent& event)
-{
-    const long row = event.GetIndex();
-    if (row >= 0 && static_cast<std::size_t>(row) < m_scaleKinds.size() && m_scaleKinds[row])
-        m_scaleList->CheckItem(row, false);
-    else
-        event.Skip();
-}
-
-void CPluListDlg::OnScaleColumnClick(wxListEvent& event)
-{
-    if (event.GetColumn() != 0)
-        return;
-    m_scaleHeaderToggle = m_scaleHeaderToggle == 0 ? 1 : 0;
-    for (int i = 0; i < m_scaleList->GetItemCount(); ++i)
-        if (static_cast<std::size_t>(i) >= m_scaleKinds.size() || !m_scaleKinds[i])
-            m_scaleList->CheckItem(i, m_scaleHeaderToggle == 1);
-}
 
 void CPluListDlg::OnPluChecked(wxListEvent& event)
 {

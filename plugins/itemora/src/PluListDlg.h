@@ -26,6 +26,7 @@ class wxStaticText;
 class wxTextCtrl;
 
 class CPluListCtrl;
+class CScaleListCtrl;
 class CPluListDlg;
 // Called as the dialog goes, whoever destroys it (CodeExit, or the host's view closing).
 void OnEditorDestroyed(CPluListDlg* dlg);
@@ -121,8 +122,6 @@ private:
     void OnPluActivated(wxListEvent& event);
     void OnPluListClick(wxMouseEvent& event);
     void OnPluListDoubleClick(wxMouseEvent& event);
-    void OnScaleChecked(wxListEvent& event);
-    void OnScaleColumnClick(wxListEvent& event);
 
     // Runs the progress dialog until the user (or its watchdog) closes it.
     int RunProgress(const std::string& text, int mode);
@@ -148,7 +147,6 @@ private:
     bool m_excel = false;
     itemora::PluFileHeader m_header{};
     int m_pluHeaderToggle = 0;
-    int m_scaleHeaderToggle = 0;
 
     // The rows as the list shows them, code page 949 bytes; row i is list item i, and
     // m_checked[i] its check mark.
@@ -159,8 +157,6 @@ private:
     // whole list, which costs more than taking the row.
     wxTimer m_appendTimer;
     std::chrono::steady_clock::time_point m_lastAppend;
-    // Kind flag of each scale row: such a scale cannot be checked.
-    std::vector<bool> m_scaleKinds;
 
     // Transfer: one queue of row indices per scale row, and what each scale is doing.
     static constexpr int kScaleSlots = 100;
@@ -191,6 +187,6 @@ private:
     wxTextCtrl* m_rangeFrom = nullptr;
     wxTextCtrl* m_rangeTo = nullptr;
     wxComboBox* m_departments = nullptr;
-    wxListCtrl* m_scaleList = nullptr;
+    CScaleListCtrl* m_scaleList = nullptr;
     CPluListCtrl* m_pluList = nullptr;
 };
