@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <wx/app.h>
 #include <wx/button.h>
+#include <wx/evtloop.h>
 #include <wx/checkbox.h>
 #include <wx/font.h>
 #include <wx/gauge.h>
@@ -161,6 +163,27 @@ void CTransferProgressDlg::Start(const std::string& text, int mode, int tick)
         return;
     Open(text, mode, tick);
     m_window->Show();
+}
+
+int CTransferProgressDlg::RunWithoutModalLoop(const std::string& text, int mode, int tick)
+{
+    if (m_window.get() != nullptr && m_window->IsModal())
+        return END_STOPPED;
+    Start(text, mode, tick);
+    // The library may destroy us from inside the loop (CodeExit): ask before every look.
+    const std::shared_ptr<bool> alive = m_alive;
+    wxGUIEventLoop loop;
+    wxEventLoopActivator activate(&loop);
+    while (*alive && m_open) {
+        if (m_finished != 0) {
+            OnEndButton();
+            break;
+        }
+        loop.DispatchTimeout(5);
+        if (wxTheApp != nullptr)
+            wxTheApp->ProcessPendingEvents();
+    }
+    return *alive ? m_result : END_STOPPED;
 }
 
 void CTransferProgressDlg::MoveBar(int position)

@@ -54,6 +54,10 @@ public:
     // Opens the dialog as Run does, but shown without a modal loop; the end code is EndCode()
     // once IsOpen() turns false.
     void Start(const std::string& text, int mode, int tick);
+    // Opens the dialog as Start does and runs the event loop itself until the dialog closes;
+    // once the transfer has finished it closes the dialog as the user would. For callers (and
+    // tests) that must not sit in a modal loop. Returns the end code as Run does.
+    int RunWithoutModalLoop(const std::string& text, int mode, int tick);
     // Progress report: restarts the watchdog's count. Nothing while the dialog is closed.
     void SetProgress(const std::string& text, int position);
     // Ends the transfer in the dialog: full bar (half when full is 0), button "완료", watchdog
