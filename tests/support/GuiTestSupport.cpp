@@ -7,7 +7,10 @@
 #include <filesystem>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 #include <wx/app.h>
+#include <wx/textctrl.h>
 #include <wx/evtloop.h>
 
 void PumpEvents(int milliseconds)
@@ -85,4 +88,33 @@ std::vector<std::string> MessageBoxRecorder::Texts() const
     for (const MessageBoxCall& c : m_shown)
         texts.push_back(c.text);
     return texts;
+}
+
+void SetEdit(wxDialog* dialog, int id, const std::string& utf8)
+{
+    auto* edit = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(id));
+    ASSERT_NE(edit, nullptr) << id;
+    edit->ChangeValue(wxString::FromUTF8(utf8));
+}
+
+std::string EditText(wxDialog* dialog, int id)
+{
+    auto* edit = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(id));
+    return edit != nullptr ? edit->GetValue().utf8_string() : "<none>";
+}
+
+void PressButton(wxWindow* window)
+{
+    ASSERT_NE(window, nullptr);
+    wxCommandEvent event(wxEVT_BUTTON, window->GetId());
+    event.SetEventObject(window);
+    window->GetEventHandler()->ProcessEvent(event);
+}
+
+void PressKey(wxDialog* dialog, int keyCode, wxWindow* focus)
+{
+    wxKeyEvent event(wxEVT_CHAR_HOOK);
+    event.m_keyCode = keyCode;
+    event.SetEventObject(focus);
+    dialog->GetEventHandler()->ProcessEvent(event);
 }

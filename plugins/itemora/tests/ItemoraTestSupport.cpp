@@ -12,35 +12,6 @@
 
 using namespace itemora;
 
-void SetEdit(wxDialog* dialog, int id, const std::string& utf8)
-{
-    auto* edit = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(id));
-    ASSERT_NE(edit, nullptr) << id;
-    edit->ChangeValue(wxString::FromUTF8(utf8));
-}
-
-std::string EditText(wxDialog* dialog, int id)
-{
-    auto* edit = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(id));
-    return edit != nullptr ? edit->GetValue().utf8_string() : "<none>";
-}
-
-void PressButton(wxWindow* window)
-{
-    ASSERT_NE(window, nullptr);
-    wxCommandEvent event(wxEVT_BUTTON, window->GetId());
-    event.SetEventObject(window);
-    window->GetEventHandler()->ProcessEvent(event);
-}
-
-void PressKey(wxDialog* dialog, int keyCode, wxWindow* focus)
-{
-    wxKeyEvent event(wxEVT_CHAR_HOOK);
-    event.m_keyCode = keyCode;
-    event.SetEventObject(focus);
-    dialog->GetEventHandler()->ProcessEvent(event);
-}
-
 void ItemoraFixture::SetUp()
 {
     HostFixture::SetUp();

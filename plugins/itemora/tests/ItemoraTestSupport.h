@@ -10,40 +10,11 @@
 
 #include <wx/dialog.h>
 #include <wx/listctrl.h>
-#include <wx/modalhook.h>
 
 #include "ItemoraIds.h"
 #include "Resources.h"
 #include "HostFixture.h"
 #include "itemora/model/PluRecord.h"
-
-// Answers the modal dialogs that the editor runs: the script gets the dialog before it is
-// shown and returns its result, so no modal window ever appears.
-class DialogScript : public wxModalDialogHook {
-public:
-    using Script = std::function<int(wxDialog*)>;
-    explicit DialogScript(Script script) : m_script(std::move(script)) { Register(); }
-    int Entered() const { return m_entered; }
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        ++m_entered;
-        const int rc = m_script ? m_script(dialog) : wxID_CANCEL;
-        return rc == 0 ? wxID_CANCEL : rc;
-    }
-    void Exit(wxDialog*) override {}
-
-private:
-    Script m_script;
-    int m_entered = 0;
-};
-
-// Texts of the PLU Edit dialog's edits and its buttons.
-void SetEdit(wxDialog* dialog, int id, const std::string& utf8);
-std::string EditText(wxDialog* dialog, int id);
-void PressButton(wxWindow* window);
-void PressKey(wxDialog* dialog, int keyCode, wxWindow* focus);
 
 class ItemoraFixture : public HostFixture {
 protected:
