@@ -1,6 +1,6 @@
 #include "PluSelectDlg.h"
 
-#include <cstdlib>
+#include <string>
 
 #include <wx/button.h>
 #include <wx/stattext.h>
@@ -36,5 +36,10 @@ CPluSelectDlg::CPluSelectDlg(wxWindow* parent, int key, std::int32_t plu)
 
 std::int32_t CPluSelectDlg::PluNumber() const
 {
-    return static_cast<std::int32_t>(std::atoi(ToCp949(m_plu->GetValue()).c_str()));
+    // The edit holds four digits at most; text put there by other means is read the same way.
+    const std::string text = ToCp949(m_plu->GetValue());
+    std::int32_t plu = 0;
+    for (std::size_t i = 0; i < text.size() && i < kPluDigits && text[i] >= '0' && text[i] <= '9'; ++i)
+        plu = plu * 10 + (text[i] - '0');
+    return plu;
 }

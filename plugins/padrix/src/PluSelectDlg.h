@@ -11,7 +11,7 @@ class CPluSelectDlg : public wxDialog {
 public:
     CPluSelectDlg(wxWindow* parent, int key, std::int32_t plu);
 
-    // The edit's number: its leading digits, 0 when it is empty.
+    // The edit's number: its leading digits (four at most), 0 when there are none.
     std::int32_t PluNumber() const;
 
 private:
