@@ -51,11 +51,6 @@ int CPresetKeyDlg::RunProgress()
     return ProgressDlg().Run("1", 1, m_retryTick);
 }
 
-int CPresetKeyDlg::PendingCount() const
-{
-    return static_cast<int>(std::count(m_pending.begin(), m_pending.end(), true));
-}
-
 void CPresetKeyDlg::StartDownload()
 {
     m_pending.fill(false);
@@ -88,6 +83,7 @@ int CPresetKeyDlg::SendKeyTable(int scale, int high)
     const int length = BuildKeyTableWrite(m_keys, frame, sizeof frame);
     if (length < 0)
         return 1;
+    ++m_sentFrames;
     if (m_scaleList->IsShown())
         SendPacketToScale(m_panel, m_commandMessage, length, frame, sizeof frame, scale, 0, high);
     else
@@ -102,6 +98,7 @@ int CPresetKeyDlg::RequestKeyTable()
     if (length < 0)
         return 1;
     m_uploadAwaiting = true;
+    ++m_sentFrames;
     if (m_scaleList->IsShown())
         SendPacketToScale(m_panel, m_commandMessage, length, frame, sizeof frame, SCALE_ALL, 0, 0);
     else

@@ -3,6 +3,7 @@
 // Clear and the scale list. It fills the host's view and is a thin view over the key table.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -63,7 +64,9 @@ public:
     int TransferMode() const { return m_transferMode; }
     bool IsDownloading() const { return m_downloading; }
     int TargetCount() const { return m_targetCount; }
-    int PendingCount() const;
+    // Frames handed to the host since the editor opened, writes and reads.
+    int SentFrames() const { return m_sentFrames; }
+    int PendingCount() const { return static_cast<int>(std::count(m_pending.begin(), m_pending.end(), true)); }
 
     HWND m_parentHwnd = nullptr;
     HWND m_panel = nullptr;
@@ -98,6 +101,7 @@ private:
     int m_uploadScale = -1;
     // The read request is out and its data reply has not been taken yet.
     bool m_uploadAwaiting = false;
+    int m_sentFrames = 0;
 
     wxPanel* m_leftPanel = nullptr;
     CScaleListCtrl* m_scaleList = nullptr;
