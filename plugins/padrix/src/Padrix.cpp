@@ -1,13 +1,13 @@
 // Padrix's entry points: plain C functions that the host binds by name, each forwarding to
 // the one key editor dialog that CodeInit creates and CodeExit destroys.
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include <wx/window.h>
 
-#include "PresetKeyDlg.h"
 #include "KeyTransfer.h"
+#include "PresetKeyDlg.h"
 #include "common/PluginApi.h"
 
 #define PADRIX_EXPORT extern "C" __attribute__((visibility("default")))
