@@ -40,8 +40,10 @@ TEST_F(PadrixTransfer, ThreeScalesDownloadThenUploadIntoAnEmptyEditor)
         const auto frames = m_sim->Frames(s);
         ASSERT_EQ(frames.size(), 1u);
         EXPECT_EQ(frames[0].bytes, WriteFrame(keys));
-        EXPECT_EQ(Net()->Scale(s).commandTag, 10u);
-        EXPECT_EQ(Net()->Scale(s).state, SCALE_STOPPED);
+        const std::uint32_t tag = Net()->Scale(s).commandTag;  // a packed field: copied first
+        EXPECT_EQ(tag, 10u);
+        const int state = Net()->Scale(s).state;
+        EXPECT_EQ(state, SCALE_STOPPED);
     }
     EXPECT_TRUE(m_boxes->Shown().empty());
 
@@ -214,7 +216,8 @@ TEST_F(PadrixTransfer, ClosingTheDialogEndsTheDownload)
     EXPECT_FALSE(script.TimedOut());
     EXPECT_FALSE(Editor()->IsDownloading());
     EXPECT_EQ(Editor()->PendingCount(), 1);
-    EXPECT_EQ(Net()->Scale(0).state, SCALE_STOPPED);
+    const int state = Net()->Scale(0).state;
+    EXPECT_EQ(state, SCALE_STOPPED);
     const int sent = Editor()->SentFrames();
     ack(0, 'N', 1, 'N');
     ack(0, 'G', 'L', 'G');
