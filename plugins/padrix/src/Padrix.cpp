@@ -202,9 +202,9 @@ PADRIX_EXPORT void SetNetStatus(int index, ScaleEntry entry, int state)
     if (g_dlg == nullptr)
         return;
     // Index 255 is the serial host's end of a transfer: a beep while the dialog shows.
+    // A changed icon redraws its own row; the whole list need not follow.
     if (index != SCALE_ALL) {
-        if (g_dlg->ShowScaleState(index, state))
-            g_dlg->RedrawScaleList();
+        g_dlg->ShowScaleState(index, state);
         return;
     }
     g_dlg->OnSerialTransferEnd();
