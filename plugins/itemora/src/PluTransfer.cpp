@@ -6,8 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <wx/app.h>
-#include <wx/evtloop.h>
 #include <wx/listctrl.h>
 #include <wx/utils.h>
 #include <wx/weakref.h>
@@ -73,21 +71,9 @@ bool ModelessProgress()
 
 int CPluListDlg::RunProgress(const std::string& text, int mode)
 {
-    if (!ModelessProgress())
-        return ProgressDlg().Run(text, mode, m_retryTick);
-    ProgressDlg().Start(text, mode, m_retryTick);
-    wxGUIEventLoop loop;
-    wxEventLoopActivator activate(&loop);
-    while (g_progress != nullptr && g_progress->IsOpen()) {
-        if (g_progress->IsFinished()) {
-            g_progress->OnEndButton();
-            break;
-        }
-        loop.DispatchTimeout(5);
-        if (wxTheApp != nullptr)
-            wxTheApp->ProcessPendingEvents();
-    }
-    return g_progress != nullptr ? g_progress->EndCode() : CTransferProgressDlg::END_STOPPED;
+    if (ModelessProgress())
+        return ProgressDlg().RunWithoutModalLoop(text, mode, m_retryTick);
+    return ProgressDlg().Run(text, mode, m_retryTick);
 }
 
 std::string CPluListDlg::ScaleAddressText(int scale) const

@@ -64,6 +64,14 @@ TEST_F(PadrixTransfer, ThreeScalesDownloadThenUploadIntoAnEmptyEditor)
     EXPECT_EQ(frames[1].length, kKeyTableBytes);
     EXPECT_EQ(FrameCount(0), 1u);
     EXPECT_EQ(FrameCount(2), 1u);
+
+    // A table the scale holds from elsewhere replaces the keys shown.
+    const KeyTable other = SampleKeys(-4000);
+    m_sim->WriteMemory(2, kKeyTableAddress, TableBytes(other));
+    CheckOnly(2);
+    Command(ID_COMM_UPLOAD);
+    EXPECT_EQ(Editor()->Keys(), other);
+    EXPECT_EQ(KeyLabels(), ExpectedLabels(other));
     EXPECT_TRUE(m_boxes->Shown().empty());
 }
 
