@@ -75,6 +75,22 @@ TEST_F(PadrixTransfer, ThreeScalesDownloadThenUploadIntoAnEmptyEditor)
     EXPECT_TRUE(m_boxes->Shown().empty());
 }
 
+TEST_F(PadrixTransfer, OnlyTheCheckedScalesAreWritten)
+{
+    StartWithScales(3);
+    const KeyTable keys = SampleKeys(31);
+    OpenKeys(keys);
+    ScaleList()->CheckItem(1, false);
+    Command(ID_COMM_DOWNLOAD);
+    EXPECT_EQ(ProgressText(), "다운로드 완료");
+    EXPECT_EQ(Editor()->TargetCount(), 2);
+    EXPECT_EQ(ScaleTable(0), TableBytes(keys));
+    EXPECT_EQ(ScaleTable(2), TableBytes(keys));
+    EXPECT_EQ(ScaleTable(1), std::vector<std::uint8_t>(kKeyTableBytes, 0));
+    EXPECT_EQ(FrameCount(1), 0u);
+    EXPECT_EQ(m_sim->AcceptedConnections(1), 0);
+}
+
 // Each fault on one scale, first for a download to all three, then for an upload from it.
 TEST_F(PadrixTransfer, RejectionsDroppedLinksDamagedAndDuplicatedReplies)
 {
