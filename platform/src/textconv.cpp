@@ -14,6 +14,12 @@ wxString FromCp949(const std::string& bytes)
 {
     if (bytes.empty())
         return wxString();
+    // Plain ASCII needs no converter, and most data text is (numbers, most names).
+    bool ascii = true;
+    for (unsigned char c : bytes)
+        ascii = ascii && c < 0x80 && c != 0;
+    if (ascii)
+        return wxString::FromAscii(bytes.data(), bytes.size());
     wxString s(bytes.data(), Cp949(), bytes.size());
     if (s.empty()) {
         // Bytes that are not valid code page 949: show what can be shown, byte by byte.

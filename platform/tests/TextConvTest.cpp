@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "platform/textconv.h"
 
 TEST(TextConv, Cp949RoundTrip)
@@ -18,4 +20,17 @@ TEST(TextConv, BadBytesStillShow)
     wxString w = FromCp949(std::string("AB\xB0", 3));
     ASSERT_FALSE(w.empty());
     EXPECT_EQ(w[0], 'A');
+}
+
+TEST(TextConv, PlainAsciiAsIs)
+{
+    struct Case {
+        std::string bytes;
+        const char* utf8;
+    } cases[] = {{"1250", "1250"}, {" Fuji ~\x7F", " Fuji ~\x7F"}, {std::string("A\0B", 3), "A"}};
+    for (const Case& c : cases) {
+        const wxString w = FromCp949(c.bytes);
+        EXPECT_EQ(w.utf8_string().substr(0, std::strlen(c.utf8)), c.utf8);
+        EXPECT_EQ(ToCp949(w).substr(0, std::strlen(c.utf8)), c.utf8);
+    }
 }

@@ -1,15 +1,13 @@
 // Helpers for tests that run real windows in-process under Xvfb.
 #pragma once
 
-#include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <wx/dialog.h>
-#include <wx/modalhook.h>
 #include <wx/window.h>
 
+#include "DialogScript.h"
 #include "platform/ui.h"
 
 // Runs the event loop for the given time, dispatching everything pending.
@@ -40,28 +38,6 @@ public:
 private:
     std::vector<MessageBoxCall> m_shown;
     std::vector<int> m_answers;
-};
-
-// Answers the modal dialogs that the editor runs: the script gets the dialog before it is
-// shown and returns its result, so no modal window ever appears.
-class DialogScript : public wxModalDialogHook {
-public:
-    using Script = std::function<int(wxDialog*)>;
-    explicit DialogScript(Script script) : m_script(std::move(script)) { Register(); }
-    int Entered() const { return m_entered; }
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        ++m_entered;
-        const int rc = m_script ? m_script(dialog) : wxID_CANCEL;
-        return rc == 0 ? wxID_CANCEL : rc;
-    }
-    void Exit(wxDialog*) override {}
-
-private:
-    Script m_script;
-    int m_entered = 0;
 };
 
 // Texts of a dialog's edits, and pressing its buttons and keys as the user would.

@@ -102,18 +102,3 @@ extern "C" void TrimBoth(char* text)
     if (start > 0)
         std::memmove(bytes, bytes + start, end - start + 1);
 }
-
-std::size_t hangul::FitCp949(const char* text, std::size_t length, std::size_t room)
-{
-    if (!text)
-        return 0;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-    std::size_t fit = 0;
-    while (fit < length) {
-        const std::size_t step = bytes[fit] >= 0x81 && fit + 1 < length ? 2 : 1;
-        if (fit + step > room)
-            break;
-        fit += step;
-    }
-    return fit;
-}

@@ -249,27 +249,4 @@ TEST(HangulText, TrimBoth)
     TrimBoth(nullptr);
 }
 
-TEST(HangulText, FitCp949NeverCutsACharacter)
-{
-    const struct {
-        std::string text;
-        std::size_t room;
-        std::size_t fit;
-    } cases[] = {
-        {"abc", 5, 3},
-        {"abc", 2, 2},
-        {"ab\xb0\xa1", 3, 2},      // the syllable does not fit into the last byte
-        {"ab\xb0\xa1", 4, 4},
-        {"\xb0\xa1\xb0\xa1", 3, 2},
-        {"\xb0\x41z", 1, 0},        // a trail byte in the letter range still belongs to its lead
-        {"\xb0\x41z", 3, 3},
-        {"a\xb0", 2, 2},            // a lead byte that ends the text stands alone
-        {"\x80x", 1, 1},            // 0x80 is no lead byte
-        {"", 4, 0},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(hangul::FitCp949(c.text.data(), c.text.size(), c.room), c.fit) << '"' << c.text << "\" " << c.room;
-    EXPECT_EQ(hangul::FitCp949(nullptr, 4, 4), 0u);
-}
-
 }  // namespace

@@ -15,18 +15,6 @@
 
 namespace {
 
-const char* DialogText(unsigned id)
-{
-    switch (id) {
-    case CTransferProgressDlg::IDS_DONE: return "완료";
-    case CTransferProgressDlg::IDS_CANCEL: return "취소";
-    case CTransferProgressDlg::IDS_COMM_ERROR:
-        return "Communication Error Occured.\n\rCheck Scale and Communication Line";
-    case CTransferProgressDlg::IDS_WAIT: return "Wait ... %d";
-    default: return "";
-    }
-}
-
 wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
 
 // The timer calls straight back into the dialog object, never through the event queue,
@@ -42,8 +30,10 @@ private:
 
 }  // namespace
 
-CTransferProgressDlg::CTransferProgressDlg(int* showingFlag)
-    : m_showingFlag(showingFlag), m_alive(std::make_shared<bool>(true))
+CTransferProgressDlg::CTransferProgressDlg(int* showingFlag) : CTransferProgressDlg(showingFlag, Look()) {}
+
+CTransferProgressDlg::CTransferProgressDlg(int* showingFlag, const Look& look)
+    : m_showingFlag(showingFlag), m_look(look), m_alive(std::make_shared<bool>(true))
 {
 }
 
@@ -84,14 +74,14 @@ void CTransferProgressDlg::DestroyWindow()
 void CTransferProgressDlg::MakeWindow()
 {
     // No caption; the button and the watchdog are the only ways out.
-    auto* dlg = new wxDialog(nullptr, IDD, wxString(), wxDefaultPosition, wxSize(370, 150), wxBORDER_RAISED);
-    dlg->SetFont(wxFont(wxFontInfo(10).FaceName(U("굴림"))));
+    auto* dlg = new wxDialog(nullptr, m_look.dialogId, wxString(), wxDefaultPosition, wxSize(370, 150), wxBORDER_RAISED);
+    dlg->SetFont(wxFont(wxFontInfo(10).FaceName(U(m_look.fontFace))));
     new wxStaticText(dlg, IDC_WATCH_LINE, wxString(), wxPoint(190, 6), wxSize(170, 20),
                      wxALIGN_RIGHT | wxST_NO_AUTORESIZE);
-    new wxStaticText(dlg, wxID_ANY, U("상태"), wxPoint(10, 34));
+    new wxStaticText(dlg, wxID_ANY, U(m_look.statusLabel), wxPoint(10, 34));
     new wxStaticText(dlg, IDC_STATUS_TEXT, wxString(), wxPoint(60, 34), wxSize(300, 20),
                      wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
-    new wxGauge(dlg, IDC_PROGRESS_BAR, RANGE_MAX, wxPoint(10, 62), wxSize(350, 20), wxGA_HORIZONTAL);
+    new wxGauge(dlg, IDC_PROGRESS_BAR, m_look.rangeMax, wxPoint(10, 62), wxSize(350, 20), wxGA_HORIZONTAL);
     new wxCheckBox(dlg, IDC_RESET_PLU_ACCOUNT, "Reset PLU account", wxPoint(10, 100));
     new wxButton(dlg, IDC_SECOND_CANCEL, U("취소"), wxPoint(150, 96), wxSize(100, 30));
     new wxButton(dlg, IDC_END_BUTTON, "..ing", wxPoint(260, 96), wxSize(100, 30));
@@ -126,8 +116,8 @@ void CTransferProgressDlg::Open(const std::string& text, int mode, int tick)
 
     m_endCode = END_DONE;
     m_result = END_DONE;
-    SetControlText(IDC_END_BUTTON, U(DialogText(IDS_CANCEL)));
-    m_rangeMax = RANGE_MAX;
+    SetControlText(IDC_END_BUTTON, U(m_look.cancelButton));
+    m_rangeMax = m_look.rangeMax;
     m_tickCount = 0;
     if (auto* bar = dynamic_cast<wxGauge*>(dlg->FindWindow(IDC_PROGRESS_BAR)))
         bar->SetRange(m_rangeMax);
@@ -165,17 +155,15 @@ void CTransferProgressDlg::Start(const std::string& text, int mode, int tick)
     m_window->Show();
 }
 
-int CTransferProgressDlg::RunWithoutModalLoop(const std::string& text, int mode, int tick)
+int CTransferProgressDlg::RunModeless(const std::string& text, int mode, int tick)
 {
-    if (m_window.get() != nullptr && m_window->IsModal())
-        return END_STOPPED;
     Start(text, mode, tick);
-    // The library may destroy us from inside the loop (CodeExit): ask before every look.
     const std::shared_ptr<bool> alive = m_alive;
     wxGUIEventLoop loop;
     wxEventLoopActivator activate(&loop);
-    while (*alive && m_open) {
-        if (m_finished != 0) {
+    // The library may take the dialog down meanwhile (CodeExit): then it was stopped.
+    while (*alive && IsOpen()) {
+        if (IsFinished()) {
             OnEndButton();
             break;
         }
@@ -183,7 +171,7 @@ int CTransferProgressDlg::RunWithoutModalLoop(const std::string& text, int mode,
         if (wxTheApp != nullptr)
             wxTheApp->ProcessPendingEvents();
     }
-    return *alive ? m_result : END_STOPPED;
+    return *alive ? EndCode() : END_STOPPED;
 }
 
 void CTransferProgressDlg::MoveBar(int position)
@@ -237,7 +225,7 @@ void CTransferProgressDlg::Finish(const std::string& text, int index, int full)
         return;
     MoveBar(m_rangeMax);
     SetControlText(IDC_WATCH_LINE, wxString());
-    SetControlText(IDC_END_BUTTON, U(DialogText(IDS_DONE)));
+    SetControlText(IDC_END_BUTTON, U(m_look.doneButton));
     SetControlText(IDC_STATUS_TEXT, U(text.c_str()));
     StopWatchdog();
     m_finished = 1;
@@ -254,15 +242,16 @@ void CTransferProgressDlg::OnWatchdog()
         return;
     }
     if (m_tickCount < STALL_TICKS) {
-        char line[64];
-        std::snprintf(line, sizeof line, DialogText(IDS_WAIT), m_tickCount);
+        char line[64] = {};
+        if (m_look.waitFormat[0] != '\0')
+            std::snprintf(line, sizeof line, m_look.waitFormat, m_tickCount);
         SetControlText(IDC_WATCH_LINE, U(line));
         ++m_tickCount;
         return;
     }
     StopWatchdog();
     const std::shared_ptr<bool> alive = m_alive;
-    AfxMessageBox(DialogText(IDS_COMM_ERROR), MB_OK | MB_ICONERROR);
+    AfxMessageBox(m_look.commError, MB_OK | MB_ICONERROR);
     // The box runs the message loop: the library may have closed us meanwhile.
     if (!*alive || !m_open)
         return;

@@ -157,6 +157,24 @@ ITEMORA_EXPORT int DataCheckSave()
 
 ITEMORA_EXPORT int DataConfirmSave() { return 1; }
 
+ITEMORA_EXPORT void PLUImport()
+{
+    if (g_dlg != nullptr)
+        g_dlg->ImportExcel();
+}
+
+ITEMORA_EXPORT void PLUExport()
+{
+    if (g_dlg != nullptr)
+        g_dlg->ExportExcel();
+}
+
+ITEMORA_EXPORT void PLUImport_Vk1000()
+{
+    if (g_dlg != nullptr)
+        g_dlg->ReadVk1000TextFile();
+}
+
 ITEMORA_EXPORT void Download()
 {
     if (g_dlg != nullptr)

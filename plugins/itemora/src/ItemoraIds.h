@@ -4,6 +4,7 @@
 enum : int {
     IDD_PLU_LIST = 17001,
     IDD_PLU_RECORD = 17006,
+    IDD_EXCEL_MAP = 17012,
 
     // Editor dialog
     IDC_TITLE = 1005,
@@ -36,6 +37,19 @@ enum : int {
     IDC_EDIT_SELL_BY_TIME = 1047,
     IDC_EDIT_OK = 17011,
     IDC_EDIT_CANCEL = 17003,
+
+    // Excel information dialog (the field lists are numbered in ExcelMapDlg.cpp)
+    IDC_MAP_FILE_NAME = 1103,
+    IDC_MAP_SHEET = 17024,
+    IDC_MAP_DEFAULT = 17005,
+    IDC_MAP_PLU_NO = 1092,
+    IDC_MAP_NAME1 = 1095,
+    IDC_MAP_PRICE = 1098,
+    IDC_MAP_TARE = 17038,
+
+    // The text imports: commands that nothing in the program sends; tests reach the imports by them.
+    IDM_IMPORT_DELIMITED_TEXT = 17091,
+    IDM_IMPORT_FIXED_WIDTH_TEXT = 17092,
 };
 
 // The font of the editor and PLU Edit dialogs, asked for by name (the system finds its
@@ -47,6 +61,7 @@ inline constexpr int kDialogFontPoints = 10;
 enum : unsigned {
     IDS_PLU_LIMIT = 1,
     IDS_TRANSFER_DONE = 30,
+    IDS_EXCEL_START = 31,
     IDS_ASK_SAVE = 32,
     IDS_ASK_SAVE_CAPTION = 33,
     IDS_PREPARING_DOWNLOAD = 34,
@@ -57,10 +72,19 @@ enum : unsigned {
     IDS_UPLOAD_COMPLETE = 41,
     IDS_UPLOADING = 42,
     IDS_DOWNLOADING = 46,
+    IDS_NONE = 190,
     IDS_CHECK_PLU_NO = 201,
     IDS_STATUS = 203,
     IDS_NO_PLU = 204,
     IDS_ONE_SCALE_ONLY = 205,
+    IDS_NO_SELECT = 189,
+    IDS_FILE_NOT_FOUND = 191,
+    IDS_START_POINT = 193,
+    IDS_END_POINT = 194,
+    IDS_CONFIRM_REQUIRED = 196,
+    // Itemora's own texts, beyond the system's numbers.
+    IDS_NOT_TEXT = 61000,
+    IDS_CANNOT_WRITE = 61001,
 };
 
 // Transfer states of the editor.

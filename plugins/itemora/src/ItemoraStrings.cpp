@@ -7,6 +7,9 @@ namespace {
 const ResString kStrings[] = {
     {IDS_PLU_LIMIT, "입력 할 수 있는 PLU의 최대 개수를 입력 하셨습니다."},
     {IDS_TRANSFER_DONE, "전송완료"},
+    // Said when the spreadsheet program could not be started. Workbooks are now read and written
+    // here, with nothing to start, so it is never shown; kept with the texts it belongs to.
+    {IDS_EXCEL_START, "엑셀을 시작하는데 문제가 있습니다."},
     {IDS_ASK_SAVE, "데이터가 변경 되었습니다. 저장 하시겠습니까?"},
     {IDS_ASK_SAVE_CAPTION, "확인..."},
     {IDS_PREPARING_DOWNLOAD, "PLU 전송 준비중"},
@@ -17,9 +20,17 @@ const ResString kStrings[] = {
     {IDS_UPLOAD_COMPLETE, "PLU 받기 완료"},
     {IDS_UPLOADING, "PLU %d 업로드 진행중"},
     {IDS_DOWNLOADING, "PLU %d 다운로드 진행중"},
+    {IDS_NONE, "NONE"},
     {IDS_CHECK_PLU_NO, "Check plu no"},
     {IDS_STATUS, "Status"},
     {IDS_NO_PLU, "PLU가 없습니다!!!"},
+    {IDS_NO_SELECT, "No Select"},
+    {IDS_FILE_NOT_FOUND, "File not found"},
+    {IDS_START_POINT, "Start Point : %d"},
+    {IDS_END_POINT, "End Point : %d"},
+    {IDS_CONFIRM_REQUIRED, "Confirm Dept, PLU No, Comm.Name[1]"},
+    {IDS_NOT_TEXT, "This file is not a text file, or too large to be one. Nothing was imported."},
+    {IDS_CANNOT_WRITE, "The file could not be written."},
     {IDS_ONE_SCALE_ONLY, "IP 리스트를 확인하세요. \r\n한개의 IP만 선택되어야합니다!!"},
 };
 }  // namespace

@@ -19,9 +19,8 @@
 #include "ItemoraStrings.h"
 #include "PluRecordDlg.h"
 #include "PluTransfer.h"
-#include "common/IpHelpers.h"
-#include "common/ScaleListCtrl.h"
 #include "common/hangul/HangulText.h"
+#include "common/scaleview/ScaleListCtrl.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/textconv.h"
@@ -92,6 +91,7 @@ CPluListDlg::CPluListDlg(wxWindow* parent)
       m_appendTimer(this)
 {
     CreateControls();
+    BindTextImports();
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
         // The timer is not set again for every row: it waits out the rest of the pause.
         const auto quiet = std::chrono::steady_clock::now() - m_lastAppend;
@@ -267,10 +267,7 @@ void CPluListDlg::ShowCount()
     m_rowCount->SetLabel(wxString::Format("%d", m_pluList->GetItemCount()));
 }
 
-int CPluListDlg::CountCheckedScales() const
-{
-    return m_scaleList->CountChecked();
-}
+int CPluListDlg::CountCheckedScales() const { return m_scaleList->CountChecked(); }
 
 int CPluListDlg::GetCheckedScaleAddresses(std::uint32_t* out, int capacity) const
 {
@@ -279,18 +276,19 @@ int CPluListDlg::GetCheckedScaleAddresses(std::uint32_t* out, int capacity) cons
 
 int CPluListDlg::GetCheckedScaleIndices(int* out, int capacity) const
 {
-    return m_scaleList->CheckedIndices(out, capacity);
+    int count = 0;
+    for (int row : m_scaleList->CheckedIndices())
+        if (count < capacity)
+            out[count++] = row;
+    return count;
 }
 
 void CPluListDlg::FillScaleList(int mode, int count, const ScaleEntry* entries)
 {
-    m_scaleList->Fill(mode, count, entries, ItemoraText(IDS_STATUS));
+    m_scaleList->Fill(mode, count, entries, U(ItemoraText(IDS_STATUS).c_str()));
 }
 
-bool CPluListDlg::ShowScaleState(int index, int state)
-{
-    return m_scaleList->ShowState(index, state);
-}
+bool CPluListDlg::ShowScaleState(int index, int state) { return m_scaleList->ShowState(index, state); }
 
 void CPluListDlg::RedrawScaleList() { m_scaleList->Refresh(); }
 

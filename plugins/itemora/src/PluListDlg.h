@@ -14,8 +14,10 @@
 #include <wx/timer.h>
 
 #include "common/PluginApi.h"
+#include "itemora/model/PluExcel.h"
 #include "itemora/model/PluFile.h"
 #include "itemora/model/PluRecord.h"
+#include "itemora/textimport/TextImport.h"
 #include "platform/timer.h"
 
 class wxButton;
@@ -74,6 +76,27 @@ public:
     bool WritePluFile(const std::string& path);
 
     bool IsChanged() const { return m_changed; }
+
+    // Workbooks and the VK1000 text file (PluExchange.cpp)
+    void ImportExcel();
+    void ExportExcel();
+    // 1 with the sheets and their headers, -1 (after a message) when the workbook cannot be read.
+    int ReadWorkbookSheets(const std::string& path, itemora::ExcelSheetInfo& info);
+    // Replaces the rows with those of the chosen sheet, sorted, once all of them are read; a
+    // workbook that fails, or a sheet that is gone, leaves the rows as they were.
+    void ImportSheet(const std::string& path, const itemora::ColumnChoices& choices);
+    void ReadVk1000TextFile();
+    bool IsExcelImported() const { return m_excel; }
+
+    // Text imports (PluTextImport.cpp); nothing in the program opens them. A file that
+    // cannot be read as text leaves the rows as they were.
+    void ImportDelimitedText();
+    int ImportFixedWidthText();
+    // The imports' second halves, once the dialogs have said how to read the file.
+    bool ImportDelimitedFile(const std::string& path, int delimiter, const std::array<int, 9>& positions);
+    bool ImportFixedWidthFile(const std::string& path, const std::vector<textimport::FieldDefinition>& definitions);
+    const itemora::PluRows& Rows() const { return m_rows; }
+    void BindTextImports();
 
     // PLU transfer (PluTransfer.cpp)
     void StartDownload();

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/listctrl.h>
 #include <wx/utils.h>
 #include <wx/weakref.h>
@@ -14,9 +16,9 @@
 #include "ItemoraStrings.h"
 #include "PluListDlg.h"
 #include "PluTransfer.h"
-#include "common/ScaleListCtrl.h"
 #include "common/packet/ScalePacket.h"
 #include "common/progress/TransferProgressDlg.h"
+#include "common/scaleview/ScaleListCtrl.h"
 #include "platform/textconv.h"
 #include "platform/ui.h"
 
@@ -71,9 +73,9 @@ bool ModelessProgress()
 
 int CPluListDlg::RunProgress(const std::string& text, int mode)
 {
-    if (ModelessProgress())
-        return ProgressDlg().RunWithoutModalLoop(text, mode, m_retryTick);
-    return ProgressDlg().Run(text, mode, m_retryTick);
+    if (!ModelessProgress())
+        return ProgressDlg().Run(text, mode, m_retryTick);
+    return ProgressDlg().RunModeless(text, mode, m_retryTick);
 }
 
 std::string CPluListDlg::ScaleAddressText(int scale) const

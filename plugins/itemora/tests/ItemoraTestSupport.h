@@ -11,6 +11,7 @@
 #include <wx/dialog.h>
 #include <wx/listctrl.h>
 
+#include "DialogScript.h"
 #include "ItemoraIds.h"
 #include "Resources.h"
 #include "HostFixture.h"

@@ -10,9 +10,9 @@
 #include "PadrixIds.h"
 #include "PadrixStrings.h"
 #include "PresetKeyDlg.h"
-#include "common/ScaleListCtrl.h"
 #include "common/packet/ScalePacket.h"
 #include "common/progress/TransferProgressDlg.h"
+#include "common/scaleview/ScaleListCtrl.h"
 #include "platform/ui.h"
 
 using namespace padrix;
@@ -47,7 +47,7 @@ int CPresetKeyDlg::RunProgress()
 {
     // The status starts at 1, as the bar does.
     if (ModelessProgress())
-        return ProgressDlg().RunWithoutModalLoop("1", 1, m_retryTick);
+        return ProgressDlg().RunModeless("1", 1, m_retryTick);
     return ProgressDlg().Run("1", 1, m_retryTick);
 }
 
@@ -156,7 +156,7 @@ void CPresetKeyDlg::StartUpload()
     }
     m_downloading = false;
     m_pending.fill(false);
-    m_uploadScale = m_scaleList->FirstChecked();
+    m_uploadScale = m_scaleList->CheckedIndices().front();
     m_transferMode = TRANSFER_UPLOADING;
     RequestKeyTable();
     const wxWeakRef<CPresetKeyDlg> self(this);

@@ -11,8 +11,8 @@
 #include "PadrixIds.h"
 #include "PadrixStrings.h"
 #include "PluSelectDlg.h"
-#include "common/ScaleListCtrl.h"
 #include "common/hangul/HangulText.h"
+#include "common/scaleview/ScaleListCtrl.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/textconv.h"
@@ -146,12 +146,16 @@ int CPresetKeyDlg::GetCheckedScaleAddresses(std::uint32_t* out, int capacity) co
 
 int CPresetKeyDlg::GetCheckedScaleIndices(int* out, int capacity) const
 {
-    return m_scaleList->CheckedIndices(out, capacity);
+    int count = 0;
+    for (int row : m_scaleList->CheckedIndices())
+        if (count < capacity)
+            out[count++] = row;
+    return count;
 }
 
 void CPresetKeyDlg::FillScaleList(int mode, int count, const ScaleEntry* entries)
 {
-    m_scaleList->Fill(mode, count, entries, PadrixText(IDS_STATUS));
+    m_scaleList->Fill(mode, count, entries, U(PadrixText(IDS_STATUS).c_str()));
 }
 
 bool CPresetKeyDlg::ShowScaleState(int index, int state) { return m_scaleList->ShowState(index, state); }

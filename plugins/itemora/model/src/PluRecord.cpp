@@ -59,8 +59,6 @@ constexpr FieldLayout kFieldLayout[kPluFieldCount] = {
 };
 #undef PLU_FIELD
 
-// The list's numbers are read at most this long.
-constexpr std::size_t kNumberTextBytes = 53;
 // More decimals than a 32-bit value has digits mean a broken setting.
 constexpr int kMaxDecimals = 10;
 
@@ -201,23 +199,6 @@ const std::string& ColumnText(const PluRow& row, int column)
     return column >= 0 && column < kPluColumnCount ? row[static_cast<std::size_t>(column)] : empty;
 }
 
-std::int32_t TextToInt(std::string_view text)
-{
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
-        negative = text[i++] == '-';
-    // Held to the 32-bit range, as the compiler's library does on overflow.
-    const std::int64_t limit = negative ? -static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::min())
-                                        : std::numeric_limits<std::int32_t>::max();
-    std::int64_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = std::min(value * 10 + (text[i] - '0'), limit);
-    return static_cast<std::int32_t>(negative ? -value : value);
-}
-
 std::string FormatDecimal(std::string_view text, int kind, bool toInteger, const DecimalSettings& decimals)
 {
     if (toInteger) {
@@ -244,20 +225,6 @@ std::string FormatDecimal(std::string_view text, int kind, bool toInteger, const
     return sign + out;
 }
 
-std::string_view CutText(std::string_view text, std::size_t maxBytes)
-{
-    if (text.size() <= maxBytes)
-        return text;
-    // A byte of 0x80 or above starts a double-byte character, as the code conversion reads it.
-    std::size_t end = 0;
-    while (end < maxBytes) {
-        const std::size_t next = end + (static_cast<unsigned char>(text[end]) >= 0x80 ? 2 : 1);
-        if (next > maxBytes)
-            break;
-        end = next;
-    }
-    return text.substr(0, end);
-}
 
 PluRecord RowToFileRecord(const PluRow& row, const DecimalSettings& decimals)
 {

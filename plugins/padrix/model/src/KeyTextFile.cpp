@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "common/TextNumbers.h"
 #include "common/hangul/HangulText.h"
 
 namespace padrix {
@@ -93,7 +94,7 @@ void CKeyTextFile::TakeLine(std::string line)
     if (equals == std::string::npos)
         return;
     std::string name = UpperCased(Trimmed(line.substr(0, equals)));
-    name.resize(hangul::FitCp949(name.data(), name.size(), kNameSlot - 1));
+    name.resize(CutText(name, kNameSlot - 1).size());
     std::string value = Trimmed(line.substr(equals + 1));
     for (std::size_t i = 0; i < m_entries.size(); ++i)
         if (m_entries[i].name == name) {

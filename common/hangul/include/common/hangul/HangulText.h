@@ -3,7 +3,6 @@
 // bytes below 0x80 are copied.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 extern "C" {
@@ -40,9 +39,5 @@ extern const CodePair kCodeTable[kSyllableCount];
 // The index into kCodeTable of the syllable with this code, or -1.
 int FindPcCode(std::uint16_t code);
 int FindScaleCode(std::uint16_t code);
-
-// How many of the first length bytes of code page 949 text fit into room bytes without
-// cutting a character: a byte of 0x81 or above and the byte after it go together.
-std::size_t FitCp949(const char* text, std::size_t length, std::size_t room);
 
 }  // namespace hangul

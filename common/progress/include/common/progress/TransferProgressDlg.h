@@ -40,9 +40,23 @@ public:
     static constexpr int TICK_MAX = 60000;
     static constexpr int TICK_DEFAULT = 5000;
 
+    // What differs between the editors' dialogs: template, bar range and wording (UTF-8).
+    // The default is Itemora's.
+    struct Look {
+        int dialogId = IDD;
+        int rangeMax = RANGE_MAX;
+        const char* fontFace = "굴림";
+        const char* statusLabel = "상태";
+        const char* doneButton = "완료";
+        const char* cancelButton = "취소";
+        const char* commError = "Communication Error Occured.\n\rCheck Scale and Communication Line";
+        const char* waitFormat = "Wait ... %d";  // the watchdog line; "" leaves it empty
+    };
+
     // showingFlag: the library's flag that tells whether the dialog is showing; set when it
     // opens, cleared when a button (or the watchdog) closes it. May be null.
     explicit CTransferProgressDlg(int* showingFlag = nullptr);
+    CTransferProgressDlg(int* showingFlag, const Look& look);
     ~CTransferProgressDlg();
     CTransferProgressDlg(const CTransferProgressDlg&) = delete;
     CTransferProgressDlg& operator=(const CTransferProgressDlg&) = delete;
@@ -54,10 +68,10 @@ public:
     // Opens the dialog as Run does, but shown without a modal loop; the end code is EndCode()
     // once IsOpen() turns false.
     void Start(const std::string& text, int mode, int tick);
-    // Opens the dialog as Start does and runs the event loop itself until the dialog closes;
-    // once the transfer has finished it closes the dialog as the user would. For callers (and
-    // tests) that must not sit in a modal loop. Returns the end code as Run does.
-    int RunWithoutModalLoop(const std::string& text, int mode, int tick);
+    // Start, then runs the event loop here until the dialog closes; once the transfer has
+    // finished it closes the dialog as the user would. For tests, which cannot answer a modal
+    // loop; returns the end code.
+    int RunModeless(const std::string& text, int mode, int tick);
     // Progress report: restarts the watchdog's count. Nothing while the dialog is closed.
     void SetProgress(const std::string& text, int position);
     // Ends the transfer in the dialog: full bar (half when full is 0), button "완료", watchdog
@@ -93,6 +107,7 @@ private:
     void OnSecondCancel();
 
     int* m_showingFlag;
+    Look m_look;
     wxWeakRef<wxDialog> m_window;
     std::unique_ptr<wxTimer> m_timer;
     // Tells a watchdog tick that is still inside its message box whether we are still here.

@@ -27,17 +27,37 @@ bool EndsWithRvx(const std::string& name)
 
 std::string CLabelFiles::WorkingLabelPath() const
 {
-    return ProgramPath(m_programDir, "\\Image\\label.tmp");
+    return InProgramDir("\\Image\\label.tmp");
 }
 
 std::string CLabelFiles::PictureWorkPath() const
 {
-    return ProgramPath(m_programDir, "\\Image\\Image.tmp");
+    return PictureWorkFilePath(m_programDir);
 }
 
 std::string CLabelFiles::PictureFolder() const
 {
-    return ProgramPath(m_programDir, "\\Image");
+    return InProgramDir("\\Image");
+}
+
+std::string CLabelFiles::InProgramDir(std::string_view tail) const
+{
+    // Without a program directory there are no working files: never the
+    // root's "/Image".
+    return m_programDir.empty() ? std::string() : ProgramPath(m_programDir, tail);
+}
+
+std::string PictureWorkFilePath(const std::string& programDir)
+{
+    return programDir.empty() ? std::string() : ProgramPath(programDir, "\\Image\\Image.tmp");
+}
+
+void DeletePictureWorkFile(const std::string& programDir)
+{
+    const std::string path = PictureWorkFilePath(programDir);
+    std::error_code ec;
+    if (!path.empty())
+        fs::remove(path, ec);
 }
 
 std::string CLabelFiles::FindMonoImage(int number, const std::string& folder)
@@ -59,19 +79,25 @@ std::string CLabelFiles::FindMonoImage(int number, const std::string& folder)
     return {};
 }
 
-std::vector<std::uint8_t> CLabelFiles::ReadImageBlock(int number, std::string* path) const
+std::vector<std::uint8_t> CLabelFiles::FindPicture(const std::string& labelPath, int number, std::string* path,
+                                                   LabelFile::PictureEntry* entry) const
 {
     if (path != nullptr)
         path->clear();
     std::vector<std::uint8_t> data;
-    const std::string work = PictureWorkPath();
-    if (ReadFileBounded(work, kMaxFileSize, data)) {
+    if (ReadFileBounded(labelPath, kMaxFileSize, data)) {
         const LabelFile::ReadResult file = LabelFile::Parse(data.data(), data.size());
         if (file.ok()) {
             std::vector<std::uint8_t> rows = LabelFile::PictureBlock(file, data.data(), data.size(), number);
             if (!rows.empty()) {
                 if (path != nullptr)
-                    *path = work;
+                    *path = labelPath;
+                if (entry != nullptr)
+                    for (const LabelFile::PictureEntry& e : file.header.pictures)
+                        if (e.size != 0 && e.number == number) {
+                            *entry = e;
+                            break;
+                        }
                 return rows;
             }
         }
@@ -82,6 +108,51 @@ std::vector<std::uint8_t> CLabelFiles::ReadImageBlock(int number, std::string* p
     if (path != nullptr)
         *path = rvx;
     return std::vector<std::uint8_t>(data.begin() + MonoImage::kHeaderSize, data.end());
+}
+
+std::vector<std::uint8_t> CLabelFiles::ReadImageBlock(int number, std::string* path) const
+{
+    return FindPicture(PictureWorkPath(), number, path, nullptr);
+}
+
+std::vector<std::uint8_t> CLabelFiles::ReadLabelImages(int number, std::string* path, int* width, int* height) const
+{
+    const std::string working = WorkingLabelPath();
+    std::string from;
+    LabelFile::PictureEntry entry;
+    std::vector<std::uint8_t> rows = FindPicture(working, number, &from, &entry);
+    if (!rows.empty() && from == working) {
+        if (width != nullptr)
+            *width = entry.width;
+        if (height != nullptr)
+            *height = entry.height;
+    }
+    if (path != nullptr)
+        *path = from;
+    return rows;
+}
+
+std::vector<std::uint8_t> CLabelFiles::GetImageBlock(const std::string& path, int number)
+{
+    std::vector<std::uint8_t> data;
+    if (!ReadFileBounded(path, kMaxFileSize, data))
+        return {};
+    if (path.size() < 4 || glyphor_render::UpperAscii(path.substr(path.size() - 4)) != ".TMP")
+        return data.size() <= kMaxPictureImage ? data : std::vector<std::uint8_t>{};
+    const LabelFile::ReadResult file = LabelFile::Parse(data.data(), data.size());
+    if (!file.ok())
+        return {};
+    for (const LabelFile::PictureEntry& e : file.header.pictures) {
+        if (e.size == 0 || e.number != number)
+            continue;
+        if (e.size > kMaxPictureImage - MonoImage::kHeaderSize)
+            return {};
+        std::vector<std::uint8_t> image(MonoImage::kHeaderSize);
+        MonoImage::WriteHeader(image.data(), e.number, e.width, e.height);
+        image.insert(image.end(), data.begin() + e.offset, data.begin() + e.offset + e.size);
+        return image;
+    }
+    return {};
 }
 
 CLabelFiles::Result CLabelFiles::Write(const LabelFile::LabelContents& label, const std::string& path) const
@@ -135,6 +206,5 @@ CLabelFiles::Result CLabelFiles::OpenLabelFile(const std::string& path, LabelFil
 
 void CLabelFiles::DeletePictureWorkFile() const
 {
-    std::error_code ec;
-    fs::remove(PictureWorkPath(), ec);
+    ::DeletePictureWorkFile(m_programDir);
 }

@@ -201,4 +201,69 @@ TEST_F(LabelFiles, PicturesFoundByTheNumberInTheirHeader)
     EXPECT_EQ(from, "");
 }
 
+// What the transfer reads: a picture's size from the working label file, and
+// whole pictures with their header from a label file or a .RVX file.
+TEST_F(LabelFiles, PicturesAsTheTransferReadsThem)
+{
+    CLabelFiles files(dir);
+    const std::string library = dir + "/Image/LabelImage04.rvx";
+    const Bytes rvx = Picture(4, 16, 8);
+    WriteAll(library, rvx);
+    WriteAll(dir + "/Image/LabelImage06.rvx", Picture(6, 8, 2));
+    CLabelItem graphic(ITEM_GRAPHIC);
+    graphic.m_itemId = 1;
+    graphic.SetPropertyByte("ImageNumber", 4);
+    graphic.m_drawnWidth = 16;
+    graphic.m_drawnHeight = 8;
+    ASSERT_TRUE(files.WriteLabelFile({11, 56, 40, "Picture", {&graphic}}).ok);
+
+    std::string from;
+    int width = -1, height = -1;
+    EXPECT_EQ(files.ReadLabelImages(4, &from, &width, &height), Bytes(16, 0xFF));
+    EXPECT_EQ(from, files.WorkingLabelPath());
+    EXPECT_EQ(width, 16);
+    EXPECT_EQ(height, 8);
+    // From the library the size stays as it was.
+    width = height = -1;
+    EXPECT_EQ(files.ReadLabelImages(6, &from, &width, &height), Bytes(2, 0xFF));
+    EXPECT_EQ(from, dir + "/Image/LabelImage06.rvx");
+    EXPECT_EQ(width, -1);
+    EXPECT_EQ(height, -1);
+    EXPECT_TRUE(files.ReadLabelImages(7, &from, &width, &height).empty());
+    EXPECT_EQ(from, "");
+
+    // The label file's entry under a header of its own; a .RVX whole.
+    EXPECT_EQ(CLabelFiles::GetImageBlock(files.WorkingLabelPath(), 4), rvx);
+    EXPECT_TRUE(CLabelFiles::GetImageBlock(files.WorkingLabelPath(), 5).empty());
+    EXPECT_EQ(CLabelFiles::GetImageBlock(library, 4), rvx);
+    const std::string upper = dir + "/COPY.TMP";
+    WriteAll(upper, ReadAll(files.WorkingLabelPath()));
+    EXPECT_EQ(CLabelFiles::GetImageBlock(upper, 4), rvx);
+    // Never more than a picture slot of the scale holds.
+    const std::string big = dir + "/Image/big.rvx";
+    WriteAll(big, Picture(9, 216, 216));
+    EXPECT_EQ(CLabelFiles::GetImageBlock(big, 9).size(), 32u + 27u * 216u);
+    WriteAll(big, Picture(9, 256, 201));
+    EXPECT_TRUE(CLabelFiles::GetImageBlock(big, 9).empty());
+    EXPECT_TRUE(CLabelFiles::GetImageBlock(dir + "/none.rvx", 9).empty());
+}
+
+// New and the plug-in's exit delete the picture work file; without a
+// program directory there are no working files at all.
+TEST_F(LabelFiles, PictureWorkFileDeletedOnlyUnderTheProgramDirectory)
+{
+    CLabelFiles files(dir);
+    WriteAll(files.PictureWorkPath(), {1, 2, 3});
+    EXPECT_EQ(PictureWorkFilePath(dir), dir + "/Image/Image.tmp");
+    DeletePictureWorkFile(dir);
+    EXPECT_FALSE(fs::exists(dir + "/Image/Image.tmp"));
+    DeletePictureWorkFile(dir);  // already gone
+
+    const CLabelFiles none("");
+    EXPECT_EQ(none.WorkingLabelPath(), "");
+    EXPECT_EQ(none.PictureWorkPath(), "");
+    EXPECT_EQ(none.PictureFolder(), "");
+    EXPECT_FALSE(none.WriteLabelFile({}).ok);
+}
+
 }  // namespace

@@ -1,14 +1,14 @@
 // Benchmark: a label of 200 items (Latin and Hangul texts, barcodes, boxes,
-// lines) read back from its command stream, each item drawn alone by the
-// engine and its dots scanned as the canvas caches them. Prints the time of
-// one load as a fraction of a 1/60 s frame (target: at most 0.25); asserts
-// no time.
-#include "glyphor/model/FormatInterpreter.h"
-#include "glyphor/model/ItemRenderer.h"
+// lines) read back from its command stream onto the design canvas, each item
+// drawn alone by the engine and kept as its dots, as opening a label does.
+// Prints the time of one load as a fraction of a 1/60 s frame (target: at
+// most 0.25); asserts no time.
+#include "glyphor/model/LabelCanvasModel.h"
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstring>
 #include <cstdio>
@@ -16,51 +16,6 @@
 #include <vector>
 
 namespace {
-
-// Black dots of each byte value.
-const struct BitCounts {
-    std::uint8_t n[256];
-    BitCounts()
-    {
-        for (int v = 0; v < 256; ++v)
-            n[v] = static_cast<std::uint8_t>((v & 1) + (v >> 1 & 1) + (v >> 2 & 1) + (v >> 3 & 1) + (v >> 4 & 1) +
-                                             (v >> 5 & 1) + (v >> 6 & 1) + (v >> 7 & 1));
-    }
-    std::uint8_t operator[](std::uint8_t v) const { return n[v]; }
-} kBits;
-
-struct DrawingLabel : LabelFormatTarget {
-    CLabelPrintEngine& engine;
-    std::vector<std::unique_ptr<CLabelItem>> items;
-    long dots = 0;
-    explicit DrawingLabel(CLabelPrintEngine& e) : engine(e) {}
-    CLabelItem* AddItem(int kind) override
-    {
-        items.push_back(std::make_unique<CLabelItem>(kind));
-        items.back()->m_itemId = static_cast<int>(items.size());
-        return items.back().get();
-    }
-    double drawing = 0;
-    void DrawItem(CLabelItem& item) override
-    {
-        const auto t0 = std::chrono::steady_clock::now();
-        RenderLabelItem(engine, nullptr, item, 448, 960);
-        // The canvas turns every black dot of the engine's canvas into a
-        // pixel; white stretches are skipped a word at a time.
-        const std::uint8_t* c = engine.m_canvas;
-        for (int i = 0; i < DotCanvas::kBytes; i += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, c + i, 8);
-            if (word == 0)
-                continue;
-            for (int b = 0; b < 8; ++b)
-                dots += kBits[c[i + b]];
-        }
-        drawing += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    }
-    double GetLabelProperty(std::string_view name) const override { return name == "Width" ? 56 : 120; }
-    int SetLabelPropertyInt(std::string_view, std::int32_t) override { return 0; }
-};
 
 std::vector<std::uint8_t> DenseLabel()
 {
@@ -124,7 +79,10 @@ std::vector<std::uint8_t> DenseLabel()
 
 int main(int argc, char** argv)
 {
-    CLabelPrintEngine e;
+    // No program directory: the canvas writes no working files here, so the
+    // load is measured without the disk.
+    CLabelCanvasModel canvas;
+    CLabelPrintEngine& e = canvas.Engine();
     std::snprintf(e.m_programDir, sizeof e.m_programDir, "/tmp/glyphor_model_bench_%d", static_cast<int>(::getpid()));
     e.m_fontFilePath = argc > 1 ? argv[1] : FONT_ROM_PATH;
     e.Reset();
@@ -132,28 +90,33 @@ int main(int argc, char** argv)
         std::printf("glyphor_model_bench: no font file at %s\n", e.m_fontFilePath.c_str());
         return 0;
     }
+    canvas.SetLabelPropertyInt("Height", 120);
     const std::vector<std::uint8_t> stream = DenseLabel();
-    std::vector<double> times;
-    std::size_t items = 0;
+    std::vector<double> times, drawingTimes;
     long dots = 0;
-    std::vector<double> drawingTimes;
     for (int round = 0; round < 15; ++round) {
-        DrawingLabel label(e);
+        canvas.ResetLabel();
         const auto t0 = std::chrono::steady_clock::now();
-        CFormatInterpreter(e).LoadFormatStream(label, stream.data(), stream.size());
+        canvas.RunFormatStream(stream.data(), stream.size());
         const auto t1 = std::chrono::steady_clock::now();
         times.push_back(std::chrono::duration<double>(t1 - t0).count());
-        items = label.items.size();
-        dots = label.dots;
-        drawingTimes.push_back(label.drawing);
+        // Drawing alone: every item drawn again, as a change of its properties does.
+        for (int i = 0; i < canvas.ItemCount(); ++i)
+            canvas.DrawItem(0, i, 0);
+        drawingTimes.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count());
+    }
+    for (int i = 0; i < canvas.ItemCount(); ++i) {
+        const ItemDots& d = *canvas.GetItemDots(i);
+        for (std::uint8_t b : d.bits)
+            dots += std::popcount(b);
     }
     std::sort(times.begin(), times.end());
     std::sort(drawingTimes.begin(), drawingTimes.end());
     const double median = times[times.size() / 2];
-    std::printf("glyphor_model_bench: label of %zu items (%zu stream bytes, %ld black dots drawn), median of %zu loads\n",
-                items, stream.size(), dots, times.size());
+    std::printf("glyphor_model_bench: label of %d items (%zu stream bytes, %ld black dots drawn), median of %zu loads\n",
+                canvas.ItemCount(), stream.size(), dots, times.size());
     std::printf("glyphor_model_bench: one load takes %.4f of a 1/60 s frame (target at most 0.25)\n", median * 60.0);
-    std::printf("glyphor_model_bench: of that, drawing the items takes %.4f of a frame\n",
+    std::printf("glyphor_model_bench: drawing the items alone takes %.4f of a frame\n",
                 drawingTimes[drawingTimes.size() / 2] * 60.0);
     return 0;
 }

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/TextNumbers.h"
+
 namespace itemora {
 
 // Records are read and written as they lie in memory.
@@ -149,6 +151,8 @@ inline constexpr int kPluFieldCount = 28;
 inline constexpr int kPluColumnCount = 12;
 // The column of a hidden field; the list has no such column, so its text is empty.
 inline constexpr int kHiddenColumn = 23;
+// A record takes at most this many bytes of a number's list text.
+inline constexpr std::size_t kNumberTextBytes = 53;
 
 struct PluFieldDef {
     unsigned nameId;   // string resource of the name
@@ -197,16 +201,13 @@ struct DecimalSettings {
 
 enum DecimalKind : int { DECIMAL_PRICE = 0, DECIMAL_WEIGHT = 1 };
 
-// The C library's string-to-integer conversion (leading blanks, a sign, the digits up to the
-// first other byte; 0 when there are none), held to the 32-bit range.
-std::int32_t TextToInt(std::string_view text);
+using ::TextToInt;
 
 // toInteger: a list text to an integer text (every "." removed, digits not scaled).
 // Else an integer text to a list text with the kind's number of decimals.
 std::string FormatDecimal(std::string_view text, int kind, bool toInteger, const DecimalSettings& decimals);
 
-// At most maxBytes of text without splitting a double-byte character.
-std::string_view CutText(std::string_view text, std::size_t maxBytes);
+using ::CutText;
 
 // A record from a row starts from the bytes the row kept and takes the shown fields from its
 // columns; a row from a record keeps the record's other bytes.

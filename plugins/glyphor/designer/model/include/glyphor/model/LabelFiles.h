@@ -7,12 +7,22 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
+
+// "\Image\Image.tmp" of the program directory: the copy of the label last
+// opened, from which its pictures are drawn. Empty without a directory.
+std::string PictureWorkFilePath(const std::string& programDir);
+// New and the plug-in's exit: the opened label's pictures are forgotten.
+void DeletePictureWorkFile(const std::string& programDir);
 
 class CLabelFiles {
 public:
     // Label files and pictures larger than this are no label's.
     static constexpr std::size_t kMaxFileSize = 1 << 20;
+    // A whole picture as the transfer sends it: its header and the rows of
+    // a picture slot of the scale (216 x 216 dots need 5,864 bytes).
+    static constexpr std::size_t kMaxPictureImage = 32 + 6400;
 
     explicit CLabelFiles(std::string programDir) : m_programDir(std::move(programDir)) {}
 
@@ -24,9 +34,19 @@ public:
     // last opened) first, else from the picture library. Empty, with an
     // empty path, when neither has it.
     std::vector<std::uint8_t> ReadImageBlock(int number, std::string* path = nullptr) const;
+    // The same search in the working label file (the label as the transfer
+    // sends it), which also gives the picture's width and height; from the
+    // library the size stays as it was. Empty, with an empty path, when
+    // neither has it.
+    std::vector<std::uint8_t> ReadLabelImages(int number, std::string* path, int* width, int* height) const;
     // The first .rvx file of `folder` whose header carries `number`; empty
     // when none does.
     static std::string FindMonoImage(int number, const std::string& folder);
+    // A whole MonoImage (header and rows) of picture `number` from `path`:
+    // from a file ending in ".tmp" (a label file) its entry with that number
+    // under a new header, from any other file all of it. Empty when there is
+    // none or it passes kMaxPictureImage.
+    static std::vector<std::uint8_t> GetImageBlock(const std::string& path, int number);
 
     struct Result {
         bool ok = false;
@@ -47,6 +67,11 @@ public:
 
 private:
     Result Write(const LabelFile::LabelContents& label, const std::string& path) const;
+    std::string InProgramDir(std::string_view tail) const;
+    // Picture `number` from the label file at `labelPath` (its entry), else
+    // from the library.
+    std::vector<std::uint8_t> FindPicture(const std::string& labelPath, int number, std::string* path,
+                                          LabelFile::PictureEntry* entry) const;
 
     std::string m_programDir;
 };

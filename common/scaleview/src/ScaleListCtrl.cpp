@@ -1,29 +1,32 @@
-#include "common/ScaleListCtrl.h"
+#include "common/scaleview/ScaleListCtrl.h"
 
 #include <cstring>
 
 #include "common/IpHelpers.h"
-#include "common/StateIcons.h"
+#include "common/scaleview/StateIcons.h"
 #include "platform/textconv.h"
 
-CScaleListCtrl::CScaleListCtrl(wxWindow* parent, int id, const wxPoint& position, const wxSize& size)
-    : wxListCtrl(parent, id, position, size, wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_HRULES | wxLC_VRULES | wxBORDER_THEME)
+CScaleListCtrl::CScaleListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size)
+    : wxListCtrl(parent, id, position, size, wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_HRULES | wxLC_VRULES | wxBORDER_THEME),
+      m_stateTimer(this)
 {
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ShowKeptStates(); }, m_stateTimer.GetId());
     EnableCheckBoxes();
     AssignImageList(CreateStateIcons(), wxIMAGE_LIST_SMALL);
     Bind(wxEVT_LIST_ITEM_CHECKED, &CScaleListCtrl::OnChecked, this);
     Bind(wxEVT_LIST_COL_CLICK, &CScaleListCtrl::OnColumnClick, this);
 }
 
-void CScaleListCtrl::Fill(int mode, int count, const ScaleEntry* entries, const std::string& statusTitle)
+void CScaleListCtrl::Fill(int mode, int count, const ScaleEntry* entries, const wxString& statusTitle)
 {
-    // A second list from the host replaces the first rather than adding columns.
     ClearAll();
+    m_stateTimer.Stop();
+    m_keptStates.clear();
     m_kinds.clear();
     m_headerToggle = 0;
     InsertColumn(0, "A", wxLIST_FORMAT_LEFT, 22);
     InsertColumn(1, "ID", wxLIST_FORMAT_CENTRE, 110);
-    InsertColumn(2, wxString::FromUTF8(statusTitle), wxLIST_FORMAT_CENTRE, 28);
+    InsertColumn(2, statusTitle, wxLIST_FORMAT_CENTRE, 28);
     if (mode == 1) {
         const long row = InsertItem(0, wxString());
         SetItem(row, 1, wxString::Format("COM:%d", count > 0 && entries != nullptr ? entries[0].port : 0));
@@ -56,34 +59,62 @@ bool CScaleListCtrl::ShowState(int index, int state)
 {
     if (index < 0 || index >= GetItemCount())
         return false;
-    // The host reports a scale after every reply byte; redrawing the same icon each time
-    // would cost more than the transfer itself.
     const int image = state >= 0 && state < kStateIconCount ? state : -1;
+    const auto kept = m_keptStates.find(index);
+    if (kept != m_keptStates.end() ? kept->second == image : ShownState(index) == image)
+        return false;
+    if (m_stateInterval <= 0 && !m_holding) {
+        SetItemColumnImage(index, 2, image);
+        return true;
+    }
+    m_keptStates[index] = image;
+    if (!m_stateTimer.IsRunning())
+        m_stateTimer.StartOnce(m_holding ? kHeldInterval : m_stateInterval);
+    return true;
+}
+
+void CScaleListCtrl::HoldStates(bool hold)
+{
+    m_holding = hold;
+    if (!hold)
+        ShowKeptStates();
+}
+
+void CScaleListCtrl::ShowKeptStates()
+{
+    m_stateTimer.Stop();
+    std::map<int, int> kept;
+    kept.swap(m_keptStates);
+    for (const auto& [row, image] : kept)
+        if (row < GetItemCount() && ShownState(row) != image)
+            SetItemColumnImage(row, 2, image);
+}
+
+int CScaleListCtrl::ShownState(int index) const
+{
     wxListItem item;
     item.SetId(index);
     item.SetColumn(2);
     item.SetMask(wxLIST_MASK_IMAGE);
-    if (GetItem(item) && item.GetImage() == image)
-        return false;
-    SetItemColumnImage(index, 2, image);
-    return true;
+    return GetItem(item) ? item.GetImage() : -1;
 }
 
-int CScaleListCtrl::CountChecked(int limit) const
+int CScaleListCtrl::CountChecked() const
 {
     int checked = 0;
-    for (int i = 0; i < GetItemCount() && checked < limit; ++i)
+    for (int i = 0; i < GetItemCount(); ++i)
         if (IsItemChecked(i))
             ++checked;
     return checked;
 }
 
-int CScaleListCtrl::FirstChecked() const
+std::vector<int> CScaleListCtrl::CheckedIndices() const
 {
+    std::vector<int> rows;
     for (int i = 0; i < GetItemCount(); ++i)
         if (IsItemChecked(i))
-            return i;
-    return -1;
+            rows.push_back(i);
+    return rows;
 }
 
 int CScaleListCtrl::CheckedAddresses(std::uint32_t* out, int capacity) const
@@ -91,16 +122,7 @@ int CScaleListCtrl::CheckedAddresses(std::uint32_t* out, int capacity) const
     int count = 0;
     for (int i = 0; i < GetItemCount() && count < capacity; ++i)
         if (IsItemChecked(i))
-            out[count++] = ParseIpAddress(ToCp949(GetItemText(i, 1)).c_str());
-    return count;
-}
-
-int CScaleListCtrl::CheckedIndices(int* out, int capacity) const
-{
-    int count = 0;
-    for (int i = 0; i < GetItemCount() && count < capacity; ++i)
-        if (IsItemChecked(i))
-            out[count++] = i;
+            out[count++] = ParseIpAddress(AddressText(i).c_str());
     return count;
 }
 

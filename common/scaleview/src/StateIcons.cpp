@@ -1,4 +1,4 @@
-#include "common/StateIcons.h"
+#include "common/scaleview/StateIcons.h"
 
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>

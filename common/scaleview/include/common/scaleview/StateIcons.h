@@ -1,5 +1,4 @@
-// The scale list's state images that every editor plug-in shows, drawn here rather than
-// loaded from a bitmap resource.
+// The scale list's state images, drawn here rather than loaded from a bitmap resource.
 #pragma once
 
 class wxImageList;

@@ -1,0 +1,56 @@
+// The editor plug-ins' scale list: columns "A" (check box), "ID" (the address) and a status
+// column of state icons. Rows of the kind flag show "--" and cannot be checked; all other rows
+// start checked. A click on the "A" header checks or unchecks them all in turn.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <wx/listctrl.h>
+#include <wx/timer.h>
+
+#include "common/PluginApi.h"
+
+class CScaleListCtrl : public wxListCtrl {
+public:
+    CScaleListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size);
+
+    // The host's list (SetNetList): mode 1 is one serial row, checked and hidden; mode 2 the
+    // scales of the network. A second list replaces the first.
+    void Fill(int mode, int count, const ScaleEntry* entries, const wxString& statusTitle);
+    // Shows the row's state icon. False when the row already showed (or is about to show)
+    // that state.
+    bool ShowState(int index, int state);
+    // The host reports a scale after every reply byte, and a row drawn anew (its check box
+    // above all) costs milliseconds. With an interval, states are kept and shown together that
+    // long after the first that changed; 0 (the default) shows each at once.
+    void SetStateInterval(int milliseconds) { m_stateInterval = milliseconds; }
+    // While a transfer runs, states are shown at most every kHeldInterval: a short transfer
+    // ends where it began (every scale stopped) and draws nothing. Releasing shows the states
+    // kept meanwhile at once.
+    void HoldStates(bool hold);
+    void ShowKeptStates();
+    // The state icon the row shows, -1 for none.
+    int ShownState(int index) const;
+    static constexpr int kHeldInterval = 500;  // milliseconds
+
+    int CountChecked() const;
+    // The list indices of the checked rows (the host's scale indices), in list order.
+    std::vector<int> CheckedIndices() const;
+    int CheckedAddresses(std::uint32_t* out, int capacity) const;
+    // The row's address text in code page 949, "0" for no such row.
+    std::string AddressText(int row) const;
+
+private:
+    void OnChecked(wxListEvent& event);
+    void OnColumnClick(wxListEvent& event);
+
+    std::vector<bool> m_kinds;
+    std::map<int, int> m_keptStates;  // row -> image
+    int m_stateInterval = 0;
+    bool m_holding = false;
+    wxTimer m_stateTimer;
+    int m_headerToggle = 0;
+};

@@ -1,0 +1,145 @@
+#include "pelmora/model/SaleRecords.h"
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+#include "common/hangul/HangulText.h"
+#include "pelmora/model/PluFiles.h"
+#include "platform/paths.h"
+
+namespace pelmora {
+
+namespace {
+
+constexpr char kCapPluNo[] = "PLU \xB9\xF8\xC8\xA3";                      // PLU 번호
+constexpr char kCapItem[] = "\xBE\xC6\xC0\xCC\xC5\xDB \xC4\xDA\xB5\xE5";  // 아이템 코드
+constexpr char kCapName1[] = "\xC0\xCC\xB8\xA7 1";                        // 이름 1
+constexpr char kCapName2[] = "\xC0\xCC\xB8\xA7 2";                        // 이름 2
+constexpr char kCapUnitPrice[] = "\xB4\xDC\xB0\xA1";                      // 단가
+constexpr char kCapValid[] = "\xC0\xAF\xC8\xBF\xC0\xCF";                  // 유효일
+constexpr char kCapTare[] = "\xBF\xEB\xB1\xE2";                           // 용기
+constexpr char kCapGroup[] = "\xB1\xD7\xB7\xEC ID";                       // 그룹 ID
+constexpr char kCapSpace[] = "\xB0\xF8\xB0\xA3";                          // 공간
+constexpr char kCapWeight[] = "\xB9\xAB\xB0\xD4";                         // 무게
+constexpr char kCapSalePrice[] = "\xB0\xA1\xB0\xDD";                      // 가격
+
+void PutLittle(std::uint8_t* at, std::uint32_t v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i, v >>= 8)
+        at[i] = static_cast<std::uint8_t>(v);
+}
+
+}  // namespace
+
+FieldTable GetReportFieldTable()
+{
+    FieldTable t;
+    const PluFieldDesc fields[] = {
+        MakeField(kCapPluNo, 'p', 'w', 4, 0, "PLUID"),
+        MakeField(kCapItem, 'i', 'l', 6, 0, "ITEMCODE"),
+        MakeField(kCapName1, 'N', 'S', 28, 0, "NAME1"),
+        MakeField(kCapName2, 'N', 'S', 28, 0, "NAME2"),
+        MakeField(kCapUnitPrice, 'U', 'l', 8, 0, "PLUPRICE"),
+        MakeField(kCapValid, 'w', 'w', 3, 0, "VALIDDATE"),
+        MakeField(kCapTare, 'T', 'w', 6, 3, "PLUTARE"),
+        MakeField(kCapGroup, 'g', 'w', 4, 0, "GROUPID"),
+        MakeField(kCapSpace, 'g', 'w', 4, 0, "SPACE"),
+        MakeField(kCapWeight, 'W', 'l', 8, 3, "WEIGHT"),
+        MakeField(kCapSalePrice, 'P', 'l', 8, 0, "SALEPRICE"),
+    };
+    for (const PluFieldDesc& f : fields)
+        t.entries[t.count++] = f;
+    return t;
+}
+
+DecodedSale DecodeSaleFrame(const std::uint8_t* frame, std::size_t length, const FieldTable& table)
+{
+    DecodedSale sale;
+    const int count = std::min<int>(table.count, kMaxFieldEntries);
+    sale.cells.resize(static_cast<std::size_t>(count));
+    sale.raw.resize(static_cast<std::size_t>(count));
+    sale.value.resize(static_cast<std::size_t>(count));
+    const auto byteAt = [&](std::size_t at) -> std::uint8_t { return at < length ? frame[at] : 0; };
+    std::size_t offset = 1;  // after the 0xA5
+    for (int k = 0; k < count; ++k) {
+        const PluFieldDesc& f = table[k];
+        const auto i = static_cast<std::size_t>(k);
+        if (f.type == 'S') {
+            std::string bytes(f.length, ' ');
+            for (std::size_t b = 0; b < bytes.size(); ++b) {
+                const std::uint8_t c = byteAt(offset + b);
+                bytes[b] = (c == 0x00 || c == 0xFF) ? ' ' : static_cast<char>(c);
+            }
+            std::string shown(bytes.size(), '\0');
+            FromScaleText(bytes.data(), shown.data(), static_cast<int>(bytes.size()));
+            sale.cells[i] = shown;
+            sale.raw[i] = std::move(bytes);
+            offset += f.length;
+        } else if (f.type == 'l' || f.type == 'w') {
+            const int width = f.type == 'l' ? 4 : 2;
+            std::uint32_t v = 0;
+            for (int b = 0; b < width; ++b)
+                v = v << 8 | byteAt(offset + static_cast<std::size_t>(b));
+            sale.value[i] = v;
+            sale.cells[i] = FormatScaled(v, f.decimals);
+            offset += static_cast<std::size_t>(width);
+        }
+    }
+    return sale;
+}
+
+SaleTime LocalSaleTime()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+}
+
+SaleRecord MakeSaleRecord(int scaleId, const DecodedSale& sale, const FieldTable& table, const SaleTime& time)
+{
+    SaleRecord r{};
+    PutLittle(&r[0], static_cast<std::uint32_t>(scaleId), 2);
+    const int stamp[] = {time.year - 2000, time.month, time.day, time.hour, time.minute, time.second};
+    for (int i = 0; i < 6; ++i)
+        PutLittle(&r[2 + 2 * static_cast<std::size_t>(i)], static_cast<std::uint32_t>(stamp[i]), 2);
+    std::size_t nameSlot = 20;
+    for (int k = 0; k < std::min<int>(table.count, kMaxFieldEntries) && static_cast<std::size_t>(k) < sale.value.size();
+         ++k) {
+        const PluFieldDesc& f = table[k];
+        const auto i = static_cast<std::size_t>(k);
+        if (f.type == 'l' || f.type == 'w') {
+            const std::uint32_t v = sale.value[i];
+            switch (f.code) {
+            case 'p': PutLittle(&r[14], v, 2); break;
+            case 'i': PutLittle(&r[16], v, 4); break;
+            case 'P': PutLittle(&r[76], v, 4); break;
+            case 'w': PutLittle(&r[80], v, 2); break;
+            case 'T': PutLittle(&r[82], v, 2); break;
+            case 'g': PutLittle(&r[84], v, 2); break;
+            default: break;  // unit price and weight are not recorded
+            }
+        } else if (f.type == 'S' && f.code == 'N' && nameSlot <= 48) {
+            const std::string& raw = sale.raw[i];
+            for (std::size_t b = 0; b < 28; ++b) {
+                const auto c = static_cast<std::uint8_t>(b < raw.size() ? raw[b] : ' ');
+                r[nameSlot + b] = (c == '"' || c < 0x20) ? ' ' : c;
+            }
+            nameSlot += 28;
+        }
+    }
+    return r;
+}
+
+std::string SaleRecordPath(const std::string& folder) { return ResolvePath(folder + "\\Data\\Pelmora_up.txt"); }
+
+FileWriteResult AppendSaleRecord(const std::string& folder, const SaleRecord& record)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(ResolvePath(folder + "\\Data"), ec);
+    return AppendToFile(SaleRecordPath(folder), record.data(), record.size());
+}
+
+}  // namespace pelmora

@@ -1,0 +1,235 @@
+#include "MainFrame.h"
+
+#include <wx/accel.h>
+#include <wx/clipbrd.h>
+#include <wx/menu.h>
+#include <wx/statusbr.h>
+
+#include "Controls.h"
+#include "PelmoraApp.h"
+#include "Pictures.h"
+#include "Resources.h"
+#include "Views.h"
+#include "common/ResString.h"
+#include "platform/textconv.h"
+
+namespace pelmora {
+
+namespace {
+
+enum { PANE_MESSAGE, PANE_REC, PANE_NUM, PANE_SCRL, PANE_COUNT };
+
+// Commands whose work belongs to parts of the program not built yet: shown disabled.
+const int kDisabledCommands[] = {
+    ID_FILE_PLU_UPLOAD, ID_FILE_PLU_DOWNLOAD, ID_FILE_EXPORT_EXCEL,
+    ID_FILE_IMPORT_EXCEL, ID_FILE_MRU_FILE1, ID_EDIT_UNDO, ID_TOOL_UNUSED,
+};
+
+}  // namespace
+
+CMainFrame::CMainFrame()
+    : wxFrame(nullptr, wxID_ANY, "Pelmora", wxDefaultPosition, wxSize(830, 620))
+{
+}
+
+bool CMainFrame::Init()
+{
+    SetIcon(wxIcon());
+    CreateMenus();
+    if (!CreateBars())
+        return false;
+    CreateClient();
+
+    Bind(wxEVT_MENU, &CMainFrame::OnSavePlu, this, ID_FILE_PLU_SAVE);
+    Bind(wxEVT_MENU, &CMainFrame::OnEditMode, this, ID_GENERAL_EDIT_PLU);
+    Bind(wxEVT_MENU, &CMainFrame::OnEditMode, this, ID_GENERAL_EDIT_INGREDIENT);
+    Bind(wxEVT_MENU, &CMainFrame::OnCheckAll, this, ID_EDIT_CHECK_ALL);
+    Bind(wxEVT_MENU, &CMainFrame::OnCheckAll, this, ID_EDIT_UNCHECK_ALL);
+    for (int id : {ID_EDIT_ROW_ADD, ID_EDIT_ROW_DELETE, ID_EDIT_ROW_CLEAR})
+        Bind(wxEVT_MENU, &CMainFrame::OnRowCommand, this, id);
+    // The grid editor answers New, Open, Save, Save As and Print with nothing.
+    for (int id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_FILE_PRINT})
+        Bind(wxEVT_MENU, &CMainFrame::OnNothing, this, id);
+    Bind(wxEVT_MENU, &CMainFrame::OnClipboard, this, ID_EDIT_CUT);
+    Bind(wxEVT_MENU, &CMainFrame::OnClipboard, this, ID_EDIT_COPY);
+    Bind(wxEVT_MENU, &CMainFrame::OnClipboard, this, ID_EDIT_PASTE);
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateClipboard, this, ID_EDIT_CUT);
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateClipboard, this, ID_EDIT_COPY);
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateClipboard, this, ID_EDIT_PASTE);
+    Bind(wxEVT_MENU, &CMainFrame::OnPane, this, ID_NEXT_PANE);
+    Bind(wxEVT_MENU, &CMainFrame::OnPane, this, ID_PREV_PANE);
+    Bind(wxEVT_MENU, &CMainFrame::OnAbout, this, ID_APP_ABOUT);
+    Bind(wxEVT_MENU, &CMainFrame::OnExit, this, ID_APP_EXIT);
+    for (int id : kDisabledCommands)
+        Bind(wxEVT_UPDATE_UI, &CMainFrame::OnDisabled, this, id);
+    Bind(wxEVT_IDLE, &CMainFrame::OnIdle, this);
+    return true;
+}
+
+void CMainFrame::CreateMenus()
+{
+    auto* bar = new wxMenuBar;
+    for (std::size_t m = 0; m < kMenuCount; ++m) {
+        const MenuDef& def = kMenus[m];
+        auto* menu = new wxMenu;
+        for (std::size_t i = 0; i < def.count; ++i) {
+            if (def.items[i].id == 0)
+                menu->AppendSeparator();
+            else
+                menu->Append(def.items[i].id, FromUtf8(def.items[i].text));
+        }
+        bar->Append(menu, FromUtf8(def.title));
+    }
+    SetMenuBar(bar);
+
+    std::vector<wxAcceleratorEntry> entries;
+    for (std::size_t i = 0; i < kAccelCount; ++i)
+        entries.emplace_back(kAccels[i].flags, kAccels[i].key, kAccels[i].id);
+    SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(entries.size()), entries.data()));
+}
+
+bool CMainFrame::CreateBars()
+{
+    wxToolBar* tools = CreateToolBar(wxTB_FLAT | wxTB_HORIZONTAL | wxTB_NODIVIDER);
+    if (tools == nullptr)
+        return false;
+    tools->SetToolBitmapSize(wxSize(kToolPictureSize, kToolPictureSize));
+    for (std::size_t i = 0; i < kToolCount; ++i) {
+        if (kTools[i].id == 0) {
+            tools->AddSeparator();
+            continue;
+        }
+        const wxString tip = FromUtf8(kTools[i].tip);
+        tools->AddTool(kTools[i].id, wxString(), MakeToolPicture(kTools[i].id), tip);
+    }
+    tools->Realize();
+
+    wxStatusBar* status = CreateStatusBar(PANE_COUNT);
+    if (status == nullptr)
+        return false;
+    const int widths[PANE_COUNT] = {-1, 40, 40, 40};
+    status->SetStatusWidths(PANE_COUNT, widths);
+    SetStatusText(FromUtf8(LoadResString(IDS_READY)), PANE_MESSAGE);
+    return true;
+}
+
+void CMainFrame::CreateClient()
+{
+    m_settings = LoadCommConfig(ProgramFolder());
+
+    m_outer = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_3D | wxSP_LIVE_UPDATE);
+    m_left = new wxSplitterWindow(m_outer, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_3D | wxSP_LIVE_UPDATE);
+    m_right = new wxSplitterWindow(m_outer, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_3D | wxSP_LIVE_UPDATE);
+    for (wxSplitterWindow* s : {m_outer, m_left, m_right})
+        s->SetMinimumPaneSize(1);
+
+    m_filter = new Cplu_edit_left(m_left);
+    m_link = new Cscale_edit_left(m_left, m_settings);
+    m_left->SplitHorizontally(m_filter, m_link, 150);
+    m_pluEdit = new Cplu_edit(m_right, GetStatusBar(), m_filter);
+    m_report = new Cplu_report(m_right, GetStatusBar());
+    m_right->SplitHorizontally(m_pluEdit, m_report, 470);
+    m_outer->SplitVertically(m_left, m_right, 145);
+    // The panes keep their sizes when the window grows; the grids take what is added.
+    m_outer->SetSashGravity(0.0);
+    m_left->SetSashGravity(0.0);
+    m_right->SetSashGravity(1.0);
+
+    SetSize(wxSize(830, 620));  // size without moving
+    m_pluEdit->SetFocus();
+}
+
+void CMainFrame::OnSavePlu(wxCommandEvent&)
+{
+    // A failed write is said where the user looks; the file stays as it was.
+    if (!m_pluEdit->SavePluFile())
+        SetStatusText("Pelmora.txt: write failed", PANE_MESSAGE);
+}
+
+void CMainFrame::OnEditMode(wxCommandEvent& event)
+{
+    m_pluEdit->ShowEditMode(event.GetId() == ID_GENERAL_EDIT_INGREDIENT ? 1 : 0);
+}
+
+void CMainFrame::OnCheckAll(wxCommandEvent& event) { m_pluEdit->CheckAll(event.GetId() == ID_EDIT_CHECK_ALL); }
+
+void CMainFrame::OnRowCommand(wxCommandEvent& event)
+{
+    switch (event.GetId()) {
+    case ID_EDIT_ROW_ADD: m_pluEdit->InsertRow(); break;
+    case ID_EDIT_ROW_DELETE: m_pluEdit->DeleteRow(); break;
+    case ID_EDIT_ROW_CLEAR: m_pluEdit->ClearRow(); break;
+    default: break;
+    }
+}
+
+void CMainFrame::OnClipboard(wxCommandEvent& event)
+{
+    switch (event.GetId()) {
+    case ID_EDIT_CUT: m_pluEdit->Cut(); break;
+    case ID_EDIT_COPY: m_pluEdit->Copy(); break;
+    case ID_EDIT_PASTE: m_pluEdit->Paste(); break;
+    default: break;
+    }
+}
+
+void CMainFrame::OnUpdateClipboard(wxUpdateUIEvent& event)
+{
+    if (event.GetId() != ID_EDIT_PASTE) {
+        event.Enable(m_pluEdit->HasSelection());
+        return;
+    }
+    bool text = false;
+    if (wxTheClipboard->Open()) {
+        text = wxTheClipboard->IsSupported(wxDF_UNICODETEXT);
+        wxTheClipboard->Close();
+    }
+    event.Enable(text);
+}
+
+void CMainFrame::OnPane(wxCommandEvent& event)
+{
+    wxWindow* panes[] = {m_filter, m_link, m_pluEdit, m_report};
+    int current = 2;
+    for (int i = 0; i < 4; ++i) {
+        wxWindow* focus = FindFocus();
+        for (wxWindow* w = focus; w != nullptr; w = w->GetParent())
+            if (w == panes[i])
+                current = i;
+    }
+    const int step = event.GetId() == ID_NEXT_PANE ? 1 : 3;
+    panes[(current + step) % 4]->SetFocus();
+}
+
+void CMainFrame::OnAbout(wxCommandEvent&)
+{
+    CAboutDlg dlg(this);
+    dlg.ShowModal();
+}
+
+void CMainFrame::OnExit(wxCommandEvent&) { Close(); }
+
+void CMainFrame::OnIdle(wxIdleEvent& event)
+{
+    event.Skip();
+    UpdateIndicators();
+}
+
+void CMainFrame::UpdateIndicators()
+{
+    wxStatusBar* status = GetStatusBar();
+    if (status == nullptr)
+        return;
+    const struct {
+        int pane;
+        wxKeyCode key;
+        unsigned text;
+    } indicators[] = {{PANE_NUM, WXK_NUMLOCK, IDS_INDICATOR_NUM}, {PANE_SCRL, WXK_SCROLL, IDS_INDICATOR_SCRL}};
+    for (const auto& ind : indicators) {
+        const wxString want = wxGetKeyState(ind.key) ? FromUtf8(LoadResString(ind.text)) : wxString();
+        if (status->GetStatusText(ind.pane) != want)
+            status->SetStatusText(want, ind.pane);
+    }
+}
+
+}  // namespace pelmora

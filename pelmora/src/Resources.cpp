@@ -1,0 +1,103 @@
+#include "Resources.h"
+
+#include <wx/accel.h>
+
+#include "common/ResString.h"
+
+namespace pelmora {
+
+namespace {
+
+const MenuItemDef kFile[] = {
+    {ID_FILE_PLU_SAVE, "PLU 저장"},
+    {ID_FILE_PLU_UPLOAD, "PLU 업로드"},
+    {ID_FILE_PLU_DOWNLOAD, "PLU 다운로드"},
+    {0, ""},
+    {ID_FILE_EXPORT_EXCEL, "엑셀로 내보내기"},
+    {ID_FILE_IMPORT_EXCEL, "엑셀로 가져오기"},
+    {0, ""},
+    {ID_FILE_MRU_FILE1, "Recent File"},
+    {0, ""},
+    {ID_APP_EXIT, "종료(&x)"},
+};
+const MenuItemDef kGeneral[] = {
+    {ID_GENERAL_EDIT_PLU, "PLU 편집"},
+    {ID_GENERAL_EDIT_INGREDIENT, "성분정보 편집"},
+};
+const MenuItemDef kEdit[] = {
+    {ID_EDIT_CUT, "잘라내기(&t)\tCtrl+X"},
+    {ID_EDIT_COPY, "복사(&C)\tCtrl+C"},
+    {ID_EDIT_PASTE, "붙여 넣기(&P)\tCtrl+V"},
+    {0, ""},
+    {ID_EDIT_ROW_ADD, "열 추가"},
+    {ID_EDIT_ROW_DELETE, "열 삭제"},
+    {ID_EDIT_ROW_CLEAR, "열 지우기"},
+    {0, ""},
+    {ID_EDIT_CHECK_ALL, "PLU 전체 선택"},
+    {ID_EDIT_UNCHECK_ALL, "전체 선택 해제"},
+};
+const MenuItemDef kHelp[] = {
+    {ID_APP_ABOUT, "Pelmora에 대하여..."},
+};
+
+}  // namespace
+
+const MenuDef kMenus[] = {
+    {"파일(&F)", kFile, std::size(kFile)},
+    {"일반(&G)", kGeneral, std::size(kGeneral)},
+    {"편집(&E)", kEdit, std::size(kEdit)},
+    {"도움말(&H)", kHelp, std::size(kHelp)},
+};
+const std::size_t kMenuCount = std::size(kMenus);
+
+const ToolDef kTools[] = {
+    {ID_EDIT_UNCHECK_ALL, "전체 선택 해제"},
+    {ID_FILE_PLU_SAVE, "PLU 저장"},
+    {ID_FILE_PLU_UPLOAD, "PLU 업로드"},
+    {ID_FILE_PLU_DOWNLOAD, "PLU 다운로드"},
+    {0, ""},
+    {ID_EDIT_CUT, "잘라내기"},
+    {ID_EDIT_COPY, "복사"},
+    {ID_EDIT_PASTE, "붙여 넣기"},
+    {0, ""},
+    {ID_TOOL_UNUSED, ""},
+    {0, ""},
+    {ID_APP_ABOUT, "Pelmora에 대하여"},
+};
+const std::size_t kToolCount = std::size(kTools);
+
+const AccelDef kAccels[] = {
+    {wxACCEL_CTRL, 'N', ID_FILE_NEW},          {wxACCEL_CTRL, 'O', ID_FILE_OPEN},
+    {wxACCEL_CTRL, 'S', ID_FILE_SAVE},         {wxACCEL_CTRL, 'Z', ID_EDIT_UNDO},
+    {wxACCEL_CTRL, 'X', ID_EDIT_CUT},          {wxACCEL_CTRL, 'C', ID_EDIT_COPY},
+    {wxACCEL_CTRL, 'V', ID_EDIT_PASTE},        {wxACCEL_ALT, WXK_BACK, ID_EDIT_UNDO},
+    {wxACCEL_SHIFT, WXK_DELETE, ID_EDIT_CUT},  {wxACCEL_CTRL, WXK_INSERT, ID_EDIT_COPY},
+    {wxACCEL_SHIFT, WXK_INSERT, ID_EDIT_PASTE}, {wxACCEL_NORMAL, WXK_F6, ID_NEXT_PANE},
+    {wxACCEL_SHIFT, WXK_F6, ID_PREV_PANE},
+};
+const std::size_t kAccelCount = std::size(kAccels);
+
+const char kAboutCaption[] = "About Pelmora";
+const char kAboutVersion[] = "Pelmora Version 1.0";
+const char kAboutRoms[] = "지원 가능 롬: 0316, 0376 (40mm)";
+
+}  // namespace pelmora
+
+namespace {
+const ResString kStrings[] = {
+    {pelmora::IDS_OLE_INIT_FAILED,
+     "OLE initialization failed.  Make sure that the OLE libraries are the correct version."},
+    {pelmora::IDS_SOCKETS_INIT_FAILED, "Windows sockets initialization failed."},
+    {pelmora::IDS_APP_TITLE, "Pelmora"},
+    {pelmora::IDS_READY, "Ready"},
+    {pelmora::IDS_INDICATOR_REC, "REC"},
+    {pelmora::IDS_INDICATOR_NUM, "NUM"},
+    {pelmora::IDS_INDICATOR_SCRL, "SCRL"},
+};
+}  // namespace
+
+const StringTable& ModuleStringTable()
+{
+    static const StringTable table{kStrings, std::size(kStrings)};
+    return table;
+}

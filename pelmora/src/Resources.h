@@ -1,0 +1,99 @@
+// Pelmora's command identifiers and texts (Korean, UTF-8 in the sources).
+#pragma once
+
+#include <cstddef>
+
+#include <wx/defs.h>
+
+#include "platform/commandid.h"
+
+namespace pelmora {
+
+// The program's own commands; the framework's take the toolkit's stock ids where it has one.
+enum PelmoraCommand : int {
+    ID_GENERAL_EDIT_PLU = ToolkitId(32773),
+    ID_EDIT_ROW_ADD = ToolkitId(32776),
+    ID_EDIT_ROW_DELETE = ToolkitId(32777),
+    ID_EDIT_ROW_CLEAR = ToolkitId(32778),
+    ID_EDIT_UNCHECK_ALL = ToolkitId(32779),
+    ID_EDIT_CHECK_ALL = ToolkitId(32780),
+    ID_FILE_PLU_UPLOAD = ToolkitId(32783),
+    ID_FILE_PLU_DOWNLOAD = ToolkitId(32784),
+    ID_FILE_PLU_SAVE = ToolkitId(32785),
+    ID_TOOL_UNUSED = ToolkitId(32787),  // a button without a handler
+    ID_FILE_IMPORT_EXCEL = ToolkitId(32790),
+    ID_GENERAL_EDIT_INGREDIENT = ToolkitId(32791),
+    ID_FILE_EXPORT_EXCEL = ToolkitId(32792),
+    ID_EDIT_CUT = wxID_CUT,      // 57635
+    ID_EDIT_COPY = wxID_COPY,    // 57634
+    ID_EDIT_PASTE = wxID_PASTE,  // 57637
+    ID_EDIT_UNDO = wxID_UNDO,    // 57643
+    ID_FILE_NEW = wxID_NEW,      // 57600
+    ID_FILE_OPEN = wxID_OPEN,    // 57601
+    ID_FILE_SAVE = wxID_SAVE,    // 57603
+    ID_FILE_SAVE_AS = wxID_SAVEAS,  // 57604
+    ID_FILE_PRINT = wxID_PRINT,  // 57607
+    ID_APP_ABOUT = wxID_ABOUT,   // 57664
+    // Not the toolkit's stock Exit, which would bring a Ctrl+Q of its own.
+    ID_APP_EXIT = 0x7F02,        // 57665
+    ID_FILE_MRU_FILE1 = 0x7F03,  // 57616
+    ID_NEXT_PANE = 0x7F04,       // 57680
+    ID_PREV_PANE = 0x7F05,       // 57681
+};
+
+// Dialogs, controls and string resources.
+enum : int {
+    IDD_ABOUTBOX = 100,
+    IDD_DOWNLOAD_PROGRESS = 147,
+    IDC_DOWNLOAD_PROGRESS = 1038,
+    IDC_DOWNLOAD_COUNT = 1039,
+    IDC_DOWNLOAD_TEXT = 1040,
+    IDC_ABOUT_ROMS = 1041,
+    IDC_FIND = 1004,
+    IDC_GROUP_ID = 1011,
+    IDC_ITEM_CODE = 1012,
+};
+enum : unsigned {
+    IDS_OLE_INIT_FAILED = 100,
+    IDS_SOCKETS_INIT_FAILED = 104,
+    IDS_APP_TITLE = 57344,
+    IDS_READY = 57345,
+    IDS_INDICATOR_NUM = 59138,
+    IDS_INDICATOR_SCRL = 59139,
+    IDS_INDICATOR_REC = 59141,
+};
+
+struct MenuItemDef {
+    int id;            // 0 for a separator
+    const char* text;  // UTF-8
+};
+struct MenuDef {
+    const char* title;
+    const MenuItemDef* items;
+    std::size_t count;
+};
+extern const MenuDef kMenus[];
+extern const std::size_t kMenuCount;
+
+// The toolbar in order: a command and its tip; id 0 is a separator.
+struct ToolDef {
+    int id;
+    const char* tip;
+};
+extern const ToolDef kTools[];
+extern const std::size_t kToolCount;
+
+// The accelerators: modifier flags of the toolkit, a key, a command.
+struct AccelDef {
+    int flags;
+    int key;
+    int id;
+};
+extern const AccelDef kAccels[];
+extern const std::size_t kAccelCount;
+
+extern const char kAboutCaption[];
+extern const char kAboutVersion[];
+extern const char kAboutRoms[];
+
+}  // namespace pelmora

@@ -1,0 +1,160 @@
+// The four views of Pelmora's main window: the filter panel and the link panel on the left,
+// the grid editor and the sale report on the right.
+#pragma once
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/grid.h>
+#include <wx/panel.h>
+
+#include "pelmora/model/CommSettings.h"
+#include "pelmora/model/PluRecords.h"
+#include "pelmora/model/SaleRecords.h"
+
+class wxMenu;
+class wxStatusBar;
+
+namespace pelmora {
+
+class CHoverColorButton;
+class CPluGridTable;
+
+// The upper left pane: the group IDs and item codes found in the PLU file.
+class Cplu_edit_left : public wxPanel {
+public:
+    explicit Cplu_edit_left(wxWindow* parent);
+    // Adds "%4d" of the value unless an entry beginning with that text is there.
+    void AddGroupId(int value);
+    void AddItemCode(int value);
+    wxComboBox* GroupList() const { return m_groups; }
+    wxComboBox* ItemCodeList() const { return m_itemCodes; }
+    CHoverColorButton* FindButton() const { return m_find; }
+
+private:
+    // The lists' texts, kept beside them: asking the toolkit's list entry by entry for every
+    // value of a large file is slow.
+    static void AddUnlessThere(wxComboBox* list, std::set<std::string>& texts, int value);
+
+    wxComboBox* m_groups = nullptr;
+    wxComboBox* m_itemCodes = nullptr;
+    std::set<std::string> m_groupTexts;
+    std::set<std::string> m_itemCodeTexts;
+    CHoverColorButton* m_find = nullptr;
+};
+
+// The lower left pane: the link to the scale. Shows the port and speed of Pelmora.cfg.
+class Cscale_edit_left : public wxPanel {
+public:
+    Cscale_edit_left(wxWindow* parent, const CommSettings& settings);
+    wxChoice* PortList() const { return m_ports; }
+    wxChoice* SpeedList() const { return m_speeds; }
+
+private:
+    wxChoice* m_ports = nullptr;
+    wxChoice* m_speeds = nullptr;
+};
+
+// The upper right pane: the PLU grid and the ingredient grid, one shown at a time.
+class Cplu_edit : public wxPanel {
+public:
+    Cplu_edit(wxWindow* parent, wxStatusBar* status, Cplu_edit_left* filter);
+
+    void ShowEditMode(int mode);
+    int GetEditMode() const { return m_mode; }
+    wxGrid* GetActiveGrid() const { return m_mode == 0 ? m_plu : m_ingredient; }
+    wxGrid* PluGrid() const { return m_plu; }
+    wxGrid* IngredientGrid() const { return m_ingredient; }
+    const FieldTable& PluTable() const { return m_table; }
+
+    int AppendPluRow();
+    void ClearPluGrid();
+    // Fills the PLU grid from the PLU file.
+    void LoadPluFile();
+    // Writes the PLU grid to the PLU file; false when the file could not be written.
+    bool SavePluFile();
+    // Sets every row's check box (the header's too), and nothing else.
+    void CheckAll(bool checked);
+    // The header check box of the PLU grid; a click on "ALL" turns every row to its opposite.
+    bool AllChecked() const { return m_allChecked; }
+    void ToggleAll() { CheckAll(!m_allChecked); }
+    // The PLU grid's right-click menu.
+    static wxMenu* MakePluPopupMenu();
+    // The rows of the PLU grid as the records see them.
+    std::vector<PluRow> PluRows() const;
+
+    // The record conversions for the link, on grid rows numbered from 1: a row below 1 gives
+    // 0, a row past the last -1.
+    int GetRowPluNumber(int row) const;
+    int PackPluRecord(int row, std::uint8_t* buffer, std::size_t size) const;
+    int GetIngredientLines(int row, IngredientLines& lines) const;
+    // Appends a row for a PLU read from the scale and keeps its raw values for the log.
+    void StoreUploadedPlu(const std::uint8_t* record, std::size_t length);
+    // Appends the log record of the PLU stored last; a failed write is said in the status bar.
+    bool AppendUploadedPlu();
+
+    // Row commands on the cursor row of the grid that is shown; with no cursor, an insert
+    // appends.
+    void InsertRow();
+    void DeleteRow();
+    void ClearRow();
+
+    // The clipboard commands on the grid that is shown: the selected rows (or the cursor's
+    // cell) as text, cells split by tabs and rows by line ends; a paste fills from the
+    // cursor's cell and never past the grid's end. Read-only cells keep their text.
+    bool HasSelection() const;
+    wxString SelectionText() const;
+    void PasteText(const wxString& text);
+    void Copy();
+    void Cut();
+    void Paste();
+
+private:
+    void SetupPluColumns();
+    void OnEditorShown(wxGridEvent& event);
+    void OnLabelClick(wxGridEvent& event);
+    void OnRightClick(wxGridEvent& event);
+    void SetupIngredientGrid();
+    void OnSize(wxSizeEvent&);
+
+    // -1 or 0 for a row out of range, else 1.
+    int RowInRange(const wxGrid* grid, int row) const;
+    PluRow RowOf(int gridRow) const;
+
+    FieldTable m_table;
+    FieldTable m_uploadTable;
+    UploadedPlu m_lastUpload;
+    wxGrid* m_plu = nullptr;
+    CPluGridTable* m_pluTable = nullptr;  // owned by the grid
+    wxGrid* m_ingredient = nullptr;
+    int m_mode = 0;
+    bool m_allChecked = false;
+    wxStatusBar* m_status = nullptr;
+    Cplu_edit_left* m_filter = nullptr;
+};
+
+// The lower right pane: one row per sale the scale reported.
+class Cplu_report : public wxPanel {
+public:
+    Cplu_report(wxWindow* parent, wxStatusBar* status);
+    wxGrid* Grid() const { return m_grid; }
+
+    // Decodes a sale frame into a new row above the empty last one and appends its record to
+    // the sale record file; a record that cannot be written is said in the status bar.
+    void AddSaleRecord(int scaleId, const std::uint8_t* frame, std::size_t length);
+    // Where the records' time comes from (the local time unless set).
+    void SetClock(std::function<SaleTime()> clock) { m_clock = std::move(clock); }
+
+private:
+    void OnSize(wxSizeEvent&);
+    FieldTable m_table;
+    wxGrid* m_grid = nullptr;
+    wxStatusBar* m_status = nullptr;
+    std::function<SaleTime()> m_clock = LocalSaleTime;
+};
+
+}  // namespace pelmora

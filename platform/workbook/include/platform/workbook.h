@@ -1,0 +1,108 @@
+// Workbooks in place of a running spreadsheet program: open an .xlsx or an old .xls (told
+// apart by their first bytes, not by the name), list the sheets, read a range of cells, and
+// write a new one-sheet .xlsx. Cell texts for the data are code page 949, as everywhere else.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace workbook {
+
+enum class CellKind : std::uint8_t { Empty, Number, Text, Boolean, Error, Date };
+
+struct Cell {
+    CellKind kind = CellKind::Empty;
+    std::uint32_t error = 0;  // Error: the code a spreadsheet program reports, 0x800A07E7 for #DIV/0!
+    double number = 0;        // Number, Date (the serial day number), Boolean (1 or 0)
+    std::string text;         // Text: UTF-8
+};
+
+// The cells of a range, by row and column from its top left corner. Only the cells that hold
+// something take room: a range of 2001 rows of 28 columns is mostly empty.
+class CellGrid {
+public:
+    CellGrid() = default;
+    CellGrid(int rows, int columns);
+    int Rows() const { return m_rows; }
+    int Columns() const { return m_columns; }
+    // The cell at row and column; an empty one outside the range.
+    const Cell& At(int row, int column) const;
+    // The cell at row and column, made when it was empty; the range must hold it.
+    Cell& Set(int row, int column);
+
+private:
+    int m_rows = 0;
+    int m_columns = 0;
+    std::vector<std::uint32_t> m_index;  // 0: empty, else 1 + the cell's place in m_cells
+    std::vector<Cell> m_cells;
+};
+
+// The text of a cell as the editors want it (code page 949): nothing for an empty cell, a
+// number truncated toward zero as a decimal integer (12.7 gives 12), -1 and 0 for true and false,
+// a text as it stands. Error cells and dates give nothing: neither is a value the editors can use.
+std::string CellText(const Cell& cell);
+
+// The texts of a range's cells by those rules, row by row; a row ends at its last cell that
+// holds something.
+std::vector<std::vector<std::string>> CellTexts(const CellGrid& cells);
+
+// Zero-based cell position from a name such as "AB12"; false for anything else.
+bool ParseCellName(const std::string& name, int& row, int& column);
+
+class Workbook {
+public:
+    virtual ~Workbook() = default;
+    // Every sheet, hidden ones too, in the workbook's order.
+    const std::vector<std::string>& SheetNames() const { return m_sheets; }
+    // The cells of rows firstRow to lastRow and columns firstColumn to lastColumn (zero-based,
+    // inclusive) of a sheet; nothing outside that range is kept. False with a message when the
+    // sheet cannot be read; the grid is then left as it was.
+    virtual bool ReadRange(std::size_t sheet, int firstRow, int firstColumn, int lastRow, int lastColumn,
+                           CellGrid& cells, std::string& error) = 0;
+
+protected:
+    std::vector<std::string> m_sheets;
+};
+
+// Opens the file at path. Null, with one message for the user, when it is no workbook we can read.
+std::unique_ptr<Workbook> OpenWorkbook(const std::string& path, std::string& error);
+// The same for the bytes of an .xlsx file held in memory.
+std::unique_ptr<Workbook> OpenXlsxBytes(const void* data, std::size_t size, std::string& error);
+
+// A new workbook of one named sheet, saved as .xlsx.
+class WorkbookWriter {
+public:
+    // The sheet's name as UTF-8.
+    explicit WorkbookWriter(std::string sheetName);
+
+    // A data text (code page 949). A canonical integer ("12", "-3", "0", within 32 bits) is
+    // stored as a number, as a spreadsheet program would take it; anything else, "0012" among
+    // them, stays a text.
+    void SetData(int row, int column, const std::string& cp949);
+    void SetText(int row, int column, const std::string& utf8);
+    void SetNumber(int row, int column, double value);
+
+    // Writes the workbook to a temporary file beside path and renames it over path. False,
+    // with a message for the user, when it could not be written; a file at path then stays as
+    // it was.
+    bool Save(const std::string& path, std::string& error) const;
+
+private:
+    struct Entry {
+        int row = 0;
+        int column = 0;
+        bool isNumber = false;
+        double number = 0;
+        std::string text;  // UTF-8
+    };
+    std::string m_sheetName;
+    std::vector<Entry> m_cells;
+};
+
+// Whether text is a canonical decimal integer within 32 bits.
+bool IsCanonicalInteger(const std::string& text);
+
+}  // namespace workbook

@@ -1,0 +1,276 @@
+#include "workbookimpl.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+
+#include <wx/log.h>
+#include <xlsxwriter.h>
+
+#include "platform/files.h"
+#include "platform/textconv.h"
+
+namespace workbook {
+
+namespace {
+
+// A workbook larger than this is no list of PLUs or keys: it is not read into memory.
+constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
+// The widest text a spreadsheet cell holds.
+constexpr std::size_t kMaxCellChars = 32767;
+
+const unsigned char kZipMagic[] = {'P', 'K', 3, 4};
+const unsigned char kOleMagic[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+
+std::string SystemError(int error) { return error != 0 ? std::strerror(error) : "unknown error"; }
+
+// Characters that code page 949 lacks become "?", rather than costing the whole text.
+std::string Utf8ToCp949(const std::string& utf8)
+{
+    // Most cells are plain ASCII (numbers as text, codes), the same in both.
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return utf8;
+    const wxString text = wxString::FromUTF8(utf8.data(), utf8.size());
+    std::string bytes = ToCp949(text);
+    if (!bytes.empty() || text.empty())
+        return bytes;
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it) {
+        const std::string one = ToCp949(wxString(*it));
+        bytes += one.empty() ? std::string("?") : one;
+    }
+    return bytes;
+}
+
+std::string WriteMessage(const FileWriteResult& result)
+{
+    switch (result.error) {
+    case FileWriteError::None:
+        return std::string();
+    case FileWriteError::NotAFile:
+        return "Cannot save over something that is not a file.";
+    case FileWriteError::ReadOnly:
+        return "The file is read-only.";
+    case FileWriteError::NoFolder:
+        return "The folder does not exist.";
+    case FileWriteError::CannotCreate:
+        return "Cannot create a file in the folder (" + SystemError(result.systemError) + ").";
+    case FileWriteError::WriteFailed:
+        return "Cannot write the file (" + SystemError(result.systemError) + ").";
+    case FileWriteError::CannotReplace:
+        break;
+    }
+    return "Cannot replace the file (" + SystemError(result.systemError) + ").";
+}
+
+}  // namespace
+
+CellGrid::CellGrid(int rows, int columns)
+    : m_rows(std::max(rows, 0)),
+      m_columns(std::max(columns, 0)),
+      m_index(static_cast<std::size_t>(m_rows) * static_cast<std::size_t>(m_columns), 0)
+{
+}
+
+const Cell& CellGrid::At(int row, int column) const
+{
+    static const Cell empty;
+    if (row < 0 || column < 0 || row >= m_rows || column >= m_columns)
+        return empty;
+    const std::uint32_t i = m_index[static_cast<std::size_t>(row) * static_cast<std::size_t>(m_columns) +
+                                    static_cast<std::size_t>(column)];
+    return i == 0 ? empty : m_cells[i - 1];
+}
+
+Cell& CellGrid::Set(int row, int column)
+{
+    std::uint32_t& i = m_index[static_cast<std::size_t>(row) * static_cast<std::size_t>(m_columns) +
+                               static_cast<std::size_t>(column)];
+    if (i == 0) {
+        m_cells.emplace_back();
+        i = static_cast<std::uint32_t>(m_cells.size());
+    }
+    return m_cells[i - 1];
+}
+
+std::string CellText(const Cell& cell)
+{
+    switch (cell.kind) {
+    case CellKind::Number: {
+        if (!std::isfinite(cell.number))
+            return std::string();
+        // Truncated toward zero into a 32-bit long, held to its range.
+        const double t = std::trunc(cell.number);
+        const double lo = std::numeric_limits<std::int32_t>::min();
+        const double hi = std::numeric_limits<std::int32_t>::max();
+        return std::to_string(static_cast<std::int32_t>(t < lo ? lo : (t > hi ? hi : t)));
+    }
+    case CellKind::Boolean:
+        return cell.number != 0 ? "-1" : "0";
+    case CellKind::Text:
+        return Utf8ToCp949(cell.text);
+    case CellKind::Empty:
+    case CellKind::Error:
+    case CellKind::Date:
+        break;
+    }
+    return std::string();
+}
+
+std::vector<std::vector<std::string>> CellTexts(const CellGrid& cells)
+{
+    std::vector<std::vector<std::string>> texts(static_cast<std::size_t>(cells.Rows()));
+    for (int r = 0; r < cells.Rows(); ++r) {
+        int width = cells.Columns();
+        while (width > 0 && cells.At(r, width - 1).kind == CellKind::Empty)
+            --width;
+        std::vector<std::string>& line = texts[static_cast<std::size_t>(r)];
+        line.reserve(static_cast<std::size_t>(width));
+        for (int c = 0; c < width; ++c)
+            line.push_back(CellText(cells.At(r, c)));
+    }
+    return texts;
+}
+
+bool IsCanonicalInteger(const std::string& text)
+{
+    std::size_t i = text.size() > 0 && text[0] == '-' ? 1 : 0;
+    const std::size_t digits = text.size() - i;
+    if (digits == 0 || digits > 10 || text.find_first_not_of("0123456789", i) != std::string::npos)
+        return false;
+    if (text[i] == '0')
+        return digits == 1 && i == 0;
+    const long long value = std::stoll(text);
+    return value >= std::numeric_limits<std::int32_t>::min() && value <= std::numeric_limits<std::int32_t>::max();
+}
+
+std::unique_ptr<Workbook> OpenWorkbook(const std::string& path, std::string& error)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        error = "The workbook cannot be found: " + path;
+        return nullptr;
+    }
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size > kMaxFileBytes) {
+        error = ec ? "The workbook cannot be read: " + path : "The workbook is too large: " + path;
+        return nullptr;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes;
+    if (in)
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) {
+        error = "The workbook cannot be read: " + path;
+        return nullptr;
+    }
+    std::unique_ptr<Workbook> book;
+    if (bytes.size() >= sizeof kZipMagic && std::memcmp(bytes.data(), kZipMagic, sizeof kZipMagic) == 0)
+        book = OpenXlsxBytes(bytes.data(), bytes.size(), error);
+    else if (bytes.size() >= sizeof kOleMagic && std::memcmp(bytes.data(), kOleMagic, sizeof kOleMagic) == 0)
+        book = OpenXlsFile(path, error);
+    else
+        error = "The file is no workbook (.xlsx or .xls)";
+    if (!book && error.find(path) == std::string::npos)
+        error += "\n" + path;
+    return book;
+}
+
+WorkbookWriter::WorkbookWriter(std::string sheetName) : m_sheetName(std::move(sheetName)) {}
+
+void WorkbookWriter::SetData(int row, int column, const std::string& cp949)
+{
+    if (IsCanonicalInteger(cp949))
+        SetNumber(row, column, static_cast<double>(std::stoll(cp949)));
+    else
+        SetText(row, column, FromCp949(cp949).utf8_string());
+}
+
+void WorkbookWriter::SetText(int row, int column, const std::string& utf8)
+{
+    Entry e;
+    e.row = row;
+    e.column = column;
+    e.text = utf8;
+    m_cells.push_back(std::move(e));
+}
+
+void WorkbookWriter::SetNumber(int row, int column, double value)
+{
+    Entry e;
+    e.row = row;
+    e.column = column;
+    e.isNumber = true;
+    e.number = value;
+    m_cells.push_back(std::move(e));
+}
+
+bool WorkbookWriter::Save(const std::string& path, std::string& error) const
+{
+    // The library writes a file of its own; it is made in the temporary folder, read back and
+    // only then put in place of the chosen one, so that a failure leaves that one as it was.
+    std::string scratch = (std::filesystem::temp_directory_path() / "morvane-workbook-XXXXXX").string();
+    const int fd = ::mkstemp(scratch.data());
+    if (fd < 0) {
+        error = "Cannot create a temporary file (" + SystemError(errno) + ").";
+        return false;
+    }
+    ::close(fd);
+    struct Scratch {
+        std::string path;
+        ~Scratch() { ::unlink(path.c_str()); }
+    } cleanup{scratch};
+
+    lxw_workbook* book = workbook_new(scratch.c_str());
+    if (book == nullptr) {
+        error = "Cannot make the workbook.";
+        return false;
+    }
+    lxw_worksheet* sheet = workbook_add_worksheet(book, m_sheetName.c_str());
+    bool ok = sheet != nullptr;
+    for (const Entry& e : m_cells) {
+        if (!ok)
+            break;
+        if (e.row < 0 || e.column < 0 || e.row >= LXW_ROW_MAX || e.column >= LXW_COL_MAX) {
+            ok = false;
+            break;
+        }
+        const auto row = static_cast<lxw_row_t>(e.row);
+        const auto col = static_cast<lxw_col_t>(e.column);
+        if (e.isNumber) {
+            ok = worksheet_write_number(sheet, row, col, e.number, nullptr) == LXW_NO_ERROR;
+        } else if (!e.text.empty()) {
+            std::string text = e.text;
+            if (wxString::FromUTF8(text.data(), text.size()).length() > kMaxCellChars)
+                text = wxString::FromUTF8(text.data(), text.size()).Left(kMaxCellChars).utf8_string();
+            ok = worksheet_write_string(sheet, row, col, text.c_str(), nullptr) == LXW_NO_ERROR;
+        }
+    }
+    const lxw_error closed = workbook_close(book);
+    if (!ok || closed != LXW_NO_ERROR) {
+        error = std::string("Cannot make the workbook (") + (closed != LXW_NO_ERROR ? lxw_strerror(closed) : "bad cell") +
+                ").";
+        return false;
+    }
+    std::ifstream in(scratch, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) {
+        error = "Cannot read back the workbook just made.";
+        return false;
+    }
+    const FileWriteResult written = ReplaceFileContents(path, bytes.data(), bytes.size());
+    if (!written.ok()) {
+        error = WriteMessage(written) + "\n" + path;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace workbook

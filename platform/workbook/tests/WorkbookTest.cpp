@@ -1,0 +1,379 @@
+// The workbook layer against workbooks written here: .xlsx parts of every kind of cell, an .xls
+// made by xlwt, damaged files; and what we write, read back by openpyxl.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <wx/init.h>
+
+#include "PythonScript.h"
+#include "XlsxFixture.h"
+#include "platform/textconv.h"
+#include "platform/workbook.h"
+
+namespace fs = std::filesystem;
+using namespace workbook;
+using xlsxfixture::Sheet;
+
+namespace {
+
+wxInitializer g_toolkit;
+
+class WorkbookTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path() /
+                ("workbook-test-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::permissions(m_dir, fs::perms::owner_all, ec);
+        fs::remove_all(m_dir, ec);
+    }
+
+    std::string Write(const std::string& name, const std::string& bytes) const
+    {
+        const fs::path path = m_dir / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path.string();
+    }
+
+    fs::path m_dir;
+};
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string Cp949(const char* utf8) { return ToCp949(wxString::FromUTF8(utf8)); }
+
+std::unique_ptr<Workbook> OpenBytes(const std::string& bytes, std::string& error)
+{
+    return OpenXlsxBytes(bytes.data(), bytes.size(), error);
+}
+
+// One cell of every kind, in row 1 of a sheet, read through the text rules.
+TEST_F(WorkbookTest, CellsOfEveryKindReadByTheTextRules)
+{
+    // Shared strings: 0 plain, 1 rich (two runs and a phonetic hint), 2 Korean, 3 escaped CR,
+    // 4 kept blanks.
+    const std::string shared =
+        "<si><t>Apple</t></si>"
+        "<si><r><rPr><b/></rPr><t>Red </t></r><r><t>Pear</t></r><rPh sb=\"0\" eb=\"1\"><t>x</t></rPh></si>"
+        "<si><t>사과</t></si>"
+        "<si><t>A_x000D_B</t></si>"
+        "<si><t xml:space=\"preserve\">  lead</t></si>";
+    // Style 0 general, 1 built-in date (14), 2 custom date, 3 custom number, 4 built-in time (20).
+    const std::string styles =
+        "<numFmts count=\"2\"><numFmt numFmtId=\"164\" formatCode=\"yyyy\\-mm\\-dd\"/>"
+        "<numFmt numFmtId=\"165\" formatCode=\"#,##0.00&quot;kg&quot;\"/></numFmts>"
+        "<cellXfs count=\"5\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"164\"/><xf numFmtId=\"165\"/>"
+        "<xf numFmtId=\"20\"/></cellXfs>";
+    struct Case {
+        const char* xml;  // the <c> element in A1
+        CellKind kind;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"<c r=\"A1\" t=\"s\"><v>0</v></c>", CellKind::Text, "Apple"},
+        {"<c r=\"A1\" t=\"s\"><v>1</v></c>", CellKind::Text, "Red Pear"},
+        {"<c r=\"A1\" t=\"s\"><v>2</v></c>", CellKind::Text, Cp949("사과")},
+        {"<c r=\"A1\" t=\"s\"><v>3</v></c>", CellKind::Text, "A\rB"},
+        {"<c r=\"A1\" t=\"s\"><v>4</v></c>", CellKind::Text, "  lead"},
+        {"<c r=\"A1\" t=\"inlineStr\"><is><t>0012</t></is></c>", CellKind::Text, "0012"},
+        {"<c r=\"A1\" t=\"inlineStr\"><is><r><t>in</t></r><r><t>line</t></r></is></c>", CellKind::Text, "inline"},
+        {"<c r=\"A1\" t=\"str\"><f>A2</f><v>formula</v></c>", CellKind::Text, "formula"},
+        {"<c r=\"A1\"><v>1234</v></c>", CellKind::Number, "1234"},
+        {"<c r=\"A1\"><v>12.7</v></c>", CellKind::Number, "12"},
+        {"<c r=\"A1\"><v>-3.9</v></c>", CellKind::Number, "-3"},
+        {"<c r=\"A1\" t=\"n\"><v>1.5E3</v></c>", CellKind::Number, "1500"},
+        {"<c r=\"A1\"><v>1E12</v></c>", CellKind::Number, "2147483647"},
+        {"<c r=\"A1\" s=\"3\"><v>1234.9</v></c>", CellKind::Number, "1234"},
+        {"<c r=\"A1\" t=\"b\"><v>1</v></c>", CellKind::Boolean, "-1"},
+        {"<c r=\"A1\" t=\"b\"><v>0</v></c>", CellKind::Boolean, "0"},
+        {"<c r=\"A1\" t=\"e\"><v>#DIV/0!</v></c>", CellKind::Error, ""},
+        {"<c r=\"A1\" t=\"e\"><v>#N/A</v></c>", CellKind::Error, ""},
+        {"<c r=\"A1\" s=\"1\"><v>45000</v></c>", CellKind::Date, ""},
+        {"<c r=\"A1\" s=\"2\"><v>45000</v></c>", CellKind::Date, ""},
+        {"<c r=\"A1\" s=\"4\"><v>0.5</v></c>", CellKind::Date, ""},
+        {"<c r=\"A1\" t=\"d\"><v>2024-01-02</v></c>", CellKind::Date, ""},
+        {"<c r=\"A1\" s=\"1\"/>", CellKind::Empty, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string bytes = xlsxfixture::Zip(
+            xlsxfixture::Workbook({{"S", std::string("<row r=\"1\">") + c.xml + "</row>"}}, shared, styles));
+        std::string error;
+        auto book = OpenBytes(bytes, error);
+        ASSERT_TRUE(book) << error;
+        CellGrid cells;
+        ASSERT_TRUE(book->ReadRange(0, 0, 0, 0, 0, cells, error)) << c.xml << error;
+        ASSERT_EQ(cells.Rows(), 1u);
+        EXPECT_EQ(cells.At(0, 0).kind, c.kind) << c.xml;
+        EXPECT_EQ(CellText(cells.At(0, 0)), c.text) << c.xml;
+    }
+}
+
+TEST_F(WorkbookTest, ErrorCellsKeepTheirCodes)
+{
+    const std::string bytes = xlsxfixture::Zip(xlsxfixture::Workbook(
+        {{"S", "<row r=\"1\"><c r=\"A1\" t=\"e\"><v>#DIV/0!</v></c><c r=\"B1\" t=\"e\"><v>#N/A</v></c></row>"}}));
+    std::string error;
+    auto book = OpenBytes(bytes, error);
+    ASSERT_TRUE(book) << error;
+    CellGrid cells;
+    ASSERT_TRUE(book->ReadRange(0, 0, 0, 0, 1, cells, error)) << error;
+    EXPECT_EQ(cells.At(0, 0).error, 0x800A07D7u);
+    EXPECT_EQ(cells.At(0, 1).error, 0x800A07FAu);
+}
+
+TEST_F(WorkbookTest, ListsEverySheetInOrderHiddenOnesToo)
+{
+    const std::string bytes = xlsxfixture::Zip(xlsxfixture::Workbook({{"PLU", ""},
+                                                                       {"Secret", "", "hidden"},
+                                                                       {"가격", ""},
+                                                                       {"Deep", "", "veryHidden"}}));
+    const std::string path = Write("any-name.dat", bytes);
+    std::string error;
+    auto book = OpenWorkbook(path, error);
+    ASSERT_TRUE(book) << error;
+    EXPECT_EQ(book->SheetNames(), (std::vector<std::string>{"PLU", "Secret", "가격", "Deep"}));
+}
+
+TEST_F(WorkbookTest, ReadsOnlyTheRangeAskedFor)
+{
+    // Rows and cells without their numbers follow the ones before; a cell outside the range
+    // that names a shared string the workbook lacks is never looked at.
+    const std::string rows =
+        "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"C1\"><v>3</v></c><c r=\"AC1\" t=\"s\"><v>99</v></c></row>"
+        "<row><c><v>10</v></c><c><v>11</v></c></row>"
+        "<row r=\"5\"><c r=\"B5\"><v>52</v></c></row>"
+        "<row r=\"2002\"><c r=\"A2002\" t=\"s\"><v>99</v></c></row>";
+    const std::string bytes =
+        xlsxfixture::Zip(xlsxfixture::Workbook({{"S", rows}}, "<si><t>head</t></si>"));
+    std::string error;
+    auto book = OpenBytes(bytes, error);
+    ASSERT_TRUE(book) << error;
+    CellGrid cells;
+    ASSERT_TRUE(book->ReadRange(0, 0, 0, 2000, 27, cells, error)) << error;
+    ASSERT_EQ(cells.Rows(), 2001u);
+    ASSERT_EQ(cells.Columns(), 28u);
+    EXPECT_EQ(CellText(cells.At(0, 0)), "head");
+    EXPECT_EQ(CellText(cells.At(0, 1)), "");
+    EXPECT_EQ(CellText(cells.At(0, 2)), "3");
+    EXPECT_EQ(CellText(cells.At(1, 0)), "10");
+    EXPECT_EQ(CellText(cells.At(1, 1)), "11");
+    EXPECT_EQ(CellText(cells.At(4, 1)), "52");
+    // A window inside the sheet.
+    ASSERT_TRUE(book->ReadRange(0, 1, 1, 4, 2, cells, error)) << error;
+    ASSERT_EQ(cells.Rows(), 4u);
+    EXPECT_EQ(CellText(cells.At(0, 0)), "11");
+    EXPECT_EQ(CellText(cells.At(3, 0)), "52");
+    // The same bad cell inside the range is one clear message, and the grid stays.
+    EXPECT_FALSE(book->ReadRange(0, 0, 0, 0, 28, cells, error));
+    EXPECT_NE(error.find("damaged"), std::string::npos) << error;
+    EXPECT_EQ(cells.Rows(), 4u);
+}
+
+TEST_F(WorkbookTest, TellsTheKindByContentNotByName)
+{
+    const std::string bytes = xlsxfixture::Zip(xlsxfixture::Workbook({{"One", "<row r=\"1\"><c r=\"A1\"><v>7</v></c></row>"}}));
+    std::string error;
+    auto book = OpenWorkbook(Write("book.xls", bytes), error);
+    ASSERT_TRUE(book) << error;
+    EXPECT_EQ(book->SheetNames(), std::vector<std::string>{"One"});
+    EXPECT_FALSE(OpenWorkbook(Write("text.xlsx", "just text, no workbook"), error));
+    EXPECT_NE(error.find("no workbook"), std::string::npos) << error;
+}
+
+TEST_F(WorkbookTest, BadInputGivesOneClearMessage)
+{
+    const std::string good = xlsxfixture::Zip(xlsxfixture::Workbook({{"S", "<row r=\"1\"><c r=\"A1\"><v>7</v></c></row>"}}));
+    // An entry of zeros that inflates far beyond any workbook part.
+    xlsxfixture::Parts bomb = xlsxfixture::Workbook({{"S", ""}});
+    bomb.push_back({"xl/media/zeros.bin", std::string(40u << 20, '\0')});
+    // Damage inside the compressed data of the entries (the CRC no longer matches).
+    std::string flipped = good;
+    for (std::size_t i = 60; i < flipped.size() / 2; i += 7)
+        flipped[i] = static_cast<char>(flipped[i] ^ 0x5A);
+    xlsxfixture::Parts noBook = xlsxfixture::Workbook({{"S", ""}});
+    noBook.erase(std::remove_if(noBook.begin(), noBook.end(), [](const auto& p) { return p.first == "xl/workbook.xml"; }),
+                 noBook.end());
+    xlsxfixture::Parts brokenXml = xlsxfixture::Workbook({{"S", ""}});
+    for (auto& p : brokenXml)
+        if (p.first == "xl/workbook.xml")
+            p.second = "<workbook><sheets><sheet name=";
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"zip magic alone", "PK\x03\x04"},
+        {"cut in half", good.substr(0, good.size() / 2)},
+        {"damaged data", flipped},
+        {"entry beyond the cap", xlsxfixture::Zip(bomb)},
+        {"no workbook part", xlsxfixture::Zip(noBook)},
+        {"workbook part not XML", xlsxfixture::Zip(brokenXml)},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(OpenWorkbook(Write("bad.xlsx", c.bytes), error)) << c.what;
+        EXPECT_FALSE(error.empty()) << c.what;
+        EXPECT_NE(error.find("bad.xlsx"), std::string::npos) << c.what << ": " << error;
+    }
+}
+
+TEST_F(WorkbookTest, ASheetThatIsNoWorksheetIsRefusedWhenRead)
+{
+    Sheet chart{"Chart", "", "", "chartsheet"};
+    const std::string bytes = xlsxfixture::Zip(xlsxfixture::Workbook({{"Data", ""}, chart}));
+    std::string error;
+    auto book = OpenBytes(bytes, error);
+    ASSERT_TRUE(book) << error;
+    CellGrid cells(3, 1);
+    EXPECT_FALSE(book->ReadRange(1, 0, 0, 0, 0, cells, error));
+    EXPECT_NE(error.find("not a worksheet"), std::string::npos) << error;
+    EXPECT_EQ(cells.Rows(), 3u);
+    EXPECT_FALSE(book->ReadRange(2, 0, 0, 0, 0, cells, error));
+    EXPECT_TRUE(book->ReadRange(0, 0, 0, 0, 0, cells, error)) << error;
+}
+
+TEST_F(WorkbookTest, ReadsAnOldXlsMadeByXlwt)
+{
+    const std::string path = (m_dir / "old.xls").string();
+    const std::string script =
+        "import sys, datetime, xlwt\n"
+        "b = xlwt.Workbook(encoding=\"utf-8\")\n"
+        "s = b.add_sheet(\"PLU\")\n"
+        "s.write(0, 0, \"품번\"); s.write(0, 1, \"0012\")\n"
+        "s.write(1, 0, 12.7); s.write(1, 1, 1234); s.write(1, 2, True)\n"
+        "s.write(2, 0, datetime.date(2024, 1, 2), xlwt.easyxf(num_format_str=\"yyyy-mm-dd\"))\n"
+        "s.write(2, 3, xlwt.Formula(\"1/0\"))\n"
+        "b.add_sheet(\"Second\").write(0, 0, \"x\")\n"
+        "h = b.add_sheet(\"Hidden\"); h.visibility = 1\n"
+        "b.save(sys.argv[1])\n";
+    ASSERT_EQ(RunPython(script, path), "");
+    std::string error;
+    auto book = OpenWorkbook(path, error);
+    ASSERT_TRUE(book) << error;
+    EXPECT_EQ(book->SheetNames(), (std::vector<std::string>{"PLU", "Second", "Hidden"}));
+    CellGrid cells;
+    ASSERT_TRUE(book->ReadRange(0, 0, 0, 2, 3, cells, error)) << error;
+    EXPECT_EQ(CellText(cells.At(0, 0)), Cp949("품번"));
+    EXPECT_EQ(CellText(cells.At(0, 1)), "0012");
+    EXPECT_EQ(CellText(cells.At(1, 0)), "12");
+    EXPECT_EQ(CellText(cells.At(1, 1)), "1234");
+    EXPECT_EQ(cells.At(2, 0).kind, CellKind::Date);
+    EXPECT_EQ(CellText(cells.At(2, 0)), "");
+    EXPECT_EQ(CellText(cells.At(2, 1)), "");
+    ASSERT_TRUE(book->ReadRange(1, 0, 0, 0, 0, cells, error)) << error;
+    EXPECT_EQ(CellText(cells.At(0, 0)), "x");
+
+    // A file with the old signature that libfreexl refuses.
+    std::string damaged = ReadAll(path);
+    damaged.resize(600);
+    EXPECT_FALSE(OpenWorkbook(Write("damaged.xls", damaged), error));
+    EXPECT_NE(error.find("damaged.xls"), std::string::npos) << error;
+}
+
+TEST_F(WorkbookTest, WhatWeWriteOpenpyxlReadsBack)
+{
+    WorkbookWriter writer("PLU");
+    writer.SetData(0, 0, Cp949("품번"));
+    writer.SetData(0, 27, "last");
+    writer.SetData(1, 0, "12");
+    writer.SetData(1, 1, "0012");
+    writer.SetData(1, 2, "-5");
+    writer.SetData(1, 3, Cp949("사과"));
+    writer.SetData(1, 4, "12.34");
+    writer.SetData(1, 5, "");
+    writer.SetData(1, 6, "2147483648");
+    writer.SetNumber(2, 0, 0);
+    writer.SetText(2, 1, "7");
+    const std::string path = (m_dir / "out.xlsx").string();
+    std::string error;
+    ASSERT_TRUE(writer.Save(path, error)) << error;
+    EXPECT_EQ(RunPython(kDumpWorkbookScript, path),
+              "sheet PLU\n"
+              "A1 str 품번\n"
+              "AB1 str last\n"
+              "A2 int 12\n"
+              "B2 str 0012\n"
+              "C2 int -5\n"
+              "D2 str 사과\n"
+              "E2 str 12.34\n"
+              "G2 str 2147483648\n"
+              "A3 int 0\n"
+              "B3 str 7\n");
+    // And we read it back ourselves the same way.
+    auto book = OpenWorkbook(path, error);
+    ASSERT_TRUE(book) << error;
+    CellGrid cells;
+    ASSERT_TRUE(book->ReadRange(0, 1, 0, 1, 6, cells, error)) << error;
+    std::vector<std::string> texts;
+    for (int c = 0; c < cells.Columns(); ++c)
+        texts.push_back(CellText(cells.At(0, c)));
+    EXPECT_EQ(texts, (std::vector<std::string>{"12", "0012", "-5", Cp949("사과"), "12.34", "", "2147483648"}));
+    // Nothing of ours is left beside it.
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(m_dir))
+        names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"out.xlsx"});
+}
+
+TEST_F(WorkbookTest, SavingReplacesThroughARenameAndKeepsWhatItCannotReplace)
+{
+    WorkbookWriter writer("Keypad");
+    writer.SetData(0, 0, "5");
+    const std::string path = Write("keys.xlsx", "old contents");
+    std::string error;
+    ASSERT_TRUE(writer.Save(path, error)) << error;
+    EXPECT_EQ(ReadAll(path).substr(0, 2), "PK");
+    EXPECT_NE(RunPython(kDumpWorkbookScript, path).find("sheet Keypad\nA1 int 5\n"), std::string::npos);
+
+    // A read-only file stays as it was; a missing folder is said so.
+    const std::string locked = Write("locked.xlsx", "keep me");
+    ::chmod(locked.c_str(), 0444);
+    EXPECT_FALSE(writer.Save(locked, error));
+    EXPECT_NE(error.find("read-only"), std::string::npos) << error;
+    EXPECT_EQ(ReadAll(locked), "keep me");
+    EXPECT_FALSE(writer.Save((m_dir / "no" / "such.xlsx").string(), error));
+    EXPECT_NE(error.find("folder"), std::string::npos) << error;
+}
+
+TEST(WorkbookText, CanonicalIntegers)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"0", true},      {"12", true},     {"-5", true},          {"2147483647", true}, {"-2147483648", true},
+        {"0012", false},  {"-0", false},    {"+5", false},         {"", false},          {"-", false},
+        {"1.0", false},   {" 1", false},    {"2147483648", false}, {"99999999999", false}, {"1e3", false},
+    };
+    for (const auto& [text, canonical] : cases)
+        EXPECT_EQ(IsCanonicalInteger(text), canonical) << text;
+}
+
+TEST(WorkbookText, CellNames)
+{
+    int row = -1, column = -1;
+    ASSERT_TRUE(ParseCellName("AB2001", row, column));
+    EXPECT_EQ(row, 2000);
+    EXPECT_EQ(column, 27);
+    ASSERT_TRUE(ParseCellName("a1", row, column));
+    EXPECT_EQ(row, 0);
+    EXPECT_EQ(column, 0);
+    for (const char* bad : {"", "A", "1", "A0", "XFE1", "A1048577", "A1B"})
+        EXPECT_FALSE(ParseCellName(bad, row, column)) << bad;
+}
+
+}  // namespace

@@ -1,0 +1,330 @@
+#include "glyphor/dialogs/ImageCodec.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+
+namespace ImageCodecLibrary {
+
+struct PictureData {
+    BitmapInfo info;
+    int width = 0;
+    int height = 0;
+    int bpp = 0;                       // 0 while only loaded, then 24 or 1
+    bool blackAndWhite = false;        // the file itself holds one bit per pixel
+    std::vector<std::uint8_t> rgb;     // loaded pixels, top row first, composed over white
+    std::vector<std::uint8_t> bits;    // rows bottom-up, each a multiple of 4 bytes
+};
+
+namespace {
+
+std::atomic<int> g_live{0};
+
+Picture NewPicture()
+{
+    ++g_live;
+    return new PictureData;
+}
+
+bool ReadFile(const std::string& path, std::vector<std::uint8_t>& out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size <= 0 || static_cast<std::uint64_t>(size) > kMaxFileSize)
+        return false;
+    in.seekg(0, std::ios::beg);
+    out.resize(static_cast<std::size_t>(size));
+    return static_cast<bool>(in.read(reinterpret_cast<char*>(out.data()), size));
+}
+
+int FormatOf(const std::uint8_t* p, std::size_t n)
+{
+    if (n >= 2 && p[0] == 'B' && p[1] == 'M')
+        return FORMAT_BMP;
+    if (n >= 4 && p[0] == 0 && p[1] == 0 && p[2] == 1 && p[3] == 0)
+        return FORMAT_ICO;
+    if (n >= 4 && std::memcmp(p, "GIF8", 4) == 0)
+        return FORMAT_GIF;
+    if (n >= 3 && p[0] == 0xFF && p[1] == 0xD8 && p[2] == 0xFF)
+        return FORMAT_JPG;
+    if (n >= 8 && std::memcmp(p, "\x89PNG\r\n\x1a\n", 8) == 0)
+        return FORMAT_PNG;
+    if (n >= 128 && p[0] == 0x0A && p[1] <= 5 && p[2] <= 1)
+        return FORMAT_PCX;
+    return FORMAT_UNKNOWN;
+}
+
+// Whether the file stores one bit per pixel (a black and white picture).
+bool FileIsOneBit(int format, const std::vector<std::uint8_t>& f)
+{
+    switch (format) {
+    case FORMAT_BMP:
+        return f.size() >= 30 && (f[28] | (f[29] << 8)) == 1;
+    case FORMAT_PNG:
+        return f.size() >= 26 && f[24] == 1 && (f[25] == 0 || f[25] == 3);
+    case FORMAT_PCX:
+        return f.size() >= 66 && f[3] == 1 && f[65] == 1;
+    default:
+        return false;
+    }
+}
+
+wxBitmapType TypeOf(int format)
+{
+    switch (format) {
+    case FORMAT_BMP: return wxBITMAP_TYPE_BMP;
+    case FORMAT_ICO: return wxBITMAP_TYPE_ICO;
+    case FORMAT_GIF: return wxBITMAP_TYPE_GIF;
+    case FORMAT_JPG: return wxBITMAP_TYPE_JPEG;
+    case FORMAT_PCX: return wxBITMAP_TYPE_PCX;
+    case FORMAT_PNG: return wxBITMAP_TYPE_PNG;
+    default: return wxBITMAP_TYPE_INVALID;
+    }
+}
+
+void EnsureHandlers()
+{
+    static const bool done = [] {
+        // Handlers already there are kept; the toolkit drops the duplicates.
+        if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr || wxImage::FindHandler(wxBITMAP_TYPE_JPEG) == nullptr ||
+            wxImage::FindHandler(wxBITMAP_TYPE_GIF) == nullptr || wxImage::FindHandler(wxBITMAP_TYPE_PCX) == nullptr ||
+            wxImage::FindHandler(wxBITMAP_TYPE_ICO) == nullptr)
+            wxInitAllImageHandlers();
+        return true;
+    }();
+    (void)done;
+}
+
+int Stride(int width, int bpp) { return ((width * bpp + 31) / 32) * 4; }
+
+// Brightness of every pixel, top row first, 0..255.
+std::vector<int> Brightness(const PictureData& p)
+{
+    std::vector<int> out(static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height));
+    if (p.bpp == 1) {
+        const int stride = Stride(p.width, 1);
+        for (int y = 0; y < p.height; ++y) {
+            const std::uint8_t* row = p.bits.data() + static_cast<std::size_t>(p.height - 1 - y) * stride;
+            for (int x = 0; x < p.width; ++x)
+                out[static_cast<std::size_t>(y) * p.width + x] = (row[x / 8] & (0x80 >> (x % 8))) ? 255 : 0;
+        }
+        return out;
+    }
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const std::uint8_t* c = &p.rgb[i * 3];
+        out[i] = (c[0] * 299 + c[1] * 587 + c[2] * 114 + 500) / 1000;
+    }
+    return out;
+}
+
+Picture MakeOneBit(int width, int height, const std::vector<bool>& white)
+{
+    Picture q = NewPicture();
+    q->width = width;
+    q->height = height;
+    q->bpp = 1;
+    const int stride = Stride(width, 1);
+    q->bits.assign(static_cast<std::size_t>(stride) * height, 0);
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = q->bits.data() + static_cast<std::size_t>(height - 1 - y) * stride;
+        for (int x = 0; x < width; ++x)
+            if (white[static_cast<std::size_t>(y) * width + x])
+                row[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+    }
+    q->info.header.biWidth = width;
+    q->info.header.biHeight = height;
+    q->info.header.biBitCount = 1;
+    q->info.header.biSizeImage = static_cast<std::uint32_t>(q->bits.size());
+    q->info.header.biClrUsed = 2;
+    q->info.colours[0] = RgbQuad{0, 0, 0, 0};
+    q->info.colours[1] = RgbQuad{255, 255, 255, 0};
+    return q;
+}
+
+struct Tap {
+    int dx, dy, weight;
+};
+
+}  // namespace
+
+int DetectFormat(const std::string& path, int)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::uint8_t head[128] = {};
+    if (!in)
+        return FORMAT_UNKNOWN;
+    in.read(reinterpret_cast<char*>(head), sizeof head);
+    return FormatOf(head, static_cast<std::size_t>(in.gcount()));
+}
+
+Picture Load(int format, const std::string& path, int)
+{
+    const wxBitmapType type = TypeOf(format);
+    std::vector<std::uint8_t> file;
+    if (type == wxBITMAP_TYPE_INVALID || !ReadFile(path, file) || FormatOf(file.data(), file.size()) != format)
+        return nullptr;
+    EnsureHandlers();
+    wxMemoryInputStream stream(file.data(), file.size());
+    wxImage image;
+    {
+        wxLogNull quiet;  // a damaged file is our refusal, not a toolkit message
+        if (!image.LoadFile(stream, type) || !image.IsOk())
+            return nullptr;
+    }
+    Picture p = NewPicture();
+    p->width = image.GetWidth();
+    p->height = image.GetHeight();
+    p->blackAndWhite = FileIsOneBit(format, file);
+    p->rgb.assign(image.GetData(), image.GetData() + static_cast<std::size_t>(p->width) * p->height * 3);
+    // Transparent parts show the paper: white.
+    const bool mask = image.HasMask();
+    const std::uint8_t mr = mask ? image.GetMaskRed() : 0, mg = mask ? image.GetMaskGreen() : 0,
+                       mb = mask ? image.GetMaskBlue() : 0;
+    const unsigned char* alpha = image.HasAlpha() ? image.GetAlpha() : nullptr;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(p->width) * p->height; ++i) {
+        std::uint8_t* c = &p->rgb[i * 3];
+        if (mask && c[0] == mr && c[1] == mg && c[2] == mb) {
+            c[0] = c[1] = c[2] = 255;
+        } else if (alpha != nullptr) {
+            const int a = alpha[i];
+            for (int k = 0; k < 3; ++k)
+                c[k] = static_cast<std::uint8_t>((c[k] * a + 255 * (255 - a) + 127) / 255);
+        }
+    }
+    return p;
+}
+
+Picture Convert(Picture p)
+{
+    if (p == nullptr)
+        return nullptr;
+    if (p->bpp != 0)
+        return p;
+    if (p->blackAndWhite) {
+        // Colour 0 is black whatever order the file's palette had.
+        std::vector<bool> white(p->rgb.size() / 3);
+        const std::vector<int> b = Brightness(*p);
+        for (std::size_t i = 0; i < white.size(); ++i)
+            white[i] = b[i] >= 128;
+        Picture q = MakeOneBit(p->width, p->height, white);
+        q->rgb = std::move(p->rgb);
+        Release(p);
+        return q;
+    }
+    p->bpp = 24;
+    const int stride = Stride(p->width, 24);
+    p->bits.assign(static_cast<std::size_t>(stride) * p->height, 0);
+    for (int y = 0; y < p->height; ++y) {
+        std::uint8_t* row = p->bits.data() + static_cast<std::size_t>(p->height - 1 - y) * stride;
+        const std::uint8_t* src = p->rgb.data() + static_cast<std::size_t>(y) * p->width * 3;
+        for (int x = 0; x < p->width; ++x) {
+            row[x * 3 + 0] = src[x * 3 + 2];
+            row[x * 3 + 1] = src[x * 3 + 1];
+            row[x * 3 + 2] = src[x * 3 + 0];
+        }
+    }
+    p->info.header.biWidth = p->width;
+    p->info.header.biHeight = p->height;
+    p->info.header.biBitCount = 24;
+    p->info.header.biSizeImage = static_cast<std::uint32_t>(p->bits.size());
+    return p;
+}
+
+int GetWidth(Picture p) { return p != nullptr ? p->width : 0; }
+int GetHeight(Picture p) { return p != nullptr ? p->height : 0; }
+int GetBitsPerPixel(Picture p) { return p != nullptr ? p->bpp : 0; }
+const BitmapInfoHeader* GetInfoHeader(Picture p) { return p != nullptr ? &p->info.header : nullptr; }
+const std::uint8_t* GetBits(Picture p) { return p != nullptr ? p->bits.data() : nullptr; }
+std::size_t GetBitsSize(Picture p) { return p != nullptr ? p->bits.size() : 0; }
+
+Picture Threshold(Picture p, int threshold)
+{
+    if (p == nullptr || p->bpp == 0)
+        return nullptr;
+    const std::vector<int> b = Brightness(*p);
+    std::vector<bool> white(b.size());
+    for (std::size_t i = 0; i < b.size(); ++i)
+        white[i] = b[i] >= threshold;
+    return MakeOneBit(p->width, p->height, white);
+}
+
+Picture Dither(Picture p, int method)
+{
+    if (p == nullptr || p->bpp == 0)
+        return nullptr;
+    if (method < 0 || method > 5)
+        return Threshold(p, 128);
+    const int w = p->width, h = p->height;
+    const std::vector<int> b = Brightness(*p);
+    std::vector<bool> white(b.size());
+    if (method == 1 || method == 2) {
+        static const int bayer4[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+        const int n = method == 1 ? 4 : 8;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                int rank;
+                if (n == 4) {
+                    rank = bayer4[y % 4][x % 4];
+                } else {
+                    // The 8x8 matrix from the 4x4 one: 4 * M4 + the 2x2 pattern of the quadrant.
+                    static const int q2[2][2] = {{0, 2}, {3, 1}};
+                    rank = 4 * bayer4[y % 4][x % 4] + q2[(y / 4) % 2][(x / 4) % 2];
+                }
+                const int limit = ((2 * rank + 1) * 256) / (2 * n * n);
+                white[static_cast<std::size_t>(y) * w + x] = b[static_cast<std::size_t>(y) * w + x] >= limit;
+            }
+        return MakeOneBit(w, h, white);
+    }
+    static const Tap floyd[] = {{1, 0, 7}, {-1, 1, 3}, {0, 1, 5}, {1, 1, 1}};
+    static const Tap atkinson[] = {{1, 0, 1}, {2, 0, 1}, {-1, 1, 1}, {0, 1, 1}, {1, 1, 1}, {0, 2, 1}};
+    static const Tap jarvis[] = {{1, 0, 7},  {2, 0, 5},  {-2, 1, 3}, {-1, 1, 5}, {0, 1, 7},  {1, 1, 5},
+                                 {2, 1, 3},  {-2, 2, 1}, {-1, 2, 3}, {0, 2, 5},  {1, 2, 3},  {2, 2, 1}};
+    static const Tap stucki[] = {{1, 0, 8},  {2, 0, 4},  {-2, 1, 2}, {-1, 1, 4}, {0, 1, 8},  {1, 1, 4},
+                                 {2, 1, 2},  {-2, 2, 1}, {-1, 2, 2}, {0, 2, 4},  {1, 2, 2},  {2, 2, 1}};
+    const Tap* taps = floyd;
+    int count = 4, divisor = 16;
+    if (method == 3) {
+        taps = atkinson, count = 6, divisor = 8;
+    } else if (method == 4) {
+        taps = jarvis, count = 12, divisor = 48;
+    } else if (method == 5) {
+        taps = stucki, count = 12, divisor = 42;
+    }
+    std::vector<int> level(b.begin(), b.end());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * w + x;
+            const int old = std::clamp(level[i], -1024, 1279);
+            const bool on = old >= 128;
+            white[i] = on;
+            const int error = old - (on ? 255 : 0);
+            for (int k = 0; k < count; ++k) {
+                const int nx = x + taps[k].dx, ny = y + taps[k].dy;
+                if (nx < 0 || nx >= w || ny >= h)
+                    continue;
+                level[static_cast<std::size_t>(ny) * w + nx] += error * taps[k].weight / divisor;
+            }
+        }
+    return MakeOneBit(w, h, white);
+}
+
+void Release(Picture p)
+{
+    if (p == nullptr)
+        return;
+    --g_live;
+    delete p;
+}
+
+int LivePictures() { return g_live.load(); }
+
+}  // namespace ImageCodecLibrary

@@ -1,0 +1,251 @@
+#include "glyphor/dialogs/LabelDialogs.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include <wx/button.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include "glyphor/dialogs/GlyphorStrings.h"
+#include "glyphor/sortlist/SortListCtrl.h"
+#include "glyphor/model/ScaleLabelMemory.h"
+#include "platform/paths.h"
+#include "platform/textconv.h"
+#include "platform/ui.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+wxString Ui(unsigned id) { return FromUtf8(GlyphorText(id)); }
+
+// A name that would leave the label folder or not fit the label's name slot.
+bool NameIsBad(const std::string& name)
+{
+    return name.empty() || name.size() > static_cast<std::size_t>(kMaxLabelNameLength) ||
+           name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
+           name.find("..") != std::string::npos || name.find('\0') != std::string::npos;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Label name
+
+CLabelNameDlg::CLabelNameDlg(wxWindow* parent)
+    : wxDialog(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE)
+{
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    auto* grid = new wxFlexGridSizer(2, 6, 6);
+    auto add = [&](int id, const char* caption) {
+        grid->Add(new wxStaticText(this, wxID_ANY, caption), 0, wxALIGN_CENTER_VERTICAL);
+        grid->Add(new wxTextCtrl(this, id, wxString(), wxDefaultPosition, wxSize(id == IDC_LABEL_NAME ? 180 : 80, -1)));
+    };
+    add(IDC_LABEL_NAME, "Name");
+    add(IDC_LABEL_NUMBER, "Number");
+    add(IDC_LABEL_WIDTH, "Width (mm)");
+    add(IDC_LABEL_HEIGHT, "Height (mm)");
+    top->Add(grid, 1, wxEXPAND | wxALL, 10);
+    top->Add(CreateButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 6);
+    SetSizerAndFit(top);
+    // Only what the user types reaches this: values set by the program use ChangeValue.
+    Edit(IDC_LABEL_NUMBER)->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnNumberChanged(); });
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOk(); }, wxID_OK);
+}
+
+void CLabelNameDlg::SetValues(const std::string& name, const std::string& number, const std::string& width,
+                              const std::string& height)
+{
+    m_name = name;
+    m_number = number;
+    m_width = width;
+    m_height = height;
+}
+
+void CLabelNameDlg::ToControls()
+{
+    Edit(IDC_LABEL_NAME)->ChangeValue(FromCp949(m_name));
+    Edit(IDC_LABEL_NUMBER)->ChangeValue(FromCp949(m_number));
+    Edit(IDC_LABEL_WIDTH)->ChangeValue(FromCp949(m_width));
+    Edit(IDC_LABEL_HEIGHT)->ChangeValue(FromCp949(m_height));
+}
+
+void CLabelNameDlg::FromControls()
+{
+    m_name = ToCp949(Edit(IDC_LABEL_NAME)->GetValue());
+    m_number = ToCp949(Edit(IDC_LABEL_NUMBER)->GetValue());
+    m_width = ToCp949(Edit(IDC_LABEL_WIDTH)->GetValue());
+    m_height = ToCp949(Edit(IDC_LABEL_HEIGHT)->GetValue());
+}
+
+bool CLabelNameDlg::OnInitDialog()
+{
+    SetTitle(Ui(m_newLabel ? IDS_TITLE_NEW_LABEL : IDS_TITLE_LABEL_PROPERTIES));
+    Edit(IDC_LABEL_WIDTH)->Enable();
+    Edit(IDC_LABEL_HEIGHT)->Enable();
+    m_openedName = m_name;
+    ToControls();
+    return true;
+}
+
+int CLabelNameDlg::ShowModal()
+{
+    OnInitDialog();
+    return wxDialog::ShowModal();
+}
+
+void CLabelNameDlg::OnNumberChanged()
+{
+    FromControls();
+    const long n = std::atol(m_number.c_str());
+    std::string clamped;
+    if (n > ScaleLabelMemory::kLastLabelNumber)
+        clamped = std::to_string(ScaleLabelMemory::kLastLabelNumber);
+    else if (n < ScaleLabelMemory::kFirstLabelNumber)
+        clamped = std::to_string(ScaleLabelMemory::kFirstLabelNumber);
+    if (clamped.empty())
+        return;
+    m_number = clamped;
+    wxTextCtrl* edit = Edit(IDC_LABEL_NUMBER);
+    edit->ChangeValue(FromCp949(m_number));
+    edit->SetInsertionPointEnd();
+}
+
+std::string CLabelNameDlg::LabelPath(const std::string& name) const
+{
+    return ResolvePath(m_folder + "\\" + name + ".lfm");
+}
+
+bool CLabelNameDlg::FileExists(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    const std::string leaf = fs::path(path).filename().string();
+    if (leaf == "." || leaf == "..")
+        return false;
+    std::error_code ec;
+    return fs::exists(path, ec) && !fs::is_directory(path, ec);
+}
+
+bool CLabelNameDlg::OnOk()
+{
+    FromControls();
+    const int width = std::atoi(m_width.c_str());
+    if (width <= 29 || width > 60) {
+        AfxMessageBox(GlyphorText(IDS_LABEL_WIDTH_RANGE), MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    wxTextCtrl* name = Edit(IDC_LABEL_NAME);
+    if (NameIsBad(m_name)) {
+        AfxMessageBox(GlyphorText(IDS_LABEL_NAME_BAD), MB_OK | MB_ICONEXCLAMATION);
+        name->SetFocus();
+        name->SelectAll();
+        return false;
+    }
+    // A label keeps its own name; a new name must not be a label file of the folder.
+    const bool renamed = m_newLabel || m_name != m_openedName;
+    if (renamed && FileExists(LabelPath(m_name))) {
+        AfxMessageBox(GlyphorText(IDS_LABEL_EXISTS), MB_OK | MB_ICONEXCLAMATION);
+        name->SetFocus();
+        name->SelectAll();
+        name->ShowPosition(name->GetLastPosition());
+        return false;
+    }
+    if (IsModal())
+        EndModal(wxID_OK);
+    else
+        SetReturnCode(wxID_OK);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Scale list panel
+
+CLabelListDlg::CLabelListDlg(wxWindow* parent)
+    : wxDialog(parent, wxID_ANY, wxString(), wxDefaultPosition, wxSize(170, 240), wxBORDER_SIMPLE)
+{
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    m_list = new wxListCtrl(this, IDC_SCALE_LIST, wxDefaultPosition, wxDefaultSize,
+                            wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_HRULES | wxLC_VRULES);
+    m_list->EnableCheckBoxes(true);
+    top->Add(m_list, 1, wxEXPAND);
+    SetSizer(top);
+    m_list->Bind(wxEVT_LIST_ITEM_CHECKED, &CLabelListDlg::OnItemChecked, this);
+    m_list->Bind(wxEVT_LIST_COL_CLICK, [this](wxListEvent& event) { OnColumnClick(event.GetColumn()); });
+    m_rows = ListRowsWindow(m_list);
+    m_rows->Bind(wxEVT_KEY_DOWN, &CLabelListDlg::OnRowsKey, this);
+    m_rows->Bind(wxEVT_CHAR, &CLabelListDlg::OnRowsKey, this);
+}
+
+CLabelListDlg::~CLabelListDlg()
+{
+    m_rows->Unbind(wxEVT_KEY_DOWN, &CLabelListDlg::OnRowsKey, this);
+    m_rows->Unbind(wxEVT_CHAR, &CLabelListDlg::OnRowsKey, this);
+}
+
+bool CLabelListDlg::TakesNoTransfers(long row) const
+{
+    return row >= 0 && row < m_list->GetItemCount() && m_list->GetColumnCount() > 2 &&
+           m_list->GetItemText(row, 2) == "--";
+}
+
+void CLabelListDlg::OnItemChecked(wxListEvent& event)
+{
+    // However the box was set (click, double click, key), a "--" scale stays unchecked.
+    if (TakesNoTransfers(event.GetIndex()))
+        m_list->CheckItem(event.GetIndex(), false);
+}
+
+void CLabelListDlg::OnColumnClick(int column)
+{
+    if (column != 0)
+        return;
+    m_checkAll = m_checkAll ? 0 : 1;
+    for (long row = 0; row < m_list->GetItemCount(); ++row)
+        if (!TakesNoTransfers(row))
+            m_list->CheckItem(row, m_checkAll != 0);
+}
+
+void CLabelListDlg::OnSpace()
+{
+    const long row = m_list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    if (row < 0)
+        return;
+    if (TakesNoTransfers(row))
+        m_list->CheckItem(row, false);
+    else
+        m_list->CheckItem(row, !m_list->IsItemChecked(row));
+}
+
+void CLabelListDlg::OnRowsKey(wxKeyEvent& event)
+{
+    if (event.GetKeyCode() != WXK_SPACE) {
+        event.Skip();
+        return;
+    }
+    if (event.GetEventType() == wxEVT_KEY_DOWN)
+        OnSpace();
+}
+
+// ---------------------------------------------------------------------------
+// Info
+
+CInfoDlg::CInfoDlg(wxWindow* parent)
+    : wxDialog(parent, wxID_ANY, "Info", wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE)
+{
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    top->Add(new wxTextCtrl(this, IDC_INFO_FIRST, wxString(), wxDefaultPosition, wxSize(200, -1)), 0, wxALL, 6);
+    top->Add(new wxTextCtrl(this, IDC_INFO_SECOND, wxString(), wxDefaultPosition, wxSize(200, -1)), 0, wxALL, 6);
+    top->Add(CreateButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 6);
+    SetSizerAndFit(top);
+}
+
+bool CInfoDlg::OnInitDialog()
+{
+    wxDynamicCast(FindWindow(IDC_INFO_FIRST), wxTextCtrl)->ChangeValue(m_first);
+    wxDynamicCast(FindWindow(IDC_INFO_SECOND), wxTextCtrl)->ChangeValue(m_second);
+    FindWindow(IDC_INFO_SECOND)->SetFocus();
+    return true;
+}

@@ -1,0 +1,108 @@
+// The label download without its windows: the label record and the label's
+// pictures written into every checked scale's memory, one frame at a time,
+// each scale advancing only on the acknowledgement of the frame it was sent.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "glyphor/transfer/LabelRecord.h"
+
+class CLabelTransfer {
+public:
+    static constexpr int kMaxScales = 100;
+    static constexpr int kMaxData = 256;
+    static constexpr int kPictureSlots = 5;
+    static constexpr int kMonoHeaderSize = 32;
+    static constexpr int kAllScales = 255;
+
+    // Sends a frame (kept in a buffer with room for the tag behind it) to a scale, or to
+    // every scale for kAllScales; 0 when the host took it.
+    using SendFn = std::function<int(int scale, std::uint8_t* frame, std::size_t bufferSize, int length)>;
+    // The host is told that a scale (or every scale, kAllScales) is done.
+    using NotifyFn = std::function<void(int scale)>;
+    // The transfer has ended: "100%" or "Error#6".
+    using FinishFn = std::function<void(const std::string& text)>;
+    // A picture's size as the working label file gives it; false when it has none.
+    using PictureSizeFn = std::function<bool(int number, int& width, int& height)>;
+    // A picture's MonoImage: its 32-byte header and its rows.
+    using PictureBlockFn = std::function<std::vector<std::uint8_t>(int number)>;
+
+    struct Hooks {
+        SendFn send;
+        NotifyFn notify;
+        FinishFn finish;
+        PictureSizeFn pictureSize;
+        PictureBlockFn pictureBlock;
+    };
+
+    enum class Refusal { None, NoScale, LabelNumber, PictureNumber };
+
+    explicit CLabelTransfer(Hooks hooks) : m_hooks(std::move(hooks)) {}
+
+    // Sets up a download of the record as label `labelNumber` to the given scale indices
+    // (network) or to the one scale of the port (serial: scales holds index 0), with the
+    // pictures of the label ({item index, picture number} pairs). Nothing is sent; a label
+    // or picture number outside the memory the scale keeps for it is refused.
+    Refusal Prepare(const LabelRecord::Bytes& record, int labelNumber, const std::vector<int>& scales, bool network,
+                    const std::vector<std::pair<int, int>>& pictures);
+    // The first frame, to every scale at once. Its result is the host's.
+    int SendFirst();
+    // A short reply of a scale: ('G', 'F', 'G') acknowledges a memory write, ('N', code, 'N')
+    // rejects one. A reply from a scale that owes none is ignored.
+    void OnReply(int scale, int letter, int code, int status);
+    // The dialog has closed: later replies are ignored.
+    void Close() { m_running = false; m_closed = true; }
+
+    bool Running() const { return m_running; }
+    bool Closed() const { return m_closed; }
+    bool Network() const { return m_network; }
+    int ScalesRunning() const { return m_scalesRunning; }
+    int ScaleCount() const { return static_cast<int>(m_scales.size()); }
+    std::uint64_t Total() const { return m_total; }
+    std::uint64_t Done() const { return m_done; }
+    // Done against the total, 0 to 100.
+    int Percent() const;
+    std::uint32_t LabelAddress() const { return m_base; }
+    const std::vector<std::uint8_t>& FirstFrame() const { return m_first; }
+
+private:
+    enum class Last { None, Data, Header };
+    struct Slot {
+        bool active = false;    // takes part and has not finished
+        bool awaiting = false;  // a frame is out and its reply not yet in
+        int remaining = 0;
+        std::uint32_t address = 0;
+        bool fromPicture = false;  // next bytes from the picture buffer, else the record
+        int offset = 0;            // into the record or the picture rows
+        int lastLength = 0;
+        Last last = Last::None;
+        std::pair<int, int> pictures[kPictureSlots] = {};
+        bool rows = false;
+        int picture = 0;
+        int pictureWidth = 0, pictureHeight = 0;
+        std::vector<std::uint8_t> pictureBuffer;  // header and rows of the picture being sent
+    };
+
+    void SendData(int scale);
+    void SendHeader(int scale);
+    bool NextPicture(int scale);
+    void ScaleDone(int scale);
+    int Send(int scale, const std::uint8_t* data, int length, std::uint32_t address);
+
+    Hooks m_hooks;
+    LabelRecord::Bytes m_record{};
+    std::vector<std::uint8_t> m_first;
+    std::vector<int> m_scales;
+    Slot m_slots[kMaxScales];
+    std::uint32_t m_base = 0;
+    std::uint64_t m_total = 0;
+    std::uint64_t m_done = 0;
+    int m_scalesRunning = 0;
+    bool m_network = true;
+    bool m_running = false;
+    bool m_closed = false;
+};

@@ -1,0 +1,60 @@
+// PLUs and a sheet of a workbook: the column choices of an import, the rows an import reads
+// and the cells an export writes. Cell texts here are code page 949, like the rows.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "itemora/model/PluRecord.h"
+
+namespace itemora {
+
+// An import reads the columns A to AB and the rows 1 to 2001 of a sheet: row 1 the headers,
+// at most 2000 rows of data below.
+inline constexpr int kSheetColumns = 28;
+inline constexpr int kSheetRows = 2001;
+
+// Cell texts of a sheet; row 0 is the sheet's row 1.
+using SheetTexts = std::vector<std::vector<std::string>>;
+
+// The sheets of a workbook and the header texts (A1 to AB1) of each, in the workbook's order.
+struct ExcelSheetInfo {
+    std::vector<std::string> names;  // UTF-8, as the workbook names them
+    std::vector<std::vector<std::string>> headers;
+};
+
+// The sheet to import and, for each field, the header text of the column it takes. A field
+// that takes no column has no text, so that a header that reads "NONE" is a header like any
+// other.
+struct ColumnChoices {
+    std::string sheet;
+    std::array<std::optional<std::string>, kPluFieldCount> headers;
+};
+
+// The header a field starts with in the mapping dialog: the first that begins with the
+// field's name (ASCII letters without regard to case); -1 when none does.
+int DefaultHeader(const std::vector<std::string>& headers, std::string_view fieldName);
+
+// For each field the sheet column (0 for A) whose header it chose, -1 for none. Each column
+// goes to the lowest-numbered field that chose its header; a field whose header stands over
+// several columns gets the rightmost of them.
+std::array<int, kPluFieldCount> MapColumns(const std::vector<std::string>& headerRow, const ColumnChoices& choices);
+
+// The rows a sheet gives (its texts from row 1 on): one from each row from the second on,
+// until one whose column A is empty, at most 2000. Prices and tare are integers in their
+// smallest unit in the sheet; texts are cut to what their field holds, never inside a
+// double-byte character.
+PluRows ImportSheetRows(const SheetTexts& sheet, const ColumnChoices& choices, const DecimalSettings& decimals);
+
+// What an export writes: the fields by sheet column (the list's columns in order, hidden
+// fields last, which get no cells), and one row of texts for each list row.
+struct ExportSheet {
+    std::array<const PluFieldDef*, kSheetColumns> fields{};
+    SheetTexts rows;
+};
+ExportSheet BuildExportSheet(const PluRows& rows, const DecimalSettings& decimals);
+
+}  // namespace itemora

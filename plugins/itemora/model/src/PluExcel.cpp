@@ -1,0 +1,115 @@
+#include "itemora/model/PluExcel.h"
+
+#include <algorithm>
+
+namespace itemora {
+
+namespace {
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool BeginsWithNoCase(std::string_view text, std::string_view prefix)
+{
+    if (text.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (Lower(text[i]) != Lower(prefix[i]))
+            return false;
+    return true;
+}
+
+int DecimalKindOf(int field)
+{
+    if (field == FIELD_PRICE || field == FIELD_SPECIAL_PRICE)
+        return DECIMAL_PRICE;
+    if (field == FIELD_TARE)
+        return DECIMAL_WEIGHT;
+    return -1;
+}
+
+}  // namespace
+
+int DefaultHeader(const std::vector<std::string>& headers, std::string_view fieldName)
+{
+    for (std::size_t i = 0; i < headers.size(); ++i)
+        if (BeginsWithNoCase(headers[i], fieldName))
+            return static_cast<int>(i);
+    return -1;
+}
+
+std::array<int, kPluFieldCount> MapColumns(const std::vector<std::string>& headerRow, const ColumnChoices& choices)
+{
+    std::array<int, kPluFieldCount> columns;
+    columns.fill(-1);
+    const std::size_t width = std::min<std::size_t>(headerRow.size(), kSheetColumns);
+    for (std::size_t c = 0; c < width; ++c)
+        for (int f = 0; f < kPluFieldCount; ++f)
+            if (choices.headers[f] && *choices.headers[f] == headerRow[c]) {
+                columns[f] = static_cast<int>(c);
+                break;
+            }
+    return columns;
+}
+
+PluRows ImportSheetRows(const SheetTexts& sheet, const ColumnChoices& choices, const DecimalSettings& decimals)
+{
+    PluRows rows;
+    if (sheet.empty())
+        return rows;
+    const std::array<int, kPluFieldCount> columns = MapColumns(sheet[0], choices);
+    const std::size_t height = std::min<std::size_t>(sheet.size(), kSheetRows);
+    rows.reserve(height - 1);
+    for (std::size_t r = 1; r < height; ++r) {
+        const std::vector<std::string>& cells = sheet[r];
+        // Column A ends the data, whichever field it feeds.
+        if (cells.empty() || cells[0].empty())
+            break;
+        PluRow row;
+        for (int f = 0; f < kPluFieldCount; ++f) {
+            const int c = columns[f];
+            const PluFieldDef& def = kPluFieldTable[f];
+            if (c < 0 || static_cast<std::size_t>(c) >= cells.size() || def.visible == 0)
+                continue;
+            std::string text = cells[static_cast<std::size_t>(c)];
+            if (text.empty())
+                continue;
+            const int kind = DecimalKindOf(f);
+            if (kind >= 0)
+                text = FormatDecimal(text, kind, false, decimals);
+            // The list holds what a record will take of the cell.
+            const std::size_t limit = def.type == FIELD_TEXT ? static_cast<std::size_t>(def.maxLength) : kNumberTextBytes;
+            row[static_cast<std::size_t>(def.column)] = std::string(CutText(text, limit));
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+ExportSheet BuildExportSheet(const PluRows& rows, const DecimalSettings& decimals)
+{
+    std::array<int, kPluFieldCount> order;
+    for (int f = 0; f < kPluFieldCount; ++f)
+        order[f] = f;
+    std::stable_sort(order.begin(), order.end(),
+                     [](int a, int b) { return kPluFieldTable[a].column < kPluFieldTable[b].column; });
+    ExportSheet sheet;
+    for (int k = 0; k < kSheetColumns; ++k) {
+        const PluFieldDef& def = kPluFieldTable[order[k]];
+        sheet.fields[k] = def.visible == 1 ? &def : nullptr;
+    }
+    sheet.rows.reserve(rows.size());
+    for (const PluRow& row : rows) {
+        std::vector<std::string> cells(kSheetColumns);
+        for (int k = 0; k < kSheetColumns; ++k) {
+            if (sheet.fields[k] == nullptr)
+                continue;
+            const int kind = DecimalKindOf(order[k]);
+            const std::string& text = ColumnText(row, sheet.fields[k]->column);
+            cells[k] = kind >= 0 ? FormatDecimal(text, kind, true, decimals) : text;
+        }
+        sheet.rows.push_back(std::move(cells));
+    }
+    return sheet;
+}
+
+}  // namespace itemora

@@ -1,0 +1,327 @@
+// Itemora's workbook import and export and its VK1000 text import, in the real host in-process
+// under Xvfb: the host's commands, the file dialogs through their seam, the mapping dialog.
+#include <gtk/gtk.h>
+
+#include <fstream>
+
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/stattext.h>
+
+#include "ItemoraTestSupport.h"
+#include "PythonScript.h"
+#include "XlsxFixture.h"
+#include "platform/textconv.h"
+
+namespace {
+
+using namespace itemora;
+using xlsxfixture::Sheet;
+
+class ItemoraExchange : public ItemoraFixture {
+protected:
+    std::string WriteFile(const std::string& name, const std::string& bytes) const
+    {
+        const fs::path path = m_dir / "Data" / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path.string();
+    }
+
+    // Runs Import From Excel on the workbook at path; the script gets the mapping dialog.
+    int Import(const std::string& path, DialogScript::Script script)
+    {
+        DialogScript dialogs(std::move(script));
+        AnswerFileDialogs({path});
+        Command(ID_FILE_IMPORT_EXCEL);
+        return dialogs.Entered();
+    }
+};
+
+wxChoice* List(wxDialog* dlg, int id) { return dynamic_cast<wxChoice*>(dlg->FindWindow(id)); }
+
+std::string Selected(wxDialog* dlg, int id)
+{
+    wxChoice* list = List(dlg, id);
+    return list != nullptr ? list->GetStringSelection().utf8_string() : "<none>";
+}
+
+// A header row and data rows of inline texts and numbers ("#" before a number).
+std::string SheetXml(const std::vector<std::vector<std::string>>& rows)
+{
+    std::string xml;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        xml += "<row r=\"" + std::to_string(r + 1) + "\">";
+        for (std::size_t c = 0; c < rows[r].size(); ++c) {
+            const std::string& v = rows[r][c];
+            const std::string ref = std::string(1, static_cast<char>('A' + c)) + std::to_string(r + 1);
+            if (v.empty())
+                continue;
+            if (v[0] == '#')
+                xml += "<c r=\"" + ref + "\"><v>" + v.substr(1) + "</v></c>";
+            else if (v[0] == '!')
+                xml += "<c r=\"" + ref + "\" t=\"e\"><v>" + v.substr(1) + "</v></c>";
+            else if (v[0] == '@')
+                xml += "<c r=\"" + ref + "\" s=\"1\"><v>" + v.substr(1) + "</v></c>";
+            else
+                xml += "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + v + "</t></is></c>";
+        }
+        xml += "</row>";
+    }
+    return xml;
+}
+
+const std::string kDateStyle = "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs>";
+
+TEST_F(ItemoraExchange, ExportThenImportGivesBackTheSameList)
+{
+    StartItemora("[SCALE]\nPRICE_DECIMAL_POINT=2\n");
+    for (int id : {ID_FILE_IMPORT_EXCEL, ID_FILE_EXPORT_EXCEL, ID_FILE_IMPORT_VK1000})
+        EXPECT_TRUE(Enabled(id)) << id;
+    // The list gets texts a .plu file would not keep ("0012") from a workbook of our own.
+    const std::string source = WriteFile(
+        "source.xlsx",
+        xlsxfixture::Zip(xlsxfixture::Workbook({{"Items", SheetXml({{"품번", "상품명 1", "상품명 2", "상품명 3", "단가",
+                                                                  "상품코드", "성분번호"},
+                                                                 {"#3", "사과", "RED", "", "#1234", "0012", "#7"},
+                                                                 {"#1", "Pear", "", "12", "#5"},
+                                                                 {"#2", "", "", "", "#0"}})}})));
+    ASSERT_EQ(Import(source, [](wxDialog*) { return wxID_OK; }), 1);
+    const std::vector<PluRow> shown = Rows();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[2][1], Cp949("사과"));
+    EXPECT_EQ(shown[2][6], "0012");
+
+    const std::string path = (m_dir / "Data" / "plu.xlsx").string();
+    AnswerFileDialogs({path});
+    Command(ID_FILE_EXPORT_EXCEL);
+    ASSERT_FALSE(m_fileRequests.empty());
+    EXPECT_FALSE(m_fileRequests.back().open);
+    EXPECT_EQ(m_fileRequests.back().fileName, "expdata.xlsx");
+    EXPECT_TRUE(m_boxes->Shown().empty()) << m_boxes->Texts().front();
+    const std::vector<PluRow> sorted = Rows();
+    EXPECT_EQ(sorted, shown);
+
+    // Another reader sees the sheet "PLU": the list's headings, prices as integers in the
+    // smallest unit, "0012" as a text and a name that looks like a number as a number.
+    EXPECT_EQ(RunPython(kDumpWorkbookScript, path),
+              "sheet PLU\n"
+              "A1 str 품번\nB1 str 상품명 1\nC1 str 상품명 2\nD1 str 상품명 3\nE1 str 단가\nF1 str 유효기간\n"
+              "G1 str 상품코드\nH1 str 부문코드\nI1 str 원산지코드\nJ1 str 단위문자\nK1 str 성분번호\nL1 str 유효시간\n"
+              "A2 int 1\nB2 str Pear\nD2 int 12\nE2 int 5\n"
+              "A3 int 2\nE3 int 0\n"
+              "A4 int 3\nB4 str 사과\nC4 str RED\nE4 int 1234\nG4 str 0012\nK4 int 7\n");
+
+    Command(ID_FILE_NEW_PLUGIN);
+    ASSERT_TRUE(Rows().empty());
+    NewBoxes();
+    // The mapping dialog's defaults find every heading the export wrote.
+    const int entered = Import(path, [&](wxDialog* dlg) {
+        EXPECT_EQ(dlg->GetTitle().utf8_string(), "엑셀 정보");
+        EXPECT_EQ(dynamic_cast<wxStaticText*>(dlg->FindWindow(IDC_MAP_FILE_NAME))->GetLabel(), "plu.xlsx");
+        EXPECT_EQ(Selected(dlg, IDC_MAP_SHEET), "PLU");
+        EXPECT_EQ(Selected(dlg, IDC_MAP_PLU_NO), "품번");
+        EXPECT_EQ(Selected(dlg, IDC_MAP_PRICE), "단가");
+        // Hidden fields have hidden, disabled lists.
+        if (List(dlg, IDC_MAP_TARE) == nullptr) {
+            ADD_FAILURE() << "no list for the tare";
+            return wxID_CANCEL;
+        }
+        EXPECT_FALSE(List(dlg, IDC_MAP_TARE)->IsShown());
+        EXPECT_FALSE(List(dlg, IDC_MAP_TARE)->IsEnabled());
+        // Shown for a moment without its modal loop, for the picture.
+        dlg->Show();
+        PumpUntil([dlg] { return gtk_widget_get_realized(static_cast<GtkWidget*>(dlg->GetHandle())) != FALSE; },
+                  3000);
+        PumpEvents(50);
+        EXPECT_FALSE(SaveScreenshot(dlg, "itemora_excel_map_dialog").empty());
+        dlg->Hide();
+        return wxID_OK;
+    });
+    EXPECT_EQ(entered, 1);
+    EXPECT_TRUE(m_boxes->Shown().empty());
+    EXPECT_EQ(Rows(), sorted);
+    EXPECT_EQ(CountText(), "3");
+    EXPECT_FALSE(SaveScreenshot(m_frame, "itemora_after_excel_import").empty());
+
+    // Rows from a workbook are saved under a name asked for.
+    m_fileRequests.clear();
+    Command(ID_FILE_SAVE_PLUGIN);
+    ASSERT_EQ(m_fileRequests.size(), 1u);
+    EXPECT_FALSE(m_fileRequests[0].open);
+}
+
+TEST_F(ItemoraExchange, ImportTakesTheChosenColumnsAndTheTextRules)
+{
+    StartItemora("[SCALE]\nPRICE_DECIMAL_POINT=2\n");
+    // Sheet A: a header "NONE", an error cell, a date cell, a price with a fraction.
+    const std::string bytes = xlsxfixture::Zip(xlsxfixture::Workbook(
+        {{"A", SheetXml({{"품번", "NONE", "단가", "상품명 2", "유효기간", "부문코드"},
+                     {"#5", "Apple", "#1234.9", "!#N/A", "@45000", "#3"},
+                     {"#6", "Pear", "#5", "", "", "#4"}})},
+         {"B", SheetXml({{"상품명 1", "품번"}, {"Plum", "#9"}}), "hidden"}},
+        "", kDateStyle));
+    const std::string path = WriteFile("book.xlsx", bytes);
+    int entered = Import(path, [&](wxDialog* dlg) {
+        EXPECT_EQ(Selected(dlg, IDC_MAP_NAME1), "NONE");
+        EXPECT_EQ(List(dlg, IDC_MAP_NAME1)->GetCount(), 1u + 28u);
+        // The user picks the column headed "NONE" for name 1: it is a heading like the others.
+        List(dlg, IDC_MAP_NAME1)->SetSelection(2);
+        EXPECT_EQ(Selected(dlg, IDC_MAP_NAME1), "NONE");
+        return wxID_OK;
+    });
+    ASSERT_EQ(entered, 1);
+    EXPECT_TRUE(m_boxes->Shown().empty());
+    std::vector<PluRow> rows = Rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][0], "5");
+    EXPECT_EQ(rows[0][1], "Apple");
+    EXPECT_EQ(rows[0][4], "12.34");
+    EXPECT_EQ(rows[0][2], "");  // the error cell
+    EXPECT_EQ(rows[0][5], "");  // the date cell
+    EXPECT_EQ(rows[0][7], "3");
+    EXPECT_EQ(rows[1][4], "0.05");
+    EXPECT_EQ(rows[1][1], "Pear");
+    // The department box lists what came in.
+    auto* departments = dynamic_cast<wxComboBox*>(Control(IDC_DEPARTMENTS));
+    ASSERT_NE(departments, nullptr);
+    EXPECT_EQ(departments->GetCount(), 2u);
+
+    // Another sheet resets every list to "NONE"; Default Setting then finds that sheet's
+    // headings. The hidden sheet is listed too.
+    entered = Import(path, [&](wxDialog* dlg) {
+        wxChoice* sheets = List(dlg, IDC_MAP_SHEET);
+        EXPECT_EQ(sheets->GetCount(), 2u);
+        sheets->SetSelection(1);
+        wxCommandEvent event(wxEVT_CHOICE, IDC_MAP_SHEET);
+        event.SetEventObject(sheets);
+        event.SetInt(1);
+        sheets->GetEventHandler()->ProcessEvent(event);
+        EXPECT_EQ(Selected(dlg, IDC_MAP_PLU_NO), "NONE");
+        EXPECT_EQ(Selected(dlg, IDC_MAP_NAME1), "NONE");
+        PressButton(dlg->FindWindow(IDC_MAP_DEFAULT));
+        EXPECT_EQ(Selected(dlg, IDC_MAP_PLU_NO), "품번");
+        EXPECT_EQ(Selected(dlg, IDC_MAP_NAME1), "상품명 1");
+        EXPECT_EQ(Selected(dlg, IDC_MAP_PRICE), "NONE");
+        return wxID_OK;
+    });
+    ASSERT_EQ(entered, 1);
+    rows = Rows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0], "9");
+    EXPECT_EQ(rows[0][1], "Plum");
+
+    // Cancel in the mapping dialog changes nothing.
+    entered = Import(path, [](wxDialog*) { return wxID_CANCEL; });
+    EXPECT_EQ(entered, 1);
+    EXPECT_EQ(Rows().size(), 1u);
+    EXPECT_TRUE(m_boxes->Shown().empty());
+}
+
+TEST_F(ItemoraExchange, AnImportThatFailsLeavesTheListAsItWas)
+{
+    StartItemora();
+    OpenRows({MakeRow(4, "Keep"), MakeRow(2, "Me"), MakeRow(4, "Twice")});
+    const std::vector<PluRow> before = Rows();
+    const std::string good = xlsxfixture::Zip(
+        xlsxfixture::Workbook({{"S", SheetXml({{"품번"}, {"#1"}, {"#2"}})}, {"Chart", "", "", "chartsheet"}}));
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int dialogs;  // the mapping dialog is reached
+    };
+    const Case cases[] = {
+        {"not a workbook", "plain text", 0},
+        {"damaged zip", good.substr(0, good.size() / 2), 0},
+        // The sheet list reads every sheet's headings: a sheet that is no worksheet stops it.
+        {"a chart sheet", good, 0},
+    };
+    for (const Case& c : cases) {
+        NewBoxes();
+        const std::string path = WriteFile("bad.xlsx", c.bytes);
+        EXPECT_EQ(Import(path, [](wxDialog*) { return wxID_OK; }), c.dialogs) << c.what;
+        ASSERT_EQ(m_boxes->Shown().size(), 1u) << c.what;
+        EXPECT_NE(m_boxes->Texts()[0].find("bad.xlsx"), std::string::npos) << m_boxes->Texts()[0];
+        EXPECT_EQ(Rows(), before) << c.what;
+    }
+
+    // The workbook changes between the dialog and the import: one message, the rows stay
+    // (not even sorted).
+    const std::string fine = xlsxfixture::Zip(xlsxfixture::Workbook({{"S", SheetXml({{"품번"}, {"#1"}})}}));
+    const std::string path = WriteFile("changing.xlsx", fine);
+    NewBoxes();
+    EXPECT_EQ(Import(path, [&](wxDialog*) {
+                  WriteFile("changing.xlsx", fine.substr(0, 100));
+                  return wxID_OK;
+              }),
+              1);
+    EXPECT_EQ(m_boxes->Shown().size(), 1u);
+    EXPECT_EQ(Rows(), before);
+}
+
+TEST_F(ItemoraExchange, ExportThatCannotWriteSaysSoAndKeepsTheOldFile)
+{
+    StartItemora();
+    OpenRows({MakeRow(1, "A")});
+    const std::string path = WriteFile("locked.xlsx", "old");
+    ::chmod(path.c_str(), 0444);
+    NewBoxes();
+    m_boxes->Answer(IDYES);  // replace it
+    AnswerFileDialogs({path});
+    Command(ID_FILE_EXPORT_EXCEL);
+    ASSERT_EQ(m_boxes->Shown().size(), 2u);
+    EXPECT_NE(m_boxes->Texts()[0].find("already exists"), std::string::npos);
+    EXPECT_NE(m_boxes->Texts()[1].find("read-only"), std::string::npos) << m_boxes->Texts()[1];
+    EXPECT_EQ(ReadFileBytes(path), "old");
+
+    // Answering No to the question writes nothing.
+    ::chmod(path.c_str(), 0644);
+    NewBoxes();
+    m_boxes->Answer(IDNO);
+    AnswerFileDialogs({path});
+    Command(ID_FILE_EXPORT_EXCEL);
+    EXPECT_EQ(m_boxes->Shown().size(), 1u);
+    EXPECT_EQ(ReadFileBytes(path), "old");
+}
+
+TEST_F(ItemoraExchange, Vk1000ImportReplacesTheRowsOnlyOnceItHasTheFile)
+{
+    StartItemora("[SCALE]\nPRICE_DECIMAL_POINT=2\n");
+    OpenRows({MakeRow(7, "Old")});
+    const std::vector<PluRow> before = Rows();
+    const std::string text = "12\tAPPLE\tRED\t1250\t3\t20\t4711\t5\t7\r\n3\t\x9F\x80\n";
+    WriteFile("vk.PLU", text);
+
+    // Cancel, and a name that leads nowhere, leave the rows.
+    AnswerFileDialogs({""});
+    Command(ID_FILE_IMPORT_VK1000);
+    EXPECT_EQ(Rows(), before);
+    AnswerFileDialogs({(m_dir / "Data" / "missing.plu").string()});
+    Command(ID_FILE_IMPORT_VK1000);
+    EXPECT_EQ(Rows(), before);
+    EXPECT_TRUE(m_boxes->Shown().empty());
+
+    // A name typed without an extension gets ".PLU".
+    AnswerFileDialogs({(m_dir / "Data" / "vk").string()});
+    Command(ID_FILE_IMPORT_VK1000);
+    ASSERT_FALSE(m_fileRequests.empty());
+    EXPECT_TRUE(m_fileRequests.back().open);
+    EXPECT_EQ(m_fileRequests.back().fileName, "*.plu");
+    const std::vector<PluRow> rows = Rows();
+    ASSERT_EQ(rows.size(), 2u);
+    PluRow first;
+    first[0] = "12";
+    first[1] = "APPLE";
+    first[2] = "RED";
+    first[4] = "12.50";
+    first[5] = "3";
+    first[6] = "4711";
+    first[7] = "5";
+    first[10] = "7";
+    EXPECT_EQ(static_cast<const PluColumns&>(rows[0]), static_cast<const PluColumns&>(first));
+    // The list is not sorted.
+    EXPECT_EQ(rows[1][0], "3");
+    EXPECT_EQ(CountText(), "2");
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+// Parameter download and upload: each scale's next block sent from inside the host's reply
+// callback, all of it inside the progress dialog. The model decides which replies count.
+#include <cstdlib>
+#include <cstring>
+
+#include <wx/window.h>
+#include <wx/weakref.h>
+
+#include "ParameterDlg.h"
+#include "TunavoIds.h"
+#include "TunavoProgress.h"
+#include "TunavoStrings.h"
+#include "common/packet/ScalePacket.h"
+#include "common/progress/TransferProgressDlg.h"
+#include "common/scaleview/ScaleListCtrl.h"
+#include "platform/ui.h"
+
+using namespace tunavo;
+
+namespace {
+
+CTransferProgressDlg* g_progress = nullptr;
+// The dialog's wording and range; its texts live here for as long as the library.
+std::string g_commError;
+
+}  // namespace
+
+int g_progressShowing = 0;
+
+CTransferProgressDlg& ProgressDlg()
+{
+    if (g_progress == nullptr) {
+        g_commError = TunavoText(IDS_COMM_ERROR);
+        CTransferProgressDlg::Look look;
+        look.dialogId = IDD_TUNAVO_PROGRESS;
+        look.rangeMax = 100;
+        look.fontFace = kDialogFontFace;
+        look.statusLabel = "Status";
+        look.doneButton = "Finish";
+        look.cancelButton = "Cancel";
+        look.commError = g_commError.c_str();
+        // Its format would be string 134, which the table does not hold: the line stays empty.
+        look.waitFormat = "";
+        g_progress = new CTransferProgressDlg(&g_progressShowing, look);
+    }
+    return *g_progress;
+}
+
+void DestroyProgressDlg()
+{
+    delete g_progress;
+    g_progress = nullptr;
+    g_progressShowing = 0;
+}
+
+bool ModelessProgress()
+{
+    const char* value = std::getenv("TUNAVO_MODELESS_PROGRESS");
+    return value != nullptr && std::strcmp(value, "1") == 0;
+}
+
+int CParameterDlg::RunProgress()
+{
+    m_scaleList->HoldStates(true);
+    const wxWeakRef<CParameterDlg> self(this);
+    // The dialog opens at position 1 of 1 to 100, its status showing the number 1.
+    const int code = ModelessProgress() ? ProgressDlg().RunModeless("1", 1, m_retryTick)
+                                        : ProgressDlg().Run("1", 1, m_retryTick);
+    if (self)
+        m_scaleList->HoldStates(false);
+    return code;
+}
+
+void CParameterDlg::ShowProgress(unsigned text, int block)
+{
+    if (block < 0 || block >= kBlockCount)
+        return;
+    // Ten scales storing the same block say nothing new to the dialog; each new text would
+    // cost it a layout and a repaint.
+    if (g_progressShowing != 0 && text == m_shownText && block == m_shownBlock)
+        return;
+    m_shownText = text;
+    m_shownBlock = block;
+    ProgressDlg().SetProgress(TunavoText(text), kBlocks[block].progress);
+}
+
+void CParameterDlg::EndTransfer(unsigned text)
+{
+    ProgressDlg().Finish(TunavoText(text), 0, 1);
+    NotifyHost(SCALE_ALL);
+}
+
+void CParameterDlg::StartDownload()
+{
+    unsigned mask = 0;
+    {
+        CDownloadItemDlg items(this);
+        if (items.ShowModal() != wxID_OK)
+            return;
+        mask = items.GetMask();
+    }
+    int rows[MAX_CHECKED_SCALES] = {};
+    const int checked = GetCheckedScaleIndices(rows, MAX_CHECKED_SCALES);
+    const std::vector<int> scales(rows, rows + checked);
+    const int first = m_transfer.StartDownload(mask, scales);
+    if (first < 0)
+        return;
+    // The progress dialog is modal: the controls cannot change until the download is over.
+    m_image = BuildParameterImage(CollectSettings());
+    m_shownBlock = -1;
+    SendBlock(SCALE_ALL, first);
+    ShowProgress(IDS_DOWNLOADING, first);
+
+    const wxWeakRef<CParameterDlg> self(this);
+    const int code = RunProgress();
+    if (!self)
+        return;
+    if (code == CTransferProgressDlg::END_STOPPED) {
+        m_transfer.Stop();
+        NotifyHost(SCALE_ALL);
+    }
+}
+
+void CParameterDlg::StartUpload()
+{
+    if (CountCheckedScales() != 1) {
+        AfxMessageBox(TunavoText(IDS_ONE_SCALE_ONLY), MB_OK);
+        return;
+    }
+    int scale = 0;
+    GetCheckedScaleIndices(&scale, 1);
+    // Blocks that never come keep what the editor showed.
+    m_uploaded = CollectSettings();
+    const int first = m_transfer.StartUpload(scale);
+    m_shownBlock = -1;
+    RequestBlock(SCALE_ALL, first);
+    ShowProgress(IDS_UPLOADING, first);
+
+    const wxWeakRef<CParameterDlg> self(this);
+    const int code = RunProgress();
+    if (!self)
+        return;
+    if (code == CTransferProgressDlg::END_STOPPED) {
+        m_transfer.Stop();
+        NotifyHost(SCALE_ALL);
+    }
+}
+
+void CParameterDlg::SendBlock(int scale, int block)
+{
+    std::vector<std::uint8_t> frame = BlockWriteFrame(m_image, block);
+    if (frame.empty())
+        return;
+    if (ScaleListShown())
+        SendPacketToScale(m_panel, m_commandMessage, FrameLength(frame), frame.data(), frame.size(), scale, 0, 0);
+    else
+        SendPacket(m_panel, m_commandMessage, FrameLength(frame), frame.data(), frame.size());
+}
+
+void CParameterDlg::RequestBlock(int scale, int block)
+{
+    std::vector<std::uint8_t> frame = BlockReadFrame(block);
+    if (frame.empty())
+        return;
+    if (ScaleListShown())
+        SendPacketToScale(m_panel, m_commandMessage, FrameLength(frame), frame.data(), frame.size(), scale, 0, 0);
+    else
+        SendPacket(m_panel, m_commandMessage, FrameLength(frame), frame.data(), frame.size());
+}
+
+void CParameterDlg::OnScaleAck(int scale, int letter, int code, int status)
+{
+    // Value replies ("w") carry a number where a status would be.
+    if (letter != 'G' && letter != 'N')
+        return;
+    const ParameterTransfer::Mode mode = m_transfer.CurrentMode();
+    const TransferStep step = m_transfer.OnAck(scale, code, status);
+    if (!step.credited)
+        return;
+    if (step.block >= 0) {
+        if (mode == ParameterTransfer::Mode::Uploading) {
+            RequestBlock(scale, step.block);
+            ShowProgress(IDS_UPLOADING, step.block);
+        } else {
+            SendBlock(scale, step.block);
+            ShowProgress(IDS_DOWNLOADING, step.block);
+        }
+    }
+    if (step.scaleDone)
+        NotifyHost(scale);
+    if (step.allDone)
+        EndTransfer(IDS_DOWNLOAD_COMPLETE);
+}
+
+void CParameterDlg::OnScaleData(int scale, int letter, int value, int tag, const void* data, int length)
+{
+    if (letter != 'W')
+        return;
+    const unsigned before = m_transfer.UploadMask();
+    const TransferStep step = m_transfer.OnData(scale, data, length, m_uploaded);
+    if (!step.credited)
+        return;
+    if (m_transfer.UploadMask() != before)
+        ShowSettings(m_uploaded);
+    if (step.block >= 0) {
+        RequestBlock(scale, step.block);
+        ShowProgress(IDS_UPLOADING, step.block);
+    }
+    if (step.allDone)
+        EndTransfer(IDS_UPLOAD_COMPLETE);
+}
+
+void CParameterDlg::OnSerialTransferEnd()
+{
+    if (g_progressShowing != 0)
+        Beep(1200, 200);
+}

@@ -1,0 +1,14 @@
+// The library's one transfer progress dialog, and the flag that tells whether it is showing.
+#pragma once
+
+class CTransferProgressDlg;
+
+// Made on first use; DestroyProgressDlg (from CodeExit) takes it down before the library goes.
+CTransferProgressDlg& ProgressDlg();
+void DestroyProgressDlg();
+extern int g_progressShowing;
+
+// Test hook: with TUNAVO_MODELESS_PROGRESS=1 in the environment, a transfer shows its progress
+// dialog without a modal loop and runs the event loop itself until the dialog closes; once the
+// transfer has finished it closes the dialog as the user would. Nothing else changes.
+bool ModelessProgress();

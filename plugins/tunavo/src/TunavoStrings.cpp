@@ -1,0 +1,39 @@
+#include "TunavoStrings.h"
+
+#include "TunavoIds.h"
+#include "common/ResString.h"
+
+namespace {
+const ResString kStrings[] = {
+    {IDS_SOCKETS_FAILED, "Windows sockets initialization failed."},
+    {102, "Jan"}, {103, "Feb"}, {104, "Mar"}, {105, "Apr"}, {106, "May"}, {107, "Jun"},
+    {108, "Jul"}, {109, "Aug"}, {110, "Sep"}, {111, "Oct"}, {112, "Nov"}, {113, "Dec"},
+    {114, "Sun"}, {115, "Mon"}, {116, "Tue"}, {117, "Wen"}, {118, "Thu"}, {119, "Fri"}, {120, "Sat"},
+    {IDS_CANCEL, "Cancel"},
+    {IDS_SYMBOL, "Symbol"},
+    {IDS_DOWNLOADING, "Downloading..."},
+    {IDS_DOWNLOAD_COMPLETE, "Download Complete"},
+    {IDS_UPLOADING, "Uploading"},
+    {IDS_UPLOAD_COMPLETE, "Upload Complete"},
+    {IDS_ONE_SCALE_ONLY, "Confirm IP list. \r\nIt must be selected only one !!"},
+    {IDS_FINISH, "Finish"},
+    {IDS_COMM_ERROR, "Communication Error Occured.\n\rCheck Scale and Communication Line"},
+    {IDS_STATUS, "Status"},
+    {IDS_SAVE_FAILED, "The parameters could not be saved in the settings file."},
+};
+}  // namespace
+
+const StringTable& TunavoStringTable()
+{
+    static const StringTable table{kStrings, sizeof kStrings / sizeof kStrings[0]};
+    return table;
+}
+
+std::string TunavoText(unsigned id)
+{
+    const char* text = TunavoStringTable().Find(id);
+    return text != nullptr ? text : "";
+}
+
+// LoadResString of the common helpers reads this table inside Tunavo.
+const StringTable& ModuleStringTable() { return TunavoStringTable(); }

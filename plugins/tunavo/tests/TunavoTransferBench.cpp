@@ -1,0 +1,67 @@
+// The parameter image downloaded through the real host to 1 and to 10 simulated scales, many
+// times in one run, against the write gap of a link. Prints; never judges a time.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "TunavoTransferSupport.h"
+
+namespace {
+
+using namespace tunavo;
+
+constexpr int kRounds = 40;
+constexpr double kWriteGapMs = 1.0;  // a link takes a write at most once a millisecond
+const std::string kBenchTimes = "[TIME]\nTIME_RETRY=1000\nTIME_CHECK=1000\n";
+
+class TunavoTransferBench : public TransferFixture {
+protected:
+    double DownloadMs(int scales)
+    {
+        for (int i = 0; i < ScaleList()->GetItemCount(); ++i)
+            ScaleList()->CheckItem(i, i < scales);
+        // The new checks are drawn before the clock starts: choosing the scales is no part of
+        // the download.
+        ScaleList()->Update();
+        const auto start = std::chrono::steady_clock::now();
+        Command(ID_COMM_DOWNLOAD);
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+    static double Median(std::vector<double> times)
+    {
+        std::sort(times.begin(), times.end());
+        return times[times.size() / 2];
+    }
+};
+
+// One host and ten scales; the rounds to one scale and to all ten take turns, so that another
+// suite that takes the machine for a while slows both alike, and the medians leave such
+// moments out.
+TEST_F(TunavoTransferBench, ParameterImageToOneAndToTenScales)
+{
+    StartWithScales(10, kBenchTimes);
+    const ParameterSettings s = ShopSettings();
+    Show(s);
+    DownloadMs(10);  // the windows are made once, before the clock starts
+    std::vector<double> one;
+    std::vector<double> ten;
+    for (int round = 0; round < kRounds; ++round) {
+        one.push_back(DownloadMs(1));
+        ten.push_back(DownloadMs(10));
+    }
+    EXPECT_EQ(ProgressText(), "Download Complete");
+    for (int scale = 0; scale < 10; ++scale) {
+        EXPECT_EQ(Memory(scale), Image(s)) << scale;
+        const std::size_t downloads = scale == 0 ? 2 * kRounds + 1 : kRounds + 1;
+        EXPECT_EQ(m_sim->Frames(scale).size(), 5u * downloads) << scale;
+    }
+    const double oneMs = Median(one);
+    const double tenMs = Median(ten);
+    std::printf("Download of the parameter image (5 blocks), median of %d: 1 scale %.2f ms, 10 scales %.2f ms; "
+                "10 scales / 1 scale = %.2f (target 1.5 at most)\n",
+                kRounds, oneMs, tenMs, oneMs > 0 ? tenMs / oneMs : 0.0);
+    std::printf("Per block to one scale %.3f ms (%.2fx the 1 ms write gap of a link)\n", oneMs / 5.0,
+                oneMs / 5.0 / kWriteGapMs);
+}
+
+}  // namespace

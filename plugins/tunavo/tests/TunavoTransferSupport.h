@@ -1,0 +1,155 @@
+// Tunavo with the real host and simulated scales on 127.0.0.1: a scale list that names them,
+// short retry and check times, and a progress dialog that runs without a modal loop.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/stattext.h>
+#include <wx/timer.h>
+#include <wx/toplevel.h>
+
+#include "NetPanel.h"
+#include "TunavoTestSupport.h"
+#include "common/progress/TransferProgressDlg.h"
+#include "scalesim/ScaleSim.h"
+
+// Retry and check ticks short enough for a dropped link to come back at once.
+inline const std::string kFastTimes = "[TIME]\nTIME_RETRY=200\nTIME_CHECK=100\n";
+
+// Runs action once, from the event loop, as soon as ready() holds (checked every 5 ms).
+class WhenReady : public wxTimer {
+public:
+    WhenReady(std::function<bool()> ready, std::function<void()> action)
+        : m_ready(std::move(ready)), m_action(std::move(action))
+    {
+        Start(5);
+    }
+    void Notify() override
+    {
+        if (!m_ready())
+            return;
+        Stop();
+        m_action();
+        m_done = true;
+    }
+    bool Done() const { return m_done; }
+
+private:
+    std::function<bool()> m_ready;
+    std::function<void()> m_action;
+    bool m_done = false;
+};
+
+// The parameters of a busy shop, Hangul included, as code page 949 bytes.
+inline tunavo::ParameterSettings ShopSettings()
+{
+    tunavo::ParameterSettings s = tunavo::DefaultParameterSettings();
+    s.head1 = "Head line one";
+    s.head2 = std::string(30, 'H');
+    s.shop1 = Cp949("배우리 정육점");
+    s.shop2 = Cp949("서울시 중구 123");
+    const char* symbols[] = {"EA", "개", "봉", "팩", "kg", "pcs", "box", "병", "캔", "set"};
+    for (int i = 0; i < tunavo::kSymbolCount; ++i)
+        s.symbols[static_cast<std::size_t>(i)] = Cp949(symbols[i]);
+    for (int i = 0; i < tunavo::kMonthCount; ++i)
+        s.months[static_cast<std::size_t>(i)] = Cp949((std::to_string(i + 1) + "월").c_str());
+    const char* days[] = {"일요일", "월요일", "화요일", "수요일", "목요일", "금요일", "토요일"};
+    for (int i = 0; i < tunavo::kWeekdayCount; ++i)
+        s.weekdays[static_cast<std::size_t>(i)] = Cp949(days[i]);
+    return s;
+}
+
+class TransferFixture : public TunavoFixture {
+protected:
+    void SetUp() override
+    {
+        TunavoFixture::SetUp();
+        setenv("TUNAVO_MODELESS_PROGRESS", "1", 1);
+    }
+    void TearDown() override
+    {
+        TunavoFixture::TearDown();  // links go before the scales they talk to
+        m_sim.reset();
+        unsetenv("TUNAVO_MODELESS_PROGRESS");
+    }
+
+    void StartWithScales(int scales, const std::string& settings = kFastTimes)
+    {
+        m_sim = std::make_unique<scalesim::ScaleSimulator>();
+        std::string list = "[IPLIST]\n";
+        for (int i = 0; i < scales; ++i) {
+            m_sim->AddScale();
+            char line[64];
+            std::snprintf(line, sizeof line, "IP%03d=127.0.0.1:%u,Scale.S%d\n", i, m_sim->Port(i), i);
+            list += line;
+        }
+        ASSERT_TRUE(m_sim->Start());
+        WriteSettings("[STARTUP]\nLASTID=9\n[COMMUNICATION]\nNetwork Type=1\n" + settings);
+        WriteScaleList(list);
+        ASSERT_NE(Start(), nullptr);
+        ASSERT_NE(Dlg(), nullptr);
+        ASSERT_EQ(ScaleList()->GetItemCount(), scales);
+    }
+    void StopAll()
+    {
+        Stop();
+        m_sim.reset();
+    }
+
+    CNetPanel* Net() const { return m_frame->NetPanel(); }
+    const tunavo::ParameterTransfer& Transfer() const { return Dlg()->Transfer(); }
+    // The image as the scale holds it.
+    std::vector<std::uint8_t> Memory(int scale) const
+    {
+        return m_sim->ReadMemory(scale, tunavo::kImageAddress, tunavo::kImageSize);
+    }
+    static std::vector<std::uint8_t> Image(const tunavo::ParameterSettings& s)
+    {
+        const tunavo::ParameterImage image = tunavo::BuildParameterImage(s);
+        return std::vector<std::uint8_t>(image.begin(), image.end());
+    }
+    // The image with only the blocks of mask taken from s, the rest as before.
+    static std::vector<std::uint8_t> Blocks(std::vector<std::uint8_t> before, const tunavo::ParameterSettings& s,
+                                            unsigned mask)
+    {
+        const std::vector<std::uint8_t> image = Image(s);
+        for (int b = 0; b < tunavo::kBlockCount; ++b)
+            if ((mask & (1u << b)) != 0) {
+                const tunavo::ParameterBlock& block = tunavo::kBlocks[b];
+                std::copy(image.begin() + static_cast<long>(block.offset),
+                          image.begin() + static_cast<long>(block.offset) + block.length,
+                          before.begin() + static_cast<long>(block.offset));
+            }
+        return before;
+    }
+    // Lengths of the write frames a scale received, in order (read requests as 12).
+    std::vector<std::size_t> FrameSizes(int scale) const
+    {
+        std::vector<std::size_t> sizes;
+        for (const auto& f : m_sim->Frames(scale))
+            sizes.push_back(f.bytes.size());
+        return sizes;
+    }
+    static wxWindow* ProgressWindow()
+    {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (w->GetId() == IDD_TUNAVO_PROGRESS)
+                return w;
+        return nullptr;
+    }
+    static std::string ProgressControl(int id)
+    {
+        wxWindow* dlg = ProgressWindow();
+        wxWindow* w = dlg != nullptr ? dlg->FindWindow(id) : nullptr;
+        return w != nullptr ? w->GetLabel().utf8_string() : "<none>";
+    }
+    static std::string ProgressText() { return ProgressControl(CTransferProgressDlg::IDC_STATUS_TEXT); }
+
+    std::unique_ptr<scalesim::ScaleSimulator> m_sim;
+};

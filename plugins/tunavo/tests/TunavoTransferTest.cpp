@@ -1,0 +1,356 @@
+// Parameter download and upload end to end: Morvane's frame, view and network panel,
+// Tunavo.so and simulated scales on loopback TCP. The progress dialog runs without a modal
+// loop here (TUNAVO_MODELESS_PROGRESS) and closes itself once the transfer has finished.
+#include <wx/app.h>
+
+#include "TunavoTransferSupport.h"
+
+namespace {
+
+using namespace tunavo;
+using scalesim::Fault;
+using scalesim::FaultPlan;
+
+class TunavoTransfer : public TransferFixture {
+protected:
+    // Only scale keeps its check.
+    void CheckOnly(int scale)
+    {
+        for (int i = 0; i < ScaleList()->GetItemCount(); ++i)
+            ScaleList()->CheckItem(i, i == scale);
+    }
+    bool AllReads(int scale) const
+    {
+        for (const auto& f : m_sim->Frames(scale))
+            if (f.command != 'R')
+                return false;
+        return true;
+    }
+};
+
+const std::vector<std::size_t> kAllFrames = {73, 73, 113, 193, 118};
+
+TEST_F(TunavoTransfer, DownloadToThreeScalesThenUploadIntoAnEmptyEditor)
+{
+    StartWithScales(3);
+    const ParameterSettings s = ShopSettings();
+    Show(s);
+    Command(ID_COMM_DOWNLOAD);
+
+    // The download-item dialog came once, every box checked, the head lines' box out of sight.
+    ASSERT_EQ(m_dialogs.size(), 1u);
+    EXPECT_EQ(m_dialogs[0].title, "Select download item");
+    EXPECT_EQ(m_dialogs[0].boxes, (std::vector<std::pair<int, bool>>{{IDC_ITEM_TITLE, false},
+                                                                       {IDC_ITEM_SHOP, true},
+                                                                       {IDC_ITEM_SYMBOL, true},
+                                                                       {IDC_ITEM_MONTH, true},
+                                                                       {IDC_ITEM_WEEKDAY, true}}));
+    EXPECT_EQ(ProgressText(), "Download Complete");
+    EXPECT_EQ(ProgressControl(CTransferProgressDlg::IDC_END_BUTTON), "Finish");
+    EXPECT_EQ(Transfer().CurrentMode(), ParameterTransfer::Mode::Idle);
+    EXPECT_EQ(Transfer().Downloading(), 0);
+    const std::vector<std::uint32_t> addresses = {0x163F62, 0x163F9E, 0x163EFE, 0x163FE4, 0x164098};
+    for (int scale = 0; scale < 3; ++scale) {
+        SCOPED_TRACE(scale);
+        EXPECT_EQ(FrameSizes(scale), kAllFrames);
+        std::vector<std::uint32_t> sent;
+        for (const auto& f : m_sim->Frames(scale)) {
+            sent.push_back(f.address);
+            EXPECT_EQ(f.kind, 'F');
+            EXPECT_TRUE(f.checksumOk);
+        }
+        EXPECT_EQ(sent, addresses);
+        EXPECT_EQ(Memory(scale), Image(s));
+        // Nothing around the image was written.
+        EXPECT_EQ(m_sim->ReadMemory(scale, kImageAddress - 1, 1), std::vector<std::uint8_t>{0});
+        EXPECT_EQ(m_sim->ReadMemory(scale, kImageAddress + kImageSize, 1), std::vector<std::uint8_t>{0});
+        const int state = Net()->Scale(scale).state;
+        EXPECT_EQ(state, SCALE_STOPPED);
+    }
+    EXPECT_TRUE(m_boxes->Shown().empty());
+
+    // Back from the second scale into an editor with nothing in it.
+    Show(ParameterSettings{});
+    CheckOnly(1);
+    for (int scale = 0; scale < 3; ++scale)
+        m_sim->ClearFrames(scale);
+    Command(ID_COMM_UPLOAD);
+    EXPECT_EQ(ProgressText(), "Upload Complete");
+    EXPECT_EQ(Shown(), s);
+    EXPECT_EQ(Edit(IDC_SHOP1)->GetValue().utf8_string(), "배우리 정육점");
+    EXPECT_EQ(Transfer().CurrentMode(), ParameterTransfer::Mode::Idle);
+    const auto requests = m_sim->Frames(1);
+    ASSERT_EQ(requests.size(), 5u);
+    for (std::size_t b = 0; b < requests.size(); ++b) {
+        EXPECT_EQ(requests[b].command, 'R');
+        EXPECT_EQ(requests[b].address, addresses[b]);
+        EXPECT_EQ(requests[b].length, kBlocks[b].length);
+    }
+    EXPECT_TRUE(m_sim->Frames(0).empty());
+    EXPECT_TRUE(m_sim->Frames(2).empty());
+    EXPECT_TRUE(m_boxes->Shown().empty());
+}
+
+TEST_F(TunavoTransfer, DownloadSendsTheChosenBlocksOnly)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> uncheck;
+        unsigned mask;
+        std::vector<std::size_t> frames;
+    };
+    const Case cases[] = {
+        {"PCS and month words left out", {IDC_ITEM_SYMBOL, IDC_ITEM_MONTH}, 0x13, {73, 73, 118}},
+        // The head lines' box cannot be unchecked by the user: they always go.
+        {"every box the user sees left out", {IDC_ITEM_SHOP, IDC_ITEM_SYMBOL, IDC_ITEM_MONTH, IDC_ITEM_WEEKDAY},
+         0x01, {73}},
+    };
+    const std::vector<std::uint8_t> before(kImageSize, 0xEE);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartWithScales(2);
+        for (int scale = 0; scale < 2; ++scale)
+            m_sim->WriteMemory(scale, kImageAddress, before);
+        const ParameterSettings s = ShopSettings();
+        Show(s);
+        m_uncheck = c.uncheck;
+        Command(ID_COMM_DOWNLOAD);
+        EXPECT_EQ(ProgressText(), "Download Complete");
+        for (int scale = 0; scale < 2; ++scale) {
+            EXPECT_EQ(FrameSizes(scale), c.frames) << scale;
+            EXPECT_EQ(Memory(scale), Blocks(before, s, c.mask)) << scale;
+        }
+        StopAll();
+    }
+}
+
+// Each scale with its own trouble: every scale ends holding exactly the image, once.
+TEST_F(TunavoTransfer, DownloadThroughRejectionsDropsDamageAndDuplicates)
+{
+    StartWithScales(3, "[TIME]\nTIME_RETRY=1000\nTIME_CHECK=100\n");
+    m_sim->SetFault(0, FaultPlan(Fault::Reject, 1, 3));
+    m_sim->SetFault(1, FaultPlan(Fault::Duplicate, 7, -1));
+    m_sim->SetFault(2, FaultPlan(Fault::Drop, 7, 2));
+    const ParameterSettings s = ShopSettings();
+    Show(s);
+    Command(ID_COMM_DOWNLOAD);
+    EXPECT_EQ(ProgressText(), "Download Complete");
+    for (int scale = 0; scale < 3; ++scale)
+        EXPECT_EQ(Memory(scale), Image(s)) << scale;
+    // Three rejections of the first block: it went four times, the others once.
+    EXPECT_EQ(FrameSizes(0), (std::vector<std::size_t>{73, 73, 73, 73, 73, 113, 193, 118}));
+    EXPECT_EQ(FrameSizes(1), kAllFrames);  // doubled acknowledgements send nothing more
+    EXPECT_GE(m_sim->AcceptedConnections(2), 2);
+    EXPECT_TRUE(m_boxes->Shown().empty());
+    StopAll();
+
+    // A damaged acknowledgement is dropped; the host sends the block again when it stops
+    // waiting, and the block is stored again, not skipped.
+    StartWithScales(2, "[TIME]\nTIME_RETRY=1000\nTIME_CHECK=500\n");
+    m_sim->SetFault(1, FaultPlan(Fault::Damage, 7, 1));
+    Show(s);
+    Command(ID_COMM_DOWNLOAD);
+    EXPECT_EQ(ProgressText(), "Download Complete");
+    EXPECT_EQ(FrameSizes(0), kAllFrames);
+    EXPECT_EQ(FrameSizes(1), (std::vector<std::size_t>{73, 73, 73, 113, 193, 118}));
+    EXPECT_EQ(Memory(0), Image(s));
+    EXPECT_EQ(Memory(1), Image(s));
+    EXPECT_TRUE(m_boxes->Shown().empty());
+}
+
+// An upload through each fault: a rejection asks again and never writes; the editor ends
+// showing exactly what the scale holds.
+TEST_F(TunavoTransfer, UploadThroughFaultsAsksAgainAndNeverWrites)
+{
+    const struct {
+        const char* name;
+        FaultPlan plan;
+        std::size_t requests;
+    } cases[] = {
+        {"rejections", FaultPlan(Fault::Reject, 1, 2), 7},
+        {"damaged data", FaultPlan(Fault::Damage, 7, 2), 7},
+        {"duplicated data", FaultPlan(Fault::Duplicate, 7, -1), 5},
+        {"dropped link", FaultPlan(Fault::Drop, 7, 1), 6},
+    };
+    const ParameterSettings s = ShopSettings();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartWithScales(3);
+        CheckOnly(2);
+        m_sim->WriteMemory(2, kImageAddress, Image(s));
+        m_sim->SetFault(2, c.plan);
+        Command(ID_COMM_UPLOAD);
+        EXPECT_EQ(ProgressText(), "Upload Complete");
+        EXPECT_EQ(Shown(), s);
+        EXPECT_TRUE(AllReads(2));
+        EXPECT_EQ(m_sim->Frames(2).size(), c.requests);
+        EXPECT_EQ(Memory(2), Image(s));
+        EXPECT_TRUE(m_sim->Frames(0).empty());
+        EXPECT_TRUE(m_boxes->Shown().empty());
+        StopAll();
+    }
+}
+
+// Code 6 leaves that scale where it is: the others finish, the watchdog ends the transfer, and
+// nothing says it was complete.
+TEST_F(TunavoTransfer, RejectionSixHoldsThatScaleUntilTheWatchdog)
+{
+    StartWithScales(3, "[TIME]\nTIME_RETRY=100\nTIME_CHECK=100\n");
+    m_sim->SetFault(1, FaultPlan(Fault::Reject, 6, -1));
+    const ParameterSettings s = ShopSettings();
+    Show(s);
+    Command(ID_COMM_DOWNLOAD);
+    EXPECT_EQ(m_boxes->Texts(),
+              std::vector<std::string>{"Communication Error Occured.\n\rCheck Scale and Communication Line"});
+    EXPECT_NE(ProgressText(), "Download Complete");
+    EXPECT_FALSE(ProgressWindow()->IsShown());
+    // Tunavo's watchdog line has no format: it stayed empty through the sixteen ticks.
+    EXPECT_EQ(ProgressControl(CTransferProgressDlg::IDC_WATCH_LINE), "");
+    EXPECT_EQ(Memory(0), Image(s));
+    EXPECT_EQ(Memory(2), Image(s));
+    EXPECT_EQ(Memory(1), std::vector<std::uint8_t>(kImageSize, 0));
+    EXPECT_EQ(Transfer().CurrentMode(), ParameterTransfer::Mode::Idle);
+    for (int scale = 0; scale < 3; ++scale) {
+        const int state = Net()->Scale(scale).state;
+        EXPECT_EQ(state, SCALE_STOPPED) << scale;
+    }
+}
+
+// A scale that has stored its last block, acknowledged again (and again), is counted once:
+// the transfer goes on for the scale still downloading, and ends when that one is done.
+TEST_F(TunavoTransfer, RepeatedAcknowledgementDoesNotEndTheTransferForTheOthers)
+{
+    StartWithScales(3, "[TIME]\nTIME_RETRY=1000\nTIME_CHECK=100\n");
+    m_sim->SetFault(1, FaultPlan(Fault::Silent, 7, -1));
+    const ParameterSettings s = ShopSettings();
+    Show(s);
+    const auto codeSetResult = Entry<PFN_CodeSetResult>("CodeSetResult");
+    ASSERT_NE(codeSetResult, nullptr);
+    int downloadingAfter = -1;
+    std::string textAfter;
+    WhenReady late([&] { return Transfer().Mask(0) == 0 && Transfer().Mask(2) == 0; },
+                   [&] {
+                       for (int i = 0; i < 3; ++i) {
+                           codeSetResult(0, 'G', 'F', 'G');
+                           codeSetResult(2, 'G', 'F', 'G');
+                       }
+                       codeSetResult(1, 'w', 13, 'N');  // a value reply is no rejection
+                       downloadingAfter = Transfer().Downloading();
+                       textAfter = ProgressText();
+                       m_sim->SetFault(1, FaultPlan());
+                   });
+    Command(ID_COMM_DOWNLOAD);
+    ASSERT_TRUE(late.Done());
+    EXPECT_EQ(downloadingAfter, 1);
+    EXPECT_NE(textAfter, "Download Complete");
+    EXPECT_EQ(ProgressText(), "Download Complete");
+    EXPECT_EQ(FrameSizes(0), kAllFrames);
+    EXPECT_EQ(FrameSizes(2), kAllFrames);
+    for (int scale = 0; scale < 3; ++scale)
+        EXPECT_EQ(Memory(scale), Image(s)) << scale;
+    EXPECT_TRUE(m_boxes->Shown().empty());
+}
+
+// Replies that answer nothing: outside any transfer, a data reply during a download, a short
+// data reply during an upload. None writes into a scale or into the editor.
+TEST_F(TunavoTransfer, StrayRepliesWriteNothing)
+{
+    // The host does not resend while the slow scale below takes its time.
+    StartWithScales(2, "[TIME]\nTIME_RETRY=1000\nTIME_CHECK=3000\n");
+    const ParameterSettings s = ShopSettings();
+    Show(s);
+    const auto codeSetResult = Entry<PFN_CodeSetResult>("CodeSetResult");
+    const auto codeWrite = Entry<PFN_CodeWrite>("CodeWrite");
+    ASSERT_NE(codeWrite, nullptr);
+    std::vector<std::uint8_t> bogus(kImageSize, 'X');
+
+    codeSetResult(0, 'G', 'F', 'G');
+    codeSetResult(0, 'N', 1, 'N');
+    codeWrite(0, 'W', 0, 0, bogus.data(), 60);
+    PumpEvents(200);
+    EXPECT_TRUE(m_sim->Frames(0).empty());
+    EXPECT_TRUE(m_sim->Frames(1).empty());
+    EXPECT_EQ(Shown(), s);
+
+    // During a download, once the first block has gone.
+    WhenReady duringDownload([&] { return !m_sim->Frames(0).empty(); },
+                             [&] { codeWrite(0, 'W', 0, 0, bogus.data(), 60); });
+    Command(ID_COMM_DOWNLOAD);
+    ASSERT_TRUE(duringDownload.Done());
+    EXPECT_EQ(ProgressText(), "Download Complete");
+    EXPECT_EQ(Shown(), s);
+    EXPECT_EQ(FrameSizes(0), kAllFrames);
+
+    // During an upload, a short block while the first one is on its way.
+    CheckOnly(0);
+    m_sim->ClearFrames(0);
+    m_sim->SetFault(0, FaultPlan(Fault::Slow, 7, 1, std::chrono::milliseconds(300)));
+    WhenReady short59([&] { return !m_sim->Frames(0).empty(); },
+                      [&] { codeWrite(0, 'W', 0, 0, bogus.data(), 59); });
+    Show(ParameterSettings{});
+    Command(ID_COMM_UPLOAD);
+    ASSERT_TRUE(short59.Done());
+    EXPECT_EQ(ProgressText(), "Upload Complete");
+    EXPECT_EQ(Shown(), s);
+    EXPECT_TRUE(AllReads(0));
+    EXPECT_EQ(m_sim->Frames(0).size(), 6u);  // the head lines were asked for again
+    EXPECT_EQ(m_sim->Frames(1).size(), kAllFrames.size());  // the download's only
+    EXPECT_TRUE(m_boxes->Shown().empty());
+}
+
+// Without [TIME] TIME_RETRY the watchdog still gives the scales time to answer.
+TEST_F(TunavoTransfer, MissingRetryTickDoesNotStopTheTransfer)
+{
+    StartWithScales(1, "");
+    EXPECT_EQ(Dlg()->RetryTick(), 0);
+    const ParameterSettings s = ShopSettings();
+    Show(s);
+    Command(ID_COMM_DOWNLOAD);
+    EXPECT_EQ(ProgressText(), "Download Complete");
+    EXPECT_EQ(Memory(0), Image(s));
+    EXPECT_TRUE(m_boxes->Shown().empty());
+}
+
+TEST_F(TunavoTransfer, StoppedByTheButtonAndLaterRepliesIgnored)
+{
+    StartWithScales(1);
+    m_sim->SetFault(0, FaultPlan(Fault::Silent, 7, -1));
+    Show(ShopSettings());
+    wxTheApp->CallAfter([] {
+        if (wxWindow* dlg = ProgressWindow()) {
+            wxWindow* button = dlg->FindWindow(CTransferProgressDlg::IDC_END_BUTTON);
+            EXPECT_EQ(button->GetLabel(), "Cancel");
+            PressButton(button);
+        }
+    });
+    Command(ID_COMM_DOWNLOAD);
+    EXPECT_EQ(Transfer().CurrentMode(), ParameterTransfer::Mode::Idle);
+    EXPECT_TRUE(m_boxes->Shown().empty());
+    const int state = Net()->Scale(0).state;
+    EXPECT_EQ(state, SCALE_STOPPED);
+    const std::size_t frames = m_sim->Frames(0).size();
+    Entry<PFN_CodeSetResult>("CodeSetResult")(0, 'G', 'F', 'G');
+    Entry<PFN_CodeSetResult>("CodeSetResult")(0, 'N', 1, 'N');
+    PumpEvents(100);
+    EXPECT_EQ(m_sim->Frames(0).size(), frames);
+    EXPECT_EQ(Memory(0), std::vector<std::uint8_t>(kImageSize, 0));
+}
+
+TEST_F(TunavoTransfer, UploadNeedsExactlyOneCheckedScale)
+{
+    StartWithScales(2);
+    const ParameterSettings s = ShopSettings();
+    Show(s);
+    for (bool both : {true, false}) {
+        m_boxes->Texts();
+        for (int i = 0; i < 2; ++i)
+            ScaleList()->CheckItem(i, both);
+        Command(ID_COMM_UPLOAD);
+    }
+    EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>(2, "Confirm IP list. \r\nIt must be selected only one !!"));
+    EXPECT_TRUE(m_sim->Frames(0).empty());
+    EXPECT_TRUE(m_sim->Frames(1).empty());
+    EXPECT_EQ(Shown(), s);
+}
+
+}  // namespace
