@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -12,6 +14,8 @@
 #include <wx/app.h>
 #include <wx/textctrl.h>
 #include <wx/evtloop.h>
+
+#include "platform/textconv.h"
 
 void PumpEvents(int milliseconds)
 {
@@ -117,4 +121,12 @@ void PressKey(wxDialog* dialog, int keyCode, wxWindow* focus)
     event.m_keyCode = keyCode;
     event.SetEventObject(focus);
     dialog->GetEventHandler()->ProcessEvent(event);
+}
+
+std::string Cp949(const char* utf8) { return ToCp949(wxString::FromUTF8(utf8)); }
+
+std::string ReadFileBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }

@@ -1,6 +1,7 @@
 // Helpers for tests that run real windows in-process under Xvfb.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -45,3 +46,8 @@ void SetEdit(wxDialog* dialog, int id, const std::string& utf8);
 std::string EditText(wxDialog* dialog, int id);
 void PressButton(wxWindow* window);
 void PressKey(wxDialog* dialog, int keyCode, wxWindow* focus);
+
+// UTF-8 text as code page 949 bytes, the way the editors keep it.
+std::string Cp949(const char* utf8);
+// A whole file's bytes; empty when it cannot be read.
+std::string ReadFileBytes(const std::filesystem::path& path);

@@ -139,10 +139,3 @@ PluRow MakeRow(int plu, const std::string& name1, int department, const std::str
     return row;
 }
 
-std::string Cp949(const char* utf8) { return ToCp949(wxString::FromUTF8(utf8)); }
-
-std::string ReadFileBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}

@@ -68,5 +68,3 @@ protected:
 
 // Rows with PLU number, names and department; other columns empty.
 itemora::PluRow MakeRow(int plu, const std::string& name1 = "", int department = 0, const std::string& price = "");
-std::string Cp949(const char* utf8);
-std::string ReadFileBytes(const fs::path& path);

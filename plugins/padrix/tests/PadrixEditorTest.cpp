@@ -167,7 +167,7 @@ TEST_F(PadrixEditor, DefaultThenSaveWritesOneToOneHundredEight)
     EXPECT_EQ(m_fileRequests[0].filter, "PresetKey Files (*.key)|*.key||");
     EXPECT_EQ(m_fileRequests[0].fileName, (m_dir / "PreSet" / "*.key").string());
     const auto bytes = EncodeKeyTable(DefaultKeys());
-    EXPECT_EQ(ReadFileBytes(path), std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    EXPECT_EQ(ReadFileBytes(path), std::string(bytes.begin(), bytes.end()));
     EXPECT_FALSE(Editor()->IsChanged());
     EXPECT_EQ(Editor()->KeyPath(), path);
     EXPECT_EQ(StoredKeyPath(), path);
@@ -177,7 +177,7 @@ TEST_F(PadrixEditor, DefaultThenSaveWritesOneToOneHundredEight)
     EXPECT_TRUE(Editor()->IsChanged());
     Command(ID_FILE_SAVE_PLUGIN);
     EXPECT_EQ(m_fileRequests.size(), 1u);
-    EXPECT_EQ(ReadFileBytes(path), std::vector<std::uint8_t>(432, 0));
+    EXPECT_EQ(ReadFileBytes(path), std::string(432, '\0'));
     EXPECT_FALSE(Editor()->IsChanged());
     EXPECT_TRUE(m_boxes->Shown().empty());
 }
@@ -208,7 +208,7 @@ TEST_F(PadrixEditor, SaveAsUsesThePathAsChosen)
     Command(ID_FILE_SAVE_AS_PLUGIN);
     ASSERT_EQ(m_boxes->Shown().size(), 1u);
     const auto bytes = EncodeKeyTable(DefaultKeys());
-    EXPECT_EQ(ReadFileBytes(KeyFile("plain.key")), std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    EXPECT_EQ(ReadFileBytes(KeyFile("plain.key")), std::string(bytes.begin(), bytes.end()));
     EXPECT_TRUE(Editor()->IsChanged());
     EXPECT_EQ(Editor()->KeyPath(), KeyFile("keys.bak").string());
 }
@@ -246,7 +246,7 @@ TEST_F(PadrixEditor, AFailedSaveKeepsTheChangeAndSaysSo)
     }
     // The current file is still the saved one, untouched by the failures.
     const auto bytes = EncodeKeyTable(DefaultKeys());
-    EXPECT_EQ(ReadFileBytes(good), std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    EXPECT_EQ(ReadFileBytes(good), std::string(bytes.begin(), bytes.end()));
 }
 
 TEST_F(PadrixEditor, OpenReadsWholeValuesAndAnUnreadableFileChangesNothing)

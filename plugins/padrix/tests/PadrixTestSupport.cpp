@@ -81,13 +81,6 @@ std::vector<std::string> ExpectedLabels(const KeyTable& keys)
     return labels;
 }
 
-std::string Cp949(const char* utf8) { return ToCp949(wxString::FromUTF8(utf8)); }
-
-std::vector<std::uint8_t> ReadFileBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 KeyTable SampleKeys(int base)
 {

@@ -63,7 +63,5 @@ protected:
 
 // The labels a table shows on page 0: the number, or "[no]" for 0.
 std::vector<std::string> ExpectedLabels(const padrix::KeyTable& keys);
-std::string Cp949(const char* utf8);
-std::vector<std::uint8_t> ReadFileBytes(const fs::path& path);
 // Key n calls PLU base + 3 n, negative ones and 0 included.
 padrix::KeyTable SampleKeys(int base);
