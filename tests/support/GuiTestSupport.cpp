@@ -7,10 +7,17 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 #include <wx/app.h>
+#include <wx/textctrl.h>
 #include <wx/evtloop.h>
+
+#include "platform/textconv.h"
 
 void PumpEvents(int milliseconds)
 {
@@ -89,10 +96,39 @@ std::vector<std::string> MessageBoxRecorder::Texts() const
     return texts;
 }
 
+void SetEdit(wxDialog* dialog, int id, const std::string& utf8)
+{
+    auto* edit = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(id));
+    ASSERT_NE(edit, nullptr) << id;
+    edit->ChangeValue(wxString::FromUTF8(utf8));
+}
+
+std::string EditText(wxDialog* dialog, int id)
+{
+    auto* edit = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(id));
+    return edit != nullptr ? edit->GetValue().utf8_string() : "<none>";
+}
+
 void PressButton(wxWindow* window)
 {
     ASSERT_NE(window, nullptr);
     wxCommandEvent event(wxEVT_BUTTON, window->GetId());
     event.SetEventObject(window);
     window->GetEventHandler()->ProcessEvent(event);
+}
+
+void PressKey(wxDialog* dialog, int keyCode, wxWindow* focus)
+{
+    wxKeyEvent event(wxEVT_CHAR_HOOK);
+    event.m_keyCode = keyCode;
+    event.SetEventObject(focus);
+    dialog->GetEventHandler()->ProcessEvent(event);
+}
+
+std::string Cp949(const char* utf8) { return ToCp949(wxString::FromUTF8(utf8)); }
+
+std::string ReadFileBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }

@@ -1,9 +1,11 @@
 // Helpers for tests that run real windows in-process under Xvfb.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include <wx/dialog.h>
 #include <wx/window.h>
 
 #include "DialogScript.h"
@@ -39,5 +41,13 @@ private:
     std::vector<int> m_answers;
 };
 
-// Sends a button's click to its handlers, as a click by the user would.
+// Texts of a dialog's edits, and pressing its buttons and keys as the user would.
+void SetEdit(wxDialog* dialog, int id, const std::string& utf8);
+std::string EditText(wxDialog* dialog, int id);
 void PressButton(wxWindow* window);
+void PressKey(wxDialog* dialog, int keyCode, wxWindow* focus);
+
+// UTF-8 text as code page 949 bytes, the way the editors keep it.
+std::string Cp949(const char* utf8);
+// A whole file's bytes; empty when it cannot be read.
+std::string ReadFileBytes(const std::filesystem::path& path);

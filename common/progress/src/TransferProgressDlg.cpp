@@ -185,7 +185,9 @@ void CTransferProgressDlg::MoveBar(int position)
 void CTransferProgressDlg::SetControlText(int id, const wxString& text)
 {
     wxDialog* dlg = m_window.get();
-    if (wxWindow* w = dlg != nullptr ? dlg->FindWindow(id) : nullptr)
+    // The same text again would still cost the dialog a layout and a repaint.
+    wxWindow* w = dlg != nullptr ? dlg->FindWindow(id) : nullptr;
+    if (w != nullptr && w->GetLabel() != text)
         w->SetLabel(text);
 }
 

@@ -372,4 +372,26 @@ TEST_F(TransferProgressDlgTest, DestroyWindowStopsTheWatchdogForTheLibrarysExit)
     EXPECT_EQ(dlg->Window(), nullptr);
 }
 
+TEST_F(TransferProgressDlgTest, RunModelessEndsWhenTheTransferFinishesOrStalls)
+{
+    // A transfer that finishes from the event loop: closed as the user would close it.
+    wxTimer finisher;
+    finisher.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { dlg->Finish("done", 0, 1); });
+    finisher.StartOnce(30);
+    EXPECT_EQ(dlg->RunModeless("x", 0, kManualTick), Dlg::END_DONE);
+    EXPECT_FALSE(dlg->IsOpen());
+    EXPECT_FALSE(dlg->Window()->IsModal());
+    EXPECT_EQ(showing, 0);
+    // One that never reports: its watchdog stops it.
+    EXPECT_EQ(dlg->RunModeless("x", 0, 5), Dlg::END_STOPPED);
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{kCommError});
+    // Destroyed from inside the loop, as CodeExit does.
+    wxTimer destroyer;
+    destroyer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { dlg.reset(); });
+    destroyer.StartOnce(30);
+    Dlg* raw = dlg.get();
+    EXPECT_EQ(raw->RunModeless("x", 0, kManualTick), Dlg::END_STOPPED);
+    EXPECT_EQ(dlg, nullptr);
+}
+
 }  // namespace

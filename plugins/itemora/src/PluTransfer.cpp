@@ -80,9 +80,7 @@ int CPluListDlg::RunProgress(const std::string& text, int mode)
 
 std::string CPluListDlg::ScaleAddressText(int scale) const
 {
-    if (scale < 0 || scale >= kScaleSlots || scale >= m_scaleList->GetItemCount())
-        return "0";
-    return ToCp949(m_scaleList->GetItemText(scale, 1));
+    return scale < kScaleSlots ? m_scaleList->AddressText(scale) : "0";
 }
 
 void CPluListDlg::StartDownload()

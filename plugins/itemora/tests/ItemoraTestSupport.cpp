@@ -12,27 +12,6 @@
 
 using namespace itemora;
 
-void SetEdit(wxDialog* dialog, int id, const std::string& utf8)
-{
-    auto* edit = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(id));
-    ASSERT_NE(edit, nullptr) << id;
-    edit->ChangeValue(wxString::FromUTF8(utf8));
-}
-
-std::string EditText(wxDialog* dialog, int id)
-{
-    auto* edit = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(id));
-    return edit != nullptr ? edit->GetValue().utf8_string() : "<none>";
-}
-
-void PressKey(wxDialog* dialog, int keyCode, wxWindow* focus)
-{
-    wxKeyEvent event(wxEVT_CHAR_HOOK);
-    event.m_keyCode = keyCode;
-    event.SetEventObject(focus);
-    dialog->GetEventHandler()->ProcessEvent(event);
-}
-
 void ItemoraFixture::SetUp()
 {
     HostFixture::SetUp();
@@ -160,10 +139,3 @@ PluRow MakeRow(int plu, const std::string& name1, int department, const std::str
     return row;
 }
 
-std::string Cp949(const char* utf8) { return ToCp949(wxString::FromUTF8(utf8)); }
-
-std::string ReadFileBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}

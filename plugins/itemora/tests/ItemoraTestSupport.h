@@ -17,11 +17,6 @@
 #include "HostFixture.h"
 #include "itemora/model/PluRecord.h"
 
-// Texts of the PLU Edit dialog's edits and its buttons.
-void SetEdit(wxDialog* dialog, int id, const std::string& utf8);
-std::string EditText(wxDialog* dialog, int id);
-void PressKey(wxDialog* dialog, int keyCode, wxWindow* focus);
-
 class ItemoraFixture : public HostFixture {
 protected:
     void SetUp() override;
@@ -73,5 +68,3 @@ protected:
 
 // Rows with PLU number, names and department; other columns empty.
 itemora::PluRow MakeRow(int plu, const std::string& name1 = "", int department = 0, const std::string& price = "");
-std::string Cp949(const char* utf8);
-std::string ReadFileBytes(const fs::path& path);

@@ -137,10 +137,3 @@ void TunavoFixture::DoubleClick(int listId, long row)
     ADD_FAILURE() << "no item window in list " << listId;
 }
 
-std::string Cp949(const char* utf8) { return ToCp949(wxString::FromUTF8(utf8)); }
-
-std::string ReadFileBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}

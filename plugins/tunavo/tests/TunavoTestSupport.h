@@ -75,5 +75,3 @@ private:
     std::unique_ptr<DialogScript> m_script;
 };
 
-std::string Cp949(const char* utf8);
-std::string ReadFileBytes(const fs::path& path);

@@ -320,9 +320,7 @@ TEST_F(TunavoTransfer, StoppedByTheButtonAndLaterRepliesIgnored)
         if (wxWindow* dlg = ProgressWindow()) {
             wxWindow* button = dlg->FindWindow(CTransferProgressDlg::IDC_END_BUTTON);
             EXPECT_EQ(button->GetLabel(), "Cancel");
-            wxCommandEvent event(wxEVT_BUTTON, button->GetId());
-            event.SetEventObject(button);
-            button->GetEventHandler()->ProcessEvent(event);
+            PressButton(button);
         }
     });
     Command(ID_COMM_DOWNLOAD);

@@ -20,12 +20,6 @@ void SetText(wxWindow* parent, int id, const std::string& utf8)
     edit->ChangeValue(wxString::FromUTF8(utf8));
 }
 
-std::string ReadFileBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 void GlyphorFixture::SetUp()
 {
     HostFixture::SetUp();

@@ -70,4 +70,3 @@ protected:
 // result the modal run would have.
 int PressOk(wxDialog* dialog);
 void SetText(wxWindow* parent, int id, const std::string& utf8);
-std::string ReadFileBytes(const fs::path& path);

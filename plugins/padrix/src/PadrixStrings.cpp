@@ -1,0 +1,34 @@
+#include "PadrixStrings.h"
+
+#include "PadrixIds.h"
+#include "common/ResString.h"
+
+namespace {
+const ResString kStrings[] = {
+    {IDS_SOCKET_FAILED, "Windows 소켓 초기화에 실패하였습니다."},
+    {IDS_DONE, "완료"},
+    {IDS_CANCEL, "취소"},
+    {IDS_COMM_ERROR, "Communication Error Occured.\n\rCheck Scale and Communication Line"},
+    {IDS_ONE_SCALE_ONLY, "IP 리스트를 확인하세요. \r\n한개의 IP만 선택되어야합니다!!"},
+    {IDS_STATUS, "Status"},
+    {IDS_WAIT, "Wait ... %d .."},
+    {IDS_DOWNLOADING, "다운로드 진행중"},
+    {IDS_DOWNLOAD_COMPLETE, "다운로드 완료"},
+    {IDS_UPLOAD_COMPLETE, "업로드 완료"},
+};
+}  // namespace
+
+const StringTable& PadrixStringTable()
+{
+    static const StringTable table{kStrings, sizeof kStrings / sizeof kStrings[0]};
+    return table;
+}
+
+std::string PadrixText(unsigned id)
+{
+    const char* text = PadrixStringTable().Find(id);
+    return text != nullptr ? text : "";
+}
+
+// LoadResString of the common helpers reads this table inside Padrix.
+const StringTable& ModuleStringTable() { return PadrixStringTable(); }

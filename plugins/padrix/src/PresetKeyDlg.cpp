@@ -1,0 +1,269 @@
+#include "PresetKeyDlg.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include <wx/button.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+
+#include "KeyTransfer.h"
+#include "PadrixIds.h"
+#include "PadrixStrings.h"
+#include "PluSelectDlg.h"
+#include "common/hangul/HangulText.h"
+#include "common/scaleview/ScaleListCtrl.h"
+#include "platform/paths.h"
+#include "platform/profile.h"
+#include "platform/textconv.h"
+#include "platform/ui.h"
+
+using namespace padrix;
+
+namespace {
+
+// Left panel and keypad geometry, in pixels.
+constexpr int kPanelWidth = 170;
+constexpr int kScaleListLeft = 5;
+constexpr int kScaleListTop = 170;
+constexpr int kScaleListWidth = 160;
+constexpr int kPadLeft = kPanelWidth + 6;
+constexpr int kPadTop = 8;
+constexpr int kKeyWidth = 62;
+constexpr int kKeyHeight = 44;
+constexpr int kCellWidth = kKeyWidth + 6;
+constexpr int kCellHeight = kKeyHeight + 26;
+constexpr int kPathBytes = 512;
+
+wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
+
+wxString KeyLabel(std::int32_t plu) { return plu == 0 ? wxString("[no]") : wxString::Format("%d", plu); }
+
+}  // namespace
+
+CPresetKeyDlg::CPresetKeyDlg(wxWindow* parent)
+    : wxPanel(parent, IDD_PRESET_KEY, wxPoint(0, 0), parent->GetClientSize(), wxTAB_TRAVERSAL)
+{
+    CreateControls();
+}
+
+CPresetKeyDlg::~CPresetKeyDlg() { OnEditorDestroyed(this); }
+
+void CPresetKeyDlg::CreateControls()
+{
+    // Set before the controls are made, so that every one of them takes it.
+    SetFont(wxFont(wxFontInfo(kDialogFontPoints).FaceName(U(kDialogFontFace))));
+    // The panel frame holds the left controls, so that they always lie above it.
+    m_leftPanel = new wxPanel(this, IDC_PANEL_FRAME, wxPoint(0, 0), wxSize(kPanelWidth, GetClientSize().y),
+                              wxBORDER_THEME | wxTAB_TRAVERSAL);
+    wxPanel* p = m_leftPanel;
+    new wxStaticText(p, IDC_TITLE, U("단축키"), wxPoint(5, 8), wxSize(kPanelWidth - 12, 20),
+                     wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
+    new wxStaticText(p, wxID_ANY, U("상태"), wxPoint(10, 36));
+    new wxStaticText(p, IDC_STATUS, "0", wxPoint(60, 36), wxSize(95, 18),
+                     wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
+    new wxStaticBox(p, IDC_EDIT_GROUP, U("[편집]"), wxPoint(5, 62), wxSize(160, 100));
+    new wxButton(p, IDC_DEFAULT, U("기본값"), wxPoint(15, 84), wxSize(140, 30));
+    new wxButton(p, IDC_CLEAR, U("초기화"), wxPoint(15, 122), wxSize(140, 30));
+    // The page and mode switches have no use on this scale; they stay hidden.
+    for (wxWindow* w : std::initializer_list<wxWindow*>{
+             new wxStaticBox(p, IDC_MODE_GROUP, "[Mode]", wxPoint(5, 62), wxSize(160, 100)),
+             new wxButton(p, IDC_SHIFT, "Shift", wxPoint(15, 84)),
+             new wxButton(p, IDC_FUNCTION, "Function", wxPoint(15, 84)),
+             new wxButton(p, IDC_SPEED, "Speed", wxPoint(15, 84))})
+        w->Hide();
+    m_scaleList = new CScaleListCtrl(p, IDC_SCALE_LIST, wxPoint(kScaleListLeft, kScaleListTop),
+                                     wxSize(kScaleListWidth, 100));
+
+    for (int c = 0; c < kKeyColumns; ++c)
+        new wxStaticText(this, IDC_COLUMN_TITLE + c, wxString(), wxPoint(kPadLeft + c * kCellWidth, kPadTop),
+                         wxSize(kKeyWidth, 18), wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
+    for (int i = 0; i < kKeysPerPage; ++i) {
+        const int x = kPadLeft + (i % kKeyColumns) * kCellWidth;
+        const int y = kPadTop + 24 + (i / kKeyColumns) * kCellHeight;
+        new wxStaticText(this, IDC_KEY_LABEL + i, wxString(), wxPoint(x, y), wxSize(kKeyWidth, 18),
+                         wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
+        new wxButton(this, IDC_KEY_BUTTON + i, wxString(), wxPoint(x, y + 20), wxSize(kKeyWidth, kKeyHeight));
+    }
+
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { SetDefaultKeys(); }, IDC_DEFAULT);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ClearKeys(); }, IDC_CLEAR);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) { EditKey(e.GetId() - IDC_KEY_BUTTON + 1); }, IDC_KEY_BUTTON,
+         IDC_KEY_BUTTON + kKeysPerPage - 1);
+}
+
+void CPresetKeyDlg::InitEditor(const char* root)
+{
+    m_root = root != nullptr ? root : "";
+    g_progressShowing = 0;
+
+    char value[kPathBytes] = {};
+    GetPrivateProfileString("TIME", "TIME_RETRY", "", value, sizeof value, SettingsPath().c_str());
+    TrimBoth(value);
+    m_retryTick = std::atoi(value[0] != '\0' ? value : "0");
+
+    m_captions.Load(ResolvePath(m_root + "\\Config\\VKkey.cfg"));
+    for (int k = 1; k <= kKeyColumns; ++k)
+        if (wxWindow* title = FindWindow(IDC_COLUMN_TITLE + k - 1))
+            title->SetLabel(FromCp949(m_captions.Find("KEY" + std::to_string(k))));
+    for (int i = 0; i < kKeysPerPage; ++i)
+        if (wxWindow* button = FindWindow(IDC_KEY_BUTTON + i))
+            button->SetLabel(wxString::Format("<%d>", i + 1));
+    m_keys.fill(0);
+    m_keyPath.clear();
+    m_changed = false;
+    ShowKeys();
+    if (wxWindow* status = FindWindow(IDC_STATUS))
+        status->SetLabel("0");
+}
+
+std::string CPresetKeyDlg::SettingsPath() const { return m_root + "\\Config\\Morvane.ini"; }
+
+void CPresetKeyDlg::LayoutToParent()
+{
+    wxWindow* parent = GetParent();
+    if (parent == nullptr)
+        return;
+    const wxSize size = parent->GetClientSize();
+    SetSize(0, 0, size.x, size.y);
+    const wxPoint scale = m_scaleList->GetPosition();
+    m_scaleList->SetSize(scale.x, scale.y, m_scaleList->GetSize().x, std::max(1, size.y - kScaleListTop - 10));
+    const wxPoint frame = m_leftPanel->GetPosition();
+    m_leftPanel->SetSize(frame.x, frame.y, m_leftPanel->GetSize().x, std::max(1, size.y - frame.y));
+}
+
+void CPresetKeyDlg::NotifyHost(int scale)
+{
+    SendMessage(m_panel, m_localMessage, static_cast<WPARAM>(LOCAL_DONE), scale);
+}
+
+int CPresetKeyDlg::CountCheckedScales() const { return m_scaleList->CountChecked(); }
+
+int CPresetKeyDlg::GetCheckedScaleAddresses(std::uint32_t* out, int capacity) const
+{
+    return m_scaleList->CheckedAddresses(out, capacity);
+}
+
+int CPresetKeyDlg::GetCheckedScaleIndices(int* out, int capacity) const
+{
+    int count = 0;
+    for (int row : m_scaleList->CheckedIndices())
+        if (count < capacity)
+            out[count++] = row;
+    return count;
+}
+
+void CPresetKeyDlg::FillScaleList(int mode, int count, const ScaleEntry* entries)
+{
+    m_scaleList->Fill(mode, count, entries, U(PadrixText(IDS_STATUS).c_str()));
+}
+
+bool CPresetKeyDlg::ShowScaleState(int index, int state) { return m_scaleList->ShowState(index, state); }
+
+void CPresetKeyDlg::RedrawScaleList() { m_scaleList->Refresh(); }
+
+void CPresetKeyDlg::ShowKeys()
+{
+    for (int p = 1; p <= kKeysPerPage; ++p)
+        if (wxWindow* label = FindWindow(IDC_KEY_LABEL + p - 1))
+            label->SetLabel(KeyLabel(m_keys[static_cast<std::size_t>(KeyNumber(p, m_page) - 1)]));
+}
+
+void CPresetKeyDlg::EditKey(int position)
+{
+    if (position < 1 || position > kKeysPerPage)
+        return;
+    const int key = KeyNumber(position, m_page);
+    std::int32_t& plu = m_keys[static_cast<std::size_t>(key - 1)];
+    CPluSelectDlg dlg(this, key, plu);
+    if (dlg.ShowModal() != wxID_OK)
+        return;
+    plu = dlg.PluNumber();
+    m_changed = true;
+    if (wxWindow* label = FindWindow(IDC_KEY_LABEL + position - 1))
+        label->SetLabel(KeyLabel(plu));
+}
+
+void CPresetKeyDlg::SetDefaultKeys()
+{
+    m_keys = DefaultKeys();
+    ShowKeys();
+    m_changed = true;
+}
+
+void CPresetKeyDlg::ClearKeys()
+{
+    m_keys.fill(0);
+    ShowKeys();
+    m_changed = true;
+}
+
+std::string CPresetKeyDlg::PresetFolder() const { return ResolvePath(m_root + "\\PreSet"); }
+
+void CPresetKeyDlg::StorePresetKeyPath(const std::string& path)
+{
+    WritePrivateProfileString("DATAFILE", "PRESET_KEY", path.c_str(), SettingsPath().c_str());
+}
+
+void CPresetKeyDlg::OpenKeyFile()
+{
+    FileDialogRequest request;
+    request.open = true;
+    request.defaultExt = "key";
+    request.fileName = PresetFolder() + "/*.key";
+    request.filter = "PresetKey Files (*.key)|*.key||";
+    request.owner = m_parentHwnd;
+    std::string chosen;
+    if (!RunFileDialog(request, chosen))
+        return;
+    // A file that cannot be read leaves the keys, and the file they belong to, as they were.
+    KeyTable keys = m_keys;
+    const KeyFileResult result = ReadKeyFile(chosen, keys);
+    if (!result.ok()) {
+        AfxMessageBox(result.message, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    m_keys = keys;
+    m_keyPath = chosen;
+    StorePresetKeyPath(chosen);
+    ShowKeys();
+}
+
+bool CPresetKeyDlg::WriteKeys(const std::string& path)
+{
+    const KeyFileResult result = WriteKeyFile(path, m_keys);
+    if (!result.ok()) {
+        // The keys still count as changed: nothing was saved.
+        AfxMessageBox(result.message, MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    StorePresetKeyPath(path);
+    m_changed = false;
+    return true;
+}
+
+bool CPresetKeyDlg::SaveKeyFile()
+{
+    if (m_keyPath.empty())
+        return SaveKeyFileAs();
+    return WriteKeys(m_keyPath);
+}
+
+bool CPresetKeyDlg::SaveKeyFileAs()
+{
+    FileDialogRequest request;
+    request.open = false;
+    request.defaultExt = "key";
+    request.fileName = PresetFolder() + "/*.key";
+    request.filter = "PresetKey Files (*.key)|*.key||";
+    request.owner = m_parentHwnd;
+    // The dialog adds ".key" to a name without an extension and asks before a file is
+    // replaced; the path is then used exactly as chosen.
+    std::string chosen;
+    if (!RunFileDialog(request, chosen))
+        return false;
+    if (!WriteKeys(chosen))
+        return false;
+    m_keyPath = chosen;
+    return true;
+}

@@ -1,0 +1,326 @@
+// Padrix inside the real host: the keypad, the PLU select dialog, Default and Clear, the
+// .key file and the captions, driven through the editor's windows and the host's commands.
+#include <fstream>
+
+#include <wx/button.h>
+#include <wx/listctrl.h>
+#include <wx/textctrl.h>
+
+#include "PadrixTestSupport.h"
+#include "platform/profile.h"
+
+namespace {
+
+using namespace padrix;
+
+class PadrixEditor : public PadrixFixture {
+protected:
+    void WriteCaptions(const std::string& bytes)
+    {
+        std::ofstream(m_dir / "Config" / "VKkey.cfg", std::ios::binary) << bytes;
+    }
+    std::string StoredKeyPath() const { return Setting("DATAFILE", "PRESET_KEY"); }
+    fs::path KeyFile(const std::string& name) const { return m_dir / "PreSet" / name; }
+    // Saves the keys, which clears the change flag.
+    void ForgetChange()
+    {
+        fs::create_directories(m_dir / "PreSet");
+        if (Editor()->KeyPath().empty())
+            AnswerFileDialogs({KeyFile("saved.key").string()});
+        Command(ID_FILE_SAVE_PLUGIN);
+        ASSERT_FALSE(Editor()->IsChanged());
+    }
+};
+
+TEST_F(PadrixEditor, TheToolbarKeyButtonLoadsPadrix)
+{
+    WriteSettings("[STARTUP]\nLASTID=0\n[COMMUNICATION]\nNetwork Type=1\n");
+    WriteScaleList("[IPLIST]\nIP000=127.0.0.1:15001,Scale.One\n");
+    ASSERT_NE(Start(), nullptr);
+    ASSERT_EQ(Dlg(), nullptr);
+    Command(ID_TOOL_PADRIX);
+    EXPECT_EQ(View()->CurrentEditor(), 2);
+    ASSERT_NE(Dlg(), nullptr);
+    EXPECT_EQ(Setting("STARTUP", "LASTID"), "2");
+    EXPECT_EQ(ScaleList()->GetItemCount(), 1);
+    // Padrix has no Excel exchange of its own yet and no deletion.
+    EXPECT_TRUE(Enabled(ID_FILE_OPEN_PLUGIN));
+    EXPECT_TRUE(Enabled(ID_FILE_SAVE_PLUGIN));
+}
+
+TEST_F(PadrixEditor, StartsWithAnEmptyKeypadAndTheCaptionTitles)
+{
+    WriteCaptions("; keypad titles\r\nkey1 = " + Cp949("과일") + "\r\n.Sale\r\nKEY1=" + Cp949("정육") +
+                  "\r\n  Key2  =  Fish\r\nKEY9=" + Cp949("채소") + "\r\nKEY10=ten\r\n");
+    StartPadrix();
+    const std::vector<std::string> titles = {"정육", "Fish", "", "", "", "", "", "", "채소"};
+    for (int k = 0; k < kKeyColumns; ++k)
+        EXPECT_EQ(Label(IDC_COLUMN_TITLE + k), titles[static_cast<std::size_t>(k)]) << k;
+    for (int i = 0; i < kKeysPerPage; ++i)
+        EXPECT_EQ(Label(IDC_KEY_BUTTON + i), "<" + std::to_string(i + 1) + ">");
+    EXPECT_EQ(KeyLabels(), std::vector<std::string>(kKeysPerPage, "[no]"));
+    EXPECT_EQ(Label(IDC_STATUS), "0");
+    EXPECT_EQ(Label(IDC_TITLE), "단축키");
+    for (int id : {IDC_SHIFT, IDC_FUNCTION, IDC_SPEED, IDC_MODE_GROUP})
+        EXPECT_FALSE(Control(id)->IsShown()) << id;
+    EXPECT_TRUE(Control(IDC_DEFAULT)->IsShown());
+    EXPECT_EQ(Editor()->Keys(), KeyTable{});
+    EXPECT_FALSE(Editor()->IsChanged());
+    EXPECT_EQ(Editor()->KeyPath(), "");
+    // Scales start checked, except the counter.
+    ASSERT_EQ(ScaleList()->GetItemCount(), 3);
+    EXPECT_TRUE(ScaleList()->IsItemChecked(0));
+    EXPECT_FALSE(ScaleList()->IsItemChecked(1));
+    EXPECT_EQ(ScaleList()->GetItemText(1, 2), "--");
+}
+
+TEST_F(PadrixEditor, AMissingCaptionFileLeavesTheTitlesEmpty)
+{
+    StartPadrix();
+    for (int k = 0; k < kKeyColumns; ++k)
+        EXPECT_EQ(Label(IDC_COLUMN_TITLE + k), "") << k;
+}
+
+TEST_F(PadrixEditor, PluSelectSetsTheKeyOfThePosition)
+{
+    StartPadrix();
+    const struct {
+        const char* name;
+        int position;
+        const char* typed;  // nullptr: the dialog is cancelled
+        std::int32_t before;
+        std::int32_t after;
+        const char* label;
+        bool changed;
+    } cases[] = {
+        {"a number", 1, "123", 0, 123, "123", true},
+        {"the last position", 54, "9999", 0, 9999, "9999", true},
+        {"an empty edit is no PLU", 1, "", 123, 0, "[no]", true},
+        {"cancel keeps the key", 10, nullptr, 0, 0, "[no]", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Click(IDC_CLEAR);
+        if (c.before != 0) {
+            DialogScript seed([&](wxDialog* dlg) {
+                SetEdit(dlg, IDC_SELECT_PLU, std::to_string(c.before));
+                return wxID_OK;
+            });
+            Click(IDC_KEY_BUTTON + c.position - 1);
+        }
+        // Clear set the flag; the case's own edit decides whether it is set below.
+        ForgetChange();
+        std::string shownKey;
+        std::string shownPlu;
+        std::string title;
+        DialogScript script([&](wxDialog* dlg) {
+            shownKey = dlg->FindWindow(IDC_SELECT_KEY)->GetLabel().utf8_string();
+            shownPlu = EditText(dlg, IDC_SELECT_PLU);
+            title = dlg->GetTitle().utf8_string();
+            if (c.typed == nullptr)
+                return wxID_CANCEL;
+            SetEdit(dlg, IDC_SELECT_PLU, c.typed);
+            return wxID_OK;
+        });
+        Click(IDC_KEY_BUTTON + c.position - 1);
+        EXPECT_EQ(script.Entered(), 1);
+        EXPECT_EQ(title, "PLU 선택");
+        EXPECT_EQ(shownKey, std::to_string(c.position));
+        EXPECT_EQ(shownPlu, std::to_string(c.before));
+        EXPECT_EQ(Editor()->Keys()[static_cast<std::size_t>(c.position - 1)], c.after);
+        EXPECT_EQ(Label(IDC_KEY_LABEL + c.position - 1), c.label);
+        EXPECT_EQ(Editor()->IsChanged(), c.changed);
+    }
+}
+
+TEST_F(PadrixEditor, PluSelectTakesTheLeadingDigits)
+{
+    StartPadrix();
+    const struct {
+        const char* typed;
+        std::int32_t plu;
+    } cases[] = {{"9999", 9999}, {"0042", 42}, {"12ab", 12}, {"x1", 0}};
+    for (const auto& c : cases) {
+        DialogScript script([&](wxDialog* dlg) {
+            SetEdit(dlg, IDC_SELECT_PLU, c.typed);
+            return wxID_OK;
+        });
+        Click(IDC_KEY_BUTTON + 4);
+        EXPECT_EQ(Editor()->Keys()[4], c.plu) << c.typed;
+    }
+}
+
+TEST_F(PadrixEditor, DefaultThenSaveWritesOneToOneHundredEight)
+{
+    StartPadrix();
+    fs::create_directories(m_dir / "PreSet");
+    Click(IDC_DEFAULT);
+    EXPECT_EQ(Editor()->Keys(), DefaultKeys());
+    EXPECT_EQ(KeyLabels(), ExpectedLabels(DefaultKeys()));
+    EXPECT_TRUE(Editor()->IsChanged());
+    // No file yet: Save asks for one, in the PreSet folder.
+    const std::string path = KeyFile("shop.key").string();
+    AnswerFileDialogs({path});
+    Command(ID_FILE_SAVE_PLUGIN);
+    ASSERT_EQ(m_fileRequests.size(), 1u);
+    EXPECT_FALSE(m_fileRequests[0].open);
+    EXPECT_EQ(m_fileRequests[0].filter, "PresetKey Files (*.key)|*.key||");
+    EXPECT_EQ(m_fileRequests[0].fileName, (m_dir / "PreSet" / "*.key").string());
+    const auto bytes = EncodeKeyTable(DefaultKeys());
+    EXPECT_EQ(ReadFileBytes(path), std::string(bytes.begin(), bytes.end()));
+    EXPECT_FALSE(Editor()->IsChanged());
+    EXPECT_EQ(Editor()->KeyPath(), path);
+    EXPECT_EQ(StoredKeyPath(), path);
+    // Clear and Save again: the same file, asked for no more.
+    Click(IDC_CLEAR);
+    EXPECT_EQ(KeyLabels(), std::vector<std::string>(kKeysPerPage, "[no]"));
+    EXPECT_TRUE(Editor()->IsChanged());
+    Command(ID_FILE_SAVE_PLUGIN);
+    EXPECT_EQ(m_fileRequests.size(), 1u);
+    EXPECT_EQ(ReadFileBytes(path), std::string(432, '\0'));
+    EXPECT_FALSE(Editor()->IsChanged());
+    EXPECT_TRUE(m_boxes->Shown().empty());
+}
+
+TEST_F(PadrixEditor, SaveAsUsesThePathAsChosen)
+{
+    StartPadrix();
+    fs::create_directories(m_dir / "PreSet");
+    Click(IDC_DEFAULT);
+    const struct {
+        std::string typed;
+        std::string written;
+    } cases[] = {
+        {"plain", "plain.key"},      // the dialog adds the extension to a bare name
+        {"keys.KEY", "keys.KEY"},
+        {"keys.bak", "keys.bak"},
+    };
+    for (const auto& c : cases) {
+        AnswerFileDialogs({KeyFile(c.typed).string()});
+        Command(ID_FILE_SAVE_AS_PLUGIN);
+        EXPECT_TRUE(fs::exists(KeyFile(c.written))) << c.typed;
+        EXPECT_EQ(Editor()->KeyPath(), KeyFile(c.written).string());
+    }
+    // An existing file is replaced only when the user says so.
+    Click(IDC_CLEAR);
+    m_boxes->Answer(IDNO);
+    AnswerFileDialogs({KeyFile("plain.key").string()});
+    Command(ID_FILE_SAVE_AS_PLUGIN);
+    ASSERT_EQ(m_boxes->Shown().size(), 1u);
+    const auto bytes = EncodeKeyTable(DefaultKeys());
+    EXPECT_EQ(ReadFileBytes(KeyFile("plain.key")), std::string(bytes.begin(), bytes.end()));
+    EXPECT_TRUE(Editor()->IsChanged());
+    EXPECT_EQ(Editor()->KeyPath(), KeyFile("keys.bak").string());
+}
+
+TEST_F(PadrixEditor, AFailedSaveKeepsTheChangeAndSaysSo)
+{
+    StartPadrix();
+    fs::create_directories(m_dir / "PreSet");
+    const std::string good = KeyFile("good.key").string();
+    Click(IDC_DEFAULT);
+    AnswerFileDialogs({good});
+    Command(ID_FILE_SAVE_AS_PLUGIN);
+    ASSERT_FALSE(Editor()->IsChanged()) << ::testing::PrintToString(m_boxes->Texts()) << m_fileRequests.size();
+    Click(IDC_CLEAR);
+    fs::create_directories(KeyFile("folder.key"));
+    const struct {
+        const char* name;
+        std::string path;
+    } cases[] = {
+        {"missing folder", (m_dir / "nowhere" / "a.key").string()},
+        {"a folder in the way", KeyFile("folder.key").string()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewBoxes();
+        AnswerFileDialogs({c.path});
+        m_boxes->Answer(IDYES);  // a folder in the way: "replace it?" first
+        m_boxes->Answer(IDOK);
+        Command(ID_FILE_SAVE_AS_PLUGIN);
+        ASSERT_FALSE(m_boxes->Texts().empty());
+        EXPECT_NE(m_boxes->Texts().back().find(c.path), std::string::npos) << m_boxes->Texts().back();
+        EXPECT_TRUE(Editor()->IsChanged());
+        EXPECT_EQ(Editor()->KeyPath(), good);
+        EXPECT_EQ(StoredKeyPath(), good);
+    }
+    // The current file is still the saved one, untouched by the failures.
+    const auto bytes = EncodeKeyTable(DefaultKeys());
+    EXPECT_EQ(ReadFileBytes(good), std::string(bytes.begin(), bytes.end()));
+}
+
+TEST_F(PadrixEditor, OpenReadsWholeValuesAndAnUnreadableFileChangesNothing)
+{
+    StartPadrix();
+    fs::create_directories(m_dir / "PreSet");
+    const auto full = EncodeKeyTable(SampleKeys(1000));
+    const fs::path shortFile = KeyFile("short.key");
+    std::ofstream(shortFile, std::ios::binary).write(reinterpret_cast<const char*>(full.data()), 100);
+    AnswerFileDialogs({shortFile.string()});
+    Command(ID_FILE_OPEN_PLUGIN);
+    ASSERT_EQ(m_fileRequests.size(), 1u);
+    EXPECT_TRUE(m_fileRequests[0].open);
+    KeyTable expected{};
+    for (int k = 0; k < 25; ++k)
+        expected[static_cast<std::size_t>(k)] = SampleKeys(1000)[static_cast<std::size_t>(k)];
+    EXPECT_EQ(Editor()->Keys(), expected);
+    EXPECT_EQ(KeyLabels(), ExpectedLabels(expected));
+    EXPECT_EQ(Editor()->KeyPath(), shortFile.string());
+    EXPECT_EQ(StoredKeyPath(), shortFile.string());
+    EXPECT_FALSE(Editor()->IsChanged());  // opening does not change the flag
+
+    Click(IDC_DEFAULT);
+    fs::create_directories(KeyFile("folder.key"));
+    for (const fs::path& bad : {KeyFile("folder.key"), KeyFile("gone.key")}) {
+        NewBoxes();
+        AnswerFileDialogs({bad.string()});
+        Command(ID_FILE_OPEN_PLUGIN);
+        ASSERT_EQ(m_boxes->Texts().size(), 1u) << bad;
+        EXPECT_NE(m_boxes->Texts()[0].find(bad.string()), std::string::npos);
+        EXPECT_EQ(Editor()->Keys(), DefaultKeys()) << bad;
+        EXPECT_EQ(KeyLabels(), ExpectedLabels(DefaultKeys()));
+        EXPECT_EQ(Editor()->KeyPath(), shortFile.string());
+        EXPECT_EQ(StoredKeyPath(), shortFile.string());
+        EXPECT_TRUE(Editor()->IsChanged());
+    }
+    // Cancel changes nothing either.
+    AnswerFileDialogs({""});
+    Command(ID_FILE_OPEN_PLUGIN);
+    EXPECT_EQ(Editor()->Keys(), DefaultKeys());
+}
+
+TEST_F(PadrixEditor, UploadWantsExactlyOneScaleAndDownloadAtLeastOne)
+{
+    StartPadrix();
+    // Two scales checked (the first and the third).
+    Command(ID_COMM_UPLOAD);
+    ASSERT_EQ(m_boxes->Texts().size(), 1u);
+    EXPECT_EQ(m_boxes->Texts()[0], "IP 리스트를 확인하세요. \r\n한개의 IP만 선택되어야합니다!!");
+    EXPECT_EQ(Editor()->TransferMode(), TRANSFER_IDLE);
+    // None checked: neither transfer starts, and no dialog opens.
+    ScaleList()->CheckItem(0, false);
+    ScaleList()->CheckItem(2, false);
+    NewBoxes();
+    Command(ID_COMM_UPLOAD);
+    EXPECT_EQ(m_boxes->Texts().size(), 1u);
+    Command(ID_COMM_DOWNLOAD);
+    EXPECT_EQ(Editor()->TargetCount(), 0);
+    EXPECT_FALSE(Editor()->IsDownloading());
+    for (wxWindow* w : wxTopLevelWindows)
+        EXPECT_NE(w->GetId(), 17009) << "a progress dialog opened";
+}
+
+TEST_F(PadrixEditor, KoreanKeypadOnScreen)
+{
+    WriteCaptions("KEY1=" + Cp949("과일") + "\nKEY2=" + Cp949("채소") + "\nKEY3=" + Cp949("정육") + "\nKEY4=" +
+                  Cp949("생선") + "\nKEY5=" + Cp949("빵") + "\nKEY6=" + Cp949("음료") + "\nKEY7=" + Cp949("과자") +
+                  "\nKEY8=" + Cp949("유제품") + "\nKEY9=" + Cp949("기타") + "\n");
+    StartPadrix();
+    Click(IDC_DEFAULT);
+    Entry<PFN_SetNetStatus>("SetNetStatus")(2, ScaleEntry{}, SCALE_CONNECT_ERROR);
+    PumpEvents(100);
+    EXPECT_EQ(Label(IDC_COLUMN_TITLE + 7), "유제품");
+    EXPECT_FALSE(SaveScreenshot(m_frame, "padrix_editor").empty());
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+// Switching between Padrix and an editor that is not there, many times in one run: each
+// CodeExit must leave nothing of Padrix behind (its windows would crash or leak under the
+// sanitizers once the library is gone).
+#include "PadrixTestSupport.h"
+
+namespace {
+
+using namespace padrix;
+
+class PadrixSwitching : public PadrixFixture {};
+
+TEST_F(PadrixSwitching, TwentyRoundTripsLeaveNothingRunning)
+{
+    StartPadrix();
+    for (int i = 0; i < 20; ++i) {
+        // Some work in the editor before it goes: nothing asks about unsaved keys.
+        Click(IDC_DEFAULT);
+        ASSERT_TRUE(Editor()->IsChanged());
+        Command(ID_TOOL_PLU);  // not installed
+        ASSERT_EQ(View()->CurrentEditor(), 0);
+        EXPECT_TRUE(View()->FormWindow()->GetChildren().empty());
+        // Really gone from the process, not just forgotten by the host.
+        EXPECT_EQ(dlopen((m_dir / "Padrix.so").c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);
+        PumpEvents(5);
+        Command(ID_TOOL_PADRIX);
+        ASSERT_EQ(View()->CurrentEditor(), 2);
+        ASSERT_NE(Dlg(), nullptr);
+        EXPECT_EQ(View()->FormWindow()->GetChildren().size(), 1u);
+        EXPECT_EQ(ScaleList()->GetItemCount(), 3);
+        EXPECT_EQ(Editor()->Keys(), KeyTable{});
+        PumpEvents(5);
+    }
+    PumpEvents(50);
+    ASSERT_EQ(m_boxes->Shown().size(), 20u);
+    EXPECT_EQ(m_boxes->Shown()[0].text, "DLL Itemora.so not found");
+}
+
+}  // namespace
