@@ -145,6 +145,25 @@ TEST_F(PelmoraLink, UploadOfAScaleHoldingOneToThreeAsksOneToNine)
     EXPECT_TRUE(link->DownloadButton()->IsEnabled());
 }
 
+TEST_F(PelmoraLink, TheUploadKeepsItsGridWhenTheIngredientGridIsShownMeanwhile)
+{
+    m_scale.SetPlu(1, BodyOf(Row(true, 1, "APPLE", 1200)));
+    Cscale_edit_left* link = Start();
+    link->Upload();
+    // Before any answer is handled: answers are taken on this thread.
+    m_frame->PluEdit()->ShowEditMode(1);
+    ASSERT_TRUE(PumpUntil([&] { return !link->Link().Uploading(); }, kWait));
+    EXPECT_EQ(m_scale.Asked().size(), 7u);
+    EXPECT_EQ(m_frame->PluEdit()->PluGrid()->GetNumberRows(), 1);
+    EXPECT_EQ(m_frame->PluEdit()->PluGrid()->GetCellValue(0, 2).Trim().Trim(false), "1");
+
+    // Shown at the start, the ingredient grid refuses the upload.
+    link->Upload();
+    EXPECT_FALSE(link->Link().Uploading());
+    ASSERT_FALSE(m_boxes->Texts().empty());
+    EXPECT_EQ(m_boxes->Texts().back(), "현재 지원되지 않는 기능입니다.");
+}
+
 TEST_F(PelmoraLink, ASilentScaleEndsTheUploadWithItsStatusText)
 {
     m_scale.SetFault(scalesim::OlderFault::Silent);
