@@ -183,6 +183,7 @@ TEST_F(PelmoraLink, DownloadWritesTheCheckedRowsPacedAndTheScaleHoldsExactlyThem
     ASSERT_TRUE(SavePluFile(m_dir.string(), rows, GetPluFieldTable()).ok());
     Cscale_edit_left* link = Start();
     CheckRows(rows);
+    const auto start = Clock::now();
     link->Download();
     ASSERT_NE(link->Progress(), nullptr);
     EXPECT_EQ(link->Progress()->Total(), 4);
@@ -201,10 +202,11 @@ TEST_F(PelmoraLink, DownloadWritesTheCheckedRowsPacedAndTheScaleHoldsExactlyThem
     ASSERT_EQ(received.size(), 2 * kPluAnswerSize);
     EXPECT_EQ(Bytes(received.begin(), received.begin() + 4), (Bytes{0xA5, 0x02, 0x00, 0x05}));
     EXPECT_EQ(Bytes(received.begin() + 74, received.begin() + 78), (Bytes{0xA5, 0x02, 0x00, 0x09}));
-    // A byte may be read a little late, never early: measured from the first byte.
-    for (std::size_t i = 1; i < times.size(); ++i) {
+    // A byte may reach the scale late on a busy machine, never before it is due; measured
+    // from the start, since the first byte may be read late as well.
+    for (std::size_t i = 0; i < times.size(); ++i) {
         const auto due = kBytePause * i + kRowPause * (i / kPluAnswerSize);
-        EXPECT_GE(times[i] - times[0] + milliseconds(2), due) << i;
+        EXPECT_GE(times[i] - start, due) << i;
     }
 }
 
