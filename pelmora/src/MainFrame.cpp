@@ -21,7 +21,7 @@ enum { PANE_MESSAGE, PANE_REC, PANE_NUM, PANE_SCRL, PANE_COUNT };
 
 // Commands whose work belongs to parts of the program not built yet: shown disabled.
 const int kDisabledCommands[] = {
-    ID_FILE_PLU_UPLOAD, ID_FILE_PLU_DOWNLOAD, ID_FILE_EXPORT_EXCEL,
+    ID_FILE_EXPORT_EXCEL,
     ID_FILE_IMPORT_EXCEL, ID_FILE_MRU_FILE1, ID_EDIT_UNDO, ID_TOOL_UNUSED,
 };
 
@@ -58,6 +58,8 @@ bool CMainFrame::Init()
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateClipboard, this, ID_EDIT_PASTE);
     Bind(wxEVT_MENU, &CMainFrame::OnPane, this, ID_NEXT_PANE);
     Bind(wxEVT_MENU, &CMainFrame::OnPane, this, ID_PREV_PANE);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_link->Upload(); }, ID_FILE_PLU_UPLOAD);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_link->Download(); }, ID_FILE_PLU_DOWNLOAD);
     Bind(wxEVT_MENU, &CMainFrame::OnAbout, this, ID_APP_ABOUT);
     Bind(wxEVT_MENU, &CMainFrame::OnExit, this, ID_APP_EXIT);
     for (int id : kDisabledCommands)
@@ -129,6 +131,7 @@ void CMainFrame::CreateClient()
     m_pluEdit = new Cplu_edit(m_right, GetStatusBar(), m_filter);
     m_report = new Cplu_report(m_right, GetStatusBar());
     m_right->SplitHorizontally(m_pluEdit, m_report, 470);
+    m_link->Attach(m_pluEdit, m_report, GetStatusBar());
     m_outer->SplitVertically(m_left, m_right, 145);
     // The panes keep their sizes when the window grows; the grids take what is added.
     m_outer->SetSashGravity(0.0);

@@ -124,6 +124,15 @@ wxBitmap MakeToolPicture(int id)
     }
 }
 
+wxBitmap MakeLinkLamp(bool open)
+{
+    return Picture(kToolPictureSize, [open](wxDC& dc) {
+        dc.SetPen(wxPen(wxColour(60, 60, 60)));
+        dc.SetBrush(wxBrush(open ? wxColour(40, 200, 60) : wxColour(150, 150, 150)));
+        dc.DrawCircle(8, 8, 6);
+    });
+}
+
 wxBitmap MakeProgramIcon()
 {
     return Picture(32, [](wxDC& dc) {

@@ -11,5 +11,7 @@ inline constexpr int kToolPictureSize = 16;
 wxBitmap MakeToolPicture(int id);
 // The program icon of the About box, 32 x 32.
 wxBitmap MakeProgramIcon();
+// The link lamp: grey while no port is open, green while one is.
+wxBitmap MakeLinkLamp(bool open);
 
 }  // namespace pelmora

@@ -108,23 +108,6 @@ void Cplu_edit_left::AddUnlessThere(wxComboBox* list, std::set<std::string>& tex
 void Cplu_edit_left::AddGroupId(int value) { AddUnlessThere(m_groups, m_groupTexts, value); }
 void Cplu_edit_left::AddItemCode(int value) { AddUnlessThere(m_itemCodes, m_itemCodeTexts, value); }
 
-Cscale_edit_left::Cscale_edit_left(wxWindow* parent, const CommSettings& settings) : wxPanel(parent, 134)
-{
-    SetBackgroundColour(*wxWHITE);
-    auto* top = new wxBoxSizer(wxVERTICAL);
-    m_ports = new wxChoice(this, wxID_ANY);
-    for (int i = 1; i <= 4; ++i)
-        m_ports->Append(wxString::Format("COM%d", i));
-    m_speeds = new wxChoice(this, wxID_ANY);
-    for (const char* speed : {"9600", "19200", "38400", "57600", "115200"})
-        m_speeds->Append(speed);
-    m_ports->SetStringSelection(wxString::Format("COM%d", settings.portIndex + 1));
-    m_speeds->SetStringSelection(wxString::Format("%ld", static_cast<long>(settings.baudRate)));
-    top->Add(m_ports, 0, wxEXPAND | wxALL, 6);
-    top->Add(m_speeds, 0, wxEXPAND | wxLEFT | wxRIGHT, 6);
-    SetSizer(top);
-}
-
 Cplu_edit::Cplu_edit(wxWindow* parent, wxStatusBar* status, Cplu_edit_left* filter)
     : wxPanel(parent, 131), m_status(status), m_filter(filter)
 {

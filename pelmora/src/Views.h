@@ -7,21 +7,32 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
+#include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/grid.h>
 #include <wx/panel.h>
+#include <wx/statbmp.h>
+#include <wx/timer.h>
 
 #include "pelmora/model/CommSettings.h"
 #include "pelmora/model/PluRecords.h"
 #include "pelmora/model/SaleRecords.h"
+#include "pelmora/model/ScaleLink.h"
+#include "platform/winmsg.h"
 
+class Cserial;
 class wxMenu;
 class wxStatusBar;
 
 namespace pelmora {
 
+class CDownloadProgressDlg;
 class CHoverColorButton;
+class Cplu_edit;
+class Cplu_report;
 class CPluGridTable;
 
 // The upper left pane: the group IDs and item codes found in the PLU file.
@@ -47,16 +58,74 @@ private:
     CHoverColorButton* m_find = nullptr;
 };
 
-// The lower left pane: the link to the scale. Shows the port and speed of Pelmora.cfg.
-class Cscale_edit_left : public wxPanel {
+// The lower left pane: the link to the scale. Shows the port and speed of Pelmora.cfg; owns
+// the port while it is open and runs the scale's protocol on it. Pacing and time-outs run on
+// a timer: nothing here waits on the user-interface thread.
+class Cscale_edit_left : public wxPanel, private LinkEvents {
 public:
     Cscale_edit_left(wxWindow* parent, const CommSettings& settings);
+    ~Cscale_edit_left() override;
+    // The views it works with; the main window sets them once they exist.
+    void Attach(Cplu_edit* grid, Cplu_report* report, wxStatusBar* status);
+
     wxChoice* PortList() const { return m_ports; }
     wxChoice* SpeedList() const { return m_speeds; }
+    wxButton* UploadButton() const { return m_upload; }
+    wxButton* DownloadButton() const { return m_download; }
+    wxStaticBitmap* Lamp() const { return m_lamp; }
+    bool IsConnected() const { return m_port != nullptr; }
+    const ScaleLink& Link() const { return m_link; }
+    const CommSettings& Settings() const { return m_settings; }
+    // The dialog of the download that runs, or null.
+    CDownloadProgressDlg* Progress() const { return m_progress; }
+
+    void Connect();
+    void Disconnect();
+    void Upload();
+    void Download();
 
 private:
+    class PortWriter : public LinkPort {
+    public:
+        explicit PortWriter(Cscale_edit_left& panel) : m_panel(panel) {}
+        bool WriteByte(std::uint8_t byte) override;
+
+    private:
+        Cscale_edit_left& m_panel;
+    };
+
+    static LRESULT Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    void OnSerialData();
+    void ShowLamp();
+    void SchedulePoll();
+    void OnPollTimer(wxTimerEvent&);
+    void ShowStatus(const wxString& text);
+
+    void Status(const std::string& text) override;
+    void UploadedPlu(const std::uint8_t* record, std::size_t length) override;
+    void UploadEnded() override;
+    void SaleFrame(const std::uint8_t* frame, std::size_t length) override;
+    void DownloadStep(int row) override;
+    void DownloadEnded(bool ok) override;
+
+    CommSettings m_settings;
     wxChoice* m_ports = nullptr;
     wxChoice* m_speeds = nullptr;
+    wxButton* m_connect = nullptr;
+    wxButton* m_disconnect = nullptr;
+    wxButton* m_upload = nullptr;
+    wxButton* m_download = nullptr;
+    wxStaticBitmap* m_lamp = nullptr;
+    Cplu_edit* m_grid = nullptr;
+    Cplu_report* m_report = nullptr;
+    wxStatusBar* m_status = nullptr;
+    CDownloadProgressDlg* m_progress = nullptr;
+
+    HWND__ m_hwnd{};
+    PortWriter m_writer{*this};
+    ScaleLink m_link;
+    wxTimer m_pollTimer;
+    std::unique_ptr<Cserial> m_port;  // after the link: it goes first
 };
 
 // The upper right pane: the PLU grid and the ingredient grid, one shown at a time.

@@ -16,6 +16,7 @@
 #include <iterator>
 #include <set>
 
+#include "PtyEnds.h"
 #include "common/FrameChecksum.h"
 
 namespace scalesim {
@@ -544,24 +545,12 @@ std::string ScaleSimulator::AttachPty(int scale)
         if (s->ptyMaster >= 0)
             return s->ptyPath;
     }
-    int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master < 0)
+    PtyEnds ends;
+    if (!OpenPty(ends))
         return "";
-    char name[128];
-    int hold = -1;
-    if (::grantpt(master) == 0 && ::unlockpt(master) == 0 && ::ptsname_r(master, name, sizeof name) == 0)
-        hold = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (hold < 0) {
-        ::close(master);
-        return "";
-    }
-    // Raw until the host sets the line itself: no echo, CR stays CR.
-    termios t{};
-    if (::tcgetattr(hold, &t) == 0) {
-        ::cfmakeraw(&t);
-        ::tcsetattr(hold, TCSANOW, &t);
-    }
-    SetNonBlocking(master);
+    int master = ends.master;
+    int hold = ends.hold;
+    const std::string name = ends.path;
     std::string path;
     {
         std::lock_guard lock(mutex_);

@@ -1,6 +1,8 @@
 // scalesim <scale list file>: plays every 127.0.0.1 scale of the list until SIGINT or SIGTERM.
 // scalesim --pty: plays one scale on a pseudo-terminal and prints the path that
 // Config/ComPorts.ini must map the serial panel's COM port to.
+// scalesim --older-pty: the same for the older scale that Pelmora talks to.
+#include "scalesim/OlderScale.h"
 #include "scalesim/ScaleSim.h"
 
 #include <csignal>
@@ -11,12 +13,13 @@
 int main(int argc, char** argv)
 {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: scalesim <Morvane_ip.ini> | scalesim --pty\n");
+        std::fprintf(stderr, "usage: scalesim <Morvane_ip.ini> | scalesim --pty | scalesim --older-pty\n");
         return 2;
     }
+    const bool older = std::string(argv[1]) == "--older-pty";
     const bool pty = std::string(argv[1]) == "--pty";
-    const auto ports = pty ? std::vector<std::uint16_t>{} : scalesim::LocalScalePorts(argv[1]);
-    if (!pty && ports.empty()) {
+    const auto ports = pty || older ? std::vector<std::uint16_t>{} : scalesim::LocalScalePorts(argv[1]);
+    if (!pty && !older && ports.empty()) {
         std::fprintf(stderr, "scalesim: no 127.0.0.1 scale in %s\n", argv[1]);
         return 1;
     }
@@ -27,6 +30,21 @@ int main(int argc, char** argv)
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    scalesim::OlderScale olderScale;
+    if (older) {
+        const std::string path = olderScale.Start();
+        if (path.empty()) {
+            std::fprintf(stderr, "scalesim: no pseudo-terminal to be had\n");
+            return 1;
+        }
+        std::printf("scalesim: older scale on %s\n", path.c_str());
+        std::fflush(stdout);
+        int sig = 0;
+        sigwait(&signals, &sig);
+        olderScale.Stop();
+        return 0;
+    }
 
     scalesim::ScaleSimulator sim;
     int served = 0;

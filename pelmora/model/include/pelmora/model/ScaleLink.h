@@ -1,0 +1,119 @@
+// The older scale's binary protocol, free of windows: the upload of PLUs 1 to 1000, the
+// paced download of rows, and the capture of the sale frames the scale sends by itself.
+// Bytes are read as a stream: how they happen to arrive in blocks does not matter.
+// Nothing here waits: the owner calls Poll when NextDue says, from a timer.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pelmora {
+
+inline constexpr int kUploadLastNumber = 1000;
+inline constexpr int kUploadEmptyLimit = 5;           // empty answers before the upload ends
+inline constexpr std::size_t kPluAnswerSize = 74;     // the number and the 72-byte record
+inline constexpr std::size_t kSaleFrameBytes = 84;
+inline constexpr std::uint8_t kCommandByte = 0xA5;
+inline constexpr std::chrono::milliseconds kBytePause{10};   // after every byte of a download
+inline constexpr std::chrono::milliseconds kRowPause{300};   // after every row of a download
+inline constexpr std::chrono::milliseconds kAnswerTimeout{1500};
+
+// Where written bytes go. false: the byte could not be written.
+class LinkPort {
+public:
+    virtual ~LinkPort() = default;
+    virtual bool WriteByte(std::uint8_t byte) = 0;
+};
+
+// What the link tells its owner.
+class LinkEvents {
+public:
+    virtual ~LinkEvents() = default;
+    virtual void Status(const std::string& text) = 0;
+    // A 72-byte record answered for the number asked.
+    virtual void UploadedPlu(const std::uint8_t* record, std::size_t length) = 0;
+    virtual void UploadEnded() = 0;
+    virtual void SaleFrame(const std::uint8_t* frame, std::size_t length) = 0;
+    // A row went out (its pause included).
+    virtual void DownloadStep(int row) = 0;
+    // ok false: a write failed or the link was closed; the rest was not sent.
+    virtual void DownloadEnded(bool ok) = 0;
+};
+
+using LinkClock = std::function<std::chrono::steady_clock::time_point()>;
+
+// One row of a download: the bytes and the grid row it came from.
+struct DownloadRow {
+    int row = 0;
+    std::vector<std::uint8_t> bytes;
+};
+
+// The bytes of a PLU row and of an ingredient row.
+std::vector<std::uint8_t> PluWriteCommand(int number, const std::uint8_t* body, std::size_t bodyLength);
+std::vector<std::uint8_t> IngredientWriteCommand(int number, const char* lines, std::size_t length);
+
+class ScaleLink {
+public:
+    enum State { Idle = 0, ReadSent = 20, NumberSent = 22 };
+
+    ScaleLink(LinkEvents& events, LinkClock clock);
+
+    // The port to write to; null while none is open.
+    void SetPort(LinkPort* port) { m_port = port; }
+    // Ends an upload and a download, forgets partial input and detaches the port.
+    void Disconnect();
+
+    // Bytes received, in order.
+    void Receive(const std::uint8_t* bytes, std::size_t count);
+
+    // false when no port is open or a download runs.
+    bool StartUpload();
+    // false when no port is open or a transfer runs. An empty list ends at once, with success.
+    bool StartDownload(std::vector<DownloadRow> rows);
+
+    // Writes what is due and ends an upload the scale left unanswered.
+    void Poll();
+    // When Poll has something to do next; none while idle.
+    std::optional<std::chrono::steady_clock::time_point> NextDue() const;
+
+    State GetState() const { return m_state; }
+    bool Uploading() const { return m_uploading; }
+    bool Downloading() const { return m_downloading; }
+    int UploadNumber() const { return m_uploadNumber; }
+    // Bytes held while waiting for the rest of an answer or a frame; never above 84.
+    std::size_t Pending() const { return m_buffer.size(); }
+
+private:
+    void TakeByte(std::uint8_t b);
+    void SendRead();
+    void SendNumber();
+    void Next();
+    void EndUpload();
+    void EndDownload(bool ok);
+    bool Write(std::uint8_t b);
+
+    LinkEvents& m_events;
+    LinkClock m_clock;
+    LinkPort* m_port = nullptr;
+
+    State m_state = Idle;
+    bool m_uploading = false;
+    int m_uploadNumber = 0;
+    int m_emptyCount = 0;
+    bool m_readyHalf = false;  // a "w" came, its 0x01 may follow
+    std::vector<std::uint8_t> m_buffer;
+    std::chrono::steady_clock::time_point m_answerDeadline;
+
+    bool m_downloading = false;
+    std::vector<DownloadRow> m_rows;
+    std::size_t m_rowIndex = 0;
+    std::size_t m_byteIndex = 0;
+    std::chrono::steady_clock::time_point m_due;
+};
+
+}  // namespace pelmora

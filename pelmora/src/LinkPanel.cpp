@@ -1,0 +1,304 @@
+// The link panel: the port, the scale's protocol and what the grids and the report get of it.
+#include <cstdlib>
+#include <cstring>
+
+#include <wx/sizer.h>
+#include <wx/statusbr.h>
+
+#include "Controls.h"
+#include "PelmoraApp.h"
+#include "Pictures.h"
+#include "Views.h"
+#include "common/PluginApi.h"
+#include "platform/textconv.h"
+#include "platform/ui.h"
+#include "serial/Serial.h"
+
+namespace pelmora {
+
+namespace {
+
+enum {
+    IDC_PORT_LIST = 1040,
+    IDC_SPEED_LIST = 1003,
+    IDC_CONNECT = 1024,
+    IDC_DISCONNECT = 1027,
+    IDC_UPLOAD = 1025,
+    IDC_DOWNLOAD = 1026,
+    IDC_LAMP = 1070,
+};
+
+constexpr int kIngredientLastNumber = 200;
+
+}  // namespace
+
+Cscale_edit_left::Cscale_edit_left(wxWindow* parent, const CommSettings& settings)
+    : wxPanel(parent, 134), m_settings(settings), m_link(*this, [] { return std::chrono::steady_clock::now(); }),
+      m_pollTimer(this)
+{
+    m_hwnd.proc = &Cscale_edit_left::Proc;
+    m_hwnd.owner = this;
+    m_hwnd.window = this;
+    SetBackgroundColour(*wxWHITE);
+    SetFont(wxFont(wxFontInfo(9).FaceName("Arial Narrow")));
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    m_ports = new wxChoice(this, IDC_PORT_LIST);
+    for (int i = 1; i <= 4; ++i)
+        m_ports->Append(wxString::Format("COM%d", i));
+    m_speeds = new wxChoice(this, IDC_SPEED_LIST);
+    for (const char* speed : {"9600", "19200", "38400", "57600", "115200"})
+        m_speeds->Append(speed);
+    m_ports->SetStringSelection(wxString::Format("COM%d", settings.portIndex + 1));
+    m_speeds->SetStringSelection(wxString::Format("%ld", static_cast<long>(settings.baudRate)));
+    m_lamp = new wxStaticBitmap(this, IDC_LAMP, MakeLinkLamp(false));
+    m_connect = new wxButton(this, IDC_CONNECT, FromUtf8("연결"));
+    m_disconnect = new wxButton(this, IDC_DISCONNECT, FromUtf8("연결 해제"));
+    m_upload = new wxButton(this, IDC_UPLOAD, FromUtf8("업로드"));
+    m_download = new wxButton(this, IDC_DOWNLOAD, FromUtf8("다운로드"));
+    m_upload->Disable();
+    m_download->Disable();
+
+    auto* line = new wxBoxSizer(wxHORIZONTAL);
+    line->Add(m_ports, 1, wxRIGHT, 4);
+    line->Add(m_lamp, 0, wxALIGN_CENTER_VERTICAL);
+    top->Add(line, 0, wxEXPAND | wxALL, 6);
+    top->Add(m_speeds, 0, wxEXPAND | wxLEFT | wxRIGHT, 6);
+    auto* buttons = new wxGridSizer(2, 4, 4);
+    for (wxButton* b : {m_connect, m_disconnect, m_upload, m_download})
+        buttons->Add(b, 0, wxEXPAND);
+    top->Add(buttons, 0, wxEXPAND | wxALL, 6);
+    SetSizer(top);
+
+    m_connect->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Connect(); });
+    m_disconnect->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Disconnect(); });
+    m_upload->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Upload(); });
+    m_download->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Download(); });
+    Bind(wxEVT_TIMER, &Cscale_edit_left::OnPollTimer, this);
+}
+
+Cscale_edit_left::~Cscale_edit_left()
+{
+    m_pollTimer.Stop();
+    m_hwnd.proc = nullptr;
+    m_hwnd.owner = nullptr;
+    m_port.reset();
+    if (m_progress != nullptr)
+        m_progress->Destroy();
+}
+
+void Cscale_edit_left::Attach(Cplu_edit* grid, Cplu_report* report, wxStatusBar* status)
+{
+    m_grid = grid;
+    m_report = report;
+    m_status = status;
+}
+
+bool Cscale_edit_left::PortWriter::WriteByte(std::uint8_t byte)
+{
+    return m_panel.m_port != nullptr && m_panel.m_port->WriteChar(byte) != 0;
+}
+
+LRESULT Cscale_edit_left::Proc(HWND hwnd, UINT msg, WPARAM, LPARAM)
+{
+    auto* self = static_cast<Cscale_edit_left*>(hwnd->owner);
+    if (self != nullptr && msg == UM_SERIAL_DATA)
+        self->OnSerialData();
+    return 0;
+}
+
+void Cscale_edit_left::OnSerialData()
+{
+    if (m_port == nullptr)
+        return;
+    std::vector<std::uint8_t> bytes;
+    for (int value = m_port->GetRxByte(); value != Cserial::RX_EMPTY; value = m_port->GetRxByte())
+        bytes.push_back(static_cast<std::uint8_t>(value & 0xFF));
+    m_link.Receive(bytes.data(), bytes.size());
+    SchedulePoll();
+}
+
+void Cscale_edit_left::ShowLamp()
+{
+    const bool open = m_port != nullptr;
+    m_lamp->SetBitmap(MakeLinkLamp(open));
+    m_ports->Enable(!open);
+    m_speeds->Enable(!open);
+}
+
+void Cscale_edit_left::ShowStatus(const wxString& text)
+{
+    if (m_status != nullptr)
+        m_status->SetStatusText(text, 0);
+}
+
+void Cscale_edit_left::Connect()
+{
+    Disconnect();
+    const long baud = std::atol(m_speeds->GetStringSelection().utf8_str());
+    const wxString portText = m_ports->GetStringSelection();
+    int number = portText.length() >= 4 ? static_cast<int>(portText[3].GetValue()) - '0' : 1;
+    if (number <= 0)
+        number = 1;
+    m_settings.baudRate = static_cast<std::uint32_t>(baud);
+    m_settings.portIndex = static_cast<std::uint8_t>(number - 1);
+
+    auto port = std::make_unique<Cserial>(PelmoraSerialSettings());
+    port->SetProgramDirectory(ProgramFolder());
+    port->SetNotify(&m_hwnd, UM_SERIAL_DATA, UM_SERIAL_CLOSED);
+    port->SetHandshake(0, 0, 0);
+    port->SetLineParameters(number - 1, static_cast<int>(baud), 8, ONESTOPBIT, NOPARITY);
+    if (port->OpenPort() != 0) {
+        m_port = std::move(port);
+        m_port->StartReader();
+        m_port->ResumeReader();
+        m_link.SetPort(&m_writer);
+        ShowStatus(wxString::Format("COM%d:%ld", number, baud));
+        Beep(1000, 200);
+    } else {
+        ShowStatus(wxString::Format("COM%d: %s", number, FromUtf8(port->LastErrorText())));
+        Beep(2000, 100);
+    }
+    ShowLamp();
+    if (!SaveCommConfig(ProgramFolder(), m_settings).ok())
+        ShowStatus("Pelmora.cfg: write failed");
+    m_upload->Enable();
+    m_download->Enable();
+}
+
+void Cscale_edit_left::Disconnect()
+{
+    if (m_port == nullptr)
+        return;
+    // An upload or a download on this port ends with it.
+    m_link.Disconnect();
+    m_port->ClosePort();
+    m_port.reset();
+    ShowLamp();
+}
+
+void Cscale_edit_left::Upload()
+{
+    if (m_grid == nullptr)
+        return;
+    if (m_grid->GetEditMode() != 0) {
+        MessageBox(&m_hwnd, "현재 지원되지 않는 기능입니다.", "Pelmora", MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    if (m_link.Uploading() || m_link.Downloading())
+        return;
+    if (m_port == nullptr) {
+        ShowStatus("The port is not open");
+        return;
+    }
+    // The answers go to the PLU grid whatever grid is shown later.
+    m_grid->ClearPluGrid();
+    m_download->Disable();
+    m_link.StartUpload();
+    SchedulePoll();
+}
+
+void Cscale_edit_left::Download()
+{
+    if (m_grid == nullptr || m_link.Uploading() || m_link.Downloading())
+        return;
+    if (m_port == nullptr) {
+        ShowStatus("The port is not open");
+        return;
+    }
+    // The grid shown now decides, for the whole download.
+    wxGrid* grid = m_grid->GetActiveGrid();
+    const bool ingredients = grid->GetName() == "Ingredient";
+    const int lastRow = grid->GetNumberRows();
+    if (lastRow < 1)
+        return;
+    std::vector<DownloadRow> rows;
+    for (int row = 1; row <= lastRow; ++row) {
+        if (ingredients) {
+            IngredientLines lines;
+            const int number = m_grid->GetIngredientLines(row, lines);
+            if (number < 1 || number > kIngredientLastNumber)
+                continue;
+            char text[kIngredientLineSize * kIngredientLineCount];
+            for (std::size_t k = 0; k < kIngredientLineCount; ++k)
+                std::memcpy(text + k * kIngredientLineSize, lines.lines[k].data(), kIngredientLineSize);
+            rows.push_back({row, IngredientWriteCommand(number, text, sizeof text)});
+        } else {
+            const int number = m_grid->GetRowPluNumber(row);
+            if (number < 1 || number > kUploadLastNumber)
+                continue;
+            std::uint8_t packed[kWireRecordSize] = {};
+            if (m_grid->PackPluRecord(row, packed, sizeof packed) <= 0)
+                std::memset(packed, 0, sizeof packed);
+            const ScalePluBody body = MakeScalePluBody(packed);
+            rows.push_back({row, PluWriteCommand(number, body.data(), body.size())});
+        }
+    }
+    m_download->SetLabel("Download Ready");
+    m_upload->Disable();
+    m_progress = new CDownloadProgressDlg(this);
+    m_progress->Start(lastRow);
+    m_progress->Show();
+    m_link.StartDownload(std::move(rows));
+    SchedulePoll();
+}
+
+void Cscale_edit_left::SchedulePoll()
+{
+    const auto due = m_link.NextDue();
+    if (!due) {
+        m_pollTimer.Stop();
+        return;
+    }
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - std::chrono::steady_clock::now());
+    m_pollTimer.StartOnce(static_cast<int>(std::max<std::int64_t>(1, wait.count())));
+}
+
+void Cscale_edit_left::OnPollTimer(wxTimerEvent&)
+{
+    m_link.Poll();
+    SchedulePoll();
+}
+
+void Cscale_edit_left::Status(const std::string& text) { ShowStatus(wxString::FromUTF8(text)); }
+
+void Cscale_edit_left::UploadedPlu(const std::uint8_t* record, std::size_t length)
+{
+    m_grid->StoreUploadedPlu(record, length);
+    m_grid->AppendUploadedPlu();
+}
+
+void Cscale_edit_left::UploadEnded()
+{
+    m_upload->SetLabel("Upload");
+    m_download->Enable();
+}
+
+void Cscale_edit_left::SaleFrame(const std::uint8_t* frame, std::size_t length)
+{
+    if (m_report != nullptr)
+        m_report->AddSaleRecord(0, frame, length);
+}
+
+void Cscale_edit_left::DownloadStep(int row)
+{
+    if (m_progress != nullptr)
+        m_progress->StepTo(row);
+}
+
+void Cscale_edit_left::DownloadEnded(bool ok)
+{
+    if (m_progress != nullptr) {
+        m_progress->Hide();
+        m_progress->Destroy();
+        m_progress = nullptr;
+    }
+    m_download->SetLabel("Download");
+    m_upload->Enable();
+    // The box may run a loop of its own: every state is settled before it shows.
+    if (ok)
+        MessageBox(&m_hwnd, "Download is complete!", "Pelmora", MB_OK);
+    else
+        MessageBox(&m_hwnd, "Download failed: not every row reached the scale.", "Pelmora", MB_OK | MB_ICONSTOP);
+}
+
+}  // namespace pelmora

@@ -1,0 +1,280 @@
+// Pelmora's link panel end to end: the main window in-process against the simulated older
+// scale on a pseudo-terminal that Config/ComPorts.ini maps COM1 to.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include <wx/statusbr.h>
+
+#include "Controls.h"
+#include "GuiTestSupport.h"
+#include "MainFrame.h"
+#include "PelmoraApp.h"
+#include "Views.h"
+#include "pelmora/model/PluFiles.h"
+#include "pelmora/model/SaleRecords.h"
+#include "platform/profile.h"
+#include "platform/textconv.h"
+#include "scalesim/OlderScale.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace pelmora;
+using Bytes = std::vector<std::uint8_t>;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr int kWait = 20000;  // generous: the suite may share a busy machine
+
+PluRow Row(bool checked, int number, const std::string& name, int price)
+{
+    PluRow row;
+    row.checked = checked;
+    row.cells = {std::to_string(number), name, "", std::to_string(price), "3", "12", "1", "2", "0"};
+    return row;
+}
+
+// What a row becomes on the scale: its packed record after the byte moves.
+Bytes BodyOf(const PluRow& row)
+{
+    std::uint8_t packed[kWireRecordSize] = {};
+    if (PackPluRecord(row, packed, sizeof packed, GetPluFieldTable()) <= 0)
+        std::memset(packed, 0, sizeof packed);
+    const ScalePluBody body = MakeScalePluBody(packed);
+    return Bytes(body.begin(), body.end());
+}
+
+class PelmoraLink : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/pelmora-linkXXXXXX";
+        m_dir = mkdtemp(tmpl);
+        SetProgramFolder(m_dir.string());
+        m_boxes = std::make_unique<MessageBoxRecorder>();
+        m_path = m_scale.Start();
+        ASSERT_FALSE(m_path.empty());
+        fs::create_directories(m_dir / "Config");
+        WritePrivateProfileString("PORTS", "COM1", m_path.c_str(), (m_dir.string() + "\\Config\\ComPorts.ini").c_str());
+    }
+    void TearDown() override
+    {
+        if (m_frame != nullptr) {
+            m_frame->Destroy();
+            PumpEvents(20);
+        }
+        wxTheApp->SetTopWindow(nullptr);
+        m_boxes.reset();
+        m_scale.Stop();
+        fs::remove_all(m_dir);
+    }
+    // Starts the window and connects COM1 at 9600.
+    Cscale_edit_left* Start()
+    {
+        m_frame = CreateMainWindow();
+        EXPECT_TRUE(PumpUntil([&] { return m_frame != nullptr && m_frame->IsShownOnScreen(); }, 5000));
+        Cscale_edit_left* link = m_frame->LinkPanel();
+        link->PortList()->SetStringSelection("COM1");
+        link->SpeedList()->SetStringSelection("9600");
+        link->Connect();
+        EXPECT_TRUE(link->IsConnected());
+        return link;
+    }
+    // The file keeps no check marks: they are set in the grid as the user would.
+    void CheckRows(const std::vector<PluRow>& rows)
+    {
+        wxGrid* grid = m_frame->PluEdit()->PluGrid();
+        ASSERT_EQ(grid->GetNumberRows(), static_cast<int>(rows.size()));
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            grid->SetCellValue(static_cast<int>(r), 1, rows[r].checked ? "1" : "0");
+    }
+    wxString StatusText() const { return m_frame->GetStatusBar()->GetStatusText(0); }
+    bool WaitForBox(const std::string& text)
+    {
+        return PumpUntil(
+            [&] {
+                for (const std::string& t : m_boxes->Texts())
+                    if (t == text)
+                        return true;
+                return false;
+            },
+            kWait);
+    }
+
+    fs::path m_dir;
+    scalesim::OlderScale m_scale;
+    std::string m_path;
+    CMainFrame* m_frame = nullptr;
+    std::unique_ptr<MessageBoxRecorder> m_boxes;
+};
+
+TEST_F(PelmoraLink, ConnectShowsThePortAndTheLampAndSavesTheSettings)
+{
+    Cscale_edit_left* link = Start();
+    ASSERT_TRUE(link->IsConnected());
+    EXPECT_EQ(StatusText(), "COM1:9600");
+    EXPECT_FALSE(link->PortList()->IsEnabled());
+    EXPECT_TRUE(link->UploadButton()->IsEnabled());
+    EXPECT_TRUE(link->DownloadButton()->IsEnabled());
+    EXPECT_EQ(LoadCommConfig(m_dir.string()).baudRate, 9600u);
+    link->Disconnect();
+    EXPECT_FALSE(link->IsConnected());
+    EXPECT_TRUE(link->PortList()->IsEnabled());
+}
+
+TEST_F(PelmoraLink, UploadOfAScaleHoldingOneToThreeAsksOneToNine)
+{
+    std::vector<PluRow> rows = {Row(true, 1, "APPLE", 1200), Row(true, 2, "PEAR", 900), Row(true, 3, "PLUM", 450)};
+    for (int n = 1; n <= 3; ++n)
+        m_scale.SetPlu(n, BodyOf(rows[static_cast<std::size_t>(n - 1)]));
+    Cscale_edit_left* link = Start();
+    link->Upload();
+    ASSERT_TRUE(PumpUntil([&] { return !link->Link().Uploading(); }, kWait));
+    EXPECT_EQ(m_scale.Asked(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    wxGrid* grid = m_frame->PluEdit()->PluGrid();
+    ASSERT_EQ(grid->GetNumberRows(), 3);
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(grid->GetCellValue(r, 2).Trim().Trim(false), wxString::Format("%d", r + 1));
+        EXPECT_EQ(grid->GetCellValue(r, 3).Trim(), wxString(rows[static_cast<std::size_t>(r)].cells[1]));
+    }
+    EXPECT_EQ(link->UploadButton()->GetLabel(), "Upload");
+    EXPECT_TRUE(link->DownloadButton()->IsEnabled());
+}
+
+TEST_F(PelmoraLink, TheUploadKeepsItsGridWhenTheIngredientGridIsShownMeanwhile)
+{
+    m_scale.SetPlu(1, BodyOf(Row(true, 1, "APPLE", 1200)));
+    Cscale_edit_left* link = Start();
+    link->Upload();
+    // Before any answer is handled: answers are taken on this thread.
+    m_frame->PluEdit()->ShowEditMode(1);
+    ASSERT_TRUE(PumpUntil([&] { return !link->Link().Uploading(); }, kWait));
+    EXPECT_EQ(m_scale.Asked().size(), 7u);
+    EXPECT_EQ(m_frame->PluEdit()->PluGrid()->GetNumberRows(), 1);
+    EXPECT_EQ(m_frame->PluEdit()->PluGrid()->GetCellValue(0, 2).Trim().Trim(false), "1");
+
+    // Shown at the start, the ingredient grid refuses the upload.
+    link->Upload();
+    EXPECT_FALSE(link->Link().Uploading());
+    ASSERT_FALSE(m_boxes->Texts().empty());
+    EXPECT_EQ(m_boxes->Texts().back(), "현재 지원되지 않는 기능입니다.");
+}
+
+TEST_F(PelmoraLink, ASilentScaleEndsTheUploadWithItsStatusText)
+{
+    m_scale.SetFault(scalesim::OlderFault::Silent);
+    Cscale_edit_left* link = Start();
+    const auto start = Clock::now();
+    link->Upload();
+    ASSERT_TRUE(PumpUntil([&] { return !link->Link().Uploading(); }, kWait));
+    EXPECT_GE(Clock::now() - start, kAnswerTimeout);
+    EXPECT_EQ(StatusText(), "PLU-UPLOAD [0001] no answer from the scale");
+    EXPECT_TRUE(link->DownloadButton()->IsEnabled());
+}
+
+TEST_F(PelmoraLink, DownloadWritesTheCheckedRowsPacedAndTheScaleHoldsExactlyThem)
+{
+    const std::vector<PluRow> rows = {Row(true, 5, "APPLE", 1200), Row(true, 1001, "TOO FAR", 1), Row(false, 7, "OFF", 3),
+                                      Row(true, 9, "PLUM", 450)};
+    ASSERT_TRUE(SavePluFile(m_dir.string(), rows, GetPluFieldTable()).ok());
+    Cscale_edit_left* link = Start();
+    CheckRows(rows);
+    const auto start = Clock::now();
+    link->Download();
+    ASSERT_NE(link->Progress(), nullptr);
+    EXPECT_EQ(link->Progress()->Total(), 4);
+    ASSERT_TRUE(WaitForBox("Download is complete!"));
+    EXPECT_EQ(link->Progress(), nullptr);
+    EXPECT_EQ(link->DownloadButton()->GetLabel(), "Download");
+
+    const auto plus = m_scale.Plus();
+    ASSERT_EQ(plus.size(), 2u);
+    EXPECT_EQ(plus.at(5), BodyOf(rows[0]));
+    EXPECT_EQ(plus.at(9), BodyOf(rows[3]));
+
+    // 74 bytes a row, each a pause after the one before, and a longer pause between rows.
+    const Bytes received = m_scale.Received();
+    const auto times = m_scale.ReceivedTimes();
+    ASSERT_EQ(received.size(), 2 * kPluAnswerSize);
+    EXPECT_EQ(Bytes(received.begin(), received.begin() + 4), (Bytes{0xA5, 0x02, 0x00, 0x05}));
+    EXPECT_EQ(Bytes(received.begin() + 74, received.begin() + 78), (Bytes{0xA5, 0x02, 0x00, 0x09}));
+    // A byte may reach the scale late on a busy machine, never before it is due; measured
+    // from the start, since the first byte may be read late as well.
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        const auto due = kBytePause * i + kRowPause * (i / kPluAnswerSize);
+        EXPECT_GE(times[i] - start, due) << i;
+    }
+}
+
+TEST_F(PelmoraLink, IngredientDownloadSendsTheFourLinesAsTheyStand)
+{
+    Cscale_edit_left* link = Start();
+    m_frame->PluEdit()->ShowEditMode(1);
+    wxGrid* grid = m_frame->PluEdit()->IngredientGrid();
+    if (grid->GetNumberRows() < 2)
+        grid->AppendRows(2 - grid->GetNumberRows());
+    grid->SetCellValue(0, 2, "3");
+    for (int c = 3; c <= 6; ++c)
+        grid->SetCellValue(0, c, wxString::Format("LINE %d", c - 2));
+    grid->SetCellValue(1, 2, "201");  // past the last ingredient number
+    link->Download();
+    ASSERT_TRUE(WaitForBox("Download is complete!"));
+    const auto texts = m_scale.Ingredients();
+    ASSERT_EQ(texts.size(), 1u);
+    Bytes expected(kIngredientLineSize * kIngredientLineCount, 0);
+    for (int k = 0; k < 4; ++k) {
+        const std::string line = "LINE " + std::to_string(k + 1);
+        std::memcpy(&expected[static_cast<std::size_t>(k) * kIngredientLineSize], line.data(), line.size());
+    }
+    EXPECT_EQ(texts.at(3), expected);
+    EXPECT_TRUE(m_scale.Plus().empty());
+    EXPECT_EQ(m_scale.Received().size(), 164u);
+}
+
+TEST_F(PelmoraLink, DisconnectDuringADownloadIsReportedAsFailed)
+{
+    ASSERT_TRUE(SavePluFile(m_dir.string(), {Row(true, 5, "APPLE", 1200), Row(true, 6, "PEAR", 900)},
+                            GetPluFieldTable())
+                    .ok());
+    Cscale_edit_left* link = Start();
+    CheckRows({Row(true, 5, "", 0), Row(true, 6, "", 0)});
+    link->Download();
+    // The download runs on this thread's timers: wait pumping events.
+    ASSERT_TRUE(PumpUntil([&] { return m_scale.Received().size() >= 10; }, kWait));
+    link->Disconnect();
+    ASSERT_TRUE(WaitForBox("Download failed: not every row reached the scale."));
+    for (const std::string& t : m_boxes->Texts())
+        EXPECT_NE(t, "Download is complete!");
+    EXPECT_FALSE(link->Link().Downloading());
+    EXPECT_TRUE(m_scale.Plus().empty());
+}
+
+TEST_F(PelmoraLink, SaleFramesInOneBlockAllReachTheReportAndTheRecordFile)
+{
+    Cscale_edit_left* link = Start();
+    ASSERT_TRUE(link->IsConnected());
+    Bytes block;
+    for (std::uint8_t k : {1, 2, 3}) {
+        // PLU number k; the second frame holds 0xA5 in its data.
+        Bytes data(kSaleFrameBytes - 1, 0);
+        data[0] = 0;
+        data[1] = k;
+        if (k == 2)
+            data[20] = 0xA5;
+        const Bytes frame = scalesim::OlderScale::SaleFrame(data);
+        block.insert(block.end(), frame.begin(), frame.end());
+    }
+    ASSERT_TRUE(m_scale.Send(block));
+    wxGrid* report = m_frame->Report()->Grid();
+    ASSERT_TRUE(PumpUntil([&] { return report->GetNumberRows() >= 4; }, kWait));
+    EXPECT_EQ(report->GetNumberRows(), 4);  // three and the empty last row
+    for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(report->GetCellValue(r, 2).Trim().Trim(false), wxString::Format("%d", r + 1)) << r;
+    EXPECT_EQ(fs::file_size(SaleRecordPath(m_dir.string())), 3 * kSaleRecordSize);
+}
+
+}  // namespace
