@@ -1,0 +1,65 @@
+// A tree of the computer's folders for picking one: "My Computer", its drives, and each
+// folder's subfolders read when it is first expanded. Folders the tree has read are watched
+// on the interface thread, so that the tree follows what others create, remove and rename.
+#pragma once
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <wx/event.h>
+#include <wx/fswatcher.h>
+#include <wx/treectrl.h>
+
+// Posted to the tree's parent: the command's id is the message set by SetNotify, its string
+// the folder that was double-clicked.
+wxDECLARE_EVENT(EVT_FOLDER_NOTIFY, wxCommandEvent);
+// Posted to the tree's parent when something changed inside a watched folder; the string
+// is that folder.
+wxDECLARE_EVENT(EVT_FOLDER_CHANGED, wxCommandEvent);
+
+class CFolderTree : public wxTreeCtrl {
+public:
+    CFolderTree(wxWindow* parent, int id);
+    ~CFolderTree() override;
+
+    // Icons, the root item and the drives.
+    void Init();
+    void SetNotify(bool on, int message);
+    // Expands the tree along path as far as its folders go and selects the last one found.
+    void SelectPath(const std::string& path);
+    std::string ItemPath(const wxTreeItemId& item) const;
+    const std::string& CurrentPath() const { return m_currentPath; }
+    // Re-reads the expanded folders of the current drive (F5).
+    void RefreshTree();
+    // No watching from here on; the dialog that owns the tree calls it as it closes.
+    void StopWatching();
+    const std::set<std::string>& WatchedFolders() const { return m_watched; }
+    // The item of a path, found by its components from the drive; an invalid one when absent.
+    wxTreeItemId FindPath(const std::string& path) const;
+
+private:
+    enum Icon { ICON_FIXED, ICON_NETWORK, ICON_REMOVABLE, ICON_CDROM, ICON_CLOSED, ICON_OPEN, ICON_FILE, ICON_ROOT };
+
+    bool IsPlaceholderParent(const wxTreeItemId& item) const;
+    bool IsDrive(const wxTreeItemId& item) const;
+    void SetPlaceholder(const wxTreeItemId& item);
+    // Lists the folder into the item's children; false, after a box, when it cannot be listed.
+    bool ReadFolder(const wxTreeItemId& item);
+    void RefreshItem(const wxTreeItemId& item);
+    void Watch(const std::string& path);
+    void Unwatch(const std::string& path);
+    void OnExpanding(wxTreeEvent& event);
+    void OnExpandedOrCollapsed(wxTreeEvent& event, bool expanded);
+    void OnFileSystemChange(wxFileSystemWatcherEvent& event);
+
+    bool m_showFiles = false;
+    bool m_notify = false;
+    int m_notifyMessage = 0;
+    std::string m_filter = "*";
+    std::string m_currentPath;
+    std::vector<std::string> m_drives;
+    std::unique_ptr<wxFileSystemWatcher> m_watcher;
+    std::set<std::string> m_watched;
+};
