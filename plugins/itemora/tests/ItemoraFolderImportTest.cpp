@@ -253,4 +253,46 @@ TEST_F(ItemoraFolderImport, TheTreeAndTheFileListFollowTheFolderUntilTheDialogCl
     EXPECT_TRUE(goneAfterClose);
 }
 
+TEST_F(ItemoraFolderImport, ACollapsedFolderIsReadAgainAndAFolderThatIsGoneRefusesToOpen)
+{
+    StartItemora();
+    Folder("Books/Old");
+    Folder("Gone");
+    NewBoxes();
+    std::vector<std::string> collapsedChildren, reread;
+    bool gotPlaceholder = false, goneRefused = false;
+    ASSERT_EQ(Import([&](wxDialog* dialog) {
+                  wxTreeCtrl* tree = Tree(dialog);
+                  const wxTreeItemId program = tree->GetSelection();
+                  tree->Expand(program);
+                  const wxTreeItemId books = Child(tree, program, "Books");
+                  tree->Expand(books);
+                  tree->Collapse(books);
+                  // A change below a folder read but collapsed: it is read again when next expanded.
+                  Write(m_dir / "Books" / "new.txt", "x");
+                  gotPlaceholder = PumpUntil([&] { return Child(tree, books, "AAAAA").IsOk(); }, 10000);
+                  wxTreeItemIdValue cookie;
+                  for (wxTreeItemId c = tree->GetFirstChild(books, cookie); c.IsOk(); c = tree->GetNextSibling(c))
+                      collapsedChildren.push_back(tree->GetItemText(c).utf8_string());
+                  tree->Expand(books);
+                  for (wxTreeItemId c = tree->GetFirstChild(books, cookie); c.IsOk(); c = tree->GetNextSibling(c))
+                      reread.push_back(tree->GetItemText(c).utf8_string());
+                  // A folder removed before the tree heard of it cannot be listed.
+                  const wxTreeItemId gone = Child(tree, program, "Gone");
+                  fs::remove(m_dir / "Gone");
+                  tree->Expand(gone);
+                  goneRefused = !tree->IsExpanded(gone);
+                  return wxID_CANCEL;
+              }),
+              1);
+    EXPECT_TRUE(gotPlaceholder);
+    EXPECT_EQ(collapsedChildren, std::vector<std::string>{"AAAAA"});
+    EXPECT_EQ(reread, std::vector<std::string>{"Old"});
+    EXPECT_TRUE(goneRefused);
+    ASSERT_EQ(m_boxes->Shown().size(), 1u);
+    EXPECT_EQ(m_boxes->Shown()[0].caption, ":-Fail in Reading Drive");
+    EXPECT_EQ(m_boxes->Shown()[0].text, "");
+    EXPECT_EQ(m_boxes->Shown()[0].type & MB_ICONERROR, static_cast<UINT>(MB_ICONERROR));
+}
+
 }  // namespace
