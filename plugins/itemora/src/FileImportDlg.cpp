@@ -106,6 +106,7 @@ std::string CFileImportDlg::SettingsPath() const { return ResolvePath(m_programD
 void CFileImportDlg::ShowFolder(const std::string& folder)
 {
     m_folder = folder;
+    m_tree->WatchListed(folder);
     m_fileList->Clear();
     m_files.clear();
     wxLogNull quiet;

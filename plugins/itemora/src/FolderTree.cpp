@@ -1,6 +1,7 @@
 #include "FolderTree.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include <wx/artprov.h>
 #include <wx/dir.h>
@@ -19,6 +20,8 @@ namespace {
 
 // The child that gives a folder not read yet its expand button.
 const char kPlaceholder[] = "AAAAA";
+// How often the watched folders' times of change are compared.
+constexpr int kCheckMilliseconds = 500;
 
 std::string Utf8(const wxString& s) { return s.utf8_string(); }
 
@@ -49,6 +52,14 @@ bool ListFolders(const std::string& path, std::vector<std::string>& names)
             names.push_back(Utf8(name));
     std::sort(names.begin(), names.end());
     return true;
+}
+
+// The folder's time of last change in nanoseconds; -1 when it cannot be read.
+long long ChangeTime(const std::string& path)
+{
+    std::error_code ec;
+    const auto time = std::filesystem::last_write_time(path, ec);
+    return ec ? -1 : static_cast<long long>(time.time_since_epoch().count());
 }
 
 bool IsBelow(const std::string& path, const std::string& folder)
@@ -87,6 +98,8 @@ CFolderTree::CFolderTree(wxWindow* parent, int id)
             e.Skip();
     });
     Bind(wxEVT_FSWATCHER, &CFolderTree::OnFileSystemChange, this);
+    m_checkTimer.SetOwner(this);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnCheckTimes(); });
 }
 
 CFolderTree::~CFolderTree() { StopWatching(); }
@@ -289,74 +302,160 @@ void CFolderTree::Watch(const std::string& path)
         m_watcher->SetOwner(this);
     }
     if (m_watcher->Add(wxFileName::DirName(wxString::FromUTF8(path)),
-                       wxFSW_EVENT_CREATE | wxFSW_EVENT_DELETE | wxFSW_EVENT_RENAME | wxFSW_EVENT_MODIFY))
+                       wxFSW_EVENT_CREATE | wxFSW_EVENT_DELETE | wxFSW_EVENT_RENAME | wxFSW_EVENT_MODIFY)) {
         m_watched.insert(path);
+        m_changeTimes[path] = ChangeTime(path);
+        if (!m_checkTimer.IsRunning())
+            m_checkTimer.Start(kCheckMilliseconds);
+    }
 }
 
 void CFolderTree::Unwatch(const std::string& path)
 {
+    std::vector<std::string> below;
+    for (const std::string& folder : m_watched)
+        if (IsBelow(folder, path) && folder != m_listed)
+            below.push_back(folder);
+    for (const std::string& folder : below)
+        RemoveWatch(folder);
+}
+
+void CFolderTree::RemoveWatch(const std::string& path)
+{
     wxLogNull quiet;
-    for (auto it = m_watched.begin(); it != m_watched.end();) {
-        if (IsBelow(*it, path)) {
-            if (m_watcher)
-                m_watcher->Remove(wxFileName::DirName(wxString::FromUTF8(*it)));
-            it = m_watched.erase(it);
-        } else {
-            ++it;
-        }
+    if (m_watched.erase(path) == 0)
+        return;
+    m_changeTimes.erase(path);
+    if (m_watcher)
+        m_watcher->Remove(wxFileName::DirName(wxString::FromUTF8(path)));
+}
+
+void CFolderTree::WatchListed(const std::string& folder)
+{
+    const std::string old = m_listed;
+    m_listed = folder;
+    if (!old.empty() && old != folder) {
+        // Still watched when the tree has it read.
+        const wxTreeItemId item = FindPath(old);
+        if (!item.IsOk() || IsPlaceholderParent(item))
+            RemoveWatch(old);
     }
+    Watch(folder);
 }
 
 void CFolderTree::StopWatching()
 {
     wxLogNull quiet;
+    m_checkTimer.Stop();
     m_watcher.reset();
     m_watched.clear();
+    m_changeTimes.clear();
+    m_listed.clear();
+}
+
+bool CFolderTree::FollowChange(const std::string& folder)
+{
+    // A watch that went stale (its folder left the tree) reports nothing.
+    if (m_watched.count(folder) == 0)
+        return false;
+    const wxTreeItemId parent = FindPath(folder);
+    if (!parent.IsOk() || IsPlaceholderParent(parent))
+        return true;
+    if (!IsExpanded(parent) && !IsDrive(parent)) {
+        // Read again when it is next expanded.
+        Unwatch(folder);
+        SetPlaceholder(parent);
+    }
+    return true;
+}
+
+void CFolderTree::EntryAdded(const std::string& path)
+{
+    const std::string folder = ParentOf(path);
+    if (!FollowChange(folder))
+        return;
+    const wxTreeItemId parent = FindPath(folder);
+    if (!parent.IsOk() || IsPlaceholderParent(parent) || FindPath(path).IsOk() ||
+        !wxDirExists(wxString::FromUTF8(path)))
+        return;
+    SetPlaceholder(AppendItem(parent, wxString::FromUTF8(NameOf(path)), ICON_CLOSED));
+    SortChildren(parent);
+}
+
+void CFolderTree::EntryRemoved(const std::string& path)
+{
+    if (!FollowChange(ParentOf(path)))
+        return;
+    const wxTreeItemId item = FindPath(path);
+    if (!item.IsOk() || item == GetRootItem() || IsDrive(item))
+        return;
+    Unwatch(path);
+    Delete(item);
+}
+
+void CFolderTree::PostChanged(const std::string& folder)
+{
+    if (GetParent() == nullptr)
+        return;
+    auto* changed = new wxCommandEvent(EVT_FOLDER_CHANGED, GetId());
+    changed->SetString(wxString::FromUTF8(folder));
+    wxQueueEvent(GetParent(), changed);
+}
+
+void CFolderTree::OnCheckTimes()
+{
+    std::vector<std::string> changed;
+    for (auto& [folder, time] : m_changeTimes) {
+        const long long now = ChangeTime(folder);
+        if (now != time) {
+            time = now;
+            changed.push_back(folder);
+        }
+    }
+    for (const std::string& folder : changed) {
+        if (m_watched.count(folder) == 0)
+            continue;
+        const wxTreeItemId item = FindPath(folder);
+        if (item.IsOk() && (IsExpanded(item) || IsDrive(item)))
+            RefreshItem(item);
+        else if (item.IsOk())
+            FollowChange(folder);
+        PostChanged(folder);
+    }
 }
 
 void CFolderTree::OnFileSystemChange(wxFileSystemWatcherEvent& event)
 {
     const int change = event.GetChangeType();
-    if ((change & (wxFSW_EVENT_CREATE | wxFSW_EVENT_DELETE | wxFSW_EVENT_RENAME | wxFSW_EVENT_MODIFY)) == 0 ||
-        !m_watcher)
+    if (!m_watcher)
         return;
-    std::string path = Utf8(event.GetPath().GetFullPath());
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    const std::string folder = ParentOf(path);
-    // A watch that went stale (its folder left the tree) reports nothing.
-    if (m_watched.count(folder) == 0)
-        return;
-    const wxTreeItemId parent = FindPath(folder);
-    if (parent.IsOk() && !IsPlaceholderParent(parent) && change != wxFSW_EVENT_MODIFY) {
-        if (!IsExpanded(parent)) {
-            // Read again when it is next expanded.
-            Unwatch(folder);
-            SetPlaceholder(parent);
-        } else {
-            const wxTreeItemId item = FindPath(path);
-            if (change == wxFSW_EVENT_CREATE) {
-                if (!item.IsOk() && wxDirExists(wxString::FromUTF8(path))) {
-                    SetPlaceholder(AppendItem(parent, wxString::FromUTF8(NameOf(path)), ICON_CLOSED));
-                    SortChildren(parent);
-                }
-            } else if (item.IsOk()) {
-                Unwatch(path);
-                const std::string renamed = Utf8(event.GetNewPath().GetFullPath());
-                if (change == wxFSW_EVENT_RENAME && ParentOf(renamed) == folder) {
-                    SetItemText(item, wxString::FromUTF8(NameOf(renamed)));
-                    SetPlaceholder(item);
-                    Collapse(item);
-                } else {
-                    Delete(item);
-                }
-            }
-        }
+    const auto pathOf = [](const wxFileName& name) {
+        std::string path = Utf8(name.GetFullPath());
+        while (path.size() > 1 && path.back() == '/')
+            path.pop_back();
+        return path;
+    };
+    const std::string path = pathOf(event.GetPath());
+    switch (change) {
+    case wxFSW_EVENT_CREATE:
+        EntryAdded(path);
+        break;
+    case wxFSW_EVENT_DELETE:
+        EntryRemoved(path);
+        break;
+    case wxFSW_EVENT_RENAME: {
+        // A folder renamed is one gone and one new: what was read below it is read again.
+        const std::string renamed = pathOf(event.GetNewPath());
+        EntryRemoved(path);
+        EntryAdded(renamed);
+        if (ParentOf(renamed) != ParentOf(path))
+            PostChanged(ParentOf(renamed));
+        break;
     }
-    auto* changed = new wxCommandEvent(EVT_FOLDER_CHANGED, GetId());
-    changed->SetString(wxString::FromUTF8(folder));
-    if (GetParent() != nullptr)
-        wxQueueEvent(GetParent(), changed);
-    else
-        delete changed;
+    case wxFSW_EVENT_MODIFY:
+        break;
+    default:
+        return;
+    }
+    PostChanged(ParentOf(path));
 }

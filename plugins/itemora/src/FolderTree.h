@@ -4,12 +4,14 @@
 #pragma once
 
 #include <memory>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include <wx/event.h>
 #include <wx/fswatcher.h>
+#include <wx/timer.h>
 #include <wx/treectrl.h>
 
 // Posted to the tree's parent: the command's id is the message set by SetNotify, its string
@@ -35,7 +37,8 @@ public:
     void RefreshTree();
     // No watching from here on; the dialog that owns the tree calls it as it closes.
     void StopWatching();
-    const std::set<std::string>& WatchedFolders() const { return m_watched; }
+    // The folder whose files the parent shows is watched too, read in the tree or not.
+    void WatchListed(const std::string& folder);
     // The item of a path, found by its components from the drive; an invalid one when absent.
     wxTreeItemId FindPath(const std::string& path) const;
 
@@ -49,10 +52,20 @@ private:
     bool ReadFolder(const wxTreeItemId& item);
     void RefreshItem(const wxTreeItemId& item);
     void Watch(const std::string& path);
+    // Ends the watches of path and every folder below it, but for the listed folder's.
     void Unwatch(const std::string& path);
+    void RemoveWatch(const std::string& path);
     void OnExpanding(wxTreeEvent& event);
     void OnExpandedOrCollapsed(wxTreeEvent& event, bool expanded);
+    // False when the folder is not watched; a collapsed folder gets its placeholder back.
+    bool FollowChange(const std::string& folder);
+    void EntryAdded(const std::string& path);
+    void EntryRemoved(const std::string& path);
+    void PostChanged(const std::string& folder);
     void OnFileSystemChange(wxFileSystemWatcherEvent& event);
+    // The toolkit holds a rename back until the next change it reads; a folder whose time
+    // of change moved without a word from the watcher is read again.
+    void OnCheckTimes();
 
     bool m_showFiles = false;
     bool m_notify = false;
@@ -62,4 +75,7 @@ private:
     std::vector<std::string> m_drives;
     std::unique_ptr<wxFileSystemWatcher> m_watcher;
     std::set<std::string> m_watched;
+    std::string m_listed;
+    std::map<std::string, long long> m_changeTimes;
+    wxTimer m_checkTimer;
 };

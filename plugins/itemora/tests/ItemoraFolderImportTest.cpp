@@ -225,7 +225,8 @@ TEST_F(ItemoraFolderImport, TheTreeAndTheFileListFollowTheFolderUntilTheDialogCl
 {
     StartItemora();
     const fs::path data = Folder("Books");
-    bool listed = false, folderShown = false, bookShown = false, goneAfterClose = true;
+    bool listed = false, folderShown = false, bookShown = false, goneAfterClose = true, refreshed = false,
+         renameShown = false;
     ASSERT_EQ(Import([&](wxDialog* dialog) {
                   wxTreeCtrl* tree = Tree(dialog);
                   const wxTreeItemId program = tree->GetSelection();
@@ -234,23 +235,41 @@ TEST_F(ItemoraFolderImport, TheTreeAndTheFileListFollowTheFolderUntilTheDialogCl
                   DoubleClick(tree, books);
                   listed = PumpUntil([&] { return Files(dialog)->GetCount() == 0; }, 10000);
                   // Others add a folder and a workbook while the dialog is open.
-                  fs::create_directories(m_dir / "Fresh");
-                  Write(data / "late.bin", PriceBook());
                   Write(data / "late.txt", "no workbook");
+                  fs::create_directories(m_dir / "Fresh");
                   folderShown = PumpUntil([&] { return Child(tree, program, "Fresh").IsOk(); }, 10000);
+                  // Written aside and renamed into place, as careful programs save.
+                  Write(data / "late.tmp", PriceBook());
+                  fs::rename(data / "late.tmp", data / "late.bin");
                   bookShown = PumpUntil(
                       [&] { return Entries(Files(dialog)) == std::vector<std::string>{"late.bin"}; }, 10000);
+                  // The toolkit holds a rename back until it reads another change; the tree follows anyway.
+                  fs::rename(m_dir / "Fresh", m_dir / "Fresh2");
+                  renameShown = PumpUntil(
+                      [&] { return Child(tree, program, "Fresh2").IsOk() && !Child(tree, program, "Fresh").IsOk(); },
+                      10000);
                   // Once closed, nothing is watched: a folder made now never reaches the tree.
                   PressButton(dialog->FindWindow(wxID_CANCEL));
                   fs::create_directories(m_dir / "Later");
                   goneAfterClose = !PumpUntil([&] { return Child(tree, program, "Later").IsOk(); }, 500);
+                  // F5 reads the expanded folders again, and a folder renamed meanwhile follows.
+                  fs::rename(m_dir / "Fresh2", m_dir / "Renamed");
+                  wxKeyEvent key(wxEVT_KEY_DOWN);
+                  key.m_keyCode = WXK_F5;
+                  wxTreeEvent refresh(wxEVT_TREE_KEY_DOWN, tree, wxTreeItemId());
+                  refresh.SetKeyEvent(key);
+                  tree->GetEventHandler()->ProcessEvent(refresh);
+                  refreshed = Child(tree, program, "Later").IsOk() && Child(tree, program, "Renamed").IsOk() &&
+                              !Child(tree, program, "Fresh2").IsOk();
                   return wxID_CANCEL;
               }),
               1);
     EXPECT_TRUE(listed);
     EXPECT_TRUE(folderShown) << "a new folder below an expanded one";
     EXPECT_TRUE(bookShown) << "a new workbook in the folder shown; the text file is not offered";
+    EXPECT_TRUE(renameShown) << "a folder renamed while the dialog is open";
     EXPECT_TRUE(goneAfterClose);
+    EXPECT_TRUE(refreshed);
 }
 
 TEST_F(ItemoraFolderImport, ACollapsedFolderIsReadAgainAndAFolderThatIsGoneRefusesToOpen)
