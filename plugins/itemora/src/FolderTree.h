@@ -43,6 +43,7 @@ public:
     wxTreeItemId FindPath(const std::string& path) const;
 
 private:
+    // The images by kind; the tree shows folders only, files never.
     enum Icon { ICON_FIXED, ICON_NETWORK, ICON_REMOVABLE, ICON_CDROM, ICON_CLOSED, ICON_OPEN, ICON_FILE, ICON_ROOT };
 
     bool IsPlaceholderParent(const wxTreeItemId& item) const;
@@ -67,10 +68,8 @@ private:
     // of change moved without a word from the watcher is read again.
     void OnCheckTimes();
 
-    bool m_showFiles = false;
     bool m_notify = false;
     int m_notifyMessage = 0;
-    std::string m_filter = "*";
     std::string m_currentPath;
     std::vector<std::string> m_drives;
     std::unique_ptr<wxFileSystemWatcher> m_watcher;
