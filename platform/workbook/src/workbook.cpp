@@ -151,6 +151,19 @@ bool IsCanonicalInteger(const std::string& text)
     return value >= std::numeric_limits<std::int32_t>::min() && value <= std::numeric_limits<std::int32_t>::max();
 }
 
+bool IsWorkbookFile(const std::string& path)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    char head[sizeof kOleMagic] = {};
+    in.read(head, sizeof head);
+    const std::size_t got = static_cast<std::size_t>(in.gcount());
+    return (got >= sizeof kZipMagic && std::memcmp(head, kZipMagic, sizeof kZipMagic) == 0) ||
+           (got >= sizeof kOleMagic && std::memcmp(head, kOleMagic, sizeof kOleMagic) == 0);
+}
+
 std::unique_ptr<Workbook> OpenWorkbook(const std::string& path, std::string& error)
 {
     std::error_code ec;

@@ -196,6 +196,27 @@ TEST_F(WorkbookTest, TellsTheKindByContentNotByName)
     EXPECT_NE(error.find("no workbook"), std::string::npos) << error;
 }
 
+TEST_F(WorkbookTest, RecognisesAWorkbookByItsFirstBytes)
+{
+    const std::string xlsx = xlsxfixture::Zip(xlsxfixture::Workbook({{"One", ""}}));
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool workbook;
+    };
+    const Case cases[] = {
+        {"prices.dat", xlsx, true},
+        {"old.bin", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(504, '\0'), true},
+        {"text.xlsx", "just text, no workbook", false},
+        {"short.xls", "PK", false},
+        {"empty.xlsx", "", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsWorkbookFile(Write(c.name, c.bytes)), c.workbook) << c.name;
+    EXPECT_FALSE(IsWorkbookFile((m_dir / "missing.xlsx").string()));
+    EXPECT_FALSE(IsWorkbookFile(m_dir.string())) << "a folder";
+}
+
 TEST_F(WorkbookTest, BadInputGivesOneClearMessage)
 {
     const std::string good = xlsxfixture::Zip(xlsxfixture::Workbook({{"S", "<row r=\"1\"><c r=\"A1\"><v>7</v></c></row>"}}));

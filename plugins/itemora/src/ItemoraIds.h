@@ -48,9 +48,11 @@ enum : int {
     IDC_MAP_PRICE = 1098,
     IDC_MAP_TARE = 17038,
 
-    // The text imports: commands that nothing in the program sends; tests reach the imports by them.
+    // The text imports and the folder-based workbook import: commands that nothing in the
+    // program sends; tests reach the imports by them.
     IDM_IMPORT_DELIMITED_TEXT = 17091,
     IDM_IMPORT_FIXED_WIDTH_TEXT = 17092,
+    IDM_IMPORT_EXCEL_FROM_FOLDER = 17093,
 };
 
 // The font of the editor and PLU Edit dialogs, asked for by name (the system finds its
@@ -83,6 +85,8 @@ enum : unsigned {
     IDS_START_POINT = 193,
     IDS_END_POINT = 194,
     IDS_CONFIRM_REQUIRED = 196,
+    IDS_INVALID_PLU_FORMAT = 197,
+    IDS_NO_SHEET = 200,
     // Itemora's own texts, beyond the system's numbers.
     IDS_NOT_TEXT = 61000,
     IDS_CANNOT_WRITE = 61001,

@@ -29,6 +29,8 @@ const ResString kStrings[] = {
     {IDS_START_POINT, "Start Point : %d"},
     {IDS_END_POINT, "End Point : %d"},
     {IDS_CONFIRM_REQUIRED, "Confirm Dept, PLU No, Comm.Name[1]"},
+    {IDS_INVALID_PLU_FORMAT, "Invliad PLU Format!"},
+    {IDS_NO_SHEET, "No sheet was selected."},
     {IDS_NOT_TEXT, "This file is not a text file, or too large to be one. Nothing was imported."},
     {IDS_CANNOT_WRITE, "The file could not be written."},
     {IDS_ONE_SCALE_ONLY, "IP 리스트를 확인하세요. \r\n한개의 IP만 선택되어야합니다!!"},

@@ -9,6 +9,7 @@
 #include <wx/utils.h>
 
 #include "ExcelMapDlg.h"
+#include "FileImportDlg.h"
 #include "ItemoraIds.h"
 #include "ItemoraStrings.h"
 #include "itemora/model/Vk1000Text.h"
@@ -59,6 +60,15 @@ void CPluListDlg::ImportExcel()
     const ColumnChoices choices = dlg.Choices();
     if (!choices.sheet.empty())
         ImportSheet(path, choices);
+    FillDepartmentCombo();
+}
+
+void CPluListDlg::ImportExcelFromFolder()
+{
+    CFileImportDlg dlg(this, m_root);
+    if (dlg.ShowModal() != wxID_OK || dlg.SheetName().empty())
+        return;
+    ImportSheet(dlg.WorkbookPath(), dlg.Choices());
     FillDepartmentCombo();
 }
 

@@ -86,10 +86,14 @@ public:
     // Replaces the rows with those of the chosen sheet, sorted, once all of them are read; a
     // workbook that fails, or a sheet that is gone, leaves the rows as they were.
     void ImportSheet(const std::string& path, const itemora::ColumnChoices& choices);
+    // The older front end of the same import, a workbook picked in a folder tree; nothing in
+    // the program opens it.
+    void ImportExcelFromFolder();
     void ReadVk1000TextFile();
     bool IsExcelImported() const { return m_excel; }
 
-    // Text imports (PluTextImport.cpp); nothing in the program opens them. A file that
+    // Text imports (PluTextImport.cpp); nothing in the program opens them, nor the folder
+    // import, whose command is bound with theirs. A file that
     // cannot be read as text leaves the rows as they were.
     void ImportDelimitedText();
     int ImportFixedWidthText();

@@ -49,6 +49,7 @@ void CPluListDlg::BindTextImports()
 {
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { ImportDelimitedText(); }, IDM_IMPORT_DELIMITED_TEXT);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { ImportFixedWidthText(); }, IDM_IMPORT_FIXED_WIDTH_TEXT);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { ImportExcelFromFolder(); }, IDM_IMPORT_EXCEL_FROM_FOLDER);
 }
 
 void CPluListDlg::ImportDelimitedText()

@@ -69,6 +69,9 @@ protected:
 
 // Opens the file at path. Null, with one message for the user, when it is no workbook we can read.
 std::unique_ptr<Workbook> OpenWorkbook(const std::string& path, std::string& error);
+// Whether the file's first bytes are those of a workbook OpenWorkbook reads (.xlsx or .xls),
+// whatever its name; a file that cannot be read is none.
+bool IsWorkbookFile(const std::string& path);
 // The same for the bytes of an .xlsx file held in memory.
 std::unique_ptr<Workbook> OpenXlsxBytes(const void* data, std::size_t size, std::string& error);
 

@@ -18,6 +18,14 @@ bool BeginsWithNoCase(std::string_view text, std::string_view prefix)
     return true;
 }
 
+bool ContainsNoCase(std::string_view text, std::string_view part)
+{
+    for (std::size_t at = 0; at + part.size() <= text.size(); ++at)
+        if (BeginsWithNoCase(text.substr(at), part))
+            return true;
+    return false;
+}
+
 int DecimalKindOf(int field)
 {
     if (field == FIELD_PRICE || field == FIELD_SPECIAL_PRICE)
@@ -35,6 +43,45 @@ int DefaultHeader(const std::vector<std::string>& headers, std::string_view fiel
         if (BeginsWithNoCase(headers[i], fieldName))
             return static_cast<int>(i);
     return -1;
+}
+
+const std::array<FolderColumn, kFolderColumns> kFolderColumnTable = {{
+    {1092, FIELD_PLU_NO, "PLU No", "PLU"},
+    {1093, FIELD_ITEM_CODE, "Item Code", "Item Code"},
+    {1094, FIELD_NAME1, "Item Name1", "Name1"},
+    {1095, FIELD_NAME2, "Item Name2", "Name2"},
+    {1096, FIELD_PRICE, "U/Price", "Price"},
+    {1097, FIELD_SELL_BY_DAYS, "Valid Date", "Date"},
+    {1098, FIELD_DEPARTMENT, "G Code", "G"},
+    {1099, FIELD_TARE, "Tare", "Tare"},
+    {1100, FIELD_INGREDIENT, "Message No", "Message"},
+}};
+
+int SavedHeader(const std::vector<std::string>& headers, std::string_view saved, int field)
+{
+    const bool itemName = field == FIELD_NAME1 || field == FIELD_NAME2;
+    for (std::size_t i = 0; i < headers.size(); ++i)
+        if (itemName ? ContainsNoCase(headers[i], saved) : BeginsWithNoCase(headers[i], saved))
+            return static_cast<int>(i);
+    return -1;
+}
+
+int HeaderContaining(const std::vector<std::string>& headers, std::string_view text)
+{
+    for (std::size_t i = 0; i < headers.size(); ++i)
+        if (headers[i].find(text) != std::string::npos)
+            return static_cast<int>(i);
+    return -1;
+}
+
+ColumnChoices FolderChoices(const std::string& sheet,
+                            const std::array<std::optional<std::string>, kFolderColumns>& chosen)
+{
+    ColumnChoices choices;
+    choices.sheet = sheet;
+    for (int k = 0; k < kFolderColumns; ++k)
+        choices.headers[static_cast<std::size_t>(kFolderColumnTable[k].field)] = chosen[static_cast<std::size_t>(k)];
+    return choices;
 }
 
 std::array<int, kPluFieldCount> MapColumns(const std::vector<std::string>& headerRow, const ColumnChoices& choices)

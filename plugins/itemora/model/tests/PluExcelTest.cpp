@@ -168,3 +168,59 @@ TEST(PluExcel, ExportWritesTheVisibleFieldsInListOrder)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PluExcelFolder, SavedAndDefaultChoicesPickTheirHeaders)
+{
+    const std::vector<std::string> headers = {"PLU No", "Item Code", "Item Name1 (KOR)", "Price (KRW)", "G Code",
+                                              "Sell Date", "tare"};
+    struct Case {
+        const char* what;
+        int field;
+        std::string text;
+        int saved;     // SavedHeader
+        int contains;  // HeaderContaining
+    };
+    const Case cases[] = {
+        {"a saved price begins its header", FIELD_PRICE, "Price", 3, 3},
+        {"begins, without regard to case", FIELD_PLU_NO, "plu no", 0, -1},
+        {"a key's own name finds its header", FIELD_PLU_NO, "PLU No", 0, 0},
+        {"an item name is found inside a header", FIELD_NAME1, "name1", 2, -1},
+        {"other fields must begin with it", FIELD_PRICE, "KRW", -1, 3},
+        {"the default counts case", FIELD_TARE, "Tare", 6, -1},
+        {"the first of several", FIELD_DEPARTMENT, "G", 4, 4},
+        {"nothing matches", FIELD_INGREDIENT, "Message", -1, -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SavedHeader(headers, c.text, c.field), c.saved) << c.what;
+        EXPECT_EQ(HeaderContaining(headers, c.text), c.contains) << c.what;
+    }
+}
+
+TEST(PluExcelFolder, TheNineListsFeedTheirFieldsAndNoOther)
+{
+    std::array<std::optional<std::string>, kFolderColumns> chosen;
+    for (int k = 0; k < kFolderColumns; ++k)
+        if (k != 2)
+            chosen[static_cast<std::size_t>(k)] = "H" + std::to_string(k);
+    const ColumnChoices choices = FolderChoices("Items", chosen);
+    EXPECT_EQ(choices.sheet, "Items");
+    const std::pair<int, const char*> fed[] = {{FIELD_PLU_NO, "H0"},   {FIELD_ITEM_CODE, "H1"},
+                                               {FIELD_NAME2, "H3"},    {FIELD_PRICE, "H4"},
+                                               {FIELD_SELL_BY_DAYS, "H5"}, {FIELD_DEPARTMENT, "H6"},
+                                               {FIELD_TARE, "H7"},     {FIELD_INGREDIENT, "H8"}};
+    int withColumn = 0;
+    for (int f = 0; f < kPluFieldCount; ++f)
+        withColumn += choices.headers[static_cast<std::size_t>(f)].has_value() ? 1 : 0;
+    EXPECT_EQ(withColumn, 8) << "item name 1 chose NONE; no other field takes a column";
+    for (const auto& [field, header] : fed)
+        EXPECT_EQ(choices.headers[static_cast<std::size_t>(field)].value_or("<none>"), header) << field;
+    // The import reads them like the mapping dialog's choices.
+    const SheetTexts sheet = Sheet({{"H0", "H1", "H3", "H4"}, {"12", "A7", "Red", "1500"}});
+    const PluRows rows = ImportSheetRows(sheet, choices, DecimalSettings{});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0], "12");
+}
+
+}  // namespace

@@ -49,6 +49,29 @@ std::array<int, kPluFieldCount> MapColumns(const std::vector<std::string>& heade
 // double-byte character.
 PluRows ImportSheetRows(const SheetTexts& sheet, const ColumnChoices& choices, const DecimalSettings& decimals);
 
+// The older folder-based import: nine column lists, each feeding one field. The header each
+// chose is kept under its key in [IMPORT]; the default choice looks for a text in the headers.
+struct FolderColumn {
+    int listId;
+    int field;
+    const char* key;
+    const char* defaultText;
+};
+inline constexpr int kFolderColumns = 9;
+extern const std::array<FolderColumn, kFolderColumns> kFolderColumnTable;
+// The folder import offers the headers A1 to I1.
+inline constexpr int kFolderHeaderColumns = 9;
+
+// The header a saved choice picks: for the item names the first that contains it, for the
+// others the first that begins with it (ASCII letters without regard to case); -1 when none.
+int SavedHeader(const std::vector<std::string>& headers, std::string_view saved, int field);
+// The first header that contains the text, case and all; -1 when none.
+int HeaderContaining(const std::vector<std::string>& headers, std::string_view text);
+// The column choices of a folder import: the sheet, the nine lists' headers (none where
+// "NONE" is chosen) for the fields they feed, no column for every other field.
+ColumnChoices FolderChoices(const std::string& sheet,
+                            const std::array<std::optional<std::string>, kFolderColumns>& chosen);
+
 // What an export writes: the fields by sheet column (the list's columns in order, hidden
 // fields last, which get no cells), and one row of texts for each list row.
 struct ExportSheet {

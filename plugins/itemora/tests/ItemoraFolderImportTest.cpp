@@ -1,0 +1,317 @@
+// Itemora's folder-based workbook import in the real host in-process under Xvfb: nothing in
+// the program opens it, so the tests send the editor its command and the scripts drive the
+// dialog: a folder double-clicked in the tree, a workbook of its list, a sheet, the columns.
+#include <fstream>
+
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/listbox.h>
+#include <wx/stattext.h>
+#include <wx/treectrl.h>
+
+#include "FileImportDlg.h"
+#include "GuiTestSupport.h"
+#include "ItemoraTestSupport.h"
+#include "XlsxFixture.h"
+#include "platform/profile.h"
+
+namespace {
+
+using namespace itemora;
+
+// A sheet of inline texts, with numbers marked by "#".
+std::string SheetXml(const std::vector<std::vector<std::string>>& rows)
+{
+    std::string xml;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        xml += "<row r=\"" + std::to_string(r + 1) + "\">";
+        for (std::size_t c = 0; c < rows[r].size(); ++c) {
+            const std::string& v = rows[r][c];
+            const std::string ref = std::string(1, static_cast<char>('A' + c)) + std::to_string(r + 1);
+            if (v.empty())
+                continue;
+            if (v[0] == '#')
+                xml += "<c r=\"" + ref + "\"><v>" + v.substr(1) + "</v></c>";
+            else
+                xml += "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + v + "</t></is></c>";
+        }
+        xml += "</row>";
+    }
+    return xml;
+}
+
+// Headers in A1 to J1: the default texts found in all nine, the price's with its currency.
+const std::vector<std::string> kHeaders = {"PLU No",     "Item Code", "Item Name1", "Item Name2", "Price (KRW)",
+                                           "Valid Date", "G Code",    "Tare",       "Message No", "J Extra"};
+
+std::string PriceBook()
+{
+    return xlsxfixture::Zip(xlsxfixture::Workbook(
+        {{"Items", SheetXml({kHeaders,
+                             {"#3", "A7", "Apple", "Red", "#1500", "#5", "#2", "#10", "#4", "x"},
+                             {"#1", "B2", "Pear", "", "#900", "#0", "#1", "#0", "#0", "y"}})},
+         {"Other", SheetXml({{"Code", "Label", "Price"}, {"#8", "Fig", "#70"}})}}));
+}
+
+class ItemoraFolderImport : public ItemoraFixture {
+protected:
+    fs::path Folder(const std::string& name) const
+    {
+        const fs::path path = m_dir / name;
+        fs::create_directories(path);
+        return path;
+    }
+
+    static void Write(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+    // Runs the import; the script gets the dialog.
+    int Import(DialogScript::Script script)
+    {
+        DialogScript dialogs(std::move(script));
+        wxCommandEvent event(wxEVT_MENU, IDM_IMPORT_EXCEL_FROM_FOLDER);
+        Dlg()->GetEventHandler()->ProcessEvent(event);
+        PumpEvents(30);
+        return dialogs.Entered();
+    }
+
+    static wxTreeCtrl* Tree(wxDialog* dialog) { return dynamic_cast<wxTreeCtrl*>(dialog->FindWindow(IDC_FOLDER_TREE)); }
+    static wxListBox* Files(wxDialog* dialog) { return dynamic_cast<wxListBox*>(dialog->FindWindow(IDC_FOLDER_FILES)); }
+
+    static wxTreeItemId Child(wxTreeCtrl* tree, const wxTreeItemId& parent, const std::string& text)
+    {
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId child = tree->GetFirstChild(parent, cookie); child.IsOk(); child = tree->GetNextSibling(child))
+            if (tree->GetItemText(child).utf8_string() == text)
+                return child;
+        return wxTreeItemId();
+    }
+
+    // Double-clicks the folder at a path below the item the tree selected.
+    static void DoubleClick(wxTreeCtrl* tree, const wxTreeItemId& item)
+    {
+        wxTreeEvent event(wxEVT_TREE_ITEM_ACTIVATED, tree, item);
+        tree->GetEventHandler()->ProcessEvent(event);
+    }
+
+    static std::vector<std::string> Entries(wxListBox* list)
+    {
+        std::vector<std::string> names;
+        for (unsigned i = 0; i < list->GetCount(); ++i)
+            names.push_back(list->GetString(i).utf8_string());
+        return names;
+    }
+
+    static void Select(wxDialog* dialog, int id, int index)
+    {
+        wxWindow* window = dialog->FindWindow(id);
+        ASSERT_NE(window, nullptr) << id;
+        wxCommandEvent event;
+        if (auto* list = dynamic_cast<wxListBox*>(window)) {
+            list->SetSelection(index);
+            event.SetEventType(wxEVT_LISTBOX);
+        } else {
+            dynamic_cast<wxChoice*>(window)->SetSelection(index);
+            event.SetEventType(wxEVT_CHOICE);
+        }
+        event.SetId(id);
+        event.SetEventObject(window);
+        event.SetInt(index);
+        window->GetEventHandler()->ProcessEvent(event);
+    }
+
+    static std::string Chosen(wxDialog* dialog, int id)
+    {
+        auto* list = dynamic_cast<wxChoice*>(dialog->FindWindow(id));
+        return list != nullptr ? list->GetStringSelection().utf8_string() : "<no list>";
+    }
+
+    std::string Ini() const { return (m_dir / "Config" / "Morvane.ini").string(); }
+};
+
+TEST_F(ItemoraFolderImport, AWorkbookPickedInAFolderIsImportedWithTheChosenColumns)
+{
+    StartItemora();
+    const fs::path data = Folder("Books");
+    Write(data / "prices.dat", PriceBook());  // a workbook, whatever its name says
+    Write(data / "notes.xlsx", "PLU No,Name\n1,Apple\n");
+    Write(data / "empty.xls", "");
+    Folder("Books/Old");
+    std::vector<std::string> offered;
+    std::string startedAt;
+    std::vector<std::string> saved, defaults, afterSheet;
+    DialogScript::Script script = [&](wxDialog* dialog) {
+        wxTreeCtrl* tree = Tree(dialog);
+        EXPECT_NE(tree, nullptr);
+        if (tree == nullptr)
+            return wxID_CANCEL;
+        startedAt = tree->GetItemText(tree->GetSelection()).utf8_string();
+        const wxTreeItemId program = tree->GetSelection();
+        tree->Expand(program);
+        const wxTreeItemId books = Child(tree, program, "Books");
+        EXPECT_TRUE(books.IsOk());
+        DoubleClick(tree, books);
+        EXPECT_TRUE(PumpUntil([&] { return Files(dialog)->GetCount() > 0; }, 10000));
+        offered = Entries(Files(dialog));
+        Select(dialog, IDC_FOLDER_FILES, 0);
+        EXPECT_EQ(dynamic_cast<wxStaticText*>(dialog->FindWindow(IDC_MAP_FILE_NAME))->GetLabel(), "prices.dat");
+        EXPECT_EQ(dynamic_cast<wxChoice*>(dialog->FindWindow(IDC_MAP_SHEET))->GetCount(), 2u);
+        EXPECT_EQ(dynamic_cast<wxChoice*>(dialog->FindWindow(1092))->GetCount(), 10u) << "NONE and A1 to I1";
+        for (const FolderColumn& column : kFolderColumnTable)
+            saved.push_back(Chosen(dialog, column.listId));
+        PressButton(dialog->FindWindow(IDC_MAP_DEFAULT));
+        for (const FolderColumn& column : kFolderColumnTable)
+            defaults.push_back(Chosen(dialog, column.listId));
+        // A choice kept from an earlier import is offered with the next sheet read.
+        WritePrivateProfileString("IMPORT", "U/Price", "price", Ini().c_str());
+        Select(dialog, IDC_MAP_SHEET, 1);
+        Select(dialog, IDC_MAP_SHEET, 0);
+        for (const FolderColumn& column : kFolderColumnTable)
+            afterSheet.push_back(Chosen(dialog, column.listId));
+        Select(dialog, 1095, 0);  // item name 2: NONE
+        dialog->Show();
+        PumpEvents(80);
+        SaveScreenshot(dialog, "itemora-folder-import");
+        dialog->Hide();
+        PressButton(dialog->FindWindow(wxID_OK));
+        return wxID_OK;
+    };
+    ASSERT_EQ(Import(script), 1);
+    EXPECT_EQ(startedAt, m_dir.filename().string()) << "the tree opens at the program directory";
+    EXPECT_EQ(offered, std::vector<std::string>{"prices.dat"}) << "only workbooks, told by their content";
+    // A missing key reads as its own name: "U/Price" begins no header, "Item Name1" is inside one.
+    EXPECT_EQ(saved, (std::vector<std::string>{"PLU No", "Item Code", "Item Name1", "Item Name2", "NONE", "Valid Date",
+                                               "G Code", "Tare", "Message No"}));
+    EXPECT_EQ(defaults, (std::vector<std::string>{"PLU No", "Item Code", "Item Name1", "Item Name2", "Price (KRW)",
+                                                  "Valid Date", "G Code", "Tare", "Message No"}));
+    EXPECT_EQ(afterSheet[4], "Price (KRW)") << "a saved Price finds Price (KRW), without regard to case";
+
+    const std::vector<PluRow> rows = Rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][0], "1") << "sorted by PLU number";
+    EXPECT_EQ(rows[1][0], "3");
+    EXPECT_EQ(rows[1][1], "Apple");
+    EXPECT_EQ(rows[1][2], "") << "item name 2 chose NONE";
+    EXPECT_EQ(rows[1][4], "1500");
+    // The nine choices are kept for the next time.
+    char value[64] = {};
+    GetPrivateProfileString("IMPORT", "U/Price", "", value, sizeof value, Ini().c_str());
+    EXPECT_STREQ(value, "Price (KRW)");
+    GetPrivateProfileString("IMPORT", "Item Name2", "", value, sizeof value, Ini().c_str());
+    EXPECT_STREQ(value, "NONE");
+}
+
+TEST_F(ItemoraFolderImport, OkWithoutASheetSaysSoAndImportsNothing)
+{
+    StartItemora();
+    OpenRows({MakeRow(5)});
+    NewBoxes();
+    bool stayed = false;
+    ASSERT_EQ(Import([&](wxDialog* dialog) {
+                  dialog->Show();
+                  PressButton(dialog->FindWindow(wxID_OK));
+                  stayed = dialog->IsShown();
+                  PressButton(dialog->FindWindow(wxID_CANCEL));
+                  return wxID_OK;
+              }),
+              1);
+    EXPECT_TRUE(stayed);
+    ASSERT_EQ(m_boxes->Texts().size(), 1u);
+    EXPECT_EQ(m_boxes->Texts()[0], "No sheet was selected.");
+    ASSERT_EQ(Rows().size(), 1u);
+    EXPECT_EQ(Rows()[0][0], "5");
+}
+
+TEST_F(ItemoraFolderImport, TheTreeAndTheFileListFollowTheFolderUntilTheDialogCloses)
+{
+    StartItemora();
+    const fs::path data = Folder("Books");
+    bool listed = false, folderShown = false, bookShown = false, goneAfterClose = true, refreshed = false,
+         renameShown = false;
+    ASSERT_EQ(Import([&](wxDialog* dialog) {
+                  wxTreeCtrl* tree = Tree(dialog);
+                  const wxTreeItemId program = tree->GetSelection();
+                  tree->Expand(program);
+                  const wxTreeItemId books = Child(tree, program, "Books");
+                  DoubleClick(tree, books);
+                  listed = PumpUntil([&] { return Files(dialog)->GetCount() == 0; }, 10000);
+                  // Others add a folder and a workbook while the dialog is open.
+                  Write(data / "late.txt", "no workbook");
+                  fs::create_directories(m_dir / "Fresh");
+                  folderShown = PumpUntil([&] { return Child(tree, program, "Fresh").IsOk(); }, 10000);
+                  // Written aside and renamed into place, as careful programs save.
+                  Write(data / "late.tmp", PriceBook());
+                  fs::rename(data / "late.tmp", data / "late.bin");
+                  bookShown = PumpUntil(
+                      [&] { return Entries(Files(dialog)) == std::vector<std::string>{"late.bin"}; }, 10000);
+                  // The toolkit holds a rename back until it reads another change; the tree follows anyway.
+                  fs::rename(m_dir / "Fresh", m_dir / "Fresh2");
+                  renameShown = PumpUntil(
+                      [&] { return Child(tree, program, "Fresh2").IsOk() && !Child(tree, program, "Fresh").IsOk(); },
+                      10000);
+                  // Once closed, nothing is watched: a folder made now never reaches the tree.
+                  PressButton(dialog->FindWindow(wxID_CANCEL));
+                  fs::create_directories(m_dir / "Later");
+                  goneAfterClose = !PumpUntil([&] { return Child(tree, program, "Later").IsOk(); }, 500);
+                  // F5 reads the expanded folders again, and a folder renamed meanwhile follows.
+                  fs::rename(m_dir / "Fresh2", m_dir / "Renamed");
+                  wxKeyEvent key(wxEVT_KEY_DOWN);
+                  key.m_keyCode = WXK_F5;
+                  wxTreeEvent refresh(wxEVT_TREE_KEY_DOWN, tree, wxTreeItemId());
+                  refresh.SetKeyEvent(key);
+                  tree->GetEventHandler()->ProcessEvent(refresh);
+                  refreshed = Child(tree, program, "Later").IsOk() && Child(tree, program, "Renamed").IsOk() &&
+                              !Child(tree, program, "Fresh2").IsOk();
+                  return wxID_CANCEL;
+              }),
+              1);
+    EXPECT_TRUE(listed);
+    EXPECT_TRUE(folderShown) << "a new folder below an expanded one";
+    EXPECT_TRUE(bookShown) << "a new workbook in the folder shown; the text file is not offered";
+    EXPECT_TRUE(renameShown) << "a folder renamed while the dialog is open";
+    EXPECT_TRUE(goneAfterClose);
+    EXPECT_TRUE(refreshed);
+}
+
+TEST_F(ItemoraFolderImport, ACollapsedFolderIsReadAgainAndAFolderThatIsGoneRefusesToOpen)
+{
+    StartItemora();
+    Folder("Books/Old");
+    Folder("Gone");
+    NewBoxes();
+    std::vector<std::string> collapsedChildren, reread;
+    bool gotPlaceholder = false, goneRefused = false;
+    ASSERT_EQ(Import([&](wxDialog* dialog) {
+                  wxTreeCtrl* tree = Tree(dialog);
+                  const wxTreeItemId program = tree->GetSelection();
+                  tree->Expand(program);
+                  const wxTreeItemId books = Child(tree, program, "Books");
+                  tree->Expand(books);
+                  tree->Collapse(books);
+                  // A change below a folder read but collapsed: it is read again when next expanded.
+                  Write(m_dir / "Books" / "new.txt", "x");
+                  gotPlaceholder = PumpUntil([&] { return Child(tree, books, "AAAAA").IsOk(); }, 10000);
+                  wxTreeItemIdValue cookie;
+                  for (wxTreeItemId c = tree->GetFirstChild(books, cookie); c.IsOk(); c = tree->GetNextSibling(c))
+                      collapsedChildren.push_back(tree->GetItemText(c).utf8_string());
+                  tree->Expand(books);
+                  for (wxTreeItemId c = tree->GetFirstChild(books, cookie); c.IsOk(); c = tree->GetNextSibling(c))
+                      reread.push_back(tree->GetItemText(c).utf8_string());
+                  // A folder removed before the tree heard of it cannot be listed.
+                  const wxTreeItemId gone = Child(tree, program, "Gone");
+                  fs::remove(m_dir / "Gone");
+                  tree->Expand(gone);
+                  goneRefused = !tree->IsExpanded(gone);
+                  return wxID_CANCEL;
+              }),
+              1);
+    EXPECT_TRUE(gotPlaceholder);
+    EXPECT_EQ(collapsedChildren, std::vector<std::string>{"AAAAA"});
+    EXPECT_EQ(reread, std::vector<std::string>{"Old"});
+    EXPECT_TRUE(goneRefused);
+    ASSERT_EQ(m_boxes->Shown().size(), 1u);
+    EXPECT_EQ(m_boxes->Shown()[0].caption, ":-Fail in Reading Drive");
+    EXPECT_EQ(m_boxes->Shown()[0].text, "");
+    EXPECT_EQ(m_boxes->Shown()[0].type & MB_ICONERROR, static_cast<UINT>(MB_ICONERROR));
+}
+
+}  // namespace
