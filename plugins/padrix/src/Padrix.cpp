@@ -131,6 +131,18 @@ PADRIX_EXPORT void DataOpen()
         g_dlg->OpenKeyFile();
 }
 
+PADRIX_EXPORT void PLUImport()
+{
+    if (g_dlg != nullptr)
+        g_dlg->ImportKeypadExcel();
+}
+
+PADRIX_EXPORT void PLUExport()
+{
+    if (g_dlg != nullptr)
+        g_dlg->ExportKeypadExcel();
+}
+
 PADRIX_EXPORT void DataSave()
 {
     if (g_dlg != nullptr)

@@ -12,6 +12,7 @@
 
 #include "common/PluginApi.h"
 #include "padrix/model/KeyTable.h"
+#include "platform/workbook.h"
 #include "padrix/model/KeyTextFile.h"
 
 class CScaleListCtrl;
@@ -47,6 +48,11 @@ public:
     void OpenKeyFile();
     bool SaveKeyFile();
     bool SaveKeyFileAs();
+
+    // The keypad's first page as a workbook (KeypadExcel.cpp)
+    void ImportKeypadExcel();
+    void ImportKeypadCells(const workbook::CellGrid& cells);
+    void ExportKeypadExcel();
 
     // Key table transfer (KeyTransfer.cpp)
     void StartDownload();

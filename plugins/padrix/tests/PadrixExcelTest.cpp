@@ -1,0 +1,89 @@
+// Padrix's keypad exchanged with workbooks, in the real host in-process under Xvfb, through
+// the host's Import From Excel and Export To Excel commands.
+#include <fstream>
+
+#include "PadrixTestSupport.h"
+#include "PythonScript.h"
+#include "XlsxFixture.h"
+#include "platform/workbook.h"
+
+namespace {
+
+using namespace padrix;
+
+class PadrixExcel : public PadrixFixture {};
+
+TEST_F(PadrixExcel, ImportTakesTheKeypadCellsAndLeavesTheRest)
+{
+    StartPadrix();
+    for (int id : {ID_FILE_IMPORT_EXCEL, ID_FILE_EXPORT_EXCEL})
+        EXPECT_TRUE(Enabled(id)) << id;
+    Click(IDC_DEFAULT);  // key n calls PLU n
+    PumpEvents(20);
+    const KeyTable before = Editor()->Keys();
+    const bool changedBefore = Editor()->IsChanged();
+    // A1 5, B1 the text 12, C1 empty, D1 the text x, E1 3.9, F1 an error, J1 and A7 outside the keypad.
+    const std::string rows =
+        "<row r=\"1\"><c r=\"A1\"><v>5</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>12</t></is></c>"
+        "<c r=\"D1\" t=\"inlineStr\"><is><t>x</t></is></c><c r=\"E1\"><v>3.9</v></c>"
+        "<c r=\"F1\" t=\"e\"><v>#DIV/0!</v></c><c r=\"J1\"><v>77</v></c></row>"
+        "<row r=\"6\"><c r=\"I6\"><v>540</v></c></row><row r=\"7\"><c r=\"A7\"><v>88</v></c></row>";
+    const std::string bytes = xlsxfixture::Zip(xlsxfixture::Workbook({{"Sheet1", rows}}));
+    const fs::path path = m_dir / "Data" / "keys.xlsx";
+    std::ofstream(path, std::ios::binary) << bytes;
+    AnswerFileDialogs({path.string()});
+    Command(ID_FILE_IMPORT_EXCEL);
+    const KeyTable& keys = Editor()->Keys();
+    EXPECT_EQ(keys[0], 5);
+    EXPECT_EQ(keys[1], 12);
+    EXPECT_EQ(keys[2], before[2]) << "an empty cell leaves its key";
+    EXPECT_EQ(keys[3], 0) << "a text without digits is 0";
+    EXPECT_EQ(keys[4], 3) << "3.9 is cut to 3";
+    EXPECT_EQ(keys[5], before[5]) << "an error cell is empty";
+    EXPECT_EQ(keys[9], before[9]) << "J1 is not a key; A2 is key 10 and empty";
+    EXPECT_EQ(keys[53], 540);
+    EXPECT_EQ(keys[54], before[54]) << "keys of the second page are not exchanged";
+    const std::vector<std::string> labels = KeyLabels();
+    EXPECT_EQ(labels[0], "5");
+    EXPECT_EQ(labels[2], "[no]");
+    EXPECT_EQ(labels[3], "0");
+    EXPECT_EQ(Editor()->IsChanged(), changedBefore) << "an import does not mark the table changed";
+}
+
+TEST_F(PadrixExcel, ExportWritesTheKeypadSheet)
+{
+    StartPadrix();
+    Click(IDC_DEFAULT);
+    PumpEvents(20);
+    const fs::path path = m_dir / "Data" / "out.xlsx";
+    AnswerFileDialogs({path.string()});
+    Command(ID_FILE_EXPORT_EXCEL);
+    ASSERT_TRUE(fs::exists(path));
+    const std::string dump = RunPython(kDumpWorkbookScript, path.string());
+    EXPECT_NE(dump.find("sheet Keypad"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("A1 int 1\n"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("I6 int 54\n"), std::string::npos) << dump;
+    EXPECT_EQ(dump.find("J1"), std::string::npos) << dump;
+    EXPECT_EQ(dump.find("A7"), std::string::npos) << dump;
+
+    // Export after Clear: 0 in all 54 cells; then back in through the import.
+    Click(IDC_CLEAR);
+    PumpEvents(20);
+    NewBoxes();
+    m_boxes->Answer(IDYES);  // the file exists: replace it
+    AnswerFileDialogs({path.string()});
+    Command(ID_FILE_EXPORT_EXCEL);
+    ASSERT_EQ(m_boxes->Shown().size(), 1u) << "asked before replacing";
+    std::string error;
+    auto book = workbook::OpenWorkbook(path.string(), error);
+    ASSERT_TRUE(book) << error;
+    workbook::CellGrid cells;
+    ASSERT_TRUE(book->ReadRange(0, 0, 0, 6, 9, cells, error)) << error;
+    for (int r = 0; r < 6; ++r)
+        for (int c = 0; c < 9; ++c)
+            EXPECT_EQ(workbook::CellText(cells.At(r, c)), "0") << r << "," << c;
+    EXPECT_EQ(cells.At(6, 0).kind, workbook::CellKind::Empty);
+    EXPECT_EQ(cells.At(0, 9).kind, workbook::CellKind::Empty);
+}
+
+}  // namespace
