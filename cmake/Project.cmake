@@ -37,6 +37,23 @@ function(morvane_test name)
   endif()
 endfunction()
 
+# morvane_test_support(<name> SOURCES ... [LIBS ...] [INCLUDES ...]): sources that many test
+# programs share, compiled once (an object library) instead of once for every program.
+# Tests read editors through inline members of classes hidden inside the plug-ins, so the
+# support code does not check dynamic types against them.
+function(morvane_test_support name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  add_library(${name} OBJECT ${T_SOURCES})
+  target_link_libraries(${name} PUBLIC morvane_gui_test_main ${T_LIBS} GTest::gtest)
+  target_compile_definitions(${name} PRIVATE PROGRAM_DIR_BUILD="${PROGRAM_DIR}" ARTIFACT_DIR_BUILD="${ARTIFACT_DIR}")
+  if(T_INCLUDES)
+    target_include_directories(${name} PUBLIC ${T_INCLUDES})
+  endif()
+  if(SANITIZE)
+    target_compile_options(${name} PRIVATE -fno-sanitize=vptr)
+  endif()
+endfunction()
+
 # A plug-in: <Base>.so in the program directory, only its entry points exported.
 function(morvane_plugin name)
   cmake_parse_arguments(P "" "OUTPUT_DIR" "SOURCES;LIBS" ${ARGN})
