@@ -48,7 +48,7 @@ void CLabelPrintEngine::InitEngine()
 
 void CLabelPrintEngine::FreeBuffers()
 {
-    // Font records point into the blocks freed here: they go with them.
+    // Font records are made again by the next registration.
     for (auto& r : m_singleByteRecords)
         r = SingleByteFontRecord{};
     for (auto& r : m_doubleByteRecords)
@@ -59,11 +59,8 @@ void CLabelPrintEngine::FreeBuffers()
         std::vector<std::uint8_t>().swap(*v);
     m_canvas = m_workBuffer = m_scratch = nullptr;
     m_textBuffer = m_barcodeData = nullptr;
-    for (auto& f : m_singleByteFonts)
-        std::vector<std::uint8_t>().swap(f);
-    for (auto& f : m_doubleByteFonts)
-        std::vector<std::uint8_t>().swap(f);
-    m_loadedFontKey.clear();
+    // The fonts read from the font file stay: the next load keeps them while the file is
+    // the same, and reads it again when it has changed.
     for (int i = 0; i < 9; ++i)
         std::vector<std::uint8_t>().swap(m_imageSlots[i]);
     for (auto& b : m_formatBuffers)
