@@ -377,7 +377,9 @@ TEST_F(ItemoraTransfer, UploadShowsItsRowsWhileTheScaleTakesItsTime)
 // Two equal records side by side are two answers to two requests: the upload goes on.
 TEST_F(ItemoraTransfer, UploadTakesTwoEqualNeighbouringRecords)
 {
-    StartWithScales(1);
+    // Times long enough that a loaded machine never makes the host ask again: the count of
+    // requests below is then exactly one a record.
+    StartWithScales(1, "[TIME]\nTIME_RETRY=5000\nTIME_CHECK=5000\n");
     const PluRecord same = RowToRecord(MakeRow(5, "twin"), DecimalSettings{});
     const PluRecord other = RowToRecord(MakeRow(6, "other"), DecimalSettings{});
     const auto bytes = [](const PluRecord& r) {
