@@ -463,10 +463,7 @@ void CTextItemDlg::FillPage0()
 
 void CTextItemDlg::SavePage0()
 {
-    m_posXText = Edit(IDC_POSX)->GetValue();
-    m_posYText = Edit(IDC_POSY)->GetValue();
-    m_widthText = Edit(IDC_SIZE_A)->GetValue();
-    m_heightText = Edit(IDC_SIZE_B)->GetValue();
+    KeepPage0Texts();
     int field = 0;
     if (m_item->m_kind == ITEM_FIELD_TEXT) {
         field = ChoiceField(m_choiceText);
@@ -541,7 +538,9 @@ void CLineItemDlg::FillLists()
     FillNumbers(Combo(IDC_THICKNESS), 1, 8);
 }
 
-void CLineItemDlg::FillPage0()
+// Lines and boxes: position, size and thickness; the shape combo takes shapeIndex for an
+// existing item, its first entry for a new one.
+void CItemDlgBase::FillShapePage0(int shapeCombo, int shapeIndex)
 {
     if (m_newItem) {
         FillNewSize(m_item, m_widthText, m_heightText);
@@ -549,7 +548,7 @@ void CLineItemDlg::FillPage0()
         Edit(IDC_POSY)->ChangeValue(m_posYText);
         Edit(IDC_SIZE_A)->ChangeValue(m_widthText);
         Edit(IDC_SIZE_B)->ChangeValue(m_heightText);
-        Combo(IDC_DIRECTION)->SetSelection(0);
+        Combo(shapeCombo)->SetSelection(0);
         Combo(IDC_THICKNESS)->SetSelection(0);
         return;
     }
@@ -559,15 +558,25 @@ void CLineItemDlg::FillPage0()
     Edit(IDC_SIZE_B)->ChangeValue(Number(m_item->GetPropertyInt("Height")));
     const int thickness = m_item->GetPropertyInt("Thickness");
     SelectOr(Combo(IDC_THICKNESS), thickness < 1 ? 0 : thickness - 1, 0);
-    SelectOr(Combo(IDC_DIRECTION), m_item->GetPropertyInt("Shape"), 0);
+    SelectOr(Combo(shapeCombo), shapeIndex, 0);
 }
 
-void CLineItemDlg::SavePage0()
+void CItemDlgBase::KeepPage0Texts()
 {
     m_posXText = Edit(IDC_POSX)->GetValue();
     m_posYText = Edit(IDC_POSY)->GetValue();
     m_widthText = Edit(IDC_SIZE_A)->GetValue();
     m_heightText = Edit(IDC_SIZE_B)->GetValue();
+}
+
+void CLineItemDlg::FillPage0()
+{
+    FillShapePage0(IDC_DIRECTION, m_item->GetPropertyInt("Shape"));
+}
+
+void CLineItemDlg::SavePage0()
+{
+    KeepPage0Texts();
     m_item->SetPropertyInt("PosX", TextNumber(Edit(IDC_POSX)));
     m_item->SetPropertyInt("PosY", TextNumber(Edit(IDC_POSY)));
     const int shape = std::max(0, Combo(IDC_DIRECTION)->GetSelection());
@@ -608,32 +617,12 @@ void CBoxItemDlg::FillLists()
 
 void CBoxItemDlg::FillPage0()
 {
-    if (m_newItem) {
-        FillNewSize(m_item, m_widthText, m_heightText);
-        Edit(IDC_POSX)->ChangeValue(m_posXText);
-        Edit(IDC_POSY)->ChangeValue(m_posYText);
-        Edit(IDC_SIZE_A)->ChangeValue(m_widthText);
-        Edit(IDC_SIZE_B)->ChangeValue(m_heightText);
-        Combo(IDC_FILL)->SetSelection(0);
-        Combo(IDC_THICKNESS)->SetSelection(0);
-        return;
-    }
-    Edit(IDC_POSX)->ChangeValue(Number(m_item->GetPropertyInt("PosX")));
-    Edit(IDC_POSY)->ChangeValue(Number(m_item->GetPropertyInt("PosY")));
-    Edit(IDC_SIZE_A)->ChangeValue(Number(m_item->GetPropertyInt("Width")));
-    Edit(IDC_SIZE_B)->ChangeValue(Number(m_item->GetPropertyInt("Height")));
-    const int thickness = m_item->GetPropertyInt("Thickness");
-    SelectOr(Combo(IDC_THICKNESS), thickness < 1 ? 0 : thickness - 1, 0);
-    const int shape = m_item->GetPropertyInt("Shape");
-    Combo(IDC_FILL)->SetSelection(shape == 3 ? 1 : 0);
+    FillShapePage0(IDC_FILL, m_item->GetPropertyInt("Shape") == 3 ? 1 : 0);
 }
 
 void CBoxItemDlg::SavePage0()
 {
-    m_posXText = Edit(IDC_POSX)->GetValue();
-    m_posYText = Edit(IDC_POSY)->GetValue();
-    m_widthText = Edit(IDC_SIZE_A)->GetValue();
-    m_heightText = Edit(IDC_SIZE_B)->GetValue();
+    KeepPage0Texts();
     m_item->SetPropertyInt("PosX", TextNumber(Edit(IDC_POSX)));
     m_item->SetPropertyInt("PosY", TextNumber(Edit(IDC_POSY)));
     m_item->SetPropertyInt("Width", TextNumber(Edit(IDC_SIZE_A)));

@@ -84,6 +84,9 @@ protected:
 
     void FillPage1();
     void SavePage1();
+    // The page-0 texts kept for the next fill (DDX in the dialogs' original form).
+    void KeepPage0Texts();
+    void FillShapePage0(int shapeCombo, int shapeIndex);
 
     CLabelItem* m_item = nullptr;
     bool m_newItem = true;
