@@ -12,7 +12,7 @@ parts=$( { printf 'platform\ncommon\ncommon/hangul\n'
              | xargs -r -n1 dirname | sed 's|^\./||' | sort; } | awk '!seen[$0]++' | paste -sd ';')
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DFUZZ=ON -DMORVANE_PARTS="$parts" >/dev/null
-cmake --build build-fuzz
+cmake --build build-fuzz --target morvane_fuzz_all
 for t in build-fuzz/fuzz/fuzz_*; do
   [ -x "$t" ] || continue
   name=$(basename "$t")
