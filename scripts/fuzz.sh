@@ -13,12 +13,22 @@ parts=$( { printf 'platform\ncommon\ncommon/hangul\n'
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DFUZZ=ON -DMORVANE_PARTS="$parts" >/dev/null
 cmake --build build-fuzz --target morvane_fuzz_all
-for t in build-fuzz/fuzz/fuzz_*; do
-  [ -x "$t" ] || continue
+# One target per processor at a time; each prints its lines when it ends, and any
+# failure fails the run.
+fuzz_one() {
+  local t=$1 secs=$2 name log rc=0
   name=$(basename "$t")
-  corpus=build-fuzz/corpus/$name
-  mkdir -p "$corpus"
-  echo "== $name for ${secs}s"
+  mkdir -p "build-fuzz/corpus/$name" build-fuzz/logs
+  log=build-fuzz/logs/$name.log
   UBSAN_OPTIONS=halt_on_error=1 ASAN_OPTIONS=detect_leaks=1 \
-    "$t" -max_total_time="$secs" -print_final_stats=0 "$corpus" 2>&1 | tail -n 3
-done
+    "$t" -max_total_time="$secs" -print_final_stats=0 "build-fuzz/corpus/$name" >"$log" 2>&1 || rc=$?
+  if [ $rc -eq 0 ]; then
+    printf '== %s for %ss\n%s\n' "$name" "$secs" "$(tail -n 3 "$log")"
+  else
+    printf '== %s FAILED (exit %s)\n%s\n' "$name" "$rc" "$(tail -n 60 "$log")"
+  fi
+  return $rc
+}
+export -f fuzz_one
+find build-fuzz/fuzz -maxdepth 1 -name 'fuzz_*' -type f -executable | sort \
+  | xargs -r -P "$(nproc)" -I{} bash -c 'fuzz_one "$1" "$2"' _ {} "$secs"
