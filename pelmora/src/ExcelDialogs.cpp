@@ -1,5 +1,7 @@
 #include "ExcelDialogs.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/sizer.h>
 #include <wx/utils.h>
@@ -90,7 +92,7 @@ void CExcelImportDlg::SetColours(const wxColour& back, const wxColour& text)
 {
     SetBackgroundColour(back);
     for (wxWindow* child : GetChildren()) {
-        if (wxDynamicCast(child, wxChoice) != nullptr)
+        if (std::find(m_lists.begin(), m_lists.end(), child) != m_lists.end())
             continue;
         child->SetBackgroundColour(back);
         child->SetForegroundColour(text);
