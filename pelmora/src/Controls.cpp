@@ -1,8 +1,5 @@
 #include "Controls.h"
 
-#include <chrono>
-#include <thread>
-
 #include <wx/button.h>
 #include <wx/dcbuffer.h>
 #include <wx/renderer.h>
@@ -162,7 +159,6 @@ void CDownloadProgressDlg::StepTo(int n)
     m_text->SetLabel("Downloading");
     m_count->SetLabel(wxString::Format("%d/%d", n, m_total));
     Update();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 CAboutDlg::CAboutDlg(wxWindow* parent) : wxDialog(parent, IDD_ABOUTBOX, kAboutCaption)

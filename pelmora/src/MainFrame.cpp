@@ -6,6 +6,7 @@
 #include <wx/statusbr.h>
 
 #include "Controls.h"
+#include "ExcelDialogs.h"
 #include "PelmoraApp.h"
 #include "Pictures.h"
 #include "Resources.h"
@@ -21,8 +22,7 @@ enum { PANE_MESSAGE, PANE_REC, PANE_NUM, PANE_SCRL, PANE_COUNT };
 
 // Commands whose work belongs to parts of the program not built yet: shown disabled.
 const int kDisabledCommands[] = {
-    ID_FILE_EXPORT_EXCEL,
-    ID_FILE_IMPORT_EXCEL, ID_FILE_MRU_FILE1, ID_EDIT_UNDO, ID_TOOL_UNUSED,
+    ID_FILE_MRU_FILE1, ID_EDIT_UNDO, ID_TOOL_UNUSED,
 };
 
 }  // namespace
@@ -60,6 +60,8 @@ bool CMainFrame::Init()
     Bind(wxEVT_MENU, &CMainFrame::OnPane, this, ID_PREV_PANE);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_link->Upload(); }, ID_FILE_PLU_UPLOAD);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_link->Download(); }, ID_FILE_PLU_DOWNLOAD);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { ExportExcel(m_pluEdit); }, ID_FILE_EXPORT_EXCEL);
+    Bind(wxEVT_MENU, &CMainFrame::OnImportExcel, this, ID_FILE_IMPORT_EXCEL);
     Bind(wxEVT_MENU, &CMainFrame::OnAbout, this, ID_APP_ABOUT);
     Bind(wxEVT_MENU, &CMainFrame::OnExit, this, ID_APP_EXIT);
     for (int id : kDisabledCommands)
@@ -202,6 +204,18 @@ void CMainFrame::OnPane(wxCommandEvent& event)
     }
     const int step = event.GetId() == ID_NEXT_PANE ? 1 : 3;
     panes[(current + step) % 4]->SetFocus();
+}
+
+void CMainFrame::OnImportExcel(wxCommandEvent&)
+{
+    // The grid shown decides which table is filled.
+    if (m_pluEdit->GetEditMode() == 0) {
+        CPluImportDlg dlg(this, m_pluEdit);
+        dlg.ShowModal();
+    } else {
+        CIngredientImportDlg dlg(this, m_pluEdit);
+        dlg.ShowModal();
+    }
 }
 
 void CMainFrame::OnAbout(wxCommandEvent&)

@@ -43,6 +43,7 @@ private:
     void OnUpdateClipboard(wxUpdateUIEvent& event);
     void OnNothing(wxCommandEvent&) {}
     void OnPane(wxCommandEvent& event);
+    void OnImportExcel(wxCommandEvent&);
     void OnAbout(wxCommandEvent&);
     void OnExit(wxCommandEvent&);
     void OnDisabled(wxUpdateUIEvent& event) { event.Enable(false); }

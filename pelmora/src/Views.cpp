@@ -200,6 +200,68 @@ void Cplu_edit::ClearPluGrid()
         m_plu->DeleteRows(0, m_plu->GetNumberRows());
 }
 
+int Cplu_edit::AppendIngredientRow()
+{
+    m_ingredient->AppendRows(1);
+    const int row = m_ingredient->GetNumberRows() - 1;
+    m_ingredient->SetCellValue(row, 0, wxString::Format("%05d", row + 1));
+    return row;
+}
+
+void Cplu_edit::ClearIngredientGrid()
+{
+    if (m_ingredient->GetNumberRows() > 0)
+        m_ingredient->DeleteRows(0, m_ingredient->GetNumberRows());
+}
+
+std::vector<std::vector<std::string>> Cplu_edit::SlotTexts(ExchangeGrid which) const
+{
+    wxGrid* grid = which == ExchangeGrid::Plu ? m_plu : m_ingredient;
+    // A cell being typed into counts with what it shows.
+    if (grid->IsCellEditControlEnabled())
+        grid->SaveEditControlValue();
+    const int slots = static_cast<int>(SlotCount(which));
+    std::vector<std::vector<std::string>> rows;
+    rows.reserve(static_cast<std::size_t>(grid->GetNumberRows()));
+    for (int r = 0; r < grid->GetNumberRows(); ++r) {
+        std::vector<std::string> row;
+        for (int k = 0; k < slots; ++k)
+            row.push_back(which == ExchangeGrid::Plu ? m_pluTable->Bytes(r, FieldColumn(k))
+                                                     : ToCp949(grid->GetCellValue(r, FieldColumn(k))));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+void Cplu_edit::ReplacePluRows(const std::vector<std::vector<std::string>>& rows)
+{
+    ClearPluGrid();
+    // In one step, as a file's rows: each row its label, an unchecked box and the slots.
+    std::vector<std::vector<std::string>> cells;
+    cells.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        char label[16];
+        std::snprintf(label, sizeof label, "%05d", static_cast<int>(i) + 1);
+        std::vector<std::string> row{label, ""};
+        row.insert(row.end(), rows[i].begin(), rows[i].end());
+        cells.push_back(std::move(row));
+    }
+    m_pluTable->AppendRowBytes(std::move(cells));
+}
+
+void Cplu_edit::ReplaceIngredientRows(const std::vector<std::vector<std::string>>& rows)
+{
+    ClearIngredientGrid();
+    for (const std::vector<std::string>& texts : rows) {
+        const int row = AppendIngredientRow();
+        for (std::size_t k = 0; k < texts.size() && k < kIngredientSlots; ++k) {
+            const int column = FieldColumn(static_cast<int>(k));
+            m_ingredient->SetCellValue(row, column, Cell(texts[k]));
+            m_ingredient->SetReadOnly(row, column);
+        }
+    }
+}
+
 void Cplu_edit::LoadPluFile()
 {
     ClearPluGrid();

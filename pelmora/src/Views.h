@@ -18,6 +18,7 @@
 #include <wx/timer.h>
 
 #include "pelmora/model/CommSettings.h"
+#include "pelmora/model/ExcelExchange.h"
 #include "pelmora/model/PluRecords.h"
 #include "pelmora/model/SaleRecords.h"
 #include "pelmora/model/ScaleLink.h"
@@ -142,6 +143,13 @@ public:
 
     int AppendPluRow();
     void ClearPluGrid();
+    int AppendIngredientRow();
+    void ClearIngredientGrid();
+    // The texts of a grid's slots (columns 2 on), row by row, as code page 949.
+    std::vector<std::vector<std::string>> SlotTexts(ExchangeGrid grid) const;
+    // The grid's rows replaced by imported ones; imported ingredient cells cannot be edited.
+    void ReplacePluRows(const std::vector<std::vector<std::string>>& rows);
+    void ReplaceIngredientRows(const std::vector<std::vector<std::string>>& rows);
     // Fills the PLU grid from the PLU file.
     void LoadPluFile();
     // Writes the PLU grid to the PLU file; false when the file could not be written.

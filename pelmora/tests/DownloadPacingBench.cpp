@@ -1,7 +1,7 @@
 // A PLU download over a pseudo-terminal to the simulated older scale, its time against the
-// sum of the pauses it must keep (10 ms after each byte, 300 ms after each row). The count
-// can be raised with PELMORA_BENCH_PLUS; 1000 takes some 17 minutes, the default 10 about
-// ten seconds. It prints the ratio and asserts no time.
+// sum of the pauses it must keep (10 ms after each byte, 300 ms after each row, 1 ms after each
+// step of the progress dialog). The count can be raised with PELMORA_BENCH_PLUS; 1000 takes
+// some 17 minutes, the default 10 about ten seconds. It prints the ratio and asserts no time.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -57,7 +57,7 @@ TEST(PelmoraDownloadBench, PacedDownloadAgainstItsPauses)
     ASSERT_TRUE(PumpUntil([&] { return !link->Link().Downloading(); }, 60000 + count * 2000));
     const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(static_cast<int>(scale.Plus().size()), count);
-    const double pauses = count * (kPluAnswerSize * kBytePause + kRowPause).count();
+    const double pauses = count * (kPluAnswerSize * kBytePause + kRowPause + kStepPause).count();
     const double ratio = elapsed.count() / pauses;
     std::printf("Download of %d PLUs: %.0f ms against %.0f ms of pauses, ratio %.3f (target at most 1.2)\n", count,
                 elapsed.count(), pauses, ratio);

@@ -205,7 +205,7 @@ TEST_F(PelmoraLink, DownloadWritesTheCheckedRowsPacedAndTheScaleHoldsExactlyThem
     // A byte may reach the scale late on a busy machine, never before it is due; measured
     // from the start, since the first byte may be read late as well.
     for (std::size_t i = 0; i < times.size(); ++i) {
-        const auto due = kBytePause * i + kRowPause * (i / kPluAnswerSize);
+        const auto due = kBytePause * i + (kRowPause + kStepPause) * (i / kPluAnswerSize);
         EXPECT_GE(times[i] - start, due) << i;
     }
 }

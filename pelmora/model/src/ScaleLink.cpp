@@ -214,6 +214,9 @@ void ScaleLink::Poll()
         m_events.DownloadStep(row.row);
         if (!m_downloading)
             return;
+        // The progress dialog's short pause after each step is kept here, on the schedule,
+        // so that nothing sleeps on the user-interface thread.
+        m_due += kStepPause;
         m_byteIndex = 0;
         if (++m_rowIndex == m_rows.size())
             EndDownload(true);

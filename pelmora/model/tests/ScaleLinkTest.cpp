@@ -279,7 +279,7 @@ TEST(ScaleLinkDownload, EveryByteIsPacedAndEveryRowPausesAfterwards)
         }
         ASSERT_EQ(f.port.written.size(), 3 * rowSize);
         for (std::size_t i = 0; i < f.port.written.size(); ++i) {
-            const auto due = start + kBytePause * i + kRowPause * (i / rowSize);
+            const auto due = start + kBytePause * i + (kRowPause + kStepPause) * (i / rowSize);
             EXPECT_GE(f.port.times[i], due) << i;
             EXPECT_LE(f.port.times[i], due + milliseconds(3)) << i;
         }
@@ -288,7 +288,7 @@ TEST(ScaleLinkDownload, EveryByteIsPacedAndEveryRowPausesAfterwards)
         EXPECT_EQ(f.port.written[rowSize + 3], 2);  // the second row's number, low byte
         EXPECT_EQ(f.events.steps, (std::vector<int>{1, 2, 3}));
         EXPECT_EQ(f.events.downloadEnds, std::vector<bool>{true});
-        EXPECT_GE(f.now - start, 3 * (kBytePause * rowSize + kRowPause));
+        EXPECT_GE(f.now - start, 3 * (kBytePause * rowSize + kRowPause) + 2 * kStepPause);
     }
 }
 

@@ -21,6 +21,7 @@ inline constexpr std::size_t kSaleFrameBytes = 84;
 inline constexpr std::uint8_t kCommandByte = 0xA5;
 inline constexpr std::chrono::milliseconds kBytePause{10};   // after every byte of a download
 inline constexpr std::chrono::milliseconds kRowPause{300};   // after every row of a download
+inline constexpr std::chrono::milliseconds kStepPause{1};    // after the progress is stepped to a row
 inline constexpr std::chrono::milliseconds kAnswerTimeout{1500};
 
 // Where written bytes go. false: the byte could not be written.

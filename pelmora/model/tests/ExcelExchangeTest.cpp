@@ -1,0 +1,273 @@
+// The grids' exchange with workbooks: what the export writes (read back by openpyxl), what the
+// import takes from workbooks of our own, of openpyxl and of xlwt, and its texts and errors.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <wx/init.h>
+
+#include "PythonScript.h"
+#include "pelmora/model/ExcelExchange.h"
+#include "platform/textconv.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace pelmora;
+using Rows = std::vector<std::vector<std::string>>;
+
+wxInitializer g_toolkit;
+
+std::string Cp949(const char* utf8) { return ToCp949(wxString::FromUTF8(utf8)); }
+
+ImportRequest DefaultRequest(ExchangeGrid grid)
+{
+    ImportRequest request;
+    request.grid = grid;
+    for (std::size_t k = 0; k < SlotCount(grid); ++k)
+        request.columns.push_back(SlotColumn(grid, DefaultSlotChoice(grid, k)));
+    return request;
+}
+
+class PelmoraExcel : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/pelmora-excelXXXXXX";
+        m_dir = mkdtemp(tmpl);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+    std::string PathOf(const std::string& name) const { return (m_dir / name).string(); }
+    fs::path m_dir;
+};
+
+TEST_F(PelmoraExcel, ExportThenImportGivesBackTheGrid)
+{
+    const struct {
+        ExchangeGrid grid;
+        Rows rows;
+        const char* dump;  // what openpyxl reads of the first rows
+    } cases[] = {
+        {ExchangeGrid::Plu,
+         {{"1", Cp949("사과"), "Fuji", "1250", "3", "10001", "7", "12", "300"},
+          {"2", "Pear", "", "0", "0", "0", "0", "0", "0"},
+          {"1000", Cp949("가나다라마바사아자차카타파하"), "x", "99999999", "999", "99999", "99", "999", "9999"}},
+         "sheet PLU\nA1 str PLU_NO\nB1 str NAME1\nC1 str NAME2\nD1 str UNIT_PRICE\nE1 str VALID_DATE\n"
+         "F1 str COMM_CODE\nG1 str PART_CODE\nH1 str TARE\nI1 str MESSAGE_NO\n"
+         "A2 str 1\nB2 str 사과\nC2 str Fuji\nD2 str 1250\nE2 str 3\nF2 str 10001\nG2 str 7\nH2 str 12\nI2 str 300\n"},
+        {ExchangeGrid::Ingredient,
+         {{"1", Cp949("밀가루, 설탕"), "salt", "", ""}, {"200", "a", "b", "c", "d"}},
+         "sheet MESSAGE\nA1 str NO\nB1 str MESSAGE1\nC1 str MESSAGE2\nD1 str MESSAGE3\nE1 str MESSAGE4\n"
+         "A2 str 1\nB2 str 밀가루, 설탕\nC2 str salt\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = PathOf(c.grid == ExchangeGrid::Plu ? "plu.xlsx" : "message.xlsx");
+        std::string error;
+        ASSERT_TRUE(ExportGrid(path, c.grid, c.rows, error)) << error;
+        EXPECT_TRUE(fs::exists(path));
+        const std::string dump = RunPython(kDumpWorkbookScript, path);
+        EXPECT_EQ(dump.substr(0, std::string(c.dump).size()), c.dump);
+
+        const ImportResult back = ImportWorkbook(path, DefaultRequest(c.grid));
+        ASSERT_TRUE(back.opened) << back.error;
+        EXPECT_EQ(back.rows, c.rows);
+        EXPECT_TRUE(back.messages.empty());
+    }
+    // A name of the user's with another extension is used as it stands, and reads back.
+    const Rows rows = {{"3", "x", "", "0", "0", "0", "0", "0", "0"}};
+    std::string error;
+    ASSERT_TRUE(ExportGrid(PathOf("chosen.xls"), ExchangeGrid::Plu, rows, error)) << error;
+    EXPECT_EQ(ImportWorkbook(PathOf("chosen.xls"), DefaultRequest(ExchangeGrid::Plu)).rows, rows);
+    // Nothing but the three workbooks is left behind.
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 3);
+}
+
+TEST_F(PelmoraExcel, ExportThatCannotBeWrittenSaysWhy)
+{
+    std::string error;
+    EXPECT_FALSE(ExportGrid(PathOf("missing/plu.xlsx"), ExchangeGrid::Plu, {{"1"}}, error));
+    EXPECT_NE(error.find("plu.xlsx"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(m_dir / "missing"));
+}
+
+TEST(PelmoraExcelSheets, Sheet1WhenThereIsOneElseTheFirst)
+{
+    const struct {
+        std::vector<std::string> names;
+        std::size_t index;
+    } cases[] = {
+        {{"PLU"}, 0}, {{"Notes", "Sheet1"}, 1}, {{"Notes", "SHEET1", "Sheet2"}, 1}, {{"Sheet2", "Sheet10"}, 0}, {{}, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ImportSheetIndex(c.names), c.index) << c.names.size();
+}
+
+// openpyxl's workbook with the data on its second sheet, "Sheet1", after a sheet of notes.
+TEST_F(PelmoraExcel, OpenpyxlWorkbookWithTheDataSheetNotFirst)
+{
+    const std::string path = PathOf("book.xlsx");
+    const std::string script =
+        "import sys, openpyxl\n"
+        "b = openpyxl.Workbook()\n"
+        "n = b.active; n.title = \"Notes\"; n[\"A1\"] = \"not data\"; n[\"A2\"] = 777\n"
+        "s = b.create_sheet(\"Sheet1\")\n"
+        "s.append([\"no\", \"name\", \"price\"])\n"
+        "s.append([5, \"배 한 상자\", 1250.7])\n"
+        "s.append([])\n"
+        "s.append([\"0012\", \"Plum\", \"3,500\"])\n"
+        "b.save(sys.argv[1])\n";
+    ASSERT_EQ(RunPython(script, path), "");
+    ImportRequest request;
+    request.grid = ExchangeGrid::Plu;
+    // Field1 to the PLU number, Field2 to name 2, Field3 to the price; the rest NONE.
+    request.columns = {SlotColumn(ExchangeGrid::Plu, "Field1"), -1, SlotColumn(ExchangeGrid::Plu, "Field2"),
+                       SlotColumn(ExchangeGrid::Plu, "Field3"), -1, -1, -1, -1, SlotColumn(ExchangeGrid::Plu, "NONE")};
+    const ImportResult result = ImportWorkbook(path, request);
+    ASSERT_TRUE(result.opened) << result.error;
+    const Rows expected = {{"5", "", Cp949("배 한 상자"), "1250", "0", "0", "0", "0", "0"},
+                           {"0", "", "", "0", "0", "0", "0", "0", "0"},
+                           {"12", "", "Plum", "3", "0", "0", "0", "0", "0"}};
+    EXPECT_EQ(result.rows, expected);
+}
+
+// An old .xls made by xlwt, its sheet neither first nor named Sheet1 in the second case.
+TEST_F(PelmoraExcel, XlwtWorkbookImportsIngredientsAndPlus)
+{
+    const std::string path = PathOf("old.xls");
+    const std::string script =
+        "import sys, xlwt\n"
+        "b = xlwt.Workbook(encoding=\"utf-8\")\n"
+        "s = b.add_sheet(\"Data\")\n"
+        "s.write(0, 0, \"NO\"); s.write(0, 1, \"MESSAGE1\")\n"
+        "s.write(1, 0, 7); s.write(1, 1, \"x\" * 50); s.write(1, 2, \"가\" * 25); s.write(1, 3, \"a\" + \"나\" * 25)\n"
+        "s.write(2, 0, \"12abc\"); s.write(2, 1, \"짧은 줄\")\n"
+        "b.add_sheet(\"Other\").write(0, 0, \"y\")\n"
+        "b.save(sys.argv[1])\n";
+    ASSERT_EQ(RunPython(script, path), "");
+    const ImportResult result = ImportWorkbook(path, DefaultRequest(ExchangeGrid::Ingredient));
+    ASSERT_TRUE(result.opened) << result.error;
+    std::string hangul19, hangul19a = "a";
+    for (int i = 0; i < 19; ++i) {
+        hangul19 += Cp949("가");
+        hangul19a += Cp949("나");
+    }
+    const Rows expected = {{"7", std::string(39, 'x'), hangul19, hangul19a, ""},
+                           {"12", Cp949("짧은 줄"), "", "", ""}};
+    EXPECT_EQ(result.rows, expected);
+    EXPECT_EQ(result.rows[0][2].size(), 38u);
+    EXPECT_EQ(result.rows[0][3].size(), 39u);
+}
+
+TEST(PelmoraExcelCells, TextsAreCutAtCharacterBoundaries)
+{
+    std::string hangul15;
+    for (int i = 0; i < 15; ++i)
+        hangul15 += Cp949("한");
+    workbook::CellGrid cells(2, 3);
+    cells.Set(0, 0) = {workbook::CellKind::Text, 0, 0, "NO"};
+    cells.Set(1, 0) = {workbook::CellKind::Number, 0, 1250.7, ""};
+    // Workbook texts are UTF-8; the import gives them in code page 949.
+    cells.Set(1, 1) = {workbook::CellKind::Text, 0, 0, FromCp949("a" + hangul15).utf8_string()};  // 31 bytes
+    cells.Set(1, 2) = {workbook::CellKind::Text, 0, 0, FromCp949(hangul15).utf8_string()};        // 30 bytes
+    ImportRequest request;
+    request.grid = ExchangeGrid::Plu;
+    request.columns = {0, 1, 2, 0, -1, -1, -1, -1, -1};
+    const ImportResult result = ImportCells(cells, request);
+    ASSERT_EQ(result.rows.size(), 1u);
+    EXPECT_EQ(result.rows[0][0], "1250");
+    EXPECT_EQ(result.rows[0][1], ("a" + hangul15).substr(0, 27));  // 28 would split a character
+    EXPECT_EQ(result.rows[0][2], hangul15.substr(0, 28));
+    EXPECT_EQ(result.rows[0][3], "1250");
+}
+
+TEST(PelmoraExcelCells, AReadErrorIsReportedOnce)
+{
+    workbook::CellGrid cells(5, 6);
+    for (int r = 1; r < 5; ++r) {
+        cells.Set(r, 0) = {workbook::CellKind::Number, 0, static_cast<double>(r), ""};
+        cells.Set(r, 1) = {workbook::CellKind::Text, 0, 0, "line"};
+    }
+    // #DIV/0! in two rows.
+    cells.Set(2, 1) = {workbook::CellKind::Error, 0x800A07E7, 0, ""};
+    cells.Set(3, 0) = {workbook::CellKind::Error, 0x800A07E7, 0, ""};
+
+    // A PLU field that cannot be read is left empty, and the import goes on.
+    ImportRequest plu;
+    plu.grid = ExchangeGrid::Plu;
+    plu.columns = {0, 1, -1, -1, -1, -1, -1, -1, -1};
+    const ImportResult p = ImportCells(cells, plu);
+    ASSERT_EQ(p.rows.size(), 4u);
+    EXPECT_EQ(p.rows[1][1], "");
+    EXPECT_EQ(p.rows[2][0], "0");
+    EXPECT_EQ(p.rows[3][1], "line");
+    EXPECT_EQ(p.messages, std::vector<std::string>{kFieldReadError});
+
+    // An ingredient value that cannot be read ends the import; the rows before it stay.
+    const ImportResult i = ImportCells(cells, DefaultRequest(ExchangeGrid::Ingredient));
+    EXPECT_EQ(i.rows, (Rows{{"1", "line", "", "", ""}}));
+    EXPECT_EQ(i.messages, std::vector<std::string>{kRecordReadError});
+}
+
+TEST(PelmoraExcelCells, IgnoreFirstLineSkipsOneRowAfterTheNames)
+{
+    workbook::CellGrid cells(4, 1);
+    for (int r = 0; r < 4; ++r)
+        cells.Set(r, 0) = {workbook::CellKind::Number, 0, static_cast<double>(r * 10), ""};
+    ImportRequest request = DefaultRequest(ExchangeGrid::Ingredient);
+    EXPECT_EQ(ImportCells(cells, request).rows.size(), 3u);
+    request.ignoreFirstLine = true;
+    const ImportResult result = ImportCells(cells, request);
+    ASSERT_EQ(result.rows.size(), 2u);
+    EXPECT_EQ(result.rows[0][0], "20");
+}
+
+TEST(PelmoraExcelCells, UnreadableWorkbookSaysWhyAndGivesNoRows)
+{
+    const ImportResult missing = ImportWorkbook("/nonexistent/book.xlsx", DefaultRequest(ExchangeGrid::Plu));
+    EXPECT_FALSE(missing.opened);
+    EXPECT_FALSE(missing.error.empty());
+    EXPECT_TRUE(missing.rows.empty());
+}
+
+TEST(PelmoraExcelSlots, ChoicesNameTheirColumns)
+{
+    const struct {
+        ExchangeGrid grid;
+        const char* choice;
+        int column;
+    } cases[] = {
+        {ExchangeGrid::Plu, "Field1", 0},        {ExchangeGrid::Plu, "Field7", 6},
+        {ExchangeGrid::Plu, "Field12", 11},      {ExchangeGrid::Plu, "NONE", -1},
+        {ExchangeGrid::Ingredient, "Field0", 0}, {ExchangeGrid::Ingredient, "Field5", 5},
+        {ExchangeGrid::Ingredient, "NONE", -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SlotColumn(c.grid, c.choice), c.column) << c.choice;
+
+    const std::vector<std::string> plu = SlotChoices(ExchangeGrid::Plu);
+    ASSERT_EQ(plu.size(), 13u);
+    EXPECT_EQ(plu[0], "Field1");
+    EXPECT_EQ(plu[1], "Field10");
+    EXPECT_EQ(plu.back(), "NONE");
+    EXPECT_EQ(SlotChoices(ExchangeGrid::Ingredient).size(), 7u);
+    EXPECT_EQ(DefaultSlotChoice(ExchangeGrid::Plu, 8), "Field9");
+    EXPECT_EQ(DefaultSlotChoice(ExchangeGrid::Ingredient, 0), "Field0");
+}
+
+TEST(PelmoraExcelSlots, IngredientLineCut)
+{
+    std::string hangul25;
+    for (int i = 0; i < 25; ++i)
+        hangul25 += Cp949("가");
+    const struct {
+        std::string line;
+        std::size_t bytes;
+    } cases[] = {
+        {std::string(50, 'x'), 39}, {hangul25, 38}, {"a" + hangul25, 39}, {"short", 5}, {"", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CutIngredientLine(c.line), c.line.substr(0, c.bytes)) << c.line.size();
+}
+
+}  // namespace

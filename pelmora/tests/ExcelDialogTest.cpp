@@ -1,0 +1,240 @@
+// The File menu's workbook commands in Pelmora's window: export, the import dialogs, and a
+// grid that comes back as it went out.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include <wx/app.h>
+#include <wx/checkbox.h>
+
+#include "ExcelDialogs.h"
+#include "GuiTestSupport.h"
+#include "MainFrame.h"
+#include "PelmoraApp.h"
+#include "PythonScript.h"
+#include "Resources.h"
+#include "Views.h"
+#include "pelmora/model/PluFiles.h"
+#include "platform/textconv.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace pelmora;
+
+class PelmoraExcelDialogs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/pelmora-exceldlgXXXXXX";
+        m_dir = mkdtemp(tmpl);
+        SetProgramFolder(m_dir.string());
+        m_boxes = std::make_unique<MessageBoxRecorder>();
+        // The file dialogs answer with the next path of the test's.
+        SetFileDialogHook([this](const FileDialogRequest& request, std::string& path) {
+            m_requests.push_back(request);
+            if (m_paths.empty())
+                return false;
+            path = m_paths.front();
+            m_paths.erase(m_paths.begin());
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        SetFileDialogHook(nullptr);
+        if (m_frame != nullptr) {
+            m_frame->Destroy();
+            PumpEvents(20);
+        }
+        wxTheApp->SetTopWindow(nullptr);
+        m_boxes.reset();
+        fs::remove_all(m_dir);
+    }
+    CMainFrame* Start(const std::vector<PluRow>& rows)
+    {
+        EXPECT_TRUE(SavePluFile(m_dir.string(), rows, GetPluFieldTable()).ok());
+        m_frame = CreateMainWindow();
+        PumpUntil([&] { return m_frame != nullptr && m_frame->IsShownOnScreen(); }, 5000);
+        PumpEvents(50);
+        return m_frame;
+    }
+    void Command(int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(m_frame);
+        m_frame->ProcessWindowEvent(event);
+    }
+    // The import command, its dialog browsing to path and pressing "가져오기".
+    int ImportThrough(const std::string& path)
+    {
+        m_paths.push_back(path);
+        DialogScript script([](wxDialog* dlg) {
+            PressButton(dlg->FindWindow(IDC_IMPORT_BROWSE));
+            PressButton(dlg->FindWindow(IDC_IMPORT_RUN));
+            return dlg->GetReturnCode();
+        });
+        Command(ID_FILE_IMPORT_EXCEL);
+        return script.Entered();
+    }
+    std::string PathOf(const std::string& name) const { return (m_dir / name).string(); }
+
+    fs::path m_dir;
+    CMainFrame* m_frame = nullptr;
+    std::unique_ptr<MessageBoxRecorder> m_boxes;
+    std::vector<std::string> m_paths;
+    std::vector<FileDialogRequest> m_requests;
+};
+
+const std::vector<PluRow> kRows = {
+    {false, {"1", Cp949("사과"), "Fuji", "1250", "3", "10001", "7", "12", "12"}},
+    {false, {"2", "Pear", "", "0", "0", "0", "0", "0", "0"}},
+    {false, {"1000", Cp949("가나다라마바사아자차카타파하"), "x", "99999999", "999", "99999", "99", "99", "99"}},
+};
+
+TEST_F(PelmoraExcelDialogs, PluGridGoesOutAndComesBack)
+{
+    ASSERT_NE(Start(kRows), nullptr);
+    Cplu_edit* edit = m_frame->PluEdit();
+    const std::vector<PluRow> before = edit->PluRows();
+    ASSERT_EQ(before.size(), kRows.size());
+
+    // A name without an extension becomes .xlsx, before the dialog asks about replacing.
+    m_paths.push_back(PathOf("plu"));
+    Command(ID_FILE_EXPORT_EXCEL);
+    ASSERT_TRUE(fs::exists(PathOf("plu.xlsx")));
+    ASSERT_FALSE(m_requests.empty());
+    EXPECT_FALSE(m_requests.back().open);
+    const std::string dump = RunPython(kDumpWorkbookScript, PathOf("plu.xlsx"));
+    EXPECT_NE(dump.find("sheet PLU\nA1 str PLU_NO\n"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("B2 str 사과\n"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("A4 str 1000\n"), std::string::npos) << dump;
+
+    edit->ClearPluGrid();
+    ASSERT_EQ(ImportThrough(PathOf("plu.xlsx")), 1);
+    const std::vector<PluRow> after = edit->PluRows();
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(after[i].cells, before[i].cells) << i;
+    EXPECT_EQ(edit->PluGrid()->GetCellValue(2, 0), "00003");
+    EXPECT_TRUE(m_boxes->Shown().empty());
+}
+
+TEST_F(PelmoraExcelDialogs, IngredientGridGoesOutAndComesBackReadOnly)
+{
+    ASSERT_NE(Start({}), nullptr);
+    Command(ID_GENERAL_EDIT_INGREDIENT);
+    Cplu_edit* edit = m_frame->PluEdit();
+    wxGrid* grid = edit->IngredientGrid();
+    ASSERT_EQ(edit->GetActiveGrid(), grid);
+    edit->ClearIngredientGrid();
+    const std::vector<std::vector<std::string>> rows = {{"1", Cp949("밀가루, 설탕"), "salt", "", ""},
+                                                        {"200", "a", "b", "c", "d"}};
+    for (const auto& texts : rows) {
+        const int row = edit->AppendIngredientRow();
+        for (std::size_t k = 0; k < texts.size(); ++k)
+            grid->SetCellValue(row, 2 + static_cast<int>(k), FromCp949(texts[k]));
+    }
+    m_paths.push_back(PathOf("message.xlsx"));
+    Command(ID_FILE_EXPORT_EXCEL);
+    const std::string dump = RunPython(kDumpWorkbookScript, PathOf("message.xlsx"));
+    EXPECT_NE(dump.find("sheet MESSAGE\nA1 str NO\nB1 str MESSAGE1\n"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("B2 str 밀가루, 설탕\n"), std::string::npos) << dump;
+
+    edit->ClearIngredientGrid();
+    ASSERT_EQ(ImportThrough(PathOf("message.xlsx")), 1);
+    EXPECT_EQ(edit->SlotTexts(ExchangeGrid::Ingredient), rows);
+    EXPECT_TRUE(grid->IsReadOnly(0, 3));
+    EXPECT_TRUE(grid->IsReadOnly(1, 2));
+    EXPECT_EQ(grid->GetCellValue(1, 0), "00002");
+}
+
+TEST_F(PelmoraExcelDialogs, ExportAsksBeforeReplacingAFile)
+{
+    ASSERT_NE(Start(kRows), nullptr);
+    const std::string path = PathOf("kept.xlsx");
+    std::ofstream(path) << "old";
+    m_boxes->Answer(IDNO);
+    m_paths.push_back(path);
+    Command(ID_FILE_EXPORT_EXCEL);
+    ASSERT_EQ(m_boxes->Shown().size(), 1u);
+    EXPECT_EQ(ReadFileBytes(path), "old");
+
+    m_boxes->Answer(IDYES);
+    m_paths.push_back(path);
+    Command(ID_FILE_EXPORT_EXCEL);
+    EXPECT_EQ(ReadFileBytes(path).substr(0, 2), "PK");
+}
+
+TEST_F(PelmoraExcelDialogs, ReadErrorsShowOneBoxAndAnUnreadableFileLeavesTheGrid)
+{
+    ASSERT_NE(Start(kRows), nullptr);
+    const std::string path = PathOf("errors.xlsx");
+    const std::string script =
+        "import sys, openpyxl\n"
+        "b = openpyxl.Workbook()\n"
+        "s = b.active\n"
+        "s.append([\"no\", \"name\"])\n"
+        "for i in range(1, 6): s.append([i, \"#DIV/0!\"])\n"
+        "b.save(sys.argv[1])\n";
+    ASSERT_EQ(RunPython(script, path), "");
+    ASSERT_EQ(ImportThrough(path), 1);
+    EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>{kFieldReadError});
+    ASSERT_EQ(m_frame->PluEdit()->PluRows().size(), 5u);
+    EXPECT_EQ(m_frame->PluEdit()->PluRows()[4].cells[0], "5");
+    EXPECT_EQ(m_frame->PluEdit()->PluRows()[4].cells[1], "");
+
+    std::ofstream(PathOf("not-a-book.xlsx")) << "plain text";
+    ASSERT_EQ(ImportThrough(PathOf("not-a-book.xlsx")), 1);
+    EXPECT_EQ(m_boxes->Shown().size(), 2u);
+    EXPECT_EQ(m_frame->PluEdit()->PluRows().size(), 5u);
+}
+
+TEST_F(PelmoraExcelDialogs, ImportDialogsAsDrawn)
+{
+    ASSERT_NE(Start(kRows), nullptr);
+    const struct {
+        bool ingredients;
+        std::size_t slots;
+        int firstList;
+        int ignoreId;
+        const char* title;
+        const char* shot;
+    } cases[] = {
+        {false, kPluSlots, 1091, IDC_PLU_IGNORE_FIRST, "가져오기", "pelmora-plu-import"},
+        {true, kIngredientSlots, 1035, IDC_INGREDIENT_IGNORE_FIRST, "성분 가져 오기", "pelmora-ingredient-import"},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<CExcelImportDlg> dlg;
+        if (c.ingredients)
+            dlg = std::make_unique<CIngredientImportDlg>(m_frame, m_frame->PluEdit());
+        else
+            dlg = std::make_unique<CPluImportDlg>(m_frame, m_frame->PluEdit());
+        dlg->Show();
+        PumpUntil([&] { return dlg->IsShownOnScreen(); }, 5000);
+        PumpEvents(50);
+        EXPECT_EQ(dlg->GetTitle(), FromUtf8(c.title));
+        EXPECT_EQ(dlg->FindWindow(c.firstList), dlg->SlotList(0));
+        EXPECT_EQ(dlg->SlotList(0)->GetStringSelection(), c.ingredients ? "Field0" : "Field1");
+        EXPECT_EQ(dlg->SlotList(c.slots - 1)->GetStringSelection(), c.ingredients ? "Field4" : "Field9");
+        EXPECT_EQ(dlg->SlotList(0)->GetString(dlg->SlotList(0)->GetCount() - 1), "NONE");
+        EXPECT_EQ(dlg->FindWindow(c.ignoreId), dlg->IgnoreFirstLine());
+        EXPECT_FALSE(dlg->IgnoreFirstLine()->IsShown());
+        EXPECT_EQ(dlg->Request().columns.size(), c.slots);
+        if (c.ingredients) {
+            EXPECT_EQ(dlg->GetBackgroundColour(), wxColour(0x00, 0x14, 0x39));
+        }
+        dlg->SetPath(PathOf("book.xlsx"));
+        PumpEvents(20);
+        EXPECT_FALSE(SaveScreenshot(dlg.get(), c.shot).empty());
+        // "종료" closes without touching the grid.
+        PressButton(dlg->FindWindow(IDC_IMPORT_CLOSE));
+        EXPECT_FALSE(dlg->IsShown());
+        EXPECT_EQ(m_frame->PluEdit()->PluRows().size(), kRows.size());
+    }
+}
+
+}  // namespace
