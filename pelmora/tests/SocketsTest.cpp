@@ -97,6 +97,9 @@ int BoundPort(int fd)
     return ntohs(a.sin_port);
 }
 
+// An address with its first octet in the highest byte, turned to the lowest.
+std::uint32_t SwapOctets(std::uint32_t a) { return (a >> 24) | ((a >> 8) & 0xFF00u) | ((a << 8) & 0xFF0000u) | (a << 24); }
+
 // A listener on a port the system picks.
 int Listen(Fd& fd)
 {
@@ -270,6 +273,45 @@ TEST(PelmoraSockets, TheEndpointReceivesDatagramsAndListsEachSenderOnce)
     endpoint.Stop();
     EXPECT_FALSE(endpoint.Running());
     EXPECT_EQ(owner.Count(UM_UDP_FAILURE), 0);
+    frame->Destroy();
+}
+
+TEST(PelmoraSockets, TheEndpointListsNoMoreThanItsBoundOfSenders)
+{
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "senders");
+    auto* list = new wxListBox(frame, wxID_ANY);
+    Owner owner;
+    CUdpEndpoint endpoint(&owner.hwnd);
+    endpoint.AttachList(list);
+    const int port = UnusedPort(SOCK_DGRAM);
+    ASSERT_EQ(endpoint.Start(port), 0);
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            UdpUnicast("127.0.0.1", port, "ping", 4);
+            return owner.Count(UM_UDP_RECEIVE) > 0;
+        },
+        kWaitMs));
+
+    // Every address of 127.0.0.0/8 is this machine: each sender below is another one of them.
+    const int senders = static_cast<int>(SenderList::kMaxSenders) + 44;
+    const sockaddr_in to = Loopback(port);
+    for (int i = 0; i < senders; ++i) {
+        Fd fd(::socket(AF_INET, SOCK_DGRAM, 0));
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        from.sin_addr.s_addr = htonl(0x7F010000u + 1 + static_cast<std::uint32_t>(i));  // 127.1.x.y
+        ASSERT_EQ(::bind(fd.fd, reinterpret_cast<const sockaddr*>(&from), sizeof from), 0) << i;
+        ASSERT_EQ(::sendto(fd.fd, "x", 1, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to), 1) << i;
+        // One at a time, so that none is lost to a full receive queue on a busy machine.
+        const auto sender = static_cast<LPARAM>(SwapOctets(ntohl(from.sin_addr.s_addr)));
+        ASSERT_TRUE(PumpUntil([&] { return owner.Last(UM_UDP_RECEIVE)->lParam == sender; }, kWaitMs)) << i;
+    }
+    // Every datagram was signalled; the list stopped growing at its bound.
+    EXPECT_GE(owner.Count(UM_UDP_RECEIVE), senders);
+    EXPECT_EQ(endpoint.Senders().Texts().size(), SenderList::kMaxSenders);
+    EXPECT_EQ(list->GetCount(), SenderList::kMaxSenders);
+    EXPECT_EQ(list->GetString(0), "127.0.0.1");
+    endpoint.Stop();
     frame->Destroy();
 }
 
