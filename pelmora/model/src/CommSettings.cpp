@@ -1,6 +1,7 @@
 #include "pelmora/model/CommSettings.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -81,10 +82,14 @@ CommSettings LoadCommConfig(const std::string& folder)
         SaveCommConfig(folder, defaults);
         return defaults;
     }
-    std::vector<std::uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes))
+    // The record's bytes and no more: the name may lead to something far larger, or endless.
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr)
         return CommSettings{};
-    return DecodeCommSettings(bytes.data(), bytes.size());
+    std::uint8_t bytes[kCommSettingsSize];
+    const std::size_t n = std::fread(bytes, 1, sizeof bytes, f);
+    std::fclose(f);
+    return DecodeCommSettings(bytes, n);
 }
 
 FileWriteResult SaveCommConfig(const std::string& folder, const CommSettings& settings)

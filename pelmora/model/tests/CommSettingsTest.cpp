@@ -102,3 +102,30 @@ TEST_F(PelmoraCommConfig, AnExistingFileIsReadNotRewritten)
 }
 
 }  // namespace
+
+TEST_F(PelmoraCommConfig, OnlyTheRecordsBytesAreRead)
+{
+    fs::create_directories(m_dir / "Config");
+    const fs::path cfg = m_dir / "Config" / "Pelmora.cfg";
+    {
+        // A longer file: its first 16 bytes are the record, the rest is never looked at.
+        std::ofstream out(cfg, std::ios::binary);
+        const Bytes record = {0x01, 0x03, 0x00, 0x00, 0x00, 0xE1, 0x00, 0x00, 0xD2, 0x04, 0xB9, 0x0B, 0xFF, 0xFF, 0x00, 0x00};
+        out.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
+        out << std::string(1 << 20, 'x');
+    }
+    const CommSettings s = LoadCommConfig(m_dir.string());
+    EXPECT_EQ(s.portIndex, 3);
+    EXPECT_EQ(s.baudRate, 57600u);
+    EXPECT_EQ(s.localPort, 1234);
+
+    // A name that leads to an endless source is read as 16 zero bytes, not to its end.
+    if (fs::exists("/dev/zero")) {
+        fs::remove(cfg);
+        fs::create_symlink("/dev/zero", cfg);
+        const CommSettings z = LoadCommConfig(m_dir.string());
+        EXPECT_EQ(z.linkKind, 0);
+        EXPECT_EQ(z.baudRate, CommSettings{}.baudRate);
+        EXPECT_EQ(z.localPort, CommSettings{}.localPort);
+    }
+}

@@ -10,10 +10,10 @@
 
 #include <wx/panel.h>
 
+#include "common/KeyTextFile.h"
 #include "common/PluginApi.h"
 #include "padrix/model/KeyTable.h"
 #include "platform/workbook.h"
-#include "padrix/model/KeyTextFile.h"
 
 class CScaleListCtrl;
 class CPresetKeyDlg;
@@ -95,7 +95,7 @@ private:
     // The current .key file, a real path as chosen; empty until one is opened or saved.
     std::string m_keyPath;
     bool m_changed = false;
-    padrix::CKeyTextFile m_captions;
+    CKeyTextFile m_captions;
 
     // Transfer
     static constexpr int kScaleSlots = 100;

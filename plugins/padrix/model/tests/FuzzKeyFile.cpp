@@ -1,6 +1,6 @@
 // A .key file and a caption file are outside input: read whatever comes.
+#include "common/KeyTextFile.h"
 #include "padrix/model/KeyTable.h"
-#include "padrix/model/KeyTextFile.h"
 
 #include <cstdint>
 

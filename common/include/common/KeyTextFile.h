@@ -1,13 +1,11 @@
-// The small name=value text file that gives the keypad its column titles
-// (Config/VKkey.cfg): names upper-cased and trimmed, values trimmed, lines beginning with
-// "." continuing the last value. Texts are code page 949 bytes.
+// The small name=value text file: Padrix's keypad column titles (Config/VKkey.cfg) and
+// Pelmora's error texts (Config/Pelmora_err.lst). Names upper-cased and trimmed, values
+// trimmed, lines beginning with "." continuing the last value. Texts are code page 949 bytes.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <vector>
-
-namespace padrix {
 
 class CKeyTextFile {
 public:
@@ -15,8 +13,12 @@ public:
     static constexpr std::size_t kNameSlot = 40;
     // The longest piece of a line taken at once; a longer line goes on as the next one.
     static constexpr std::size_t kLineBytes = 4047;
+    // The most of a file that is read: these files hold a few lines, and a name that leads
+    // to something endless (a device, a huge file) must not take the memory with it.
+    static constexpr std::size_t kMaxFileBytes = 1 << 20;
 
-    // Reads the file; the list is empty when it is missing or cannot be read (false).
+    // Reads the file, its first kMaxFileBytes at most; the list is empty when it is missing
+    // or cannot be read (false).
     bool Load(const std::string& path);
     // The same from bytes in memory; the list starts empty.
     void Parse(const char* data, std::size_t size);
@@ -37,5 +39,3 @@ private:
     // The entry that continuation lines extend, or -1 before the first name=value line.
     long m_last = -1;
 };
-
-}  // namespace padrix

@@ -1,4 +1,4 @@
-#include "padrix/model/KeyTextFile.h"
+#include "common/KeyTextFile.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,6 @@
 #include <fstream>
 #include <utility>
 #include <vector>
-
-using namespace padrix;
 
 namespace {
 
@@ -107,4 +105,29 @@ TEST(KeyTextFile, LoadReadsTheFileAndAMissingOneLeavesTheListEmpty)
     EXPECT_FALSE(file.Load(path.string()));
     EXPECT_EQ(file.Count(), 0u);
     EXPECT_EQ(file.Find("KEY1"), "");
+}
+
+TEST(KeyTextFile, LoadReadsNoMoreThanItsBound)
+{
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("keytext_bound_" + std::to_string(::getpid()) + ".lst");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "ERR0001=first\n";
+        const std::string comment = ";" + std::string(1000, '-') + "\n";
+        for (std::size_t n = 14; n < CKeyTextFile::kMaxFileBytes; n += comment.size())
+            out << comment;
+        out << "ERR0002=beyond the bound\n";
+    }
+    CKeyTextFile file;
+    EXPECT_TRUE(file.Load(path.string()));
+    EXPECT_EQ(file.Find("ERR0001"), "first");
+    EXPECT_EQ(file.Find("ERR0002"), "");
+    std::filesystem::remove(path);
+
+    // A name that leads to an endless source ends with the bound, not with the memory.
+    if (std::filesystem::exists("/dev/zero")) {
+        EXPECT_TRUE(file.Load("/dev/zero"));
+        EXPECT_EQ(file.Count(), 0u);
+    }
 }

@@ -1,12 +1,9 @@
-#include "padrix/model/KeyTextFile.h"
+#include "common/KeyTextFile.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <vector>
 
 #include "common/TextNumbers.h"
-#include "common/hangul/HangulText.h"
-
-namespace padrix {
 
 namespace {
 
@@ -14,10 +11,13 @@ namespace {
 // and above are text, never trimmed.
 std::string Trimmed(const std::string& text)
 {
-    std::vector<char> buffer(text.begin(), text.end());
-    buffer.push_back('\0');
-    TrimBoth(buffer.data());
-    return buffer.data();
+    const auto blank = [](char c) { return c != '\0' && static_cast<unsigned char>(c) <= 0x20; };
+    std::size_t begin = 0, end = text.size();
+    while (begin < end && blank(text[begin]))
+        ++begin;
+    while (end > begin && blank(text[end - 1]))
+        --end;
+    return text.substr(begin, end - begin);
 }
 
 // ASCII letters only: the second byte of a double-byte character may fall among them.
@@ -47,7 +47,8 @@ bool CKeyTextFile::Load(const std::string& path)
     std::string data;
     char block[65536];
     std::size_t n = 0;
-    while ((n = std::fread(block, 1, sizeof block, f)) > 0)
+    while (data.size() < kMaxFileBytes &&
+           (n = std::fread(block, 1, std::min(sizeof block, kMaxFileBytes - data.size()), f)) > 0)
         data.append(block, n);
     const bool failed = std::ferror(f) != 0;
     std::fclose(f);
@@ -113,5 +114,3 @@ std::string CKeyTextFile::Find(const std::string& name) const
             return e.value;
     return std::string();
 }
-
-}  // namespace padrix
