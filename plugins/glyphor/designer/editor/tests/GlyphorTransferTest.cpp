@@ -317,6 +317,39 @@ TEST_F(GlyphorTransfer, TheButtonEndsTheTransfer)
     EXPECT_EQ(FrameCount(1), 2u);
 }
 
+// Escape closes the dialog at once, without the button's texts and without telling the host
+// to cancel; the transfer ends all the same.
+TEST_F(GlyphorTransfer, EscapeEndsTheTransferWithoutTheButtonsTexts)
+{
+    StartWithScales(2, kQuietTimes);
+    m_sim->SetFault(0, {Fault::Silent});
+    m_sim->SetFault(1, {Fault::Silent});
+    NewLabel("Plain");
+    const auto ack = Entry<PFN_CodeSetResult>("CodeSetResult");
+    TransferScript script(Progress(), {
+                                          [&] { return FrameCount(0) == 1 && FrameCount(1) == 1; },
+                                          [&] {
+                                              auto* dlg = static_cast<wxDialog*>(Progress().Window());
+                                              PressKey(dlg, WXK_ESCAPE, dlg);
+                                              return true;
+                                          },
+                                      });
+    Command(ID_COMM_DOWNLOAD);
+    EXPECT_FALSE(script.TimedOut());
+    EXPECT_FALSE(Progress().IsOpen());
+    EXPECT_FALSE(Transfer().StoppedByButton());
+    EXPECT_EQ(DialogText(CTransferProgressDlg::IDC_STATUS_TEXT), GlyphorText(IDS_TRANSFER_SENDING));
+    EXPECT_NE(DialogText(CTransferProgressDlg::IDC_WATCH_LINE), GlyphorText(IDS_TRANSFER_STOPPED));
+    EXPECT_EQ(Dlg()->TransferState(), 9);
+    for (int s = 0; s < 2; ++s) {
+        const int state = Net()->Scale(s).state;
+        EXPECT_EQ(state, SCALE_STOPPED) << s;
+    }
+    ack(0, 'G', 'F', 'G');
+    PumpEvents(200);
+    EXPECT_EQ(FrameCount(0), 1u);
+}
+
 // What cannot be written is refused with a message before anything is sent; without a
 // checked scale nothing happens at all.
 TEST_F(GlyphorTransfer, RefusedBeforeAnythingIsSent)
