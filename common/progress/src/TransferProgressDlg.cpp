@@ -90,10 +90,16 @@ void CTransferProgressDlg::MakeWindow()
     dlg->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnSecondCancel(); }, IDC_SECOND_CANCEL);
     dlg->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
         const int key = e.GetKeyCode();
-        if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER)
+        if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER) {
             OnEndButton();
-        else if (key != WXK_ESCAPE)  // Esc does nothing
+        } else if (key == WXK_ESCAPE) {
+            if (m_look.escapeEnds && m_open) {  // else Esc does nothing
+                SetShowing(0);
+                CloseWith(END_STOPPED);
+            }
+        } else {
             e.Skip();
+        }
     });
     dlg->Bind(wxEVT_CLOSE_WINDOW, [](wxCloseEvent& e) {
         if (e.CanVeto())
@@ -131,6 +137,8 @@ void CTransferProgressDlg::Open(const std::string& text, int mode, int tick)
         w->Hide();
     if (wxWindow* w = dlg->FindWindow(IDC_SECOND_CANCEL))
         w->Hide();
+    if (!m_look.watchdog)
+        return;
     if (!m_timer)
         m_timer = std::make_unique<CWatchdogTimer>(this);
     m_timer->Start(m_tick);
@@ -219,6 +227,13 @@ void CTransferProgressDlg::SetProgress(const std::string& text, int position)
     SetControlText(IDC_STATUS_TEXT, text.empty() ? wxString::Format("%d", position) : U(text.c_str()));
 }
 
+void CTransferProgressDlg::SetLine(const std::string& text)
+{
+    if (!m_open || m_window.get() == nullptr)
+        return;
+    SetControlText(IDC_WATCH_LINE, U(text.c_str()));
+}
+
 void CTransferProgressDlg::Finish(const std::string& text, int index, int full)
 {
     if (!m_open || m_window.get() == nullptr)
@@ -262,6 +277,13 @@ void CTransferProgressDlg::OnEndButton()
 {
     if (!m_open)
         return;
+    if (m_endHook) {
+        const std::shared_ptr<bool> alive = m_alive;
+        m_endHook();
+        // The hook talks to the host, which may have closed us meanwhile.
+        if (!*alive || !m_open)
+            return;
+    }
     SetShowing(0);
     if (m_finished != 0) {
         CloseWith(m_endCode);

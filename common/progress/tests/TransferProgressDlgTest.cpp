@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <wx/button.h>
 #include <wx/gauge.h>
@@ -395,3 +396,57 @@ TEST_F(TransferProgressDlgTest, RunModelessEndsWhenTheTransferFinishesOrStalls)
 }
 
 }  // namespace
+
+// A dialog without a watchdog never stops a transfer by itself: the line above the bar is the
+// caller's, the button's hook runs before every close, and Escape closes at once without it.
+TEST(TransferProgressDlgNoWatchdog, RunsNoTimerAndLeavesTheEndToItsCaller)
+{
+    MessageBoxRecorder boxes;
+    int showing = -1;
+    Dlg::Look look;
+    look.watchdog = false;
+    look.escapeEnds = true;
+    Dlg dlg(&showing, look);
+    std::vector<std::string> hooked;
+    dlg.SetEndHook([&] { hooked.push_back(Label(dlg, Dlg::IDC_WATCH_LINE)); });
+
+    dlg.Start("x", 0, 5);
+    EXPECT_FALSE(dlg.IsWatchdogRunning());
+    dlg.SetLine("42%");
+    EXPECT_EQ(Label(dlg, Dlg::IDC_WATCH_LINE), "42%");
+    // Many times the 16 ticks of 5 ms pass without a report: still open, no message.
+    PumpEvents(300);
+    EXPECT_TRUE(dlg.IsOpen());
+    EXPECT_EQ(dlg.TickCount(), 0);
+    EXPECT_TRUE(boxes.Shown().empty());
+
+    Key(dlg, WXK_ESCAPE);
+    EXPECT_FALSE(dlg.IsOpen());
+    EXPECT_EQ(dlg.EndCode(), Dlg::END_STOPPED);
+    EXPECT_EQ(showing, 0);
+    EXPECT_TRUE(hooked.empty());
+
+    const struct {
+        bool finished;
+        int code;
+    } presses[] = {{false, Dlg::END_STOPPED}, {true, Dlg::END_DONE}};
+    for (const auto& p : presses) {
+        SCOPED_TRACE(p.finished);
+        hooked.clear();
+        dlg.Start("x", 0, 5);
+        EXPECT_FALSE(dlg.IsWatchdogRunning());
+        if (p.finished)
+            dlg.Finish("done", 0, 1);
+        dlg.SetLine("100%");
+        Click(dlg, Dlg::IDC_END_BUTTON);
+        EXPECT_FALSE(dlg.IsOpen());
+        EXPECT_EQ(dlg.EndCode(), p.code);
+        EXPECT_EQ(hooked, std::vector<std::string>{"100%"});
+    }
+    // The others' dialogs keep their watchdog and their silent Escape.
+    Dlg plain(&showing);
+    plain.Start("x", 0, kManualTick);
+    EXPECT_TRUE(plain.IsWatchdogRunning());
+    Key(plain, WXK_ESCAPE);
+    EXPECT_TRUE(plain.IsOpen());
+}

@@ -313,9 +313,14 @@ struct ScaleSimulator::Scale {
         rec.checksumOk = f.checksumOk;
         // Faults apply to any complete frame, sound or not.
         const FaultPlan plan = fault;
-        rec.fault = plan.frames != 0 ? plan.fault : Fault::None;
-        if (fault.frames > 0 && --fault.frames == 0)
-            fault = FaultPlan{};
+        if (fault.after > 0) {
+            --fault.after;
+            rec.fault = Fault::None;
+        } else {
+            rec.fault = plan.frames != 0 ? plan.fault : Fault::None;
+            if (fault.frames > 0 && --fault.frames == 0)
+                fault = FaultPlan{};
+        }
         if (rec.fault == Fault::Mixed) {
             const bool hit = !plan.mix.empty() && static_cast<int>(NextRandom(random) % 100) < plan.percent;
             rec.fault = hit ? plan.mix[NextRandom(random) % plan.mix.size()] : Fault::None;

@@ -376,6 +376,22 @@ TEST_F(ScaleSimTest, FaultWithoutCountLastsUntilChanged)
     EXPECT_EQ(sim_.ReadMemory(scale_, 0x10, 2), Pattern(2, 9));
 }
 
+TEST_F(ScaleSimTest, FaultAfterSoundFramesHitsOnlyItsFrames)
+{
+    FaultPlan plan(Fault::Reject, 4, 2);
+    plan.after = 2;
+    sim_.SetFault(scale_, plan);
+    Client c(sim_.Port(scale_));
+    const Bytes expected[] = {kAckF, kAckF, Reject(4), Reject(4), kAckF};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(c.Ask(WriteFrame('F', 0x20 + 2 * i, Pattern(2, i)), expected[i].size()), expected[i]) << i;
+    // The rejected frames stored nothing; the others landed.
+    EXPECT_EQ(sim_.ReadMemory(scale_, 0x22, 2), Pattern(2, 1));
+    EXPECT_EQ(sim_.ReadMemory(scale_, 0x24, 4), Bytes(4, 0));
+    EXPECT_EQ(sim_.ReadMemory(scale_, 0x28, 2), Pattern(2, 4));
+    EXPECT_EQ(sim_.GetFault(scale_).fault, Fault::None);
+}
+
 TEST_F(ScaleSimTest, SlowReplyComesAfterItsDelayAndKeepsItsPlace)
 {
     sim_.SetFault(scale_, {Fault::Slow, 7, 1, 150ms});

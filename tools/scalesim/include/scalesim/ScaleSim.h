@@ -63,6 +63,7 @@ struct FaultPlan {
     std::vector<Fault> mix;                // of Mixed: the faults drawn from
     int percent = 10;                      // of Mixed: the chance that a frame gets one
     std::uint32_t seed = 1;                // of Mixed and Noise: the same seed, the same faults
+    int after = 0;  // frames served soundly before the plan applies: a fault deep in a transfer
 };
 
 // The stray bytes of Noise: line garbage and bytes that begin or continue a reply.

@@ -7,6 +7,7 @@
 // loop, for callers (and tests) that run the event loop themselves.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -51,6 +52,11 @@ public:
         const char* cancelButton = "취소";
         const char* commError = "Communication Error Occured.\n\rCheck Scale and Communication Line";
         const char* waitFormat = "Wait ... %d";  // the watchdog line; "" leaves it empty
+        // Without a watchdog the transfer ends only by its caller or by the button, and the
+        // line above the bar is the caller's (SetLine).
+        bool watchdog = true;
+        // Escape closes the dialog at once as stopped, without the button's hook.
+        bool escapeEnds = false;
     };
 
     // showingFlag: the library's flag that tells whether the dialog is showing; set when it
@@ -77,6 +83,11 @@ public:
     // Ends the transfer in the dialog: full bar (half when full is 0), button "완료", watchdog
     // stopped; the user closes it. Nothing while the dialog is closed.
     void Finish(const std::string& text, int index, int full);
+    // The text of the line above the bar, for a dialog without a watchdog. Nothing while the
+    // dialog is closed.
+    void SetLine(const std::string& text);
+    // Called by the end button (and Enter) before the dialog closes, finished or not.
+    void SetEndHook(std::function<void()> hook) { m_endHook = std::move(hook); }
     // Destroys the window and stops the watchdog at once; the library is about to go.
     void DestroyWindow();
 
@@ -112,6 +123,7 @@ private:
     std::unique_ptr<wxTimer> m_timer;
     // Tells a watchdog tick that is still inside its message box whether we are still here.
     std::shared_ptr<bool> m_alive;
+    std::function<void()> m_endHook;
 
     std::string m_statusText;
     int m_mode = 0;

@@ -24,6 +24,10 @@ const ResString kStrings[] = {
     {IDS_FORMAT_POSY, "Y : %d"},
     {IDS_FORMAT_LABEL_WIDTH, "Width : %d mm"},
     {IDS_FORMAT_LABEL_HEIGHT, "Height : %d mm"},
+    {IDS_TRANSFER_DONE, "The label has been written."},
+    {IDS_TRANSFER_CLOSE, "Close"},
+    {IDS_TRANSFER_SENDING, "Writing the label ..."},
+    {IDS_TRANSFER_STOPPING, "Stopping ..."},
     {IDS_SAVE_CAPTION, "Label Editor"},
     {IDS_SAVE_CHANGES, "The label has changed. Save it?"},
     {IDS_NO_UPLOAD, "Labels cannot be read back from a scale."},
@@ -59,10 +63,15 @@ const ResString kStrings[] = {
     {IDS_INFO_CAPTION_4, "Position"},
     {IDS_INFO_TAB, "Info"},
     {IDS_ASK_SHRINK, "The label becomes smaller; items may lie outside it. Go on?"},
+    {IDS_TRANSFER_STOPPED, "Stopped"},
     {IDS_STATE_COLUMN, "St"},
     {IDS_LABEL_NAME_BAD, "A label name has at most 15 characters and no \"/\", \"\\\" or \"..\"."},
     {IDS_PICTURE_WRITE_FAILED, "The picture could not be written to %s."},
     {IDS_RANGE_INT, "Please enter an integer between %d and %d."},
+    {IDS_TRANSFER_STOP, "Stop"},
+    {IDS_TRANSFER_STATUS, "Status"},
+    {IDS_LABEL_NUMBER_REFUSED, "A scale keeps labels 0 to 113; label number %d cannot be written. Nothing was sent."},
+    {IDS_PICTURE_NUMBER_REFUSED, "A scale keeps pictures 1 to 5; picture number %d cannot be written. Nothing was sent."},
 };
 }  // namespace
 

@@ -189,8 +189,11 @@ GLYPHOR_EXPORT int DataConfirmSave()
     return 1;
 }
 
-// The label download comes with the transfer; until then there is nothing to send.
-GLYPHOR_EXPORT void Download() {}
+GLYPHOR_EXPORT void Download()
+{
+    if (g_dlg != nullptr)
+        g_dlg->DownloadLabels();
+}
 
 GLYPHOR_EXPORT void Upload()
 {
@@ -198,7 +201,11 @@ GLYPHOR_EXPORT void Upload()
         g_dlg->UploadLabels();
 }
 
-GLYPHOR_EXPORT void CodeSetResult(int, int, int, int) {}
+GLYPHOR_EXPORT void CodeSetResult(int scale, int letter, int code, int status)
+{
+    if (g_dlg != nullptr)
+        g_dlg->OnScaleReply(scale, letter, code, status);
+}
 
 GLYPHOR_EXPORT int GetLocalIP(std::uint32_t* addresses)
 {

@@ -13,6 +13,8 @@
 #include <wx/notebook.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/utils.h>
+#include <wx/weakref.h>
 
 #include "ToolPictures.h"
 #include "common/IpHelpers.h"
@@ -118,6 +120,28 @@ CLabelEditDlg::CLabelEditDlg(wxWindow* parent)
 {
     m_selfHwnd = HWND__{EditorProc, this, this};
     CreateControls();
+    m_transferDlg = std::make_unique<CTransferDlg>();
+    CLabelTransfer::Hooks hooks;
+    hooks.send = [this](int scale, std::uint8_t* frame, std::size_t size, int length) {
+        return m_transferDlg->SendBlock(scale, frame, size, length);
+    };
+    hooks.notify = [this](int scale) { NotifyHost(scale); };
+    hooks.finish = [this](const std::string& text) { m_transferDlg->Finish(text); };
+    // The pictures as the working label file holds them; one only in the library has no size
+    // there and is not sent.
+    hooks.pictureSize = [this](int number, int& width, int& height) {
+        std::string path;
+        width = height = 0;
+        return !Model().Files().ReadLabelImages(number, &path, &width, &height).empty();
+    };
+    hooks.pictureBlock = [this](int number) {
+        std::string path;
+        int width = 0, height = 0;
+        if (Model().Files().ReadLabelImages(number, &path, &width, &height).empty())
+            return std::vector<std::uint8_t>();
+        return CLabelFiles::GetImageBlock(path, number);
+    };
+    m_transfer = std::make_unique<CLabelTransfer>(std::move(hooks));
 }
 
 CLabelEditDlg::~CLabelEditDlg()
@@ -266,6 +290,9 @@ void CLabelEditDlg::Shutdown()
         m_hostFrame->Unbind(wxEVT_MOVE, &CLabelEditDlg::OnHostMove, this);
         m_hostFrame = nullptr;
     }
+    // A transfer still showing ends here: its replies have no one to go to.
+    m_transfer->Close();
+    m_transferDlg->DestroyWindow();
     delete m_infoPanel;
     m_infoPanel = nullptr;
     delete m_scaleListPanel;
@@ -525,6 +552,8 @@ void CLabelEditDlg::RefreshInfoPanel()
 
 void CLabelEditDlg::BuildNetList(int mode, int count, const ScaleEntry* entries)
 {
+    // The transfer's mode is what the host says, whatever the panel shows.
+    m_netMode = mode;
     delete m_scaleListPanel;
     m_scaleListPanel = new CLabelListDlg(this);
     wxListCtrl* list = m_scaleListPanel->List();
@@ -565,8 +594,16 @@ void CLabelEditDlg::ShowNetStatus(int scale, int state)
     wxListCtrl* list = m_scaleListPanel->List();
     if (scale < 0 || scale >= list->GetItemCount() || m_scaleListPanel->TakesNoTransfers(scale))
         return;
-    const int image = state & 0xFF;
-    list->SetItemColumnImage(scale, 2, image < kStateIconCount ? image : -1);
+    const int image = (state & 0xFF) < kStateIconCount ? state & 0xFF : -1;
+    // The host reports a scale's state with every byte of its replies, mostly unchanged;
+    // setting an icon costs the list a layout, which with many scales would slow a transfer.
+    wxListItem item;
+    item.SetId(scale);
+    item.SetColumn(2);
+    item.SetMask(wxLIST_MASK_IMAGE);
+    if (list->GetItem(item) && item.GetImage() == image)
+        return;
+    list->SetItemColumnImage(scale, 2, image);
     list->Refresh();
 }
 
@@ -740,6 +777,99 @@ void CLabelEditDlg::OpenLastLabel()
 void CLabelEditDlg::UploadLabels()
 {
     AfxMessageBox(GlyphorText(IDS_NO_UPLOAD), MB_OK);
+}
+
+// ---- label transfer ----
+
+int CLabelEditDlg::DownloadLabels()
+{
+    // One transfer at a time: the host's menu stays reachable while the dialog shows.
+    if (!m_ready || m_transferState == 1)
+        return 0;
+    // The pictures are read from the working label file, so it must be the label as it is now.
+    const CLabelFiles::Result written = Model().WriteLabelFile();
+    if (!written.ok) {
+        AfxMessageBox(written.message.empty() ? GlyphorText(IDS_WRITE_FAILED) : written.message,
+                      MB_OK | MB_ICONEXCLAMATION);
+        return 0;
+    }
+    std::vector<const CLabelItem*> items;
+    for (int i = 0; i < Model().ItemCount(); ++i)
+        items.push_back(Model().GetItem(i));
+    const LabelRecord::Bytes record = LabelRecord::Build(items);
+    const int labelNumber = Model().GetLabelProperty("LabelNumber");
+    const std::vector<std::pair<int, int>> pictures = Model().CollectImages();
+
+    const bool network = m_netMode == 2;
+    std::vector<int> scales;
+    if (network && m_scaleListPanel != nullptr) {
+        wxListCtrl* list = m_scaleListPanel->List();
+        for (int row = list->GetItemCount() - 1; row >= 0; --row)
+            if (list->IsItemChecked(row) && !m_scaleListPanel->TakesNoTransfers(row))
+                scales.push_back(row);
+    } else if (m_netMode == 1) {
+        scales.push_back(0);  // the port
+    }
+    if (scales.empty())
+        return 0;
+
+    switch (m_transfer->Prepare(record, labelNumber, scales, network, pictures)) {
+    case CLabelTransfer::Refusal::None:
+        break;
+    case CLabelTransfer::Refusal::LabelNumber:
+        AfxMessageBox(Format(IDS_LABEL_NUMBER_REFUSED, labelNumber), MB_OK | MB_ICONEXCLAMATION);
+        return 0;
+    case CLabelTransfer::Refusal::PictureNumber: {
+        int number = 0;
+        for (const auto& pair : pictures)
+            if (pair.second != 0 && (pair.second < ScaleLabelMemory::kFirstPictureNumber ||
+                                     pair.second > ScaleLabelMemory::kLastPictureNumber)) {
+                number = pair.second;
+                break;
+            }
+        AfxMessageBox(Format(IDS_PICTURE_NUMBER_REFUSED, number), MB_OK | MB_ICONEXCLAMATION);
+        return 0;
+    }
+    case CLabelTransfer::Refusal::NoScale:
+        return 0;
+    }
+
+    m_transferDlg->SetHost(m_panel, m_commandMessage, network);
+    m_transferDlg->SetText(GlyphorText(IDS_TRANSFER_SENDING));
+    m_transferState = 1;
+    const wxWeakRef<CLabelEditDlg> self(this);
+    const int result = m_transferDlg->RunModal(m_settings.retryTick, [this] {
+        m_transfer->SendFirst();
+        ShowTransferProgress();
+    });
+    if (!self)
+        return result;
+    // However the dialog closed, the transfer is over: late replies are not heard, and once
+    // the last frames have had their moment the host stops every scale.
+    m_transfer->Close();
+    m_transferState = 9;
+    wxMilliSleep(500);
+    NotifyHost(SCALE_ALL);
+    return result;
+}
+
+void CLabelEditDlg::OnScaleReply(int scale, int letter, int code, int status)
+{
+    if (m_transferState != 1)
+        return;
+    m_transfer->OnReply(scale, letter, code, status);
+    ShowTransferProgress();
+}
+
+void CLabelEditDlg::ShowTransferProgress()
+{
+    m_transferDlg->ShowProgress(m_transfer->Done(), m_transfer->Total());
+}
+
+void CLabelEditDlg::NotifyHost(int scale)
+{
+    if (m_panel != nullptr)
+        SendMessage(m_panel, m_localMessage, static_cast<WPARAM>(LOCAL_DONE), scale);
 }
 
 // ---- tools ----

@@ -16,10 +16,12 @@
 #include "EditorSettings.h"
 #include "GlyphorIds.h"
 #include "LabelCanvas.h"
+#include "TransferDlg.h"
 #include "common/PluginApi.h"
 #include "glyphor/dialogs/ItemDialogs.h"
 #include "glyphor/dialogs/LabelDialogs.h"
 #include "glyphor/dialogs/PictureDialogs.h"
+#include "glyphor/transfer/LabelTransfer.h"
 #include "platform/keyevents.h"
 
 class wxNotebook;
@@ -92,6 +94,20 @@ public:
     void ShowNetStatus(int scale, int state);
     int GetCheckedScaleIPs(std::uint32_t* out, int capacity) const;
     CLabelListDlg* ScaleListPanel() const { return m_scaleListPanel; }
+    // 1 serial, 2 network, as the host last listed its scales; 0 before it has.
+    int NetMode() const { return m_netMode; }
+
+    // ---- label transfer ----
+    // Writes the label and its pictures into every checked scale inside the transfer dialog;
+    // its end code, or 0 when no scale is checked or the label cannot be sent.
+    int DownloadLabels();
+    void OnScaleReply(int scale, int letter, int code, int status);
+    // LOCAL_DONE for a scale, or for every scale with SCALE_ALL.
+    void NotifyHost(int scale);
+    const CLabelTransfer& Transfer() const { return *m_transfer; }
+    CTransferDlg& TransferDialog() { return *m_transferDlg; }
+    // 0 before the first download, 1 while one runs, 9 once its dialog has closed.
+    int TransferState() const { return m_transferState; }
 
     // ---- file commands ----
     void NewLabelFormat();
@@ -139,6 +155,7 @@ private:
     void MarkModified() { m_modified = 1; }
     wxRect CanvasRectInDialog() const;
     void SetCanvasCursor(int code);
+    void ShowTransferProgress();
     bool LoadIntoCanvas(const std::string& path, bool startup);
     // The editor's dialogs are made at their first use and live as long as the editor.
     template <class Dialog>
@@ -180,4 +197,8 @@ private:
     bool m_pressOnCanvas = false;
     int m_lastCursorCode = 0;
     wxWindow* m_hostFrame = nullptr;
+    int m_netMode = 0;
+    std::unique_ptr<CLabelTransfer> m_transfer;
+    std::unique_ptr<CTransferDlg> m_transferDlg;
+    int m_transferState = 0;
 };

@@ -17,39 +17,6 @@ namespace {
 
 class GlyphorEditor : public GlyphorFixture {
 protected:
-    // Makes an item with a tool button and a drag over the canvas (label dots); the item's
-    // dialog is answered with OK (its handler keeps the values) or Cancel.
-    int MakeItem(int button, int x0, int y0, int x1, int y1, bool ok = true)
-    {
-        const int before = Model().ItemCount();
-        DialogScript script([ok](wxDialog* dlg) { return ok ? PressOk(dlg) : wxID_CANCEL; });
-        Click(button);
-        Drag(DotX(x0), DotY(y0), DotX(x1), DotY(y1));
-        EXPECT_EQ(script.Entered(), 1) << button;
-        EXPECT_EQ(Model().GetToolMode(), TOOL_SELECT) << button;
-        if (!ok || Model().ItemCount() != before + 1)
-            return 0;
-        return Model().GetItem(Model().ItemCount() - 1)->m_itemId;
-    }
-    // A fixed text at a dot, its text typed into the in-place editor.
-    int MakeFixedText(int x, int y, const std::string& utf8)
-    {
-        Model().SetToolMode(TOOL_NEW_FIXED_TEXT);
-        ClickAt(DotX(x), DotY(y));
-        const int index = Model().ItemCount() - 1;
-        CLabelItem* item = Model().GetItem(index);
-        EXPECT_EQ(item->m_kind, 2);
-        item->SetPropertyInt("Width", 200);
-        item->SetPropertyInt("Height", 40);
-        Dlg()->SetInplaceItem(index);
-        CInplaceEdit* edit = Dlg()->InplaceEdit();
-        edit->Show();
-        edit->ChangeValue(wxString::FromUTF8(utf8));
-        Key(WXK_RETURN, false, edit, wxEVT_KEY_UP);
-        EXPECT_FALSE(edit->IsShown());
-        EXPECT_EQ(Dlg()->InplaceItem(), -1);
-        return item->m_itemId;
-    }
     const CLabelItem* Item(int id) const { return Model().FindItem(id); }
     int Pos(int id, const char* name) const { return Item(id)->GetPropertyInt(name); }
     // Selects the topmost item under a label dot, as a click does.
@@ -67,24 +34,6 @@ protected:
                           std::string(record.begin(), record.end()));
         }
         return out;
-    }
-    void WritePicture(int number)
-    {
-        // A 32 x 32 ring, 1 bit a pixel, bottom row first, bit 0 black.
-        std::vector<std::uint8_t> bits(32 * 4, 0xFF);
-        for (int y = 0; y < 32; ++y)
-            for (int x = 0; x < 32; ++x) {
-                const int d = (x - 16) * (x - 16) + (y - 16) * (y - 16);
-                if (d < 15 * 15 && d > 9 * 9)
-                    bits[static_cast<std::size_t>(y) * 4 + x / 8] &= static_cast<std::uint8_t>(~(0x80 >> (x % 8)));
-            }
-        const auto rvx = LabelImage::BitsToRvx(number, 32, 32, bits.data(), bits.size());
-        ASSERT_FALSE(rvx.empty());
-        fs::create_directories(m_dir / "Image");
-        char name[32];
-        std::snprintf(name, sizeof name, "LabelImage%02d.rvx", number);
-        std::ofstream(m_dir / "Image" / name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(rvx.data()), static_cast<std::streamsize>(rvx.size()));
     }
 };
 

@@ -40,6 +40,18 @@ protected:
     // A key going down (or repeating) with the focus in a window of `top`.
     void Key(int code, bool repeat = false, wxWindow* focus = nullptr, wxEventType type = wxEVT_KEY_DOWN);
 
+    // Makes an item with a tool button and a drag over the canvas (label dots); the item's
+    // dialog is answered with OK (its handler keeps the values) or Cancel. Its id, or 0.
+    int MakeItem(int button, int x0, int y0, int x1, int y1, bool ok = true);
+    // A fixed text at a dot, its text typed into the in-place editor.
+    int MakeFixedText(int x, int y, const std::string& utf8);
+    // Picture `number` into the library (Image\LabelImage%02d.rvx): a 32 x 32 ring, or the
+    // given rows, top row first, (width + 7) / 8 bytes each, 1 = black.
+    void WritePicture(int number);
+    void WritePicture(int number, int width, int height, const std::vector<std::uint8_t>& rows);
+    // The ring of WritePicture(number) as such rows.
+    static std::vector<std::uint8_t> RingRows();
+
     std::string InfoText(int id) const;
     // Answers the next file dialogs with these paths ("" cancels).
     void AnswerFileDialogs(std::vector<std::string> paths) { m_fileAnswers = std::move(paths); }

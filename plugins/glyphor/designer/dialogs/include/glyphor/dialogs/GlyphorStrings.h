@@ -28,6 +28,10 @@ enum GlyphorStringId : unsigned {
     IDS_FORMAT_POSY = 70,
     IDS_FORMAT_LABEL_WIDTH = 71,
     IDS_FORMAT_LABEL_HEIGHT = 72,
+    IDS_TRANSFER_DONE = 180,
+    IDS_TRANSFER_CLOSE = 181,
+    IDS_TRANSFER_SENDING = 182,
+    IDS_TRANSFER_STOPPING = 183,
     IDS_SAVE_CAPTION = 184,
     IDS_SAVE_CHANGES = 185,
     IDS_NO_UPLOAD = 186,
@@ -63,11 +67,16 @@ enum GlyphorStringId : unsigned {
     IDS_INFO_CAPTION_4 = 285,
     IDS_INFO_TAB = 286,
     IDS_ASK_SHRINK = 287,
+    IDS_TRANSFER_STOPPED = 288,
     IDS_STATE_COLUMN = 292,
     // Glyphor's own texts, beyond the system's numbers.
     IDS_PICTURE_WRITE_FAILED = 61000,
     IDS_RANGE_INT = 61001,
     IDS_LABEL_NAME_BAD = 61002,
+    IDS_TRANSFER_STOP = 61003,
+    IDS_TRANSFER_STATUS = 61004,
+    IDS_LABEL_NUMBER_REFUSED = 61005,
+    IDS_PICTURE_NUMBER_REFUSED = 61006,
 };
 
 const StringTable& GlyphorStringTable();

@@ -1,0 +1,80 @@
+// CTransferDlg: the label download's progress, in the progress dialog every editor shares,
+// with Glyphor's wording. It hands the frames to the host's panel and shows how far the
+// transfer is. It runs no watchdog: a label transfer ends by its last frame, by a scale's
+// code 6, or by the button.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "common/PluginApi.h"
+#include "common/progress/TransferProgressDlg.h"
+
+class CTransferDlg {
+public:
+    static constexpr int IDD = 15002;
+
+    CTransferDlg();
+    ~CTransferDlg();
+    CTransferDlg(const CTransferDlg&) = delete;
+    CTransferDlg& operator=(const CTransferDlg&) = delete;
+
+    // Where the frames go: the host's panel and its command message; network frames carry
+    // the scale index and the tag, serial frames neither.
+    void SetHost(HWND panel, UINT commandMessage, bool network);
+    // The status text shown first.
+    void SetText(const std::string& text) { m_text = text; }
+
+    // Shows the dialog (modally, or without a modal loop for tests: see ModelessTransfer)
+    // until the user closes it. `start` runs once it is open and sends the first frame.
+    // The result is CTransferProgressDlg's end code.
+    int RunModal(int retryTick, std::function<void()> start);
+
+    // Hands a frame to the host (its buffer holds room for the tag); 0, or the host's
+    // non-zero result when it refused it.
+    int SendBlock(int scale, std::uint8_t* frame, std::size_t bufferSize, int length);
+    // done of total bytes: the bar and the percent line, never past the end.
+    void ShowProgress(std::uint64_t done, std::uint64_t total);
+    // The transfer has ended: "100%" or "Error#6" above the bar, the button closes.
+    void Finish(const std::string& text);
+    // The button: tells the host to cancel its pending I/O.
+    void OnStopButton();
+    // The library is about to go.
+    void DestroyWindow() { m_dlg->DestroyWindow(); }
+
+    // What tests read.
+    CTransferProgressDlg& Progress() { return *m_dlg; }
+    const std::string& FinishText() const { return m_finishText; }
+    std::chrono::steady_clock::time_point FinishedAt() const { return m_finishedAt; }
+    bool StoppedByButton() const { return m_stopped; }
+    int Percent() const { return m_percent; }
+
+private:
+    void ShowStatus(const std::string& text);
+
+    std::unique_ptr<CTransferProgressDlg> m_dlg;
+    HWND m_panel = nullptr;
+    UINT m_commandMessage = 0;
+    bool m_network = true;
+    std::string m_text;
+    std::string m_finishText;
+    std::chrono::steady_clock::time_point m_finishedAt{};
+    bool m_stopped = false;
+    int m_percent = 0;
+    // What the dialog shows now.
+    int m_permille = 0;
+    bool m_lineShown = false;
+    std::string m_status;
+    // The dialog keeps pointers to these texts.
+    std::string m_doneButton, m_stopButton;
+    // Tells a start queued for the dialog's loop whether we are still here.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+// Test hook: with GLYPHOR_MODELESS_PROGRESS=1 in the environment, the transfer dialog runs
+// without a modal loop and closes itself once the transfer has finished.
+bool ModelessTransfer();

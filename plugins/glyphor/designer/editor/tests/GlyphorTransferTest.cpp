@@ -1,0 +1,404 @@
+// The label download end to end: Morvane's frame, view and network panel, Glyphor.so and
+// simulated scales on loopback TCP. The transfer dialog runs without a modal loop here
+// (GLYPHOR_MODELESS_PROGRESS) and closes itself once the transfer has finished.
+#include "GlyphorTransferSupport.h"
+
+#include "glyphor/dialogs/GlyphorStrings.h"
+
+namespace {
+
+using scalesim::Fault;
+using scalesim::FaultPlan;
+
+class GlyphorTransfer : public GlyphorTransferFixture {
+protected:
+    // Picture 2 of 200 x 100 dots in the library, and the label that shows it.
+    void MakeLabelWithPicture()
+    {
+        m_picture = {2, 200, 100, PatternRows(200, 100, 5)};
+        WritePicture(m_picture.number, m_picture.width, m_picture.height, m_picture.rows);
+        MakeSampleLabel(m_picture.number);
+    }
+    std::vector<Chunk> Expected() const { return ExpectedChunks(Record(), LabelNumber(), {m_picture}); }
+    // A frame index's write in the expected order: 12 of the record, the header, 10 of rows.
+    static constexpr std::size_t kFrames = 12 + 1 + 10;
+    static constexpr std::size_t kHeaderFrame = 12;
+
+    SentPicture m_picture;
+};
+
+TEST_F(GlyphorTransfer, ThreeScalesHoldTheRecordThePictureHeaderAndItsRows)
+{
+    StartWithScales(3);
+    MakeLabelWithPicture();
+    const LabelRecord::Bytes record = Record();
+    const int number = LabelNumber();
+    const std::uint32_t base = ScaleLabelMemory::LabelRecordAddress(number);
+    // The record is the label's: the later fixed text holds slot 0, the box ends one past its
+    // last dot, the graphic record names the picture.
+    auto i16 = [&record](int at) { return static_cast<int>(record[at] | record[at + 1] << 8); };
+    EXPECT_EQ(i16(2), 60);
+    EXPECT_EQ(record[LabelRecord::kLineOffset + 6], 110);
+    EXPECT_EQ(record[LabelRecord::kLineOffset + 8], 150);
+    EXPECT_EQ(record[LabelRecord::kGraphicOffset + 4], 2);
+    EXPECT_NE(record[LabelRecord::kBarcodeBarsOffset + 32 + 21], 0) << "barcode 1's bars";
+
+    std::vector<int> percents;
+    bool watchdog = false;
+    TransferScript script(Progress(), {[&] {
+                              watchdog = watchdog || Progress().IsWatchdogRunning();
+                              percents.push_back(Transfer().Percent());
+                              return !Progress().IsOpen();
+                          }});
+    Command(ID_COMM_DOWNLOAD);
+    EXPECT_FALSE(script.TimedOut());
+    EXPECT_FALSE(watchdog) << "the label transfer runs no timer";
+    EXPECT_EQ(Transfer().FinishText(), "100%");
+    EXPECT_EQ(Transfer().Percent(), 100);
+    EXPECT_EQ(Dlg()->Transfer().Done(), Dlg()->Transfer().Total());
+    EXPECT_EQ(Dlg()->Transfer().Total(), 3u * (3040 + 6 + 2500));
+    EXPECT_EQ(Dlg()->TransferState(), 9);
+    for (int p : percents)
+        EXPECT_LE(p, 100);
+
+    const std::vector<Chunk> expected = Expected();
+    ASSERT_EQ(expected.size(), kFrames);
+    for (int s = 0; s < 3; ++s) {
+        SCOPED_TRACE(s);
+        ExpectScaleHolds(s, expected);
+        EXPECT_EQ(m_sim->ReadMemory(s, base, 3040), Bytes(record.begin(), record.end()));
+        // Nothing beside the areas written.
+        EXPECT_EQ(m_sim->ReadMemory(s, base - 4, 4), Bytes(4, 0));
+        EXPECT_EQ(m_sim->ReadMemory(s, base + 3040, 4), Bytes(4, 0));
+        EXPECT_EQ(m_sim->ReadMemory(s, ScaleLabelMemory::PictureHeaderAddress(1), 6), Bytes(6, 0));
+        EXPECT_EQ(m_sim->ReadMemory(s, ScaleLabelMemory::PictureHeaderAddress(3), 6), Bytes(6, 0));
+        EXPECT_EQ(m_sim->ReadMemory(s, ScaleLabelMemory::PictureRowsAddress(2) + 2500, 4), Bytes(4, 0));
+        // Each write once, in order: 12 record frames (the first 269 bytes long), then the
+        // header and the rows.
+        const auto frames = m_sim->Frames(s);
+        ASSERT_EQ(frames.size(), kFrames);
+        EXPECT_EQ(frames[0].bytes.size(), 269u);
+        EXPECT_EQ(frames[0].bytes, m_sim->Frames(0)[0].bytes);
+        EXPECT_EQ(frames[11].length, 224);
+        EXPECT_EQ(ReceivedChunks(s), expected);
+        // Network frames carry the tag 1; the host stopped every link at the end.
+        const std::uint32_t tag = Net()->Scale(s).commandTag;  // a packed field: copied first
+        EXPECT_EQ(tag, 1u);
+        const int state = Net()->Scale(s).state;
+        EXPECT_EQ(state, SCALE_STOPPED);
+    }
+    EXPECT_TRUE(m_boxes->Shown().empty());
+
+    // The same label again, into scales that hold it already: the same writes.
+    m_sim->ClearFrames(1);
+    Command(ID_COMM_DOWNLOAD);
+    EXPECT_EQ(Transfer().FinishText(), "100%");
+    EXPECT_EQ(ReceivedChunks(1), expected);
+}
+
+// Each fault on one scale of three: every scale still holds exactly the label, and the faulty
+// one received each write in order, resends of a frame being the same bytes to the same place.
+TEST_F(GlyphorTransfer, RejectionsDroppedLinksAndDuplicatedRepliesStillEndWithExactMemories)
+{
+    auto after = [](FaultPlan plan, int frames) {
+        plan.after = frames;
+        return plan;
+    };
+    const struct {
+        const char* name;
+        int scale;
+        FaultPlan plan;
+        std::size_t frames;  // the faulty scale receives, resends included; 0: not fixed
+    } cases[] = {
+        {"first frame rejected twice", 1, {Fault::Reject, 1, 2}, kFrames + 2},
+        {"a record frame rejected", 0, after({Fault::Reject, 2, 1}, 5), kFrames + 1},
+        {"the picture header rejected", 2, after({Fault::Reject, 1, 1}, kHeaderFrame), kFrames + 1},
+        {"a row frame rejected", 1, after({Fault::Reject, 1, 1}, kHeaderFrame + 3), kFrames + 1},
+        {"link dropped on the first frame", 0, {Fault::Drop, 1, 1}, kFrames + 1},
+        {"link dropped on a row frame", 2, after({Fault::Drop, 1, 1}, kHeaderFrame + 2), kFrames + 1},
+        {"every reply twice", 1, {Fault::Duplicate}, kFrames},
+        {"a damaged reply", 2, after({Fault::Damage, 1, 1}, 3), kFrames + 1},
+        // Stray bytes may read as a rejection or damage a reply: resends, as many as they ask.
+        {"noise before the replies", 0, {Fault::Noise}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartWithScales(3);
+        MakeLabelWithPicture();
+        m_sim->SetFault(c.scale, c.plan);
+        Command(ID_COMM_DOWNLOAD);
+        EXPECT_EQ(Transfer().FinishText(), "100%");
+        EXPECT_EQ(Transfer().Percent(), 100);
+        const std::vector<Chunk> expected = Expected();
+        for (int s = 0; s < 3; ++s) {
+            SCOPED_TRACE(s);
+            ExpectScaleHolds(s, expected);
+            EXPECT_EQ(ReceivedChunks(s), expected);
+        }
+        if (c.frames != 0) {
+            EXPECT_EQ(FrameCount(c.scale), c.frames);
+        }
+        if (c.plan.after == static_cast<int>(kHeaderFrame)) {
+            // The rejected header went again as a header, not as rows.
+            const auto frames = m_sim->Frames(c.scale);
+            ASSERT_GT(frames.size(), kHeaderFrame + 1);
+            EXPECT_EQ(frames[kHeaderFrame + 1].bytes, frames[kHeaderFrame].bytes);
+            EXPECT_EQ(frames[kHeaderFrame + 1].address, ScaleLabelMemory::PictureHeaderAddress(2));
+            EXPECT_EQ(frames[kHeaderFrame + 1].length, 6);
+        }
+        EXPECT_TRUE(m_boxes->Shown().empty());
+        StopAll();
+    }
+}
+
+// A rejection with code 6 ends the transfer for every scale at once: the dialog says so, the
+// host stops every link, and no scale is sent anything more.
+TEST_F(GlyphorTransfer, CodeSixStopsEveryScale)
+{
+    StartWithScales(3);
+    MakeLabelWithPicture();
+    FaultPlan plan(Fault::Reject, 6, 1);
+    plan.after = 4;
+    m_sim->SetFault(1, plan);
+    // The others answer slowly, so that they are still at work when scale 1 refuses.
+    for (int s : {0, 2})
+        m_sim->SetFault(s, {Fault::Slow, 0, -1, std::chrono::milliseconds(150)});
+    Command(ID_COMM_DOWNLOAD);
+    EXPECT_EQ(Transfer().FinishText(), "Error#6");
+    EXPECT_FALSE(Dlg()->Transfer().Running());
+    EXPECT_EQ(FrameCount(1), 5u);
+    std::size_t counts[3];
+    for (int s = 0; s < 3; ++s) {
+        counts[s] = FrameCount(s);
+        EXPECT_LT(counts[s], kFrames) << s;
+        const int state = Net()->Scale(s).state;
+        EXPECT_EQ(state, SCALE_STOPPED) << s;
+    }
+    // Scale 1 stored the four frames it took and nothing after.
+    EXPECT_EQ(m_sim->ReadMemory(1, ScaleLabelMemory::LabelRecordAddress(LabelNumber()) + 1024, 256), Bytes(256, 0));
+    // Late replies send nothing.
+    const auto ack = Entry<PFN_CodeSetResult>("CodeSetResult");
+    for (int s = 0; s < 3; ++s) {
+        ack(s, 'G', 'F', 'G');
+        ack(s, 'N', 1, 'N');
+    }
+    // Longer than a slow reply takes: an open link would have answered by now.
+    PumpEvents(400);
+    for (int s = 0; s < 3; ++s)
+        EXPECT_EQ(FrameCount(s), counts[s]) << s;
+    EXPECT_EQ(Transfer().FinishText(), "Error#6");
+    EXPECT_TRUE(m_boxes->Shown().empty());
+}
+
+// Replies that the scales do not send themselves, one at a time: an acknowledgement sends that
+// scale's next frame, a late, repeated or rejected reply of a scale that has finished counts
+// nothing and ends nobody else's transfer, and the progress never passes 100%.
+TEST_F(GlyphorTransfer, RepliesOfAFinishedScaleCountNothing)
+{
+    StartWithScales(2, kQuietTimes);
+    m_sim->SetFault(0, {Fault::Silent});
+    m_sim->SetFault(1, {Fault::Silent});
+    NewLabel("Plain");
+    ASSERT_TRUE(MakeItem(IDC_TOOL_BOX, 10, 10, 60, 60));
+    const auto ack = Entry<PFN_CodeSetResult>("CodeSetResult");
+    ASSERT_NE(ack, nullptr);
+
+    std::vector<int> percents;
+    std::vector<std::uint64_t> done;
+    std::vector<TransferScript::Step> steps;
+    steps.push_back([&] { return FrameCount(0) == 1 && FrameCount(1) == 1; });
+    steps.push_back([&] {
+        // The first frame went to both at once.
+        done.push_back(Dlg()->Transfer().Done());
+        return true;
+    });
+    // Scale 0 through its twelve frames.
+    for (std::size_t k = 1; k <= 12; ++k) {
+        steps.push_back([&] {
+            ack(0, 'G', 'F', 'G');
+            return true;
+        });
+        if (k < 12)
+            steps.push_back([&, k] { return FrameCount(0) == k + 1; });
+    }
+    steps.push_back([&] {
+        done.push_back(Dlg()->Transfer().Done());
+        percents.push_back(Transfer().Percent());
+        // Scale 0 is done: these count nothing, send nothing, end nothing.
+        ack(0, 'G', 'F', 'G');
+        ack(0, 'G', 'F', 'G');
+        ack(0, 'N', 1, 'N');
+        ack(0, 'N', 6, 'N');
+        done.push_back(Dlg()->Transfer().Done());
+        percents.push_back(Transfer().Percent());
+        EXPECT_TRUE(Dlg()->Transfer().Running());
+        EXPECT_EQ(Dlg()->Transfer().ScalesRunning(), 1);
+        EXPECT_TRUE(Transfer().FinishText().empty());
+        // A reply of a scale that takes no part.
+        ack(7, 'G', 'F', 'G');
+        // Scale 1: a rejection sends the same frame again, and takes back what it had counted.
+        ack(1, 'N', 1, 'N');
+        return true;
+    });
+    steps.push_back([&] { return FrameCount(1) == 2; });
+    for (std::size_t k = 1; k <= 12; ++k) {
+        steps.push_back([&] {
+            ack(1, 'G', 'F', 'G');
+            percents.push_back(Transfer().Percent());
+            return true;
+        });
+        if (k < 12)
+            steps.push_back([&, k] { return FrameCount(1) == k + 2; });
+    }
+    TransferScript script(Progress(), steps);
+    Command(ID_COMM_DOWNLOAD);
+    EXPECT_FALSE(script.TimedOut()) << script.StepsDone();
+    EXPECT_EQ(FrameCount(0), 12u);
+    EXPECT_EQ(FrameCount(1), 13u);
+    EXPECT_EQ(m_sim->Frames(1)[1].bytes, m_sim->Frames(1)[0].bytes);
+    ASSERT_EQ(done.size(), 3u);
+    EXPECT_EQ(done[0], 512u);
+    EXPECT_EQ(done[1], 512u + 2784u);
+    EXPECT_EQ(done[2], done[1]);
+    for (int p : percents)
+        EXPECT_LE(p, 100);
+    EXPECT_EQ(percents.back(), 100);
+    EXPECT_EQ(Transfer().FinishText(), "100%");
+    EXPECT_EQ(Dlg()->Transfer().Done(), 2u * 3040u);
+
+    // Over: nothing more goes out, whatever comes.
+    ack(0, 'N', 1, 'N');
+    ack(1, 'G', 'F', 'G');
+    PumpEvents(200);
+    EXPECT_EQ(FrameCount(0), 12u);
+    EXPECT_EQ(FrameCount(1), 13u);
+}
+
+// The button ends the transfer: its texts, the host told to cancel and then to stop every
+// scale, and nothing sent afterwards.
+TEST_F(GlyphorTransfer, TheButtonEndsTheTransfer)
+{
+    StartWithScales(2, kQuietTimes);
+    m_sim->SetFault(0, {Fault::Silent});
+    m_sim->SetFault(1, {Fault::Silent});
+    NewLabel("Plain");
+    const auto ack = Entry<PFN_CodeSetResult>("CodeSetResult");
+    std::string status;
+    TransferScript script(Progress(), {
+                                          [&] { return FrameCount(0) == 1 && FrameCount(1) == 1; },
+                                          [&] {
+                                              ack(1, 'G', 'F', 'G');
+                                              return true;
+                                          },
+                                          [&] { return FrameCount(1) == 2; },
+                                          [&] {
+                                              PressButton(Progress().Window()->FindWindow(
+                                                  CTransferProgressDlg::IDC_END_BUTTON));
+                                              status = DialogText(CTransferProgressDlg::IDC_STATUS_TEXT);
+                                              return true;
+                                          },
+                                      });
+    Command(ID_COMM_DOWNLOAD);
+    EXPECT_FALSE(script.TimedOut());
+    EXPECT_TRUE(Transfer().StoppedByButton());
+    EXPECT_EQ(status, GlyphorText(IDS_TRANSFER_STOPPING));
+    EXPECT_EQ(DialogText(CTransferProgressDlg::IDC_WATCH_LINE), GlyphorText(IDS_TRANSFER_STOPPED));
+    EXPECT_EQ(Bar(), 1000);
+    EXPECT_EQ(Dlg()->TransferState(), 9);
+    EXPECT_TRUE(Transfer().FinishText().empty());
+    for (int s = 0; s < 2; ++s) {
+        const int state = Net()->Scale(s).state;
+        EXPECT_EQ(state, SCALE_STOPPED) << s;
+    }
+    ack(0, 'G', 'F', 'G');
+    ack(1, 'N', 1, 'N');
+    PumpEvents(200);
+    EXPECT_EQ(FrameCount(0), 1u);
+    EXPECT_EQ(FrameCount(1), 2u);
+}
+
+// Escape closes the dialog at once, without the button's texts and without telling the host
+// to cancel; the transfer ends all the same.
+TEST_F(GlyphorTransfer, EscapeEndsTheTransferWithoutTheButtonsTexts)
+{
+    StartWithScales(2, kQuietTimes);
+    m_sim->SetFault(0, {Fault::Silent});
+    m_sim->SetFault(1, {Fault::Silent});
+    NewLabel("Plain");
+    const auto ack = Entry<PFN_CodeSetResult>("CodeSetResult");
+    TransferScript script(Progress(), {
+                                          [&] { return FrameCount(0) == 1 && FrameCount(1) == 1; },
+                                          [&] {
+                                              auto* dlg = static_cast<wxDialog*>(Progress().Window());
+                                              PressKey(dlg, WXK_ESCAPE, dlg);
+                                              return true;
+                                          },
+                                      });
+    Command(ID_COMM_DOWNLOAD);
+    EXPECT_FALSE(script.TimedOut());
+    EXPECT_FALSE(Progress().IsOpen());
+    EXPECT_FALSE(Transfer().StoppedByButton());
+    EXPECT_EQ(DialogText(CTransferProgressDlg::IDC_STATUS_TEXT), GlyphorText(IDS_TRANSFER_SENDING));
+    EXPECT_NE(DialogText(CTransferProgressDlg::IDC_WATCH_LINE), GlyphorText(IDS_TRANSFER_STOPPED));
+    EXPECT_EQ(Dlg()->TransferState(), 9);
+    for (int s = 0; s < 2; ++s) {
+        const int state = Net()->Scale(s).state;
+        EXPECT_EQ(state, SCALE_STOPPED) << s;
+    }
+    ack(0, 'G', 'F', 'G');
+    PumpEvents(200);
+    EXPECT_EQ(FrameCount(0), 1u);
+}
+
+// What cannot be written is refused with a message before anything is sent; without a
+// checked scale nothing happens at all.
+TEST_F(GlyphorTransfer, RefusedBeforeAnythingIsSent)
+{
+    StartWithScales(2);
+    WritePicture(1);
+    NewLabel("Refused");
+    ASSERT_TRUE(MakeItem(IDC_TOOL_GRAPHIC, 10, 10, 20, 20));
+    Model().GetItem(0)->SetPropertyByte("ImageNumber", static_cast<std::uint8_t>(6));
+    Command(ID_COMM_DOWNLOAD);
+    char text[256];
+    std::snprintf(text, sizeof text, GlyphorText(IDS_PICTURE_NUMBER_REFUSED).c_str(), 6);
+    EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>{text});
+    EXPECT_EQ(Progress().Window(), nullptr) << "no dialog opened";
+
+    Model().GetItem(0)->SetPropertyByte("ImageNumber", static_cast<std::uint8_t>(1));
+    for (int s = 0; s < 2; ++s)
+        Dlg()->ScaleListPanel()->List()->CheckItem(s, false);
+    NewBoxes();
+    Command(ID_COMM_DOWNLOAD);
+    EXPECT_TRUE(m_boxes->Shown().empty());
+    EXPECT_EQ(Progress().Window(), nullptr);
+    PumpEvents(100);
+    for (int s = 0; s < 2; ++s) {
+        EXPECT_EQ(FrameCount(s), 0u) << s;
+        EXPECT_EQ(m_sim->AcceptedConnections(s), 0) << s;
+    }
+    EXPECT_EQ(Dlg()->TransferState(), 0);
+}
+
+// The mode is the host's: with the scale list panel out of sight the label still goes to the
+// checked scales, tagged. (The host picks the scales by address, and the simulated ones all
+// listen on 127.0.0.1, so every row stays checked here.)
+TEST_F(GlyphorTransfer, TheHostsModeDecidesNotThePanelsVisibility)
+{
+    StartWithScales(3);
+    NewLabel("Hidden");
+    ASSERT_TRUE(MakeItem(IDC_TOOL_BOX, 10, 10, 60, 60));
+    Dlg()->ScaleListPanel()->Hide();
+    EXPECT_EQ(Dlg()->NetMode(), 2);
+    Command(ID_COMM_DOWNLOAD);
+    EXPECT_EQ(Transfer().FinishText(), "100%");
+    const std::vector<Chunk> expected = ExpectedChunks(Record(), LabelNumber(), {});
+    for (int s = 0; s < 3; ++s) {
+        EXPECT_EQ(ReceivedChunks(s), expected) << s;
+        ExpectScaleHolds(s, expected);
+        const std::uint32_t tag = Net()->Scale(s).commandTag;
+        EXPECT_EQ(tag, 1u) << s;
+    }
+}
+
+}  // namespace
