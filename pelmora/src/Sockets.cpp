@@ -233,9 +233,16 @@ int CUdpEndpoint::Start(int port)
     m_loopResult = 0;
     m_session = std::make_shared<SocketSession>();
     m_session->owner = this;
-    // Bound here, so that a sender may rely on the port as soon as Start returns.
+    // Bound here, so that a sender may rely on the port as soon as Start returns; a failure
+    // still reaches the owner from the receiving thread, as every other one does.
     m_socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    m_thread = std::thread(&CUdpEndpoint::Loop, this, m_session, port);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_port = htons(static_cast<std::uint16_t>(port));
+    local.sin_addr.s_addr = htonl(INADDR_ANY);
+    const bool bound =
+        m_socket >= 0 && ::bind(m_socket, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0;
+    m_thread = std::thread(&CUdpEndpoint::Loop, this, m_session, bound);
     return kSocketOk;
 }
 
@@ -250,7 +257,7 @@ void CUdpEndpoint::Stop()
     CloseFd(m_wake[1]);
 }
 
-void CUdpEndpoint::Loop(std::shared_ptr<SocketSession> session, int port)
+void CUdpEndpoint::Loop(std::shared_ptr<SocketSession> session, bool bound)
 {
     const std::weak_ptr<SocketSession> weak = session;
     const auto fail = [weak](int code) {
@@ -261,11 +268,7 @@ void CUdpEndpoint::Loop(std::shared_ptr<SocketSession> session, int port)
                 SendMessage(self->m_owner, UM_UDP_FAILURE, 0, code);
         });
     };
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_port = htons(static_cast<std::uint16_t>(port));
-    local.sin_addr.s_addr = htonl(INADDR_ANY);
-    if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+    if (!bound) {
         m_loopResult = kUdpLoopBindFailed;
         fail(kUdpBindFailed);
         return;

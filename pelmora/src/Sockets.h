@@ -120,7 +120,7 @@ public:
     const SenderList& Senders() const { return m_senders; }
 
 private:
-    void Loop(std::shared_ptr<SocketSession> session, int port);
+    void Loop(std::shared_ptr<SocketSession> session, bool bound);
 
     HWND m_owner;
     wxListBox* m_list = nullptr;

@@ -315,6 +315,21 @@ TEST(PelmoraSockets, TheEndpointListsNoMoreThanItsBoundOfSenders)
     frame->Destroy();
 }
 
+TEST(PelmoraSockets, AStartedEndpointHoldsItsPortAtOnce)
+{
+    Owner owner;
+    CUdpEndpoint endpoint(&owner.hwnd);
+    const int port = UnusedPort(SOCK_DGRAM);
+    ASSERT_EQ(endpoint.Start(port), 0);
+    // No other socket can take the port now, and the one datagram sent at once is heard.
+    Fd other(::socket(AF_INET, SOCK_DGRAM, 0));
+    const sockaddr_in at = Loopback(port);
+    EXPECT_NE(::bind(other.fd, reinterpret_cast<const sockaddr*>(&at), sizeof at), 0);
+    EXPECT_EQ(UdpUnicast("127.0.0.1", port, "once", 4), 0);
+    EXPECT_TRUE(PumpUntil([&] { return owner.Count(UM_UDP_RECEIVE) == 1; }, kWaitMs));
+    endpoint.Stop();
+}
+
 TEST(PelmoraSockets, APortThatCannotBeBoundEndsTheLoop)
 {
     // Another socket holds the port on every address.
