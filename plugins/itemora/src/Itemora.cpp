@@ -8,25 +8,14 @@
 
 #include "PluListDlg.h"
 #include "PluTransfer.h"
-#include "common/PluginApi.h"
+#include "common/PluginLink.h"
 
 #define ITEMORA_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
 
-constexpr int kScaleTableSize = 100;
-// The host hands GetLocalIP room for this many addresses.
-constexpr int kHostAddressCapacity = 200;
-
-char g_root[512] = {};
-HWND g_parent = nullptr;
-HWND g_panel = nullptr;
-UINT g_commandMessage = 0;
-UINT g_localMessage = 0;
+PluginLink g_link;
 CPluListDlg* g_dlg = nullptr;
-ScaleEntry g_scales[kScaleTableSize] = {};
-int g_netMode = 0;
-int g_netCount = 0;
 
 void DestroyDialog()
 {
@@ -46,37 +35,35 @@ void OnEditorDestroyed(CPluListDlg* dlg)
 
 ITEMORA_EXPORT void SetRoot(const char* root)
 {
-    std::memset(g_root, 0, sizeof g_root);
-    if (root != nullptr)
-        std::strncpy(g_root, root, sizeof g_root - 1);
+    g_link.SetRoot(root);
 }
 
-ITEMORA_EXPORT void SetWindow(HWND window) { g_parent = window; }
+ITEMORA_EXPORT void SetWindow(HWND window) { g_link.parent = window; }
 
 ITEMORA_EXPORT void SetCommandEvent(HWND panel, UINT message)
 {
-    g_panel = panel;
-    g_commandMessage = message;
+    g_link.panel = panel;
+    g_link.commandMessage = message;
 }
 
-ITEMORA_EXPORT void SetLocalEvent(UINT message) { g_localMessage = message; }
+ITEMORA_EXPORT void SetLocalEvent(UINT message) { g_link.localMessage = message; }
 
 ITEMORA_EXPORT void CodeInit()
 {
     DestroyDialog();
-    wxWindow* parent = g_parent != nullptr ? static_cast<wxWindow*>(g_parent->window) : nullptr;
+    wxWindow* parent = g_link.parent != nullptr ? static_cast<wxWindow*>(g_link.parent->window) : nullptr;
     if (parent == nullptr)
         return;
     g_dlg = new CPluListDlg(parent);
-    g_dlg->m_parentHwnd = g_parent;
-    g_dlg->m_panel = g_panel;
-    g_dlg->m_commandMessage = g_commandMessage;
-    g_dlg->m_localMessage = g_localMessage;
+    g_dlg->m_parentHwnd = g_link.parent;
+    g_dlg->m_panel = g_link.panel;
+    g_dlg->m_commandMessage = g_link.commandMessage;
+    g_dlg->m_localMessage = g_link.localMessage;
     g_dlg->Show();
-    g_dlg->InitEditor(g_root);
+    g_dlg->InitEditor(g_link.root);
     // A scale list that came before the dialog is shown now.
-    if (g_netCount > 0)
-        g_dlg->FillScaleList(g_netMode, std::min(g_netCount, kScaleTableSize), g_scales);
+    if (g_link.netCount > 0)
+        g_dlg->FillScaleList(g_link.netMode, g_link.StoredScales(), g_link.scales);
 }
 
 ITEMORA_EXPORT void CodeSize()
@@ -89,10 +76,7 @@ ITEMORA_EXPORT void CodeExit()
 {
     DestroyProgressDlg();
     DestroyDialog();
-    g_parent = nullptr;
-    g_panel = nullptr;
-    g_netMode = 0;
-    g_netCount = 0;
+    g_link.Forget();
 }
 
 ITEMORA_EXPORT void CodeShow()
@@ -209,7 +193,7 @@ ITEMORA_EXPORT int GetLocalIP(std::uint32_t* addresses)
 {
     if (addresses == nullptr || g_dlg == nullptr)
         return 0;
-    return g_dlg->GetCheckedScaleAddresses(addresses, kHostAddressCapacity);
+    return g_dlg->GetCheckedScaleAddresses(addresses, PluginLink::kHostAddressCapacity);
 }
 
 ITEMORA_EXPORT int GetCheckedScales(int* indices)
@@ -221,13 +205,8 @@ ITEMORA_EXPORT int GetCheckedScales(int* indices)
 
 ITEMORA_EXPORT void SetNetList(int mode, int count, int index, ScaleEntry entry)
 {
-    // The table holds 100 scales; the host may list up to 200, the rest are not shown.
-    if (index >= 0 && index < kScaleTableSize)
-        g_scales[index] = entry;
-    g_netMode = mode;
-    g_netCount = count;
-    if (index == count - 1 && g_dlg != nullptr)
-        g_dlg->FillScaleList(mode, std::max(0, std::min(count, kScaleTableSize)), g_scales);
+    if (g_link.StoreScale(mode, count, index, entry) && g_dlg != nullptr)
+        g_dlg->FillScaleList(mode, g_link.StoredScales(), g_link.scales);
 }
 
 ITEMORA_EXPORT void SetNetStatus(int index, ScaleEntry entry, int state)

@@ -7,28 +7,14 @@
 #include <wx/window.h>
 
 #include "LabelEditDlg.h"
-#include "common/PluginApi.h"
+#include "common/PluginLink.h"
 
 #define GLYPHOR_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
 
-constexpr int kScaleTableSize = 100;
-// The host hands GetLocalIP room for this many addresses.
-constexpr int kHostAddressCapacity = 200;
-
-char g_root[512] = {};
-HWND g_parent = nullptr;
-HWND g_panel = nullptr;
-UINT g_commandMessage = 0;
-UINT g_localMessage = 0;
+PluginLink g_link;
 CLabelEditDlg* g_dlg = nullptr;
-ScaleEntry g_scales[kScaleTableSize] = {};
-int g_netMode = 0;
-int g_netCount = 0;
-
-// The scales the table holds of those the host listed.
-int StoredScales() { return std::clamp(g_netCount, 0, kScaleTableSize); }
 
 void DestroyDialog()
 {
@@ -53,48 +39,46 @@ void OnEditorDestroyed(CLabelEditDlg* dlg)
 
 GLYPHOR_EXPORT int SetRoot(const char* root)
 {
-    std::memset(g_root, 0, sizeof g_root);
-    if (root != nullptr)
-        std::strncpy(g_root, root, sizeof g_root - 1);
-    return static_cast<int>(std::strlen(g_root)) + 1;
+    g_link.SetRoot(root);
+    return static_cast<int>(std::strlen(g_link.root)) + 1;
 }
 
 GLYPHOR_EXPORT HWND SetWindow(HWND window)
 {
-    g_parent = window;
+    g_link.parent = window;
     return window;
 }
 
 GLYPHOR_EXPORT UINT SetCommandEvent(HWND panel, UINT message)
 {
-    g_panel = panel;
-    g_commandMessage = message;
+    g_link.panel = panel;
+    g_link.commandMessage = message;
     return message;
 }
 
 GLYPHOR_EXPORT int SetLocalEvent(UINT message)
 {
-    g_localMessage = message;
+    g_link.localMessage = message;
     return 0;
 }
 
 GLYPHOR_EXPORT void CodeInit()
 {
     DestroyDialog();
-    wxWindow* parent = g_parent != nullptr ? static_cast<wxWindow*>(g_parent->window) : nullptr;
+    wxWindow* parent = g_link.parent != nullptr ? static_cast<wxWindow*>(g_link.parent->window) : nullptr;
     if (parent == nullptr)
         return;
     g_dlg = new CLabelEditDlg(parent);
-    g_dlg->m_hostWindow = g_parent;
-    g_dlg->m_panel = g_panel;
-    g_dlg->m_commandMessage = g_commandMessage;
-    g_dlg->m_localMessage = g_localMessage;
-    g_dlg->m_programDir = g_root;
+    g_dlg->m_hostWindow = g_link.parent;
+    g_dlg->m_panel = g_link.panel;
+    g_dlg->m_commandMessage = g_link.commandMessage;
+    g_dlg->m_localMessage = g_link.localMessage;
+    g_dlg->m_programDir = g_link.root;
     g_dlg->Show();
     g_dlg->InitEditor();
     // A scale list that came before the dialog is shown now.
-    if (g_netCount > 0)
-        g_dlg->BuildNetList(g_netMode, StoredScales(), g_scales);
+    if (g_link.netCount > 0)
+        g_dlg->BuildNetList(g_link.netMode, g_link.StoredScales(), g_link.scales);
 }
 
 GLYPHOR_EXPORT void CodeSize()
@@ -106,10 +90,7 @@ GLYPHOR_EXPORT void CodeSize()
 GLYPHOR_EXPORT void CodeExit()
 {
     DestroyDialog();
-    g_parent = nullptr;
-    g_panel = nullptr;
-    g_netMode = 0;
-    g_netCount = 0;
+    g_link.Forget();
 }
 
 GLYPHOR_EXPORT int CodeMove(int dx, int dy)
@@ -211,23 +192,18 @@ GLYPHOR_EXPORT int GetLocalIP(std::uint32_t* addresses)
 {
     if (addresses == nullptr || g_dlg == nullptr)
         return 0;
-    return g_dlg->GetCheckedScaleIPs(addresses, kHostAddressCapacity);
+    return g_dlg->GetCheckedScaleIPs(addresses, PluginLink::kHostAddressCapacity);
 }
 
 GLYPHOR_EXPORT void SetNetList(int mode, int count, int index, ScaleEntry entry)
 {
-    // The table holds 100 scales; the host may list up to 200, the rest are not shown.
-    if (index >= 0 && index < kScaleTableSize)
-        g_scales[index] = entry;
-    g_netMode = mode;
-    g_netCount = count;
-    if (index == count - 1 && g_dlg != nullptr)
-        g_dlg->BuildNetList(mode, StoredScales(), g_scales);
+    if (g_link.StoreScale(mode, count, index, entry) && g_dlg != nullptr)
+        g_dlg->BuildNetList(mode, g_link.StoredScales(), g_link.scales);
 }
 
 GLYPHOR_EXPORT void SetNetStatus(int index, ScaleEntry, int state)
 {
     // The panel's rows are the scales stored, never more than the host listed.
-    if (g_dlg != nullptr && (index == SCALE_ALL || (index >= 0 && index < StoredScales())))
+    if (g_dlg != nullptr && (index == SCALE_ALL || (index >= 0 && index < g_link.StoredScales())))
         g_dlg->ShowNetStatus(index, state);
 }
