@@ -18,6 +18,7 @@
 #include "Panels.h"
 #include "HostFixture.h"
 #include "NetSupport.h"
+#include "SimulatedScales.h"
 #include "scalesim/ScaleSim.h"
 
 namespace {
@@ -70,16 +71,10 @@ protected:
     double Run(int n)
     {
         auto sim = std::make_unique<scalesim::ScaleSimulator>();
-        std::string list = "[IPLIST]\n";
-        for (int i = 0; i < n; ++i) {
-            sim->AddScale();
-            char line[64];
-            std::snprintf(line, sizeof line, "IP%03d=127.0.0.1:%u,Scale.S%d\n", i, sim->Port(i), i);
-            list += line;
-        }
+        const std::string list = AddNetScales(*sim, n);
         EXPECT_TRUE(sim->Start());
         WriteScaleList(list);
-        WriteSettings("[STARTUP]\nLASTID=1\n[COMMUNICATION]\nNetwork Type=1\n[TIME]\nTIME_RETRY=5000\nTIME_CHECK=1500\n");
+        WriteSettings(NetSettings(1, "[TIME]\nTIME_RETRY=5000\nTIME_CHECK=1500\n"));
         InstallPlugin("Itemora");
         Start();
         TestPluginExports plugin;

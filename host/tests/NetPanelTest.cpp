@@ -10,6 +10,7 @@
 #include "Panels.h"
 #include "HostFixture.h"
 #include "NetSupport.h"
+#include "SimulatedScales.h"
 #include "scalesim/ScaleSim.h"
 
 namespace {
@@ -48,20 +49,14 @@ protected:
     void StartWith(int scales, const std::string& settings = "[TIME]\nTIME_RETRY=300\nTIME_CHECK=100\n")
     {
         m_sim = std::make_unique<scalesim::ScaleSimulator>();
-        std::string list = "[IPLIST]\n";
-        for (int i = 0; i < scales; ++i) {
-            m_sim->AddScale();
-            char line[64];
-            std::snprintf(line, sizeof line, "IP%03d=127.0.0.1:%u,Scale.S%d\n", i, m_sim->Port(i), i);
-            list += line;
-        }
+        const std::string list = AddNetScales(*m_sim, scales);
         ASSERT_TRUE(m_sim->Start());
         WriteScaleList(list);
         StartPlugin(settings);
     }
     void StartPlugin(const std::string& settings)
     {
-        WriteSettings("[STARTUP]\nLASTID=1\n[COMMUNICATION]\nNetwork Type=1\n" + settings);
+        WriteSettings(NetSettings(1, settings));
         InstallPlugin("Itemora");
         ASSERT_NE(Start(), nullptr);
         ASSERT_NE(Net(), nullptr);

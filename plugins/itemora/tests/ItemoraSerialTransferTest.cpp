@@ -4,7 +4,6 @@
 
 #include "ItemoraTransferSupport.h"
 #include "SerialPanel.h"
-#include "platform/profile.h"
 
 namespace {
 
@@ -14,30 +13,10 @@ class ItemoraSerialTransfer : public TransferFixture {
 protected:
     void StartSerial()
     {
-        m_sim = std::make_unique<scalesim::ScaleSimulator>();
-        ASSERT_EQ(m_sim->AddScale(), 0);
-        const std::string path = m_sim->AttachPty(0);
-        ASSERT_FALSE(path.empty());
-        ASSERT_EQ(m_sim->PtyPath(0), path);
-        ASSERT_TRUE(m_sim->Start());
-        WritePrivateProfileString("PORTS", "COM1", path.c_str(), (m_dir.string() + "\\Config\\ComPorts.ini").c_str());
-        WriteSettings("[STARTUP]\nLASTID=1\n[COMMUNICATION]\nNetwork Type=2\nRS232C port=1\nRS232C speed=19200\n" +
-                      kFastTimes);
-        ASSERT_NE(Start(), nullptr);
-        ASSERT_NE(m_frame->SerialPanel(), nullptr);
-        ASSERT_EQ(m_frame->NetPanel(), nullptr);
-        ASSERT_NE(Editor(), nullptr);
         // The port is the one scale, checked and out of sight.
-        ASSERT_EQ(ScaleList()->GetItemCount(), 1);
-        ASSERT_TRUE(ScaleList()->IsItemChecked(0));
-        ASSERT_FALSE(ScaleList()->IsShown());
-    }
-    int Beeps(unsigned frequency, unsigned milliseconds) const
-    {
-        int n = 0;
-        for (const BeepCall& b : m_beeps)
-            n += !b.system && b.frequency == frequency && b.milliseconds == milliseconds;
-        return n;
+        ASSERT_NO_FATAL_FAILURE(TransferFixture::StartSerial());
+        ASSERT_EQ(m_sim->PtyPath(0), m_ptyPath);
+        ASSERT_EQ(m_frame->NetPanel(), nullptr);
     }
     static PluRows TwentyRows()
     {

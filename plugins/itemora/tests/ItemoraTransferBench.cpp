@@ -18,7 +18,6 @@ using namespace itemora;
 
 constexpr int kRecords = 2000;
 constexpr double kWriteGapMs = 1.0;  // a link takes a write at most once a millisecond
-const std::string kBenchTimes = "[TIME]\nTIME_RETRY=1000\nTIME_CHECK=1000\n";
 
 class ItemoraTransferBench : public TransferFixture {
 protected:

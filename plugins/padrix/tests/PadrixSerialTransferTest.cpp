@@ -2,33 +2,13 @@
 // panel, Padrix.so, and a simulated scale on a pseudo-terminal that COM1 is mapped to.
 #include "PadrixTransferSupport.h"
 #include "SerialPanel.h"
-#include "platform/profile.h"
 
 namespace {
 
 using namespace padrix;
 
-class PadrixSerialTransfer : public PadrixTransferFixture {
-protected:
-    void StartSerial()
-    {
-        m_sim = std::make_unique<scalesim::ScaleSimulator>();
-        ASSERT_EQ(m_sim->AddScale(), 0);
-        const std::string path = m_sim->AttachPty(0);
-        ASSERT_FALSE(path.empty());
-        ASSERT_TRUE(m_sim->Start());
-        WritePrivateProfileString("PORTS", "COM1", path.c_str(), (m_dir.string() + "\\Config\\ComPorts.ini").c_str());
-        WriteSettings("[STARTUP]\nLASTID=2\n[COMMUNICATION]\nNetwork Type=2\nRS232C port=1\nRS232C speed=19200\n" +
-                      kFastTimes);
-        ASSERT_NE(Start(), nullptr);
-        ASSERT_NE(m_frame->SerialPanel(), nullptr);
-        ASSERT_NE(Editor(), nullptr);
-        // The port is the one scale, checked and out of sight.
-        ASSERT_EQ(ScaleList()->GetItemCount(), 1);
-        ASSERT_TRUE(ScaleList()->IsItemChecked(0));
-        ASSERT_FALSE(ScaleList()->IsShown());
-    }
-};
+// The fixture's StartSerial makes the port the editor's one scale, checked and out of sight.
+class PadrixSerialTransfer : public PadrixTransferFixture {};
 
 TEST_F(PadrixSerialTransfer, TheTableDownAndBackOverThePort)
 {

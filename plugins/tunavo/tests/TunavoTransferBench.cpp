@@ -12,7 +12,6 @@ using namespace tunavo;
 
 constexpr int kRounds = 40;
 constexpr double kWriteGapMs = 1.0;  // a link takes a write at most once a millisecond
-const std::string kBenchTimes = "[TIME]\nTIME_RETRY=1000\nTIME_CHECK=1000\n";
 
 class TunavoTransferBench : public TransferFixture {
 protected:

@@ -3,24 +3,17 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include <wx/stattext.h>
 #include <wx/timer.h>
-#include <wx/toplevel.h>
 
 #include "NetPanel.h"
+#include "ScaleTransferFixture.h"
+#include "TransferSteps.h"
 #include "TunavoTestSupport.h"
 #include "common/progress/TransferProgressDlg.h"
-#include "scalesim/ScaleSim.h"
-
-// Retry and check ticks short enough for a dropped link to come back at once.
-inline const std::string kFastTimes = "[TIME]\nTIME_RETRY=200\nTIME_CHECK=100\n";
 
 // Runs action once, from the event loop, as soon as ready() holds (checked every 5 ms).
 class WhenReady : public wxTimer {
@@ -65,44 +58,10 @@ inline tunavo::ParameterSettings ShopSettings()
     return s;
 }
 
-class TransferFixture : public TunavoFixture {
+class TransferFixture : public ScaleTransferFixture<TunavoFixture> {
 protected:
-    void SetUp() override
-    {
-        TunavoFixture::SetUp();
-        setenv("TUNAVO_MODELESS_PROGRESS", "1", 1);
-    }
-    void TearDown() override
-    {
-        TunavoFixture::TearDown();  // links go before the scales they talk to
-        m_sim.reset();
-        unsetenv("TUNAVO_MODELESS_PROGRESS");
-    }
+    TransferFixture() : ScaleTransferFixture("TUNAVO_MODELESS_PROGRESS", 9) {}
 
-    void StartWithScales(int scales, const std::string& settings = kFastTimes)
-    {
-        m_sim = std::make_unique<scalesim::ScaleSimulator>();
-        std::string list = "[IPLIST]\n";
-        for (int i = 0; i < scales; ++i) {
-            m_sim->AddScale();
-            char line[64];
-            std::snprintf(line, sizeof line, "IP%03d=127.0.0.1:%u,Scale.S%d\n", i, m_sim->Port(i), i);
-            list += line;
-        }
-        ASSERT_TRUE(m_sim->Start());
-        WriteSettings("[STARTUP]\nLASTID=9\n[COMMUNICATION]\nNetwork Type=1\n" + settings);
-        WriteScaleList(list);
-        ASSERT_NE(Start(), nullptr);
-        ASSERT_NE(Dlg(), nullptr);
-        ASSERT_EQ(ScaleList()->GetItemCount(), scales);
-    }
-    void StopAll()
-    {
-        Stop();
-        m_sim.reset();
-    }
-
-    CNetPanel* Net() const { return m_frame->NetPanel(); }
     const tunavo::ParameterTransfer& Transfer() const { return Dlg()->Transfer(); }
     // The image as the scale holds it.
     std::vector<std::uint8_t> Memory(int scale) const
@@ -136,13 +95,7 @@ protected:
             sizes.push_back(f.bytes.size());
         return sizes;
     }
-    static wxWindow* ProgressWindow()
-    {
-        for (wxWindow* w : wxTopLevelWindows)
-            if (w->GetId() == IDD_TUNAVO_PROGRESS)
-                return w;
-        return nullptr;
-    }
+    static wxWindow* ProgressWindow() { return TopLevelWithId(IDD_TUNAVO_PROGRESS); }
     static std::string ProgressControl(int id)
     {
         wxWindow* dlg = ProgressWindow();
@@ -150,6 +103,4 @@ protected:
         return w != nullptr ? w->GetLabel().utf8_string() : "<none>";
     }
     static std::string ProgressText() { return ProgressControl(CTransferProgressDlg::IDC_STATUS_TEXT); }
-
-    std::unique_ptr<scalesim::ScaleSimulator> m_sim;
 };

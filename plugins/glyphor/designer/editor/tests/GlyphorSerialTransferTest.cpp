@@ -2,7 +2,6 @@
 // Glyphor.so, and a simulated scale on a pseudo-terminal that COM1 is mapped to.
 #include "GlyphorTransferSupport.h"
 #include "SerialPanel.h"
-#include "platform/profile.h"
 
 namespace {
 
@@ -10,16 +9,7 @@ class GlyphorSerialTransfer : public GlyphorTransferFixture {
 protected:
     void StartSerial()
     {
-        m_sim = std::make_unique<scalesim::ScaleSimulator>();
-        ASSERT_EQ(m_sim->AddScale(), 0);
-        const std::string path = m_sim->AttachPty(0);
-        ASSERT_FALSE(path.empty());
-        ASSERT_TRUE(m_sim->Start());
-        WritePrivateProfileString("PORTS", "COM1", path.c_str(), (m_dir.string() + "\\Config\\ComPorts.ini").c_str());
-        WriteSettings("[STARTUP]\nLASTID=3\n[COMMUNICATION]\nNetwork Type=2\nRS232C port=1\nRS232C speed=19200\n" +
-                      kFastTimes);
-        ASSERT_NE(Start(), nullptr);
-        ASSERT_NE(m_frame->SerialPanel(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(StartSerialScale());
         ASSERT_NE(Dlg(), nullptr);
         // The port is the one scale, checked and out of sight.
         ASSERT_EQ(Dlg()->NetMode(), 1);

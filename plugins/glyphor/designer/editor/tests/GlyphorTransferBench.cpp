@@ -1,9 +1,8 @@
 // One label with five pictures written through the real host into 1 and into 10 simulated
 // scales, measured in one run: from the command to the transfer's end, the median of a few
 // rounds. Prints; never judges a time.
-#include <algorithm>
 #include <chrono>
-#include <cstdio>
+#include <string>
 
 #include "GlyphorTransferSupport.h"
 
@@ -11,7 +10,6 @@ namespace {
 
 constexpr int kRounds = 5;
 constexpr int kPictures = 5;
-const std::string kBenchTimes = "[TIME]\nTIME_RETRY=1000\nTIME_CHECK=1000\n";
 
 class GlyphorTransferBench : public GlyphorTransferFixture {
 protected:
@@ -30,9 +28,8 @@ protected:
             EXPECT_TRUE(MakeGraphic(x + 2, y + 2, p));
         }
         const std::vector<Chunk> expected = ExpectedChunks(Record(), LabelNumber(), pictures);
-        std::vector<double> times;
         // Round -1 makes the dialog's window and is not counted.
-        for (int round = -1; round < kRounds; ++round) {
+        const double median = MedianOfRounds(kRounds, [&](int) {
             for (int s = 0; s < scales; ++s)
                 m_sim->ClearFrames(s);
             const auto start = std::chrono::steady_clock::now();
@@ -41,27 +38,20 @@ protected:
             // Up to the transfer's end: the editor's pause after the dialog closes, before it
             // tells the host to stop, is not the transfer's.
             const std::chrono::duration<double, std::milli> elapsed = Transfer().FinishedAt() - start;
-            if (round >= 0)
-                times.push_back(elapsed.count());
             for (int s = 0; s < scales; ++s)
                 EXPECT_EQ(ReceivedChunks(s), expected) << s;
-        }
+            return elapsed.count();
+        });
         for (int s = 0; s < scales; ++s)
             ExpectScaleHolds(s, expected);
-        EXPECT_TRUE(m_boxes->Shown().empty());
-        StopAll();
-        std::sort(times.begin(), times.end());
-        return times.empty() ? 0.0 : times[times.size() / 2];
+        return median;
     }
 };
 
 TEST_F(GlyphorTransferBench, FivePicturesToOneAndToTenScales)
 {
-    const double one = DownloadMs(1);
-    const double ten = DownloadMs(10);
-    std::printf("Label with %d pictures (median of %d): 1 scale %.1f ms, 10 scales %.1f ms; 10 scales / 1 scale = "
-                "%.2f (target 1.5 at most)\n",
-                kPictures, kRounds, one, ten, one > 0 ? ten / one : 0.0);
+    CompareOneAndTen("Label with " + std::to_string(kPictures) + " pictures", kRounds,
+                     [this](int scales) { return DownloadMs(scales); });
 }
 
 }  // namespace

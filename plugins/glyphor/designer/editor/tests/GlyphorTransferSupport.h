@@ -4,29 +4,21 @@
 #pragma once
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <functional>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include <wx/gauge.h>
 #include <wx/listctrl.h>
-#include <wx/timer.h>
 
 #include "GlyphorTestSupport.h"
 #include "NetPanel.h"
+#include "ScaleTransferFixture.h"
+#include "TransferSteps.h"
 #include "common/progress/TransferProgressDlg.h"
 #include "glyphor/model/ScaleLabelMemory.h"
 #include "glyphor/transfer/LabelRecord.h"
 #include "scalesim/ScaleSim.h"
-
-// Retry and check ticks short enough for a dropped link to come back at once.
-inline const std::string kFastTimes = "[TIME]\nTIME_RETRY=200\nTIME_CHECK=100\n";
-// Ticks that never come during a test: the host resends nothing on its own.
-inline const std::string kQuietTimes = "[TIME]\nTIME_RETRY=60000\nTIME_CHECK=60000\n";
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -98,85 +90,27 @@ inline Bytes PatternRows(int width, int height, int seed)
     return rows;
 }
 
-// Steps that run one after another from a timer inside the transfer's own event loop, so that
-// a test can act while the transfer runs. A step returns true when it is done; one that waits
-// for something returns false until it has come. After the time limit the dialog is closed by
-// its button, and TimedOut() tells.
-class TransferScript {
+// Steps run inside the transfer; the time limit closes its progress dialog.
+class TransferScript : public TransferSteps {
 public:
-    using Step = std::function<bool()>;
     TransferScript(CTransferProgressDlg& dlg, std::vector<Step> steps,
                    std::chrono::milliseconds limit = std::chrono::seconds(30))
-        : m_dlg(dlg), m_steps(std::move(steps)), m_end(std::chrono::steady_clock::now() + limit)
+        : TransferSteps([&dlg] { return dlg.Window(); }, std::move(steps), limit)
     {
-        m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Tick(); });
-        m_timer.Start(5);
     }
-    bool Done() const { return m_next >= m_steps.size(); }
-    bool TimedOut() const { return m_timedOut; }
-    std::size_t StepsDone() const { return m_next; }
-
-private:
-    void Tick()
-    {
-        if (Done())
-            return m_timer.Stop();
-        if (std::chrono::steady_clock::now() > m_end) {
-            m_timedOut = true;
-            m_timer.Stop();
-            if (m_dlg.Window() != nullptr)
-                PressButton(m_dlg.Window()->FindWindow(CTransferProgressDlg::IDC_END_BUTTON));
-            return;
-        }
-        while (!Done() && m_steps[m_next]())
-            ++m_next;
-    }
-
-    CTransferProgressDlg& m_dlg;
-    std::vector<Step> m_steps;
-    std::chrono::steady_clock::time_point m_end;
-    wxTimer m_timer;
-    std::size_t m_next = 0;
-    bool m_timedOut = false;
 };
 
-class GlyphorTransferFixture : public GlyphorFixture {
+class GlyphorTransferFixture : public ScaleTransferFixture<GlyphorFixture> {
 protected:
-    void SetUp() override
-    {
-        GlyphorFixture::SetUp();
-        setenv("GLYPHOR_MODELESS_PROGRESS", "1", 1);
-    }
-    void TearDown() override
-    {
-        GlyphorFixture::TearDown();  // links go before the scales they talk to
-        m_sim.reset();
-        unsetenv("GLYPHOR_MODELESS_PROGRESS");
-    }
+    GlyphorTransferFixture() : ScaleTransferFixture("GLYPHOR_MODELESS_PROGRESS", 3) {}
 
     void StartWithScales(int scales, const std::string& times = kFastTimes)
     {
-        m_sim = std::make_unique<scalesim::ScaleSimulator>();
-        std::string list = "[IPLIST]\n";
-        for (int i = 0; i < scales; ++i) {
-            m_sim->AddScale();
-            char line[64];
-            std::snprintf(line, sizeof line, "IP%03d=127.0.0.1:%u,Scale.S%d\n", i, m_sim->Port(i), i);
-            list += line;
-        }
-        ASSERT_TRUE(m_sim->Start());
-        WriteSettings("[STARTUP]\nLASTID=3\n[COMMUNICATION]\nNetwork Type=1\n" + times);
-        WriteScaleList(list);
-        ASSERT_NE(Start(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(StartNetScales(scales, times));
         ASSERT_NE(Dlg(), nullptr);
         ASSERT_TRUE(Dlg()->IsReady());
         ASSERT_NE(Dlg()->ScaleListPanel(), nullptr);
         ASSERT_EQ(Dlg()->ScaleListPanel()->List()->GetItemCount(), scales);
-    }
-    void StopAll()
-    {
-        Stop();
-        m_sim.reset();
     }
 
     // A new label with two fixed texts, a data-field text, a barcode, a box and a graphic of
@@ -240,7 +174,6 @@ protected:
         }
         return out;
     }
-    std::size_t FrameCount(int scale) const { return m_sim->Frames(scale).size(); }
 
     CTransferDlg& Transfer() const { return Dlg()->TransferDialog(); }
     CTransferProgressDlg& Progress() const { return Transfer().Progress(); }
@@ -256,7 +189,4 @@ protected:
                         : nullptr;
         return bar != nullptr ? bar->GetValue() : -1;
     }
-    CNetPanel* Net() const { return m_frame->NetPanel(); }
-
-    std::unique_ptr<scalesim::ScaleSimulator> m_sim;
 };

@@ -1,0 +1,115 @@
+// An editor's fixture with simulated scales to transfer to: on loopback with a scale list that
+// names them, or one on a pseudo-terminal behind COM1, and the progress dialog without a modal
+// loop. Each editor's transfer fixture adds only what is its own. StartWithScales and StartSerial
+// take an editor with Dlg() and ScaleList(); one without them brings its own.
+#pragma once
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "BenchRounds.h"
+#include "SimulatedScales.h"
+
+template <class EditorFixture>
+class ScaleTransferFixture : public EditorFixture {
+protected:
+    // modeless: the editor's variable for a progress dialog without a modal loop;
+    // editorId: the LASTID that starts the host with the editor.
+    ScaleTransferFixture(const char* modeless, int editorId) : m_modeless(modeless), m_editorId(editorId) {}
+
+    void SetUp() override
+    {
+        EditorFixture::SetUp();
+        setenv(m_modeless, "1", 1);
+    }
+    void TearDown() override
+    {
+        EditorFixture::TearDown();  // links go before the scales they talk to
+        m_sim.reset();
+        unsetenv(m_modeless);
+    }
+
+    // The host with the editor on the network, against scales on loopback.
+    void StartNetScales(int scales, const std::string& settings)
+    {
+        m_sim = std::make_unique<scalesim::ScaleSimulator>();
+        const std::string list = AddNetScales(*m_sim, scales);
+        ASSERT_TRUE(m_sim->Start());
+        this->WriteSettings(NetSettings(m_editorId, settings));
+        this->WriteScaleList(list);
+        ASSERT_NE(this->Start(), nullptr);
+    }
+    // The same, for an editor whose list shows the scales: it names them all.
+    void StartWithScales(int scales, const std::string& settings = kFastTimes)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartNetScales(scales, settings));
+        ASSERT_NE(this->Dlg(), nullptr);
+        ASSERT_EQ(this->ScaleList()->GetItemCount(), scales);
+    }
+    // The host with the editor on COM1, against one scale on the pseudo-terminal behind it.
+    void StartSerialScale()
+    {
+        m_sim = std::make_unique<scalesim::ScaleSimulator>();
+        ASSERT_EQ(m_sim->AddScale(), 0);
+        m_ptyPath = m_sim->AttachPty(0);
+        ASSERT_FALSE(m_ptyPath.empty());
+        ASSERT_TRUE(m_sim->Start());
+        MapCom1(this->m_dir, m_ptyPath);
+        this->WriteSettings(SerialSettings(m_editorId, kFastTimes));
+        ASSERT_NE(this->Start(), nullptr);
+        ASSERT_NE(this->m_frame->SerialPanel(), nullptr);
+    }
+    // The same, for an editor whose list shows the scales: the port is the one scale, checked
+    // and out of sight.
+    void StartSerial()
+    {
+        ASSERT_NO_FATAL_FAILURE(StartSerialScale());
+        ASSERT_NE(this->Dlg(), nullptr);
+        ASSERT_EQ(this->ScaleList()->GetItemCount(), 1);
+        ASSERT_TRUE(this->ScaleList()->IsItemChecked(0));
+        ASSERT_FALSE(this->ScaleList()->IsShown());
+    }
+    // Host and scales go, in the order TearDown takes them.
+    void StopAll()
+    {
+        this->Stop();
+        m_sim.reset();
+    }
+
+    // A timed run against 1 and then 10 scales: medianMs(n) starts the host with n scales and
+    // returns the median of its rounds; no message box may show, and host and scales go before
+    // the next. Prints the line that compares the two; never judges a time.
+    void CompareOneAndTen(const std::string& what, int rounds, const std::function<double(int scales)>& medianMs)
+    {
+        double ms[2] = {0, 0};
+        const int scales[2] = {1, 10};
+        for (int i = 0; i < 2; ++i) {
+            ms[i] = medianMs(scales[i]);
+            EXPECT_TRUE(this->m_boxes->Shown().empty());
+            StopAll();
+        }
+        PrintOneAndTen(what, rounds, ms[0], ms[1]);
+    }
+
+    std::size_t FrameCount(int scale) const { return m_sim->Frames(scale).size(); }
+    // The editor's own beeps (not the system's) of this tone.
+    int Beeps(unsigned frequency, unsigned milliseconds) const
+    {
+        int n = 0;
+        for (const auto& b : this->m_beeps)
+            n += !b.system && b.frequency == frequency && b.milliseconds == milliseconds;
+        return n;
+    }
+    auto* Net() const { return this->m_frame->NetPanel(); }
+
+    std::unique_ptr<scalesim::ScaleSimulator> m_sim;
+    std::string m_ptyPath;
+
+private:
+    const char* m_modeless;
+    int m_editorId;
+};
