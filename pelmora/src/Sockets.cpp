@@ -55,6 +55,18 @@ void Signal(int wake[2])
     }
 }
 
+// Stops a receiving thread through its wake pipe, waits for it, and closes what it used.
+void EndLoop(std::atomic<bool>& stop, int wake[2], std::thread& thread, int& socket)
+{
+    stop = true;
+    Signal(wake);
+    if (thread.joinable())
+        thread.join();
+    CloseFd(socket);
+    CloseFd(wake[0]);
+    CloseFd(wake[1]);
+}
+
 void LimitConnectTime(int fd)
 {
     timeval tv{kConnectSeconds, 0};
@@ -153,13 +165,7 @@ int CTcpClientThread::Write(const void* data, int length)
 
 void CTcpClientThread::Disconnect()
 {
-    m_stop = true;
-    Signal(m_wake);
-    if (m_thread.joinable())
-        m_thread.join();
-    CloseFd(m_socket);
-    CloseFd(m_wake[0]);
-    CloseFd(m_wake[1]);
+    EndLoop(m_stop, m_wake, m_thread, m_socket);
 }
 
 void CTcpClientThread::Loop(std::shared_ptr<SocketSession> session)
@@ -248,13 +254,7 @@ int CUdpEndpoint::Start(int port)
 
 void CUdpEndpoint::Stop()
 {
-    m_stop = true;
-    Signal(m_wake);
-    if (m_thread.joinable())
-        m_thread.join();
-    CloseFd(m_socket);
-    CloseFd(m_wake[0]);
-    CloseFd(m_wake[1]);
+    EndLoop(m_stop, m_wake, m_thread, m_socket);
 }
 
 void CUdpEndpoint::Loop(std::shared_ptr<SocketSession> session, bool bound)
