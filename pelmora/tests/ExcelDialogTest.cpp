@@ -12,6 +12,7 @@
 
 #include "ExcelDialogs.h"
 #include "GuiTestSupport.h"
+#include "PelmoraWindowTest.h"
 #include "MainFrame.h"
 #include "PelmoraApp.h"
 #include "PythonScript.h"
@@ -25,14 +26,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace pelmora;
 
-class PelmoraExcelDialogs : public ::testing::Test {
+class PelmoraExcelDialogs : public PelmoraWindowTest {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/pelmora-exceldlgXXXXXX";
-        m_dir = mkdtemp(tmpl);
-        SetProgramFolder(m_dir.string());
-        m_boxes = std::make_unique<MessageBoxRecorder>();
+        PelmoraWindowTest::SetUp();
         // The file dialogs answer with the next path of the test's.
         SetFileDialogHook([this](const FileDialogRequest& request, std::string& path) {
             m_requests.push_back(request);
@@ -46,27 +44,12 @@ protected:
     void TearDown() override
     {
         SetFileDialogHook(nullptr);
-        if (m_frame != nullptr) {
-            m_frame->Destroy();
-            PumpEvents(20);
-        }
-        wxTheApp->SetTopWindow(nullptr);
-        m_boxes.reset();
-        fs::remove_all(m_dir);
+        PelmoraWindowTest::TearDown();
     }
     CMainFrame* Start(const std::vector<PluRow>& rows)
     {
         EXPECT_TRUE(SavePluFile(m_dir.string(), rows, GetPluFieldTable()).ok());
-        m_frame = CreateMainWindow();
-        PumpUntil([&] { return m_frame != nullptr && m_frame->IsShownOnScreen(); }, 5000);
-        PumpEvents(50);
-        return m_frame;
-    }
-    void Command(int id)
-    {
-        wxCommandEvent event(wxEVT_MENU, id);
-        event.SetEventObject(m_frame);
-        m_frame->ProcessWindowEvent(event);
+        return OpenMainWindow();
     }
     // The import command, its dialog browsing to path and pressing "가져오기".
     int ImportThrough(const std::string& path)
@@ -82,9 +65,6 @@ protected:
     }
     std::string PathOf(const std::string& name) const { return (m_dir / name).string(); }
 
-    fs::path m_dir;
-    CMainFrame* m_frame = nullptr;
-    std::unique_ptr<MessageBoxRecorder> m_boxes;
     std::vector<std::string> m_paths;
     std::vector<FileDialogRequest> m_requests;
 };

@@ -11,6 +11,7 @@
 
 #include "Controls.h"
 #include "GuiTestSupport.h"
+#include "PelmoraWindowTest.h"
 #include "MainFrame.h"
 #include "PelmoraApp.h"
 #include "Views.h"
@@ -48,14 +49,11 @@ Bytes BodyOf(const PluRow& row)
     return Bytes(body.begin(), body.end());
 }
 
-class PelmoraLink : public ::testing::Test {
+class PelmoraLink : public PelmoraWindowTest {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/pelmora-linkXXXXXX";
-        m_dir = mkdtemp(tmpl);
-        SetProgramFolder(m_dir.string());
-        m_boxes = std::make_unique<MessageBoxRecorder>();
+        PelmoraWindowTest::SetUp();
         m_path = m_scale.Start();
         ASSERT_FALSE(m_path.empty());
         fs::create_directories(m_dir / "Config");
@@ -63,20 +61,13 @@ protected:
     }
     void TearDown() override
     {
-        if (m_frame != nullptr) {
-            m_frame->Destroy();
-            PumpEvents(20);
-        }
-        wxTheApp->SetTopWindow(nullptr);
-        m_boxes.reset();
+        PelmoraWindowTest::TearDown();
         m_scale.Stop();
-        fs::remove_all(m_dir);
     }
     // Starts the window and connects COM1 at 9600.
     Cscale_edit_left* Start()
     {
-        m_frame = CreateMainWindow();
-        EXPECT_TRUE(PumpUntil([&] { return m_frame != nullptr && m_frame->IsShownOnScreen(); }, 5000));
+        OpenMainWindow();
         Cscale_edit_left* link = m_frame->LinkPanel();
         link->PortList()->SetStringSelection("COM1");
         link->SpeedList()->SetStringSelection("9600");
@@ -105,11 +96,8 @@ protected:
             kWait);
     }
 
-    fs::path m_dir;
     scalesim::OlderScale m_scale;
     std::string m_path;
-    CMainFrame* m_frame = nullptr;
-    std::unique_ptr<MessageBoxRecorder> m_boxes;
 };
 
 TEST_F(PelmoraLink, ConnectShowsThePortAndTheLampAndSavesTheSettings)

@@ -14,6 +14,7 @@
 
 #include "Controls.h"
 #include "GuiTestSupport.h"
+#include "PelmoraWindowTest.h"
 #include "MainFrame.h"
 #include "PelmoraApp.h"
 #include "Resources.h"
@@ -30,41 +31,12 @@ using namespace pelmora;
 const std::string kSagwa = "\xBB\xE7\xB0\xFA";  // 사과, code page 949
 const std::string kBae = "\xB9\xE8";            // 배
 
-class PelmoraShell : public ::testing::Test {
+class PelmoraShell : public PelmoraWindowTest {
 protected:
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/pelmora-shellXXXXXX";
-        m_dir = mkdtemp(tmpl);
-        SetProgramFolder(m_dir.string());
-        m_boxes = std::make_unique<MessageBoxRecorder>();
-    }
-    void TearDown() override
-    {
-        if (m_frame != nullptr) {
-            m_frame->Destroy();
-            PumpEvents(20);
-        }
-        wxTheApp->SetTopWindow(nullptr);
-        m_boxes.reset();
-        fs::remove_all(m_dir);
-    }
-    CMainFrame* Start()
-    {
-        m_frame = CreateMainWindow();
-        PumpUntil([&] { return m_frame != nullptr && m_frame->IsShownOnScreen(); }, 5000);
-        PumpEvents(50);
-        return m_frame;
-    }
+    CMainFrame* Start() { return OpenMainWindow(); }
     void WritePluFile(const std::vector<PluRow>& rows)
     {
         ASSERT_TRUE(SavePluFile(m_dir.string(), rows, GetPluFieldTable()).ok());
-    }
-    void Command(int id)
-    {
-        wxCommandEvent event(wxEVT_MENU, id);
-        event.SetEventObject(m_frame);
-        m_frame->ProcessWindowEvent(event);
     }
     bool Enabled(int id)
     {
@@ -75,9 +47,6 @@ protected:
     }
     wxGrid* Grid() const { return m_frame->PluEdit()->PluGrid(); }
 
-    fs::path m_dir;
-    CMainFrame* m_frame = nullptr;
-    std::unique_ptr<MessageBoxRecorder> m_boxes;
 };
 
 TEST_F(PelmoraShell, WindowHasItsPanesBarsAndMenus)
