@@ -88,6 +88,16 @@ void QueueCall(Fn fn)
         wxTheApp->CallAfter(std::move(fn));
 }
 
+// A port of this machine on every address, for a socket to bind.
+sockaddr_in AnyAddress(int port)
+{
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_port = htons(static_cast<std::uint16_t>(port));
+    local.sin_addr.s_addr = htonl(INADDR_ANY);
+    return local;
+}
+
 int SendDatagram(int fd, const char* address, int port, const void* data, int length)
 {
     sockaddr_in to;
@@ -242,10 +252,7 @@ int CUdpEndpoint::Start(int port)
     // Bound here, so that a sender may rely on the port as soon as Start returns; a failure
     // still reaches the owner from the receiving thread, as every other one does.
     m_socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_port = htons(static_cast<std::uint16_t>(port));
-    local.sin_addr.s_addr = htonl(INADDR_ANY);
+    const sockaddr_in local = AnyAddress(port);
     const bool bound =
         m_socket >= 0 && ::bind(m_socket, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0;
     m_thread = std::thread(&CUdpEndpoint::Loop, this, m_session, bound);
@@ -365,10 +372,7 @@ int UdpSendFromPort(int localPort, const char* address, int port, const void* da
     int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return kSocketFailed;
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_port = htons(static_cast<std::uint16_t>(localPort));
-    local.sin_addr.s_addr = htonl(INADDR_ANY);
+    const sockaddr_in local = AnyAddress(localPort);
     const int ttl = 64;
     int result = kBindFailed;
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0) {
