@@ -333,7 +333,7 @@ CAboutDlg::CAboutDlg(wxWindow* parent)
              wxALL, 8);
     std::string text = res.aboutText;
     for (size_t p; (p = text.find("\r\n")) != std::string::npos;)
-        text.replace(p, 2, "\n");
+        text.replace(p, 2, 1, '\n');
     box->Add(new wxStaticText(box->GetStaticBox(), wxID_ANY, FromUtf8(text)), 1, wxALL, 8);
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(box, 1, wxEXPAND | wxALL, 8);

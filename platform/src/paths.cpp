@@ -72,7 +72,7 @@ std::string ResolvePath(const std::string& path)
     if (!absolute)
         out.erase(0, std::min<size_t>(out.size(), 2));
     if (out.empty())
-        out = absolute ? "/" : ".";
+        out.push_back(absolute ? '/' : '.');
     return out;
 }
 
