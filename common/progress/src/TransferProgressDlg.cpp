@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -313,4 +315,10 @@ void CTransferProgressDlg::CloseWith(int code)
         dlg->EndModal(code);
     else
         dlg->Hide();
+}
+
+bool ModelessProgressWanted(const char* variable)
+{
+    const char* value = std::getenv(variable);
+    return value != nullptr && std::strcmp(value, "1") == 0;
 }

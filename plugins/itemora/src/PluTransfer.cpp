@@ -26,7 +26,7 @@ using namespace itemora;
 
 namespace {
 
-CTransferProgressDlg* g_progress = nullptr;
+CProgressDlgHolder g_progress(&g_progressShowing);
 
 constexpr int kRecordSize = static_cast<int>(sizeof(PluRecord));
 constexpr int kRejectNoRecord = 7;
@@ -53,22 +53,17 @@ int g_progressShowing = 0;
 
 CTransferProgressDlg& ProgressDlg()
 {
-    if (g_progress == nullptr)
-        g_progress = new CTransferProgressDlg(&g_progressShowing);
-    return *g_progress;
+    return g_progress.Get();
 }
 
 void DestroyProgressDlg()
 {
-    delete g_progress;
-    g_progress = nullptr;
-    g_progressShowing = 0;
+    g_progress.Destroy();
 }
 
 bool ModelessProgress()
 {
-    const char* value = std::getenv("ITEMORA_MODELESS_PROGRESS");
-    return value != nullptr && std::strcmp(value, "1") == 0;
+    return ModelessProgressWanted("ITEMORA_MODELESS_PROGRESS");
 }
 
 int CPluListDlg::RunProgress(const std::string& text, int mode)

@@ -18,29 +18,24 @@
 using namespace padrix;
 
 namespace {
-CTransferProgressDlg* g_progress = nullptr;
+CProgressDlgHolder g_progress(&g_progressShowing);
 }  // namespace
 
 int g_progressShowing = 0;
 
 CTransferProgressDlg& ProgressDlg()
 {
-    if (g_progress == nullptr)
-        g_progress = new CTransferProgressDlg(&g_progressShowing);
-    return *g_progress;
+    return g_progress.Get();
 }
 
 void DestroyProgressDlg()
 {
-    delete g_progress;
-    g_progress = nullptr;
-    g_progressShowing = 0;
+    g_progress.Destroy();
 }
 
 bool ModelessProgress()
 {
-    const char* value = std::getenv("PADRIX_MODELESS_PROGRESS");
-    return value != nullptr && std::strcmp(value, "1") == 0;
+    return ModelessProgressWanted("PADRIX_MODELESS_PROGRESS");
 }
 
 int CPresetKeyDlg::RunProgress()

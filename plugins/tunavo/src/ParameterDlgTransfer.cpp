@@ -19,7 +19,7 @@ using namespace tunavo;
 
 namespace {
 
-CTransferProgressDlg* g_progress = nullptr;
+CProgressDlgHolder g_progress(&g_progressShowing);
 // The dialog's wording and range; its texts live here for as long as the library.
 std::string g_commError;
 
@@ -29,7 +29,7 @@ int g_progressShowing = 0;
 
 CTransferProgressDlg& ProgressDlg()
 {
-    if (g_progress == nullptr) {
+    return g_progress.Get([] {
         g_commError = TunavoText(IDS_COMM_ERROR);
         CTransferProgressDlg::Look look;
         look.dialogId = IDD_TUNAVO_PROGRESS;
@@ -41,22 +41,18 @@ CTransferProgressDlg& ProgressDlg()
         look.commError = g_commError.c_str();
         // Its format would be string 134, which the table does not hold: the line stays empty.
         look.waitFormat = "";
-        g_progress = new CTransferProgressDlg(&g_progressShowing, look);
-    }
-    return *g_progress;
+        return look;
+    });
 }
 
 void DestroyProgressDlg()
 {
-    delete g_progress;
-    g_progress = nullptr;
-    g_progressShowing = 0;
+    g_progress.Destroy();
 }
 
 bool ModelessProgress()
 {
-    const char* value = std::getenv("TUNAVO_MODELESS_PROGRESS");
-    return value != nullptr && std::strcmp(value, "1") == 0;
+    return ModelessProgressWanted("TUNAVO_MODELESS_PROGRESS");
 }
 
 int CParameterDlg::RunProgress()

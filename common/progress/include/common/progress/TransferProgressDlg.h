@@ -135,3 +135,33 @@ private:
     bool m_open = false;
     int m_result = END_DONE;
 };
+
+// An editor plug-in's one progress dialog: made at first use with the look the plug-in gives,
+// kept for the next transfer, and gone with the editor (CodeExit), its showing flag cleared.
+class CProgressDlgHolder {
+public:
+    constexpr explicit CProgressDlgHolder(int* showingFlag) : m_showingFlag(showingFlag) {}
+    CTransferProgressDlg& Get(const std::function<CTransferProgressDlg::Look()>& makeLook = {})
+    {
+        if (m_dlg == nullptr)
+            m_dlg = makeLook ? new CTransferProgressDlg(m_showingFlag, makeLook())
+                             : new CTransferProgressDlg(m_showingFlag);
+        return *m_dlg;
+    }
+    void Destroy()
+    {
+        delete m_dlg;
+        m_dlg = nullptr;
+        if (m_showingFlag != nullptr)
+            *m_showingFlag = 0;
+    }
+
+private:
+    int* m_showingFlag;
+    // Not owned by a destructor: a dialog still here at exit must not be deleted after the
+    // toolkit has gone.
+    CTransferProgressDlg* m_dlg = nullptr;
+};
+
+// Tests run an editor's transfers without a modal loop when its variable is "1".
+bool ModelessProgressWanted(const char* variable);

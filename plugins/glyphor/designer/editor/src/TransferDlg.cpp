@@ -20,8 +20,7 @@ constexpr int kCommandTag = 1;
 
 bool ModelessTransfer()
 {
-    const char* value = std::getenv("GLYPHOR_MODELESS_PROGRESS");
-    return value != nullptr && std::strcmp(value, "1") == 0;
+    return ModelessProgressWanted("GLYPHOR_MODELESS_PROGRESS");
 }
 
 CTransferDlg::CTransferDlg()
