@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <system_error>
 
 namespace {
 
@@ -120,4 +121,31 @@ FileWriteResult ReplaceFileContents(const std::string& path, const void* data, s
     }
     FlushFolder(folder);
     return {};
+}
+
+std::string SystemErrorText(int error)
+{
+    return error != 0 ? std::error_code(error, std::generic_category()).message() : std::string("unknown error");
+}
+
+std::string WriteFailureText(const FileWriteResult& result, const std::string& what)
+{
+    const std::string reason = SystemErrorText(result.systemError);
+    switch (result.error) {
+    case FileWriteError::None:
+        return std::string();
+    case FileWriteError::NotAFile:
+        return "Cannot save over something that is not a file";
+    case FileWriteError::ReadOnly:
+        return "The " + what + " is read-only";
+    case FileWriteError::NoFolder:
+        return "The folder does not exist";
+    case FileWriteError::CannotCreate:
+        return "Cannot create a file in the folder (" + reason + ")";
+    case FileWriteError::WriteFailed:
+        return "Cannot write the " + what + " (" + reason + ")";
+    case FileWriteError::CannotReplace:
+        break;
+    }
+    return "Cannot replace the " + what + " (" + reason + ")";
 }

@@ -30,3 +30,10 @@ std::string FollowLinks(const std::string& path);
 // file, a folder in the way or any failure leaves everything as it was, with no temporary
 // file behind.
 FileWriteResult ReplaceFileContents(const std::string& path, const void* data, std::size_t size);
+
+// The system's words for an errno value ("unknown error" for 0).
+std::string SystemErrorText(int error);
+
+// What went wrong, in words, naming the file as `what` ("key file", "file"); empty when
+// nothing did.
+std::string WriteFailureText(const FileWriteResult& result, const std::string& what);

@@ -30,7 +30,6 @@ constexpr std::size_t kMaxCellChars = 32767;
 const unsigned char kZipMagic[] = {'P', 'K', 3, 4};
 const unsigned char kOleMagic[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 
-std::string SystemError(int error) { return error != 0 ? std::strerror(error) : "unknown error"; }
 
 // Characters that code page 949 lacks become "?", rather than costing the whole text.
 std::string Utf8ToCp949(const std::string& utf8)
@@ -51,23 +50,7 @@ std::string Utf8ToCp949(const std::string& utf8)
 
 std::string WriteMessage(const FileWriteResult& result)
 {
-    switch (result.error) {
-    case FileWriteError::None:
-        return std::string();
-    case FileWriteError::NotAFile:
-        return "Cannot save over something that is not a file.";
-    case FileWriteError::ReadOnly:
-        return "The file is read-only.";
-    case FileWriteError::NoFolder:
-        return "The folder does not exist.";
-    case FileWriteError::CannotCreate:
-        return "Cannot create a file in the folder (" + SystemError(result.systemError) + ").";
-    case FileWriteError::WriteFailed:
-        return "Cannot write the file (" + SystemError(result.systemError) + ").";
-    case FileWriteError::CannotReplace:
-        break;
-    }
-    return "Cannot replace the file (" + SystemError(result.systemError) + ").";
+    return result.ok() ? std::string() : WriteFailureText(result, "file") + ".";
 }
 
 }  // namespace
@@ -232,7 +215,7 @@ bool WorkbookWriter::Save(const std::string& path, std::string& error) const
     std::string scratch = (std::filesystem::temp_directory_path() / "morvane-workbook-XXXXXX").string();
     const int fd = ::mkstemp(scratch.data());
     if (fd < 0) {
-        error = "Cannot create a temporary file (" + SystemError(errno) + ").";
+        error = "Cannot create a temporary file (" + SystemErrorText(errno) + ").";
         return false;
     }
     ::close(fd);

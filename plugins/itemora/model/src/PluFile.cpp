@@ -25,11 +25,6 @@ PluFileResult Fail(PluFileError error, const std::string& what, const std::strin
     return {error, what + ": " + path};
 }
 
-std::string SystemError(int error)
-{
-    return std::error_code(error, std::generic_category()).message();
-}
-
 // Closes on every way out.
 struct File {
     std::FILE* f = nullptr;
@@ -78,7 +73,7 @@ PluFileResult LoadPluRecords(const std::string& path, PluFileHeader& header, std
     if (!file.f) {
         const int error = errno;
         return Fail(error == ENOENT ? PluFileError::NotFound : PluFileError::CannotOpen,
-                    "Cannot open the PLU file (" + SystemError(error) + ")", path);
+                    "Cannot open the PLU file (" + SystemErrorText(error) + ")", path);
     }
 
     // Read in blocks and never more than the longest valid file and one byte, whatever
@@ -117,25 +112,16 @@ PluFileResult SavePluRecords(const std::string& path, const PluFileHeader& heade
         std::memcpy(bytes.data() + kPluHeaderSize, records.data(), records.size() * kPluRecordSize);
 
     const FileWriteResult written = ReplaceFileContents(path, bytes.data(), bytes.size());
-    switch (written.error) {
-    case FileWriteError::None:
+    if (written.ok())
         return {};
-    case FileWriteError::NotAFile:
-        return Fail(PluFileError::CannotCreate, "Cannot save over something that is not a file", path);
-    case FileWriteError::ReadOnly:
-        return Fail(PluFileError::ReadOnly, "The PLU file is read-only", path);
-    case FileWriteError::NoFolder:
-        return Fail(PluFileError::CannotCreate, "The folder does not exist", path);
-    case FileWriteError::CannotCreate:
-        return Fail(PluFileError::CannotCreate,
-                    "Cannot create a file in the folder (" + SystemError(written.systemError) + ")", path);
-    case FileWriteError::WriteFailed:
-        return Fail(PluFileError::WriteFailed, "Cannot write the PLU file", path);
-    case FileWriteError::CannotReplace:
-        break;
-    }
-    return Fail(PluFileError::CannotReplace, "Cannot replace the PLU file (" + SystemError(written.systemError) + ")",
-                path);
+    PluFileError error = PluFileError::CannotCreate;  // no folder, not a file, no temporary file
+    if (written.error == FileWriteError::ReadOnly)
+        error = PluFileError::ReadOnly;
+    else if (written.error == FileWriteError::WriteFailed)
+        error = PluFileError::WriteFailed;
+    else if (written.error == FileWriteError::CannotReplace)
+        error = PluFileError::CannotReplace;
+    return Fail(error, WriteFailureText(written, "PLU file"), path);
 }
 
 void StampPluFileHeader(PluFileHeader& header, std::uint16_t recordCount)

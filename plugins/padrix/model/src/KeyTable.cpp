@@ -21,8 +21,6 @@ KeyFileResult Fail(KeyFileError error, const std::string& what, const std::strin
     return {error, what + ": " + path};
 }
 
-std::string SystemError(int error) { return std::error_code(error, std::generic_category()).message(); }
-
 // Closes on every way out.
 struct File {
     std::FILE* f = nullptr;
@@ -82,7 +80,7 @@ KeyFileResult ReadKeyFile(const std::string& path, KeyTable& table)
     if (!file.f) {
         const int error = errno;
         return Fail(error == ENOENT ? KeyFileError::NotFound : KeyFileError::CannotRead,
-                    "Cannot open the key file (" + SystemError(error) + ")", path);
+                    "Cannot open the key file (" + SystemErrorText(error) + ")", path);
     }
     // Never more than the table, whatever the file holds beyond it.
     KeyTableBytes bytes{};
@@ -103,25 +101,16 @@ KeyFileResult WriteKeyFile(const std::string& path, const KeyTable& table)
 {
     const KeyTableBytes bytes = EncodeKeyTable(table);
     const FileWriteResult written = ReplaceFileContents(path, bytes.data(), bytes.size());
-    switch (written.error) {
-    case FileWriteError::None:
+    if (written.ok())
         return {};
-    case FileWriteError::NotAFile:
-        return Fail(KeyFileError::CannotCreate, "Cannot save over something that is not a file", path);
-    case FileWriteError::ReadOnly:
-        return Fail(KeyFileError::ReadOnly, "The key file is read-only", path);
-    case FileWriteError::NoFolder:
-        return Fail(KeyFileError::CannotCreate, "The folder does not exist", path);
-    case FileWriteError::CannotCreate:
-        return Fail(KeyFileError::CannotCreate,
-                    "Cannot create a file in the folder (" + SystemError(written.systemError) + ")", path);
-    case FileWriteError::WriteFailed:
-        return Fail(KeyFileError::WriteFailed, "Cannot write the key file", path);
-    case FileWriteError::CannotReplace:
-        break;
-    }
-    return Fail(KeyFileError::CannotReplace,
-                "Cannot replace the key file (" + SystemError(written.systemError) + ")", path);
+    KeyFileError error = KeyFileError::CannotCreate;  // no folder, not a file, no temporary file
+    if (written.error == FileWriteError::ReadOnly)
+        error = KeyFileError::ReadOnly;
+    else if (written.error == FileWriteError::WriteFailed)
+        error = KeyFileError::WriteFailed;
+    else if (written.error == FileWriteError::CannotReplace)
+        error = KeyFileError::CannotReplace;
+    return Fail(error, WriteFailureText(written, "key file"), path);
 }
 
 int BuildKeyTableWrite(const KeyTable& table, void* frame, std::size_t frameSize)
