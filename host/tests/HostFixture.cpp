@@ -127,3 +127,52 @@ void HostFixture::Command(int id)
     event.SetEventObject(m_frame);
     m_frame->ProcessWindowEvent(event);
 }
+
+void EditorFixture::SetUp()
+{
+    HostFixture::SetUp();
+    const fs::path built = fs::path(PROGRAM_DIR_BUILD) / m_library;
+    ASSERT_TRUE(fs::exists(built)) << built;
+    fs::create_symlink(built, m_dir / m_library);
+    SetBeepHook([this](const BeepCall& call) { m_beeps.push_back(call); });
+    SetFileDialogHook([this](const FileDialogRequest& request, std::string& path) {
+        m_fileRequests.push_back(request);
+        if (m_fileAnswers.empty())
+            return false;
+        path = m_fileAnswers.front();
+        m_fileAnswers.erase(m_fileAnswers.begin());
+        return !path.empty();
+    });
+}
+
+void EditorFixture::TearDown()
+{
+    HostFixture::TearDown();
+    SetBeepHook(nullptr);
+    SetFileDialogHook(nullptr);
+}
+
+void EditorFixture::StartEditor(const std::string& extraSettings)
+{
+    WriteSettings("[STARTUP]\nLASTID=" + std::to_string(m_editorId) + "\n[COMMUNICATION]\nNetwork Type=1\n" +
+                  extraSettings);
+    WriteScaleList("[IPLIST]\nIP000=127.0.0.1:15001,Scale.One\nIP001=10.0.0.2:15002,Counter.Two\n"
+                   "IP002=10.0.0.3:15003,Scale.Three\n");
+    ASSERT_NE(Start(), nullptr);
+    ASSERT_EQ(View()->CurrentEditor(), m_editorId);
+    ASSERT_NE(EditorWindow(), nullptr);
+}
+
+wxWindow* EditorFixture::EditorWindow() const
+{
+    wxWindow* form = View() != nullptr ? View()->FormWindow() : nullptr;
+    return form != nullptr ? form->FindWindow(m_dialogId) : nullptr;
+}
+
+wxWindow* EditorFixture::Control(int id) const
+{
+    wxWindow* dlg = EditorWindow();
+    return dlg != nullptr ? dlg->FindWindow(id) : nullptr;
+}
+
+void EditorFixture::Click(int id) { PressButton(Control(id)); }

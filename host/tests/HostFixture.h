@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -15,6 +17,7 @@
 #include "MainFrame.h"
 #include "PelmoraCtrl.h"
 #include "GuiTestSupport.h"
+#include "platform/ui.h"
 
 namespace fs = std::filesystem;
 
@@ -51,4 +54,53 @@ protected:
     wxDocManager* m_manager = nullptr;
     CMainFrame* m_frame = nullptr;
     std::unique_ptr<MessageBoxRecorder> m_boxes;
+};
+
+// An editor plug-in loaded into the host: the built library goes into the program directory,
+// beeps are recorded and file dialogs answered by the test.
+class EditorFixture : public HostFixture {
+protected:
+    // The library's file name, the editor's id (LASTID) and its dialog's window id.
+    EditorFixture(const char* library, int editorId, int dialogId)
+        : m_library(library), m_editorId(editorId), m_dialogId(dialogId)
+    {
+    }
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts the host with this editor as the last one, these extra settings lines and a list
+    // of three scales (the second one a counter that cannot be checked).
+    void StartEditor(const std::string& extraSettings = "");
+
+    // The editor's dialog in the host's view, or null.
+    wxWindow* EditorWindow() const;
+    wxWindow* Control(int id) const;
+    void Click(int id);
+
+    // Answers the next file dialogs with these paths ("" cancels) and records each request.
+    void AnswerFileDialogs(std::vector<std::string> paths) { m_fileAnswers = std::move(paths); }
+    void NewBoxes()
+    {
+        m_boxes.reset();
+        m_boxes = std::make_unique<MessageBoxRecorder>();
+    }
+
+    // An entry point of the library that the host loaded.
+    template <class F>
+    F Entry(const char* name) const
+    {
+        const std::string path = (m_dir / m_library).string();
+        void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+        void* f = handle != nullptr ? dlsym(handle, name) : nullptr;
+        if (handle != nullptr)
+            dlclose(handle);
+        return reinterpret_cast<F>(f);
+    }
+
+    std::string m_library;
+    int m_editorId;
+    int m_dialogId;
+    std::vector<FileDialogRequest> m_fileRequests;
+    std::vector<std::string> m_fileAnswers;
+    std::vector<BeepCall> m_beeps;
 };

@@ -12,56 +12,8 @@
 
 using namespace itemora;
 
-void ItemoraFixture::SetUp()
-{
-    HostFixture::SetUp();
-    const fs::path built = fs::path(PROGRAM_DIR_BUILD) / "Itemora.so";
-    ASSERT_TRUE(fs::exists(built)) << built;
-    fs::create_symlink(built, m_dir / "Itemora.so");
-    SetBeepHook([this](const BeepCall& call) { m_beeps.push_back(call); });
-    SetFileDialogHook([this](const FileDialogRequest& request, std::string& path) {
-        m_fileRequests.push_back(request);
-        if (m_fileAnswers.empty())
-            return false;
-        path = m_fileAnswers.front();
-        m_fileAnswers.erase(m_fileAnswers.begin());
-        return !path.empty();
-    });
-}
-
-void ItemoraFixture::TearDown()
-{
-    HostFixture::TearDown();
-    SetBeepHook(nullptr);
-    SetFileDialogHook(nullptr);
-}
-
-void ItemoraFixture::StartItemora(const std::string& extraSettings)
-{
-    WriteSettings("[STARTUP]\nLASTID=1\n[COMMUNICATION]\nNetwork Type=1\n" + extraSettings);
-    WriteScaleList("[IPLIST]\nIP000=127.0.0.1:15001,Scale.One\nIP001=10.0.0.2:15002,Counter.Two\n"
-                   "IP002=10.0.0.3:15003,Scale.Three\n");
-    ASSERT_NE(Start(), nullptr);
-    ASSERT_EQ(View()->CurrentEditor(), 1);
-    ASSERT_NE(Dlg(), nullptr);
-}
-
-wxWindow* ItemoraFixture::Dlg() const
-{
-    wxWindow* form = View() != nullptr ? View()->FormWindow() : nullptr;
-    return form != nullptr ? form->FindWindow(IDD_PLU_LIST) : nullptr;
-}
-
 wxListCtrl* ItemoraFixture::PluList() const { return dynamic_cast<wxListCtrl*>(Control(IDC_PLU_LIST)); }
 wxListCtrl* ItemoraFixture::ScaleList() const { return dynamic_cast<wxListCtrl*>(Control(IDC_SCALE_LIST)); }
-
-wxWindow* ItemoraFixture::Control(int id) const
-{
-    wxWindow* dlg = Dlg();
-    return dlg != nullptr ? dlg->FindWindow(id) : nullptr;
-}
-
-void ItemoraFixture::Click(int id) { PressButton(Control(id)); }
 
 void ItemoraFixture::ClickHeader(wxListCtrl* list, int column)
 {
@@ -126,8 +78,6 @@ void ItemoraFixture::OpenRows(const PluRows& rows)
     Command(ID_FILE_OPEN_PLUGIN);
     ASSERT_EQ(PluList()->GetItemCount(), static_cast<int>(rows.size()));
 }
-
-void ItemoraFixture::AnswerFileDialogs(std::vector<std::string> paths) { m_fileAnswers = std::move(paths); }
 
 PluRow MakeRow(int plu, const std::string& name1, int department, const std::string& price)
 {

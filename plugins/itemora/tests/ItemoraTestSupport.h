@@ -2,8 +2,6 @@
 // the host's program directory and reaches the editor through its windows and entry points.
 #pragma once
 
-#include <dlfcn.h>
-
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,19 +15,16 @@
 #include "HostFixture.h"
 #include "itemora/model/PluRecord.h"
 
-class ItemoraFixture : public HostFixture {
+class ItemoraFixture : public EditorFixture {
 protected:
-    void SetUp() override;
-    void TearDown() override;
+    ItemoraFixture() : EditorFixture("Itemora.so", 1, IDD_PLU_LIST) {}
 
     // Starts the host with Itemora as the last editor and these extra settings lines.
-    void StartItemora(const std::string& extraSettings = "");
+    void StartItemora(const std::string& extraSettings = "") { StartEditor(extraSettings); }
 
-    wxWindow* Dlg() const;
+    wxWindow* Dlg() const { return EditorWindow(); }
     wxListCtrl* PluList() const;
     wxListCtrl* ScaleList() const;
-    wxWindow* Control(int id) const;
-    void Click(int id);
     void ClickHeader(wxListCtrl* list, int column);
     void Activate(long row);
     // Every row as code page 949 bytes, column by column.
@@ -40,30 +35,6 @@ protected:
     // Writes rows into a .plu file (through the model) and opens it with File, Open.
     std::string WriteRows(const std::string& name, const itemora::PluRows& rows) const;
     void OpenRows(const itemora::PluRows& rows);
-    // Answers the next file dialogs with these paths ("" cancels) and records each request.
-    void AnswerFileDialogs(std::vector<std::string> paths);
-    // A fresh recorder (the old one goes first: it takes the hook with it).
-    void NewBoxes()
-    {
-        m_boxes.reset();
-        m_boxes = std::make_unique<MessageBoxRecorder>();
-    }
-
-    // An entry point of the Itemora that the host loaded.
-    template <class F>
-    F Entry(const char* name) const
-    {
-        const std::string path = (m_dir / "Itemora.so").string();
-        void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-        void* f = handle != nullptr ? dlsym(handle, name) : nullptr;
-        if (handle != nullptr)
-            dlclose(handle);
-        return reinterpret_cast<F>(f);
-    }
-
-    std::vector<FileDialogRequest> m_fileRequests;
-    std::vector<std::string> m_fileAnswers;
-    std::vector<BeepCall> m_beeps;
 };
 
 // Rows with PLU number, names and department; other columns empty.

@@ -2,8 +2,6 @@
 // host's program directory and reaches the editor through its windows and entry points.
 #pragma once
 
-#include <dlfcn.h>
-
 #include <array>
 #include <cstdint>
 #include <string>
@@ -17,48 +15,21 @@
 #include "Resources.h"
 #include "padrix/model/KeyTable.h"
 
-class PadrixFixture : public HostFixture {
+class PadrixFixture : public EditorFixture {
 protected:
-    void SetUp() override;
-    void TearDown() override;
+    PadrixFixture() : EditorFixture("Padrix.so", 2, IDD_PRESET_KEY) {}
 
     // Starts the host with Padrix as the last editor, these extra settings lines and a list
     // of three scales (the second one a counter that cannot be checked).
-    void StartPadrix(const std::string& extraSettings = "");
+    void StartPadrix(const std::string& extraSettings = "") { StartEditor(extraSettings); }
 
-    wxWindow* Dlg() const;
+    wxWindow* Dlg() const { return EditorWindow(); }
     // The editor dialog; only its inline members are used from here.
     CPresetKeyDlg* Editor() const { return static_cast<CPresetKeyDlg*>(Dlg()); }
-    wxWindow* Control(int id) const;
     wxListCtrl* ScaleList() const;
-    void Click(int id);
     std::string Label(int id) const;
     // The 54 key labels, position 1 first.
     std::vector<std::string> KeyLabels() const;
-
-    // Answers the next file dialogs with these paths ("" cancels) and records each request.
-    void AnswerFileDialogs(std::vector<std::string> paths) { m_fileAnswers = std::move(paths); }
-    void NewBoxes()
-    {
-        m_boxes.reset();
-        m_boxes = std::make_unique<MessageBoxRecorder>();
-    }
-
-    // An entry point of the Padrix that the host loaded.
-    template <class F>
-    F Entry(const char* name) const
-    {
-        const std::string path = (m_dir / "Padrix.so").string();
-        void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-        void* f = handle != nullptr ? dlsym(handle, name) : nullptr;
-        if (handle != nullptr)
-            dlclose(handle);
-        return reinterpret_cast<F>(f);
-    }
-
-    std::vector<FileDialogRequest> m_fileRequests;
-    std::vector<std::string> m_fileAnswers;
-    std::vector<BeepCall> m_beeps;
 };
 
 // The labels a table shows on page 0: the number, or "[no]" for 0.

@@ -12,11 +12,7 @@ using namespace tunavo;
 
 void TunavoFixture::SetUp()
 {
-    HostFixture::SetUp();
-    const fs::path built = fs::path(PROGRAM_DIR_BUILD) / "Tunavo.so";
-    ASSERT_TRUE(fs::exists(built)) << built;
-    fs::create_symlink(built, m_dir / "Tunavo.so");
-    SetBeepHook([this](const BeepCall& call) { m_beeps.push_back(call); });
+    EditorFixture::SetUp();
     m_script = std::make_unique<DialogScript>([this](wxDialog* dialog) {
         Seen seen{dialog->GetId(), dialog->GetTitle().utf8_string(), "", 0, {}};
         if (dialog->GetId() == IDD_DOWNLOAD_ITEM) {
@@ -52,31 +48,8 @@ void TunavoFixture::SetUp()
 
 void TunavoFixture::TearDown()
 {
-    HostFixture::TearDown();
+    EditorFixture::TearDown();
     m_script.reset();
-    SetBeepHook(nullptr);
-}
-
-void TunavoFixture::StartTunavo(const std::string& extraSettings)
-{
-    WriteSettings("[STARTUP]\nLASTID=9\n[COMMUNICATION]\nNetwork Type=1\n" + extraSettings);
-    WriteScaleList("[IPLIST]\nIP000=127.0.0.1:15001,Scale.One\nIP001=10.0.0.2:15002,Counter.Two\n"
-                   "IP002=10.0.0.3:15003,Scale.Three\n");
-    ASSERT_NE(Start(), nullptr);
-    ASSERT_EQ(View()->CurrentEditor(), 9);
-    ASSERT_NE(Dlg(), nullptr);
-}
-
-CParameterDlg* TunavoFixture::Dlg() const
-{
-    wxWindow* form = View() != nullptr ? View()->FormWindow() : nullptr;
-    return form != nullptr ? static_cast<CParameterDlg*>(form->FindWindow(IDD_PARAMETER)) : nullptr;
-}
-
-wxWindow* TunavoFixture::Control(int id) const
-{
-    wxWindow* dlg = Dlg();
-    return dlg != nullptr ? dlg->FindWindow(id) : nullptr;
 }
 
 std::vector<std::string> TunavoFixture::Column(int id, int column) const

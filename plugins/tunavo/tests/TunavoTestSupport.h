@@ -2,8 +2,6 @@
 // host's program directory and reaches the editor through its windows and entry points.
 #pragma once
 
-#include <dlfcn.h>
-
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,17 +18,17 @@
 #include "TunavoIds.h"
 #include "tunavo/model/Parameters.h"
 
-class TunavoFixture : public HostFixture {
+class TunavoFixture : public EditorFixture {
 protected:
+    TunavoFixture() : EditorFixture("Tunavo.so", 9, IDD_PARAMETER) {}
     void SetUp() override;
     void TearDown() override;
 
     // Starts the host with Tunavo as the last editor, these extra settings lines and a scale
     // list of three scales, the second a counter.
-    void StartTunavo(const std::string& extraSettings = "");
+    void StartTunavo(const std::string& extraSettings = "") { StartEditor(extraSettings); }
 
-    CParameterDlg* Dlg() const;
-    wxWindow* Control(int id) const;
+    CParameterDlg* Dlg() const { return static_cast<CParameterDlg*>(EditorWindow()); }
     wxTextCtrl* Edit(int id) const { return dynamic_cast<wxTextCtrl*>(Control(id)); }
     wxListCtrl* List(int id) const { return dynamic_cast<wxListCtrl*>(Control(id)); }
     wxListCtrl* ScaleList() const { return List(IDC_SCALE_LIST); }
@@ -56,20 +54,6 @@ protected:
         std::vector<std::pair<int, bool>> boxes;  // the download dialog's boxes: id, shown
     };
     std::vector<Seen> m_dialogs;
-
-    // An entry point of the Tunavo that the host loaded.
-    template <class F>
-    F Entry(const char* name) const
-    {
-        const std::string path = (m_dir / "Tunavo.so").string();
-        void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-        void* f = handle != nullptr ? dlsym(handle, name) : nullptr;
-        if (handle != nullptr)
-            dlclose(handle);
-        return reinterpret_cast<F>(f);
-    }
-
-    std::vector<BeepCall> m_beeps;
 
 private:
     std::unique_ptr<DialogScript> m_script;

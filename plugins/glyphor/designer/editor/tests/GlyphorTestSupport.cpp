@@ -24,57 +24,16 @@ void SetText(wxWindow* parent, int id, const std::string& utf8)
 
 void GlyphorFixture::SetUp()
 {
-    HostFixture::SetUp();
+    EditorFixture::SetUp();
+    // Tests switch between Glyphor and Itemora, and the engine needs the printer font file.
     const fs::path built = fs::path(PROGRAM_DIR_BUILD);
-    for (const char* name : {"Glyphor.so", "Itemora.so"}) {
-        ASSERT_TRUE(fs::exists(built / name)) << name;
-        fs::create_symlink(built / name, m_dir / name);
-    }
+    ASSERT_TRUE(fs::exists(built / "Itemora.so"));
+    fs::create_symlink(built / "Itemora.so", m_dir / "Itemora.so");
     const fs::path rom = built / "Fonts" / "DOD-FNT-00-ENG-01.rom";
     ASSERT_TRUE(fs::exists(rom)) << rom;
     fs::create_directories(m_dir / "Fonts");
     fs::create_symlink(rom, m_dir / "Fonts" / "DOD-FNT-00-ENG-01.rom");
-    SetBeepHook([this](const BeepCall& call) { m_beeps.push_back(call); });
-    SetFileDialogHook([this](const FileDialogRequest& request, std::string& path) {
-        m_fileRequests.push_back(request);
-        if (m_fileAnswers.empty())
-            return false;
-        path = m_fileAnswers.front();
-        m_fileAnswers.erase(m_fileAnswers.begin());
-        return !path.empty();
-    });
 }
-
-void GlyphorFixture::TearDown()
-{
-    HostFixture::TearDown();
-    SetBeepHook(nullptr);
-    SetFileDialogHook(nullptr);
-}
-
-void GlyphorFixture::StartGlyphor(const std::string& extraSettings)
-{
-    WriteSettings("[STARTUP]\nLASTID=3\n[COMMUNICATION]\nNetwork Type=1\n" + extraSettings);
-    WriteScaleList("[IPLIST]\nIP000=127.0.0.1:15001,Scale.One\nIP001=10.0.0.2:15002,Counter.Two\n"
-                   "IP002=10.0.0.3:15003,Scale.Three\n");
-    ASSERT_NE(Start(), nullptr);
-    ASSERT_EQ(View()->CurrentEditor(), 3);
-    ASSERT_NE(Dlg(), nullptr);
-}
-
-CLabelEditDlg* GlyphorFixture::Dlg() const
-{
-    wxWindow* form = View() != nullptr ? View()->FormWindow() : nullptr;
-    return form != nullptr ? static_cast<CLabelEditDlg*>(form->FindWindow(IDD_LABEL_EDIT)) : nullptr;
-}
-
-wxWindow* GlyphorFixture::Control(int id) const
-{
-    wxWindow* dlg = Dlg();
-    return dlg != nullptr ? dlg->FindWindow(id) : nullptr;
-}
-
-void GlyphorFixture::Click(int id) { PressButton(Control(id)); }
 
 void GlyphorFixture::NewLabel(const std::string& name, const std::string& width, const std::string& height)
 {

@@ -3,8 +3,6 @@
 // through its windows, the mouse, the keys and its entry points.
 #pragma once
 
-#include <dlfcn.h>
-
 #include <string>
 #include <vector>
 
@@ -13,19 +11,17 @@
 #include "LabelEditDlg.h"
 #include "Resources.h"
 
-class GlyphorFixture : public HostFixture {
+class GlyphorFixture : public EditorFixture {
 protected:
+    GlyphorFixture() : EditorFixture("Glyphor.so", 3, IDD_LABEL_EDIT) {}
     void SetUp() override;
-    void TearDown() override;
 
     // Starts the host with Glyphor as the last editor and these extra settings lines.
-    void StartGlyphor(const std::string& extraSettings = "");
+    void StartGlyphor(const std::string& extraSettings = "") { StartEditor(extraSettings); }
 
-    CLabelEditDlg* Dlg() const;
+    CLabelEditDlg* Dlg() const { return static_cast<CLabelEditDlg*>(EditorWindow()); }
     CLabelCanvasModel& Model() const { return Dlg()->Model(); }
     CLabelCanvas* Canvas() const { return Dlg()->Canvas(); }
-    wxWindow* Control(int id) const;
-    void Click(int id);
 
     // A new label through File, New, with the name dialog answered.
     void NewLabel(const std::string& name = "Test", const std::string& width = "60", const std::string& height = "40");
@@ -53,29 +49,6 @@ protected:
     static std::vector<std::uint8_t> RingRows();
 
     std::string InfoText(int id) const;
-    // Answers the next file dialogs with these paths ("" cancels).
-    void AnswerFileDialogs(std::vector<std::string> paths) { m_fileAnswers = std::move(paths); }
-    void NewBoxes()
-    {
-        m_boxes.reset();
-        m_boxes = std::make_unique<MessageBoxRecorder>();
-    }
-
-    // An entry point of the Glyphor that the host loaded.
-    template <class F>
-    F Entry(const char* name) const
-    {
-        const std::string path = (m_dir / "Glyphor.so").string();
-        void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-        void* f = handle != nullptr ? dlsym(handle, name) : nullptr;
-        if (handle != nullptr)
-            dlclose(handle);
-        return reinterpret_cast<F>(f);
-    }
-
-    std::vector<FileDialogRequest> m_fileRequests;
-    std::vector<std::string> m_fileAnswers;
-    std::vector<BeepCall> m_beeps;
 };
 
 // Presses a dialog's OK button (its own handler checks and keeps the values) and gives the
