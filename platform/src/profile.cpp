@@ -167,6 +167,16 @@ bool WriteAtomically(const std::string& path, const std::string& data)
     return ReplaceFileContents(path, data.data(), data.size()).ok();
 }
 
+// A line break inside a name or value would start new lines of the file (a section or
+// key of someone else's choosing); it becomes a space.
+std::string OneLine(const char* text)
+{
+    std::string s = text;
+    std::replace(s.begin(), s.end(), '\r', ' ');
+    std::replace(s.begin(), s.end(), '\n', ' ');
+    return s;
+}
+
 std::string Join(const Parsed& p)
 {
     std::string out;
@@ -223,10 +233,17 @@ unsigned GetPrivateProfileInt(const char* section, const char* key, int defaultV
     return static_cast<unsigned>(std::strtol(buf, nullptr, 10));
 }
 
-bool WritePrivateProfileString(const char* section, const char* key, const char* value, const char* fileName)
+bool WritePrivateProfileString(const char* sectionName, const char* keyName, const char* valueText,
+                               const char* fileName)
 {
-    if (section == nullptr || fileName == nullptr)
+    if (sectionName == nullptr || fileName == nullptr)
         return false;
+    const std::string sectionLine = OneLine(sectionName);
+    const std::string keyLine = keyName != nullptr ? OneLine(keyName) : std::string();
+    const std::string valueLine = valueText != nullptr ? OneLine(valueText) : std::string();
+    const char* section = sectionLine.c_str();
+    const char* key = keyName != nullptr ? keyLine.c_str() : nullptr;
+    const char* value = valueText != nullptr ? valueLine.c_str() : nullptr;
     const std::string path = ResolvePath(fileName);
     std::string data;
     if (ReadAll(path, data) == ReadState::Unreadable)

@@ -170,6 +170,33 @@ TEST(Profile, WriteAddsKeysAndSectionsAndDeletes)
     EXPECT_EQ(ReadFile(f), "[TIME]\r\nTIME_RETRY=100\r\n");
 }
 
+TEST(Profile, LineBreaksNeverStartNewLines)
+{
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+        const char* file;
+    } cases[] = {
+        {"IMPORT", "Header", "PLU\r\n[COMM]\r\nPORT=COM9", "[IMPORT]\r\nHeader=PLU  [COMM]  PORT=COM9\r\n"},
+        {"Parameter", "Shop 1", "A\nB\rC", "[Parameter]\r\nShop 1=A B C\r\n"},
+        {"A]\r\n[B", "K\nX=1", "v", "[A]  [B]\r\nK X=1=v\r\n"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const fs::path f = dir.path / "i.ini";
+        ASSERT_TRUE(WritePrivateProfileString(c.section, c.key, c.value, f.c_str()));
+        EXPECT_EQ(ReadFile(f), c.file) << c.value;
+    }
+    TempDir dir;
+    const fs::path f = dir.path / "i.ini";
+    ASSERT_TRUE(WritePrivateProfileString("IMPORT", "Header", "PLU\r\n[COMM]\r\nPORT=COM9", f.c_str()));
+    char names[64];
+    EXPECT_EQ(GetPrivateProfileString(nullptr, nullptr, "", names, sizeof names, f.c_str()), 7u);
+    EXPECT_EQ(std::string(names), "IMPORT");
+    EXPECT_EQ(Get("COMM", "PORT", "none", f.string()), "none");
+}
+
 TEST(Profile, WriteIntoAMissingFolderFails)
 {
     EXPECT_FALSE(WritePrivateProfileString("A", "B", "C", "/nonexistent-folder/x.ini"));

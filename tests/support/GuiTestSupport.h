@@ -35,6 +35,7 @@ public:
     void Answer(int button) { m_answers.push_back(button); }
     const std::vector<MessageBoxCall>& Shown() const { return m_shown; }
     std::vector<std::string> Texts() const;
+    void Clear() { m_shown.clear(); }
 
 private:
     std::vector<MessageBoxCall> m_shown;

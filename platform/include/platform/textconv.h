@@ -1,10 +1,31 @@
 // The one place where data text (code page 949 bytes) meets the toolkit's Unicode.
+// The trip is lossless: a byte that is not part of a code page 949 character shows as a
+// private-use character (U+F780 + the byte - 0x80) and turns back into the same byte.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <wx/string.h>
 
+#include "platform/cp949.h"
+
+class wxTextCtrl;
+
 wxString FromCp949(const std::string& bytes);
+// A character that code page 949 cannot hold becomes "?"; where text is typed such
+// characters are refused first (FindNonCp949, LimitCp949).
 std::string ToCp949(const wxString& text);
+// The index of the first character of text that code page 949 cannot hold, or wxString::npos.
+std::size_t FindNonCp949(const wxString& text);
+// Code page 949 bytes of text, or false when a character cannot be held.
+bool TryToCp949(const wxString& text, std::string& out);
 // UTF-8 interface texts to the toolkit and back.
 wxString FromUtf8(const std::string& text);
+
+// Keeps an edit's text within maxBytes bytes of code page 949 and free of characters that
+// code page 949 cannot hold, whether typed or pasted: a text too long is cut at a character's
+// end, a character that cannot be held undoes the change; either way a box says why.
+void LimitCp949(wxTextCtrl* edit, std::size_t maxBytes);
+// The box texts of the limit (UTF-8).
+std::string Cp949LimitMessage(std::size_t maxBytes);
+std::string Cp949RefusedMessage(const wxString& character);

@@ -37,15 +37,7 @@ std::string Utf8ToCp949(const std::string& utf8)
     // Most cells are plain ASCII (numbers as text, codes), the same in both.
     if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
         return utf8;
-    const wxString text = wxString::FromUTF8(utf8.data(), utf8.size());
-    std::string bytes = ToCp949(text);
-    if (!bytes.empty() || text.empty())
-        return bytes;
-    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it) {
-        const std::string one = ToCp949(wxString(*it));
-        bytes += one.empty() ? std::string("?") : one;
-    }
-    return bytes;
+    return ToCp949(wxString::FromUTF8(utf8.data(), utf8.size()));
 }
 
 std::string WriteMessage(const FileWriteResult& result)

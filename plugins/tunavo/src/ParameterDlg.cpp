@@ -71,8 +71,8 @@ CInputDlg::CInputDlg(wxWindow* parent, const wxString& text, int limit)
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(new wxStaticText(this, wxID_ANY, "Input"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 8);
     m_edit = new wxTextCtrl(this, IDC_INPUT_EDIT, wxString(), wxDefaultPosition, wxSize(180, -1));
-    m_edit->SetMaxLength(static_cast<unsigned long>(limit));
     m_edit->ChangeValue(text);
+    LimitCp949(m_edit, static_cast<std::size_t>(limit));
     row->Add(m_edit, 1, wxALIGN_CENTER_VERTICAL | wxALL, 8);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->Add(new wxButton(this, wxID_OK, "OK"), 0, wxALL, 4);
@@ -153,7 +153,7 @@ void CParameterDlg::CreateControls()
     m_head1->Hide();
     m_head2->Hide();
     for (wxTextCtrl* edit : {m_shop1, m_shop2, m_head1, m_head2})
-        edit->SetMaxLength(kLineChars);
+        LimitCp949(edit, kLineBytes);
     new wxStaticText(this, wxID_ANY, "PCS Symbol", wxPoint(kRight + 10, 96));
     m_symbols = MakeValueList(this, IDC_SYMBOL_LIST, wxPoint(kEditLeft, 94), wxSize(kEditWidth, 124));
     auto* hidden = new wxTextCtrl(this, IDC_HIDDEN_EDIT, wxString(), wxPoint(kEditLeft, 96), wxSize(80, -1));
@@ -207,15 +207,25 @@ void CParameterDlg::LoadFromIni()
     ShowSettings(LoadParameterSettings(SettingsPath()));
 }
 
-bool CParameterDlg::SaveToIni()
+bool CParameterDlg::LinesFit()
 {
+    // A line read longer than its field is shown whole; it is neither saved nor sent cut.
     for (wxTextCtrl* edit : {m_head1, m_head2, m_shop1, m_shop2})
-        if (edit->GetValue().length() > static_cast<std::size_t>(kLineChars)) {
-            AfxMessageBox(wxString::Format("Please enter no more than %d characters.", kLineChars).utf8_string(),
+        if (ToCp949(edit->GetValue()).size() > static_cast<std::size_t>(kLineBytes)) {
+            AfxMessageBox(wxString::Format("Please enter no more than %d bytes (a Hangul character takes two).",
+                                           kLineBytes)
+                              .utf8_string(),
                           MB_OK | MB_ICONEXCLAMATION);
             edit->SetFocus();
             return false;
         }
+    return true;
+}
+
+bool CParameterDlg::SaveToIni()
+{
+    if (!LinesFit())
+        return false;
     if (!SaveParameterSettings(CollectSettings(), SettingsPath())) {
         AfxMessageBox(TunavoText(IDS_SAVE_FAILED), MB_OK | MB_ICONEXCLAMATION);
         return false;
@@ -248,21 +258,17 @@ void CParameterDlg::ShowSettings(const ParameterSettings& s)
     for (int i = 0; i < kSymbolCount; ++i)
         SetValue(m_symbols, i, s.symbols[static_cast<std::size_t>(i)]);
     // A value longer than the edit takes is shown whole, as read; saving refuses it.
-    for (wxTextCtrl* edit : {m_head1, m_head2, m_shop1, m_shop2})
-        edit->SetMaxLength(0);
     m_head1->ChangeValue(FromCp949(s.head1));
     m_head2->ChangeValue(FromCp949(s.head2));
     m_shop1->ChangeValue(FromCp949(s.shop1));
     m_shop2->ChangeValue(FromCp949(s.shop2));
-    for (wxTextCtrl* edit : {m_head1, m_head2, m_shop1, m_shop2})
-        edit->SetMaxLength(std::max<unsigned long>(kLineChars, edit->GetValue().length()));
 }
 
 void CParameterDlg::EditListRow(wxListCtrl* list)
 {
     const long row = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
     const wxString text = row >= 0 ? list->GetItemText(row, 1) : wxString();
-    CInputDlg input(this, text, list == m_symbols ? kSymbolChars : kWordChars);
+    CInputDlg input(this, text, list == m_symbols ? kSymbolBytes : kWordBytes);
     if (input.ShowModal() != wxID_OK || row < 0)
         return;
     list->SetItem(row, 1, input.Text());

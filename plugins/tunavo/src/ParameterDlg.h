@@ -52,6 +52,8 @@ public:
     void InitEditor(const char* root);
     void SetupLists();
     void LoadFromIni();
+    // The four lines fit their fields; a box and false when one does not.
+    bool LinesFit();
     bool SaveToIni();
     void LayoutToParent();
     void EditListRow(wxListCtrl* list);

@@ -88,6 +88,8 @@ void CParameterDlg::EndTransfer(unsigned text)
 
 void CParameterDlg::StartDownload()
 {
+    if (!LinesFit())
+        return;
     unsigned mask = 0;
     {
         CDownloadItemDlg items(this);

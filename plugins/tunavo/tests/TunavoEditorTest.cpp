@@ -122,27 +122,37 @@ TEST_F(TunavoEditor, ShowsKoreanSettingsAndSavesTheThirtyThreeKeys)
 TEST_F(TunavoEditor, InputDialogEditsTheSelectedRowWithinItsLimit)
 {
     StartTunavo("[Parameter]\nSymbol3=" + std::string(12, 'x') + "\n");
+    const std::string symbolLimit = Cp949LimitMessage(kSymbolBytes);
+    const std::string wordLimit = Cp949LimitMessage(kWordBytes);
     struct Case {
         const char* name;
         int list;
         long row;
         std::string answer;  // "" cancels
         std::string opened;  // the text the Input dialog opened with
-        int taken;
+        int taken;           // characters
         std::string value;   // the row's value afterwards
+        std::vector<std::string> boxes;
     };
     const Case cases[] = {
-        {"a PCS value takes 9 characters", IDC_SYMBOL_LIST, 1, "1234567890", "", 9, "123456789"},
-        {"a month word takes 14", IDC_MONTH_LIST, 0, "January-is-long", "Jan", 14, "January-is-lon"},
-        {"a weekday word takes 14", IDC_WEEKDAY_LIST, 3, "Mittwoch", "Wen", 8, "Mittwoch"},
-        {"Hangul counts characters", IDC_WEEKDAY_LIST, 0, "일요일", "Sun", 3, "일요일"},
-        {"a longer value read stays as read", IDC_SYMBOL_LIST, 4, "", "", 0, ""},
-        {"Cancel changes nothing", IDC_MONTH_LIST, 5, "", "Jun", 0, "Jun"},
+        {"a PCS value takes 9 bytes", IDC_SYMBOL_LIST, 1, "1234567890", "", 9, "123456789", {symbolLimit}},
+        {"a month word takes 14", IDC_MONTH_LIST, 0, "January-is-long", "Jan", 14, "January-is-lon", {wordLimit}},
+        {"a weekday word takes 14", IDC_WEEKDAY_LIST, 3, "Mittwoch", "Wen", 8, "Mittwoch", {}},
+        {"Hangul takes two bytes", IDC_WEEKDAY_LIST, 0, "일요일", "Sun", 3, "일요일", {}},
+        {"seven Hangul fill a word", IDC_MONTH_LIST, 1, "일이삼사오육칠", "Feb", 7, "일이삼사오육칠", {}},
+        {"the eighth is one byte too many", IDC_MONTH_LIST, 2, "일이삼사오육칠팔", "Mar", 7, "일이삼사오육칠",
+         {wordLimit}},
+        {"no half character is kept", IDC_SYMBOL_LIST, 6, "A개봉팩병", "", 4, "A개봉팩", {symbolLimit}},
+        {"a character the scale cannot hold is refused", IDC_SYMBOL_LIST, 7, "a\xE2\x82\xAC" "b", "", 2, "ab",
+         {Cp949RefusedMessage(wxString::FromUTF8("\xE2\x82\xAC"))}},
+        {"a longer value read stays as read", IDC_SYMBOL_LIST, 4, "", "", 0, "", {}},
+        {"Cancel changes nothing", IDC_MONTH_LIST, 5, "", "Jun", 0, "Jun", {}},
     };
     EXPECT_EQ(Column(IDC_SYMBOL_LIST, 1)[2], std::string(12, 'x'));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_dialogs.clear();
+        m_boxes->Clear();
         m_inputAnswer = c.answer;
         DoubleClick(c.list, c.row);
         ASSERT_EQ(m_dialogs.size(), 1u);
@@ -151,6 +161,7 @@ TEST_F(TunavoEditor, InputDialogEditsTheSelectedRowWithinItsLimit)
         EXPECT_EQ(m_dialogs[0].text, c.opened);
         EXPECT_EQ(m_dialogs[0].taken, c.taken);
         EXPECT_EQ(List(c.list)->GetItemText(c.row, 1).utf8_string(), c.value);
+        EXPECT_EQ(m_boxes->Texts(), c.boxes);
     }
     // Without a selected row: an empty text, and nothing changes on OK.
     const ParameterSettings before = Shown();
@@ -162,22 +173,61 @@ TEST_F(TunavoEditor, InputDialogEditsTheSelectedRowWithinItsLimit)
     EXPECT_EQ(Shown(), before);
 }
 
-TEST_F(TunavoEditor, ShopLinesTakeThirtyCharactersAndLongerOnesAreRefused)
+TEST_F(TunavoEditor, ShopLinesTakeThirtyBytesAndLongerOnesAreRefused)
 {
-    const std::string longShop(35, 's');
+    const std::string longShop = Cp949("가나다라마바사아자차카타파하가나");  // 32 bytes
     StartTunavo("[Parameter]\nShop 2=" + longShop + "\n");
+    struct Case {
+        const char* typed;  // one character at a time
+        const char* shown;
+        bool refused;
+    } cases[] = {
+        {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaabc", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaab", true},
+        {"가나다라마바사아자차카타파하가", "가나다라마바사아자차카타파하가", false},  // 30 bytes
+        {"가나다라마바사아자차카타파하가나", "가나다라마바사아자차카타파하가", true},
+        {"A가나다라마바사아자차카타파하가", "A가나다라마바사아자차카타파하", true},  // 29 bytes, no half
+    };
     wxTextCtrl* shop1 = Edit(IDC_SHOP1);
-    shop1->ChangeValue(wxString(std::string(29, 'a')));
-    shop1->SetInsertionPointEnd();
-    for (const char* c : {"b", "c"})  // typed one at a time
-        shop1->WriteText(c);
-    EXPECT_EQ(shop1->GetValue().utf8_string(), std::string(29, 'a') + "b");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        m_boxes->Clear();
+        shop1->ChangeValue(wxString());
+        for (wxUniChar ch : wxString::FromUTF8(c.typed))
+            shop1->WriteText(wxString(ch));
+        EXPECT_EQ(shop1->GetValue().utf8_string(), c.shown);
+        EXPECT_EQ(m_boxes->Texts(), c.refused ? std::vector<std::string>{Cp949LimitMessage(kLineBytes)}
+                                              : std::vector<std::string>{});
+    }
+    // A whole text pasted in is cut at a character's end too.
+    m_boxes->Clear();
+    shop1->ChangeValue(wxString());
+    shop1->WriteText(wxString::FromUTF8("A가나다라마바사아자차카타파하가나다"));
+    EXPECT_EQ(ToCp949(shop1->GetValue()), Cp949("A가나다라마바사아자차카타파하"));
+    EXPECT_EQ(m_boxes->Texts().size(), 1u);
     // The longer value read from the file is shown whole, and saving refuses it.
-    EXPECT_EQ(Edit(IDC_SHOP2)->GetValue().utf8_string(), longShop);
+    m_boxes->Clear();
+    EXPECT_EQ(ToCp949(Edit(IDC_SHOP2)->GetValue()), longShop);
     const std::string before = ReadFileBytes(m_dir / "Config" / "Morvane.ini");
     Command(ID_FILE_SAVE_PLUGIN);
-    EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>{"Please enter no more than 30 characters."});
+    EXPECT_EQ(m_boxes->Texts(),
+              std::vector<std::string>{"Please enter no more than 30 bytes (a Hangul character takes two)."});
     EXPECT_EQ(ReadFileBytes(m_dir / "Config" / "Morvane.ini"), before);
+}
+
+TEST_F(TunavoEditor, BytesThatAreNotTextAndLineBreaksAreSavedSafely)
+{
+    // A value the scale gave that is not code page 949 is saved byte for byte; a line
+    // break in a value never reaches the file as one.
+    StartTunavo("[Parameter]\nShop 1=\xff\xfe" "Bad\nHead 1=x\n");
+    EXPECT_EQ(ToCp949(Edit(IDC_SHOP1)->GetValue()), "\xff\xfe" "Bad");
+    Edit(IDC_HEAD2)->ChangeValue("PLU\r\n[COMM]\r\nPORT=COM9");
+    Command(ID_FILE_SAVE_PLUGIN);
+    EXPECT_TRUE(m_boxes->Shown().empty());
+    EXPECT_EQ(Setting("Shop 1"), "\xff\xfe" "Bad");
+    EXPECT_EQ(Setting("Head 2"), "PLU  [COMM]  PORT=COM9");
+    char port[16] = {};
+    GetPrivateProfileString("COMM", "PORT", "none", port, sizeof port, (m_dir / "Config" / "Morvane.ini").c_str());
+    EXPECT_STREQ(port, "none");
 }
 
 TEST_F(TunavoEditor, SaveThatCannotWriteSaysSo)

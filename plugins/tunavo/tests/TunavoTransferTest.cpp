@@ -4,6 +4,7 @@
 #include <wx/app.h>
 
 #include "TunavoTransferSupport.h"
+#include "platform/textconv.h"
 
 namespace {
 
@@ -122,6 +123,103 @@ TEST_F(TunavoTransfer, DownloadSendsTheChosenBlocksOnly)
         }
         StopAll();
     }
+}
+
+// Hangul typed at each field's byte limit and one byte past it: the scale stores what the
+// editor shows, and no field ends in half a character.
+TEST_F(TunavoTransfer, WhatIsTypedWithinTheByteLimitsIsWhatTheScaleStores)
+{
+    StartWithScales(1);
+    Show(DefaultParameterSettings());
+    const auto type = [this](wxTextCtrl* edit, const char* utf8) {
+        edit->ChangeValue(wxString());
+        for (wxUniChar c : wxString::FromUTF8(utf8))
+            edit->WriteText(wxString(c));
+    };
+    type(Edit(IDC_SHOP1), "가나다라마바사아자차카타파하가");      // 30 bytes
+    type(Edit(IDC_SHOP2), "A가나다라마바사아자차카타파하가");     // one past: cut to 29
+    type(Edit(IDC_HEAD1), "가나다라마바사아자차카타파하가나");    // two past
+    struct Row {
+        int list;
+        long row;
+        const char* typed;
+    } rows[] = {
+        {IDC_SYMBOL_LIST, 0, "가나다라"},   // 8 bytes
+        {IDC_SYMBOL_LIST, 1, "A가나다라"},  // 9
+        {IDC_SYMBOL_LIST, 2, "가나다라마"},  // one past
+        {IDC_MONTH_LIST, 0, "일이삼사오육칠"},
+        {IDC_MONTH_LIST, 11, "일이삼사오육칠팔"},
+        {IDC_WEEKDAY_LIST, 6, "A일이삼사오육칠"},
+    };
+    for (const Row& r : rows) {
+        m_inputAnswer = r.typed;
+        DoubleClick(r.list, r.row);
+    }
+    m_boxes->Clear();
+    Command(ID_COMM_DOWNLOAD);
+    ASSERT_EQ(ProgressText(), "Download Complete");
+    const std::vector<std::uint8_t> memory = Memory(0);
+    const auto field = [&](std::size_t offset, std::size_t size) {
+        const std::string bytes(memory.begin() + static_cast<long>(offset),
+                                memory.begin() + static_cast<long>(offset + size));
+        return bytes.substr(0, bytes.find('\0'));
+    };
+    const auto listValue = [this](int list, long row) { return ToCp949(List(list)->GetItemText(row, 1)); };
+    struct Field {
+        std::size_t offset, size;
+        std::string shown;
+        std::string expected;
+    } fields[] = {
+        {kShop1Offset, kLineSize, ToCp949(Edit(IDC_SHOP1)->GetValue()), Cp949("가나다라마바사아자차카타파하가")},
+        {kShop2Offset, kLineSize, ToCp949(Edit(IDC_SHOP2)->GetValue()), Cp949("A가나다라마바사아자차카타파하")},
+        {kHead1Offset, kLineSize, ToCp949(Edit(IDC_HEAD1)->GetValue()), Cp949("가나다라마바사아자차카타파하가")},
+        {kSymbolOffset, kSymbolSize, listValue(IDC_SYMBOL_LIST, 0), Cp949("가나다라")},
+        {kSymbolOffset + kSymbolSize, kSymbolSize, listValue(IDC_SYMBOL_LIST, 1), Cp949("A가나다라")},
+        {kSymbolOffset + 2 * kSymbolSize, kSymbolSize, listValue(IDC_SYMBOL_LIST, 2), Cp949("가나다라")},
+        {kMonthOffset, kWordSize, listValue(IDC_MONTH_LIST, 0), Cp949("일이삼사오육칠")},
+        {kMonthOffset + 11 * kWordSize, kWordSize, listValue(IDC_MONTH_LIST, 11), Cp949("일이삼사오육칠")},
+        {kWeekdayOffset + 6 * kWordSize, kWordSize, listValue(IDC_WEEKDAY_LIST, 6), Cp949("A일이삼사오육")},
+    };
+    for (const Field& f : fields) {
+        SCOPED_TRACE(f.offset);
+        EXPECT_EQ(f.shown, f.expected);
+        EXPECT_EQ(field(f.offset, f.size), f.shown);
+        EXPECT_EQ(cp949::Fit(field(f.offset, f.size), f.size), field(f.offset, f.size));  // no half character
+    }
+}
+
+// What a scale holds comes back byte for byte, even bytes that are not text, and goes through
+// the settings file and back to the scale unchanged.
+TEST_F(TunavoTransfer, BytesUploadedAreSavedAndSentBackUnchanged)
+{
+    StartWithScales(2);
+    ParameterSettings s = ShopSettings();
+    s.shop1 = Cp949("A가나다라마바사아자차카타파하") + "\xB0";  // 30 bytes, the last half a character
+    s.shop2 = "\xff\xfe" "Bad";
+    s.head1 = Cp949("가나다라마바사아자차카타파하가");
+    s.symbols[0] = "\x80\xC9\xA1\xFE\xFE" "x";  // a stray byte and pairs no character has
+    s.months[0] = Cp949("일이삼사오육칠");
+    const std::vector<std::uint8_t> image = Image(s);
+    m_sim->WriteMemory(0, kImageAddress, image);
+    CheckOnly(0);
+    Show(ParameterSettings{});
+    Command(ID_COMM_UPLOAD);
+    ASSERT_EQ(ProgressText(), "Upload Complete");
+    EXPECT_EQ(Shown(), s);
+    m_boxes->Clear();
+    Command(ID_FILE_SAVE_PLUGIN);
+    EXPECT_TRUE(m_boxes->Shown().empty());
+    const std::string settings = (m_dir / "Config" / "Morvane.ini").string();
+    EXPECT_EQ(LoadParameterSettings(settings), s);
+
+    // Opened again and sent to the other scale.
+    Show(ParameterSettings{});
+    Dlg()->LoadFromIni();
+    EXPECT_EQ(Shown(), s);
+    CheckOnly(1);
+    Command(ID_COMM_DOWNLOAD);
+    ASSERT_EQ(ProgressText(), "Download Complete");
+    EXPECT_EQ(Memory(1), image);
 }
 
 // Each scale with its own trouble: every scale ends holding exactly the image, once.

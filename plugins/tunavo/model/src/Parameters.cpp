@@ -7,6 +7,7 @@
 
 #include "common/ScaleText.h"
 #include "common/packet/ScalePacket.h"
+#include "platform/cp949.h"
 #include "platform/profile.h"
 
 namespace tunavo {
@@ -44,8 +45,8 @@ std::string SymbolKey(int i)
 void PutText(ParameterImage& image, std::size_t offset, std::size_t size, const std::string& text)
 {
     char field[kValueBuffer] = {};
-    // The field is copied up to its size; a longer text is cut there.
-    const std::size_t n = std::min(text.size(), sizeof field - 1);
+    // A longer text is cut at its field's size, never inside a two-byte character.
+    const std::size_t n = cp949::FitLength(text.data(), text.size(), size);
     std::memcpy(field, text.data(), n);
     ToScaleText(reinterpret_cast<char*>(image.data() + offset), field, static_cast<int>(size));
 }

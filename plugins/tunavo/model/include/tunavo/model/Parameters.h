@@ -14,10 +14,10 @@ namespace tunavo {
 inline constexpr int kMonthCount = 12;
 inline constexpr int kWeekdayCount = 7;
 inline constexpr int kSymbolCount = 10;
-// Characters an edit takes for a line, and for a list value in the Input dialog.
-inline constexpr int kLineChars = 30;
-inline constexpr int kSymbolChars = 9;
-inline constexpr int kWordChars = 14;
+// Bytes of code page 949 an edit takes for a line, and for a list value in the Input dialog.
+inline constexpr int kLineBytes = 30;
+inline constexpr int kSymbolBytes = 9;
+inline constexpr int kWordBytes = 14;
 // Values are read through a buffer of this size (at most one byte less).
 inline constexpr int kValueBuffer = 256;
 
