@@ -28,6 +28,8 @@ const wxColour kLightText(0xFA, 0xFA, 0xFA);
 
 void ExportExcel(Cplu_edit* grid)
 {
+    if (!grid->CommitOpenEdits())
+        return;
     FileDialogRequest request;
     request.open = false;
     request.defaultExt = "xlsx";

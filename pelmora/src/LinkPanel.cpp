@@ -184,7 +184,7 @@ void Cscale_edit_left::Upload()
         MessageBox(&m_hwnd, "현재 지원되지 않는 기능입니다.", "Pelmora", MB_OK | MB_ICONINFORMATION);
         return;
     }
-    if (m_link.Uploading() || m_link.Downloading())
+    if (m_link.Uploading() || m_link.Downloading() || !m_grid->CommitOpenEdits())
         return;
     if (m_port == nullptr) {
         ShowStatus("The port is not open");
@@ -199,7 +199,7 @@ void Cscale_edit_left::Upload()
 
 void Cscale_edit_left::Download()
 {
-    if (m_grid == nullptr || m_link.Uploading() || m_link.Downloading())
+    if (m_grid == nullptr || m_link.Uploading() || m_link.Downloading() || !m_grid->CommitOpenEdits())
         return;
     if (m_port == nullptr) {
         ShowStatus("The port is not open");

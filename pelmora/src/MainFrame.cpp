@@ -146,6 +146,8 @@ void CMainFrame::CreateClient()
 
 void CMainFrame::OnSavePlu(wxCommandEvent&)
 {
+    if (!m_pluEdit->CommitOpenEdits())
+        return;
     // A failed write is said where the user looks; the file stays as it was.
     if (!m_pluEdit->SavePluFile())
         SetStatusText("Pelmora.txt: write failed", PANE_MESSAGE);

@@ -22,6 +22,7 @@
 #include "pelmora/model/PluFiles.h"
 #include "pelmora/model/SaleRecords.h"
 #include "platform/textconv.h"
+#include "platform/ui.h"
 
 namespace pelmora {
 
@@ -129,6 +130,9 @@ Cplu_edit::Cplu_edit(wxWindow* parent, wxStatusBar* status, Cplu_edit_left* filt
     m_ingredient->Hide();
     Bind(wxEVT_SIZE, &Cplu_edit::OnSize, this);
     m_plu->Bind(wxEVT_GRID_EDITOR_SHOWN, &Cplu_edit::OnEditorShown, this);
+    m_plu->Bind(wxEVT_GRID_EDITOR_CREATED, &Cplu_edit::OnEditorCreated, this);
+    m_ingredient->Bind(wxEVT_GRID_EDITOR_CREATED, &Cplu_edit::OnEditorCreated, this);
+    m_plu->Bind(wxEVT_GRID_CELL_CHANGING, &Cplu_edit::OnCellChanging, this);
     m_plu->Bind(wxEVT_GRID_LABEL_LEFT_CLICK, &Cplu_edit::OnLabelClick, this);
     m_plu->Bind(wxEVT_GRID_COL_SORT, &Cplu_edit::OnColumnSort, this);
     m_ingredient->Bind(wxEVT_GRID_COL_SORT, &Cplu_edit::OnColumnSort, this);
@@ -359,6 +363,51 @@ bool Cplu_edit::AppendUploadedPlu()
     if (!ok && m_status != nullptr)
         m_status->SetStatusText("Pelmora_up.txt: write failed", 0);
     return ok;
+}
+
+bool Cplu_edit::CommitOpenEdits()
+{
+    m_editRefused = false;
+    for (wxGrid* grid : {m_plu, m_ingredient}) {
+        if (!grid->IsCellEditControlEnabled())
+            continue;
+        grid->SaveEditControlValue();
+        if (m_editRefused)
+            return false;
+        grid->DisableCellEditControl();
+    }
+    return true;
+}
+
+void Cplu_edit::OnEditorCreated(wxGridEditorCreatedEvent& event)
+{
+    event.Skip();
+    auto* edit = dynamic_cast<wxTextCtrl*>(event.GetControl());
+    if (edit == nullptr)
+        return;
+    // Text cells take the bytes of their field, a Hangul character counting two.
+    const int column = event.GetCol();
+    if (event.GetEventObject() == m_ingredient) {
+        if (column >= 3 && column <= 6)
+            LimitCp949(edit, kIngredientLineSize);
+        return;
+    }
+    const int k = column - FieldColumn(0);
+    if (k >= 0 && k < m_table.count && m_table[k].type == 'S')
+        LimitCp949(edit, m_table[k].length);
+}
+
+void Cplu_edit::OnCellChanging(wxGridEvent& event)
+{
+    // The scale keeps the container code in one byte.
+    const int k = event.GetCol() - FieldColumn(0);
+    if (k < 0 || k >= m_table.count || std::strcmp(m_table[k].key, "ORIGINCODE") != 0)
+        return;
+    if (DigitsValue(event.GetString().utf8_string(), FieldMaximum(m_table[k])) <= 255)
+        return;
+    event.Veto();
+    m_editRefused = true;
+    AfxMessageBox("용기 코드는 0부터 255까지 입력할 수 있습니다.", MB_OK | MB_ICONEXCLAMATION);
 }
 
 bool Cplu_edit::SavePluFile()

@@ -154,6 +154,9 @@ public:
     void LoadPluFile();
     // Writes the PLU grid to the PLU file; false when the file could not be written.
     bool SavePluFile();
+    // An edit still open in either grid goes into its cell before the cells are read; false
+    // when the cell refused it (the editor stays open, and a box said why).
+    bool CommitOpenEdits();
     // Sets every row's check box (the header's too), and nothing else.
     void CheckAll(bool checked);
     // The header check box of the PLU grid; a click on "ALL" turns every row to its opposite.
@@ -202,6 +205,8 @@ public:
 private:
     void SetupPluColumns();
     void OnEditorShown(wxGridEvent& event);
+    void OnEditorCreated(wxGridEditorCreatedEvent& event);
+    void OnCellChanging(wxGridEvent& event);
     void OnLabelClick(wxGridEvent& event);
     void OnColumnSort(wxGridEvent& event);
     void SetupDragAndTips(wxGrid* grid);
@@ -221,6 +226,7 @@ private:
     wxGrid* m_ingredient = nullptr;
     int m_mode = 0;
     bool m_allChecked = false;
+    bool m_editRefused = false;
     wxStatusBar* m_status = nullptr;
     Cplu_edit_left* m_filter = nullptr;
 };

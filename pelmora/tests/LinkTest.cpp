@@ -8,12 +8,14 @@
 #include <memory>
 
 #include <wx/statusbr.h>
+#include <wx/textctrl.h>
 
 #include "Controls.h"
 #include "GuiTestSupport.h"
 #include "PelmoraWindowTest.h"
 #include "MainFrame.h"
 #include "PelmoraApp.h"
+#include "Resources.h"
 #include "Views.h"
 #include "pelmora/model/PluFiles.h"
 #include "pelmora/model/SaleRecords.h"
@@ -221,6 +223,99 @@ TEST_F(PelmoraLink, IngredientDownloadSendsTheFourLinesAsTheyStand)
     EXPECT_EQ(texts.at(3), expected);
     EXPECT_TRUE(m_scale.Plus().empty());
     EXPECT_EQ(m_scale.Received().size(), 164u);
+}
+
+// A cell still being typed into goes down with what it shows, from either grid, whether the
+// panel's button or the menu started the download.
+TEST_F(PelmoraLink, AnEditStillOpenIsDownloadedAsShown)
+{
+    const std::vector<PluRow> rows = {Row(true, 5, "APPLE", 99999999)};
+    ASSERT_TRUE(SavePluFile(m_dir.string(), rows, GetPluFieldTable()).ok());
+    Cscale_edit_left* link = Start();
+    CheckRows(rows);
+    const auto typeInto = [](wxGrid* grid, int row, int col, const char* text) {
+        grid->SetGridCursor(row, col);
+        grid->EnableCellEditControl();
+        ASSERT_TRUE(grid->IsCellEditControlEnabled());
+        auto* edit = dynamic_cast<wxTextCtrl*>(grid->GetCellEditor(row, col)->GetControl());
+        ASSERT_NE(edit, nullptr);
+        edit->SetValue(text);
+    };
+    const auto download = [&](bool menu) {
+        m_boxes->Clear();
+        if (menu) {
+            Command(ID_FILE_PLU_DOWNLOAD);
+        } else {
+            wxCommandEvent click(wxEVT_BUTTON, link->DownloadButton()->GetId());
+            click.SetEventObject(link->DownloadButton());
+            link->DownloadButton()->ProcessWindowEvent(click);
+        }
+        return WaitForBox("Download is complete!");
+    };
+    wxGrid* plu = m_frame->PluEdit()->PluGrid();
+    for (const auto& [menu, price] : {std::pair{false, "555"}, std::pair{true, "777"}}) {
+        SCOPED_TRACE(price);
+        typeInto(plu, 0, FieldColumn(3), price);
+        ASSERT_TRUE(download(menu));
+        EXPECT_FALSE(plu->IsCellEditControlEnabled());
+        EXPECT_EQ(plu->GetCellValue(0, FieldColumn(3)), price);
+        PluRow shown = rows[0];
+        shown.cells[3] = price;
+        EXPECT_EQ(m_scale.Plus().at(5), BodyOf(shown));
+    }
+
+    m_frame->PluEdit()->ShowEditMode(1);
+    wxGrid* ingredients = m_frame->PluEdit()->IngredientGrid();
+    if (ingredients->GetNumberRows() < 1)
+        ingredients->AppendRows(1);
+    ingredients->SetCellValue(0, 2, "4");
+    for (const auto& [menu, line] : {std::pair{false, "FIRST"}, std::pair{true, "SECOND"}}) {
+        SCOPED_TRACE(line);
+        typeInto(ingredients, 0, 3, line);
+        ASSERT_TRUE(download(menu));
+        Bytes expected(kIngredientLineSize * kIngredientLineCount, 0);
+        std::memcpy(expected.data(), line, std::strlen(line));
+        EXPECT_EQ(m_scale.Ingredients().at(4), expected);
+    }
+}
+
+// A text typed into a name cell takes the bytes its field has, and the scale stores it whole.
+TEST_F(PelmoraLink, NamesTypedAtTheByteLimitReachTheScaleWhole)
+{
+    const std::vector<PluRow> rows = {Row(true, 6, "X", 100)};
+    ASSERT_TRUE(SavePluFile(m_dir.string(), rows, GetPluFieldTable()).ok());
+    Cscale_edit_left* link = Start();
+    CheckRows(rows);
+    wxGrid* plu = m_frame->PluEdit()->PluGrid();
+    const std::string limit = Cp949LimitMessage(GetPluFieldTable()[1].length);
+    struct Case {
+        const char* typed;
+        const char* kept;
+        bool refused;
+    } cases[] = {
+        {"가나다라마바사아자차카타파하", "가나다라마바사아자차카타파하", false},  // 28 bytes
+        {"가나다라마바사아자차카타파하가", "가나다라마바사아자차카타파하", true},
+        {"A가나다라마바사아자차카타파하", "A가나다라마바사아자차카타파", true},  // 27, no half
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        m_boxes->Clear();
+        plu->SetGridCursor(0, FieldColumn(1));
+        plu->EnableCellEditControl();
+        auto* edit = dynamic_cast<wxTextCtrl*>(plu->GetCellEditor(0, FieldColumn(1))->GetControl());
+        ASSERT_NE(edit, nullptr);
+        edit->ChangeValue(wxString());
+        for (wxUniChar ch : wxString::FromUTF8(c.typed))
+            edit->WriteText(wxString(ch));
+        EXPECT_EQ(edit->GetValue().utf8_string(), c.kept);
+        EXPECT_EQ(m_boxes->Texts(), c.refused ? std::vector<std::string>{limit} : std::vector<std::string>{});
+        m_boxes->Clear();
+        link->Download();
+        ASSERT_TRUE(WaitForBox("Download is complete!"));
+        PluRow shown = rows[0];
+        shown.cells[1] = Cp949(c.kept);
+        EXPECT_EQ(m_scale.Plus().at(6), BodyOf(shown));
+    }
 }
 
 TEST_F(PelmoraLink, DisconnectDuringADownloadIsReportedAsFailed)

@@ -11,6 +11,7 @@
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 #include "Controls.h"
 #include "GuiTestSupport.h"
@@ -217,6 +218,51 @@ TEST_F(PelmoraShell, SaveWritesThePluFileAndReportsAFailure)
     Command(ID_FILE_PLU_SAVE);
     EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(0), "Pelmora.txt: write failed");
     EXPECT_TRUE(m_boxes->Shown().empty());
+}
+
+// The scale keeps the container code in one byte: its cell takes no more than 255, and an edit
+// refused so is not saved or sent over what the cell holds.
+TEST_F(PelmoraShell, ContainerCellRefusesCodesAbove255)
+{
+    WritePluFile({{true, {"1", "A", "", "100", "3", "12", "1", "7", "0"}}});
+    ASSERT_NE(Start(), nullptr);
+    const int container = FieldColumn(7);
+    ASSERT_EQ(std::string(m_frame->PluEdit()->PluTable()[7].key), "ORIGINCODE");
+    struct Case {
+        const char* typed;
+        bool taken;
+    } cases[] = {{"255", true}, {"256", false}, {"999", false}, {"0", true}, {"12", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        m_boxes->Clear();
+        const wxString before = Grid()->GetCellValue(0, container);
+        Grid()->SetGridCursor(0, container);
+        Grid()->EnableCellEditControl();
+        auto* edit = dynamic_cast<wxTextCtrl*>(Grid()->GetCellEditor(0, container)->GetControl());
+        ASSERT_NE(edit, nullptr);
+        edit->SetValue(c.typed);
+        EXPECT_EQ(m_frame->PluEdit()->CommitOpenEdits(), c.taken);
+        EXPECT_EQ(Grid()->GetCellValue(0, container), c.taken ? wxString(c.typed) : before);
+        EXPECT_EQ(m_boxes->Texts().size(), c.taken ? 0u : 1u);
+        if (!c.taken) {
+            EXPECT_NE(m_boxes->Texts()[0].find("255"), std::string::npos);
+            // Save leaves the file as it was while the refused edit is open.
+            const std::string file = ReadFileBytes(m_dir / "Pelmora.txt");
+            Command(ID_FILE_PLU_SAVE);
+            EXPECT_EQ(ReadFileBytes(m_dir / "Pelmora.txt"), file);
+            Grid()->DisableCellEditControl();
+        }
+    }
+    // An edit still open is saved as shown.
+    Grid()->SetGridCursor(0, FieldColumn(3));
+    Grid()->EnableCellEditControl();
+    dynamic_cast<wxTextCtrl*>(Grid()->GetCellEditor(0, FieldColumn(3))->GetControl())->SetValue("4321");
+    Command(ID_FILE_PLU_SAVE);
+    PluFileContents c;
+    ASSERT_TRUE(LoadPluFile(m_dir.string(), GetPluFieldTable(), c));
+    ASSERT_EQ(c.rows.size(), 1u);
+    EXPECT_EQ(c.rows[0][3], "4321");
+    EXPECT_EQ(c.rows[0][7], "12");
 }
 
 TEST_F(PelmoraShell, CommandsReachTheGridEditor)

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include <wx/dialog.h>
+#include <wx/string.h>
 
 class wxTextCtrl;
 
@@ -11,9 +12,12 @@ class CPluSelectDlg : public wxDialog {
 public:
     CPluSelectDlg(wxWindow* parent, int key, std::int32_t plu);
 
-    // The edit's number: its leading digits (four at most), 0 when there are none.
+    // The key's number as it came when the edit was left as shown; else the edit's leading
+    // digits, 0 when there are none.
     std::int32_t PluNumber() const;
 
 private:
     wxTextCtrl* m_plu = nullptr;
+    wxString m_shown;
+    std::int32_t m_original = 0;
 };

@@ -1,5 +1,6 @@
 // Padrix inside the real host: the keypad, the PLU select dialog, Default and Clear, the
 // .key file and the captions, driven through the editor's windows and the host's commands.
+#include <cstdint>
 #include <fstream>
 
 #include <wx/button.h>
@@ -147,6 +148,52 @@ TEST_F(PadrixEditor, PluSelectTakesTheLeadingDigits)
         });
         Click(IDC_KEY_BUTTON + 4);
         EXPECT_EQ(Editor()->Keys()[4], c.plu) << c.typed;
+    }
+}
+
+// A key from a file that the edit's four digits could not hold is shown whole, and OK without
+// an edit keeps it.
+TEST_F(PadrixEditor, PluSelectShowsTheKeyWholeAndOkWithoutAnEditKeepsIt)
+{
+    StartPadrix();
+    fs::create_directories(m_dir / "PreSet");
+    const struct {
+        std::int32_t stored;
+        const char* typed;  // nullptr: OK as shown
+        std::int32_t after;
+    } cases[] = {
+        {99999999, nullptr, 99999999},
+        {-5, nullptr, -5},
+        {12345, nullptr, 12345},
+        {99999999, "123", 123},
+        {-5, "7", 7},
+        {99999999, "99999999999", INT32_MAX},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        KeyTable keys{};
+        keys[4] = c.stored;
+        const auto bytes = EncodeKeyTable(keys);
+        const fs::path file = KeyFile("wide.key");
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        AnswerFileDialogs({file.string()});
+        Command(ID_FILE_OPEN_PLUGIN);
+        ASSERT_EQ(Editor()->Keys()[4], c.stored);
+        m_boxes->Clear();
+        std::string shown;
+        bool valid = false;
+        DialogScript script([&](wxDialog* dlg) {
+            shown = EditText(dlg, IDC_SELECT_PLU);
+            if (c.typed != nullptr)
+                SetEdit(dlg, IDC_SELECT_PLU, c.typed);
+            valid = dlg->Validate() && dlg->TransferDataFromWindow();  // what OK does first
+            return wxID_OK;
+        });
+        Click(IDC_KEY_BUTTON + 4);
+        EXPECT_EQ(shown, std::to_string(c.stored));
+        EXPECT_TRUE(valid);
+        EXPECT_TRUE(m_boxes->Shown().empty());
+        EXPECT_EQ(Editor()->Keys()[4], c.after);
     }
 }
 

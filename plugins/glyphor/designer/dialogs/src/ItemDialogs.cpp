@@ -363,6 +363,7 @@ CTextItemDlg::CTextItemDlg(wxWindow* parent) : CItemDlgBase(parent, "Text Item",
     AddEdit(IDC_SIZE_A, "Width", 1, 0);
     AddEdit(IDC_SIZE_B, "Height", 1, 1);
     AddEdit(IDC_FIELD_TEXT, "Text", 2, -1);
+    LimitCp949(Edit(IDC_FIELD_TEXT), CLabelItem::kTextBytes);
     auto* fields = new wxListBox(m_page0, IDC_FIELD_LIST, wxPoint(10, 10 + 3 * kRowHeight),
                                  wxSize(2 * kColumnWidth - 10, 2 * kRowHeight + 20));
     fields->Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) { OnFieldChoice(); });

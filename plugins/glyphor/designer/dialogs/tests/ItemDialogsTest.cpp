@@ -257,6 +257,36 @@ TEST_F(ItemDialogs, FixedTextKeepsItsOwnText)
     EXPECT_EQ(item.GetPropertyInt("FieldNumber"), 0);
 }
 
+// The engine draws at most 999 bytes of a text and a label file gives no more back: the
+// text edit takes no more, a Hangul character counting two, and says so.
+TEST_F(ItemDialogs, FixedTextTakesAtMost999Bytes)
+{
+    MessageBoxRecorder boxes;
+    const std::string ga = ToCp949(wxString::FromUTF8("가"));
+    struct Case {
+        std::string pasted;
+        std::string stored;
+        bool refused;
+    } cases[] = {
+        {std::string(999, 'a'), std::string(999, 'a'), false},
+        {std::string(1023, 'a'), std::string(999, 'a'), true},
+        {std::string(997, 'a') + ga, std::string(997, 'a') + ga, false},
+        {std::string(998, 'a') + ga, std::string(998, 'a'), true},  // no half character
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pasted.size());
+        boxes.Clear();
+        CLabelItem item(ITEM_FIXED_TEXT);
+        auto dlg = Open<CTextItemDlg>(item, false);
+        dlg->Edit(IDC_FIELD_TEXT)->ChangeValue(wxString());
+        dlg->Edit(IDC_FIELD_TEXT)->WriteText(FromCp949(c.pasted));
+        EXPECT_EQ(boxes.Texts(), c.refused ? std::vector<std::string>{Cp949LimitMessage(999)}
+                                           : std::vector<std::string>{});
+        dlg->OnOk();
+        EXPECT_EQ(item.GetPropertyString("Text"), c.stored);
+    }
+}
+
 TEST_F(ItemDialogs, LineTakesLengthFromTheLongerSide)
 {
     struct Case {

@@ -193,6 +193,7 @@ void CLabelEditDlg::CreateControls()
     m_canvas->ShowCanvas(false);
     m_inplace = new CInplaceEdit(this, IDC_INPLACE_EDIT);
     m_inplace->m_onDone = [this] { OnInplaceEditDone(); };
+    LimitCp949(m_inplace, CLabelItem::kTextBytes);
 
     m_infoDlg = new CInfoDlg(this);
 

@@ -56,6 +56,9 @@ public:
     // The longest text a string row can hold: the slot is 1,024 bytes with
     // its terminating zero.
     static constexpr int kStringSlot = 1024;
+    // The most bytes of a text that the engine's text buffer (1,000 bytes with its zero)
+    // draws and a label file gives back; where a text is typed, longer ones are refused.
+    static constexpr int kTextBytes = 999;
     static constexpr int kFieldChoiceSlots = 58;
 
     explicit CLabelItem(int kind = 0);
