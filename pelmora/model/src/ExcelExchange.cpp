@@ -136,6 +136,7 @@ ImportResult ImportCells(const workbook::CellGrid& cells, const ImportRequest& r
         if (c < cells.Columns())
             break;
     }
+    int changed = 0;
     // Row 0 names the columns.
     for (int r = request.ignoreFirstLine ? 2 : 1; r <= last; ++r) {
         std::vector<std::string> row;
@@ -154,6 +155,7 @@ ImportResult ImportCells(const workbook::CellGrid& cells, const ImportRequest& r
                     AddMessageOnce(result, kFieldReadError);
                 } else {
                     text = workbook::CellText(cell);
+                    changed += workbook::CellChangedByCp949(cell) ? 1 : 0;
                 }
             }
             // A slot without a column reads an empty text: a number slot then shows 0.
@@ -161,6 +163,8 @@ ImportResult ImportCells(const workbook::CellGrid& cells, const ImportRequest& r
         }
         result.rows.push_back(std::move(row));
     }
+    if (changed > 0)
+        result.messages.push_back(workbook::Cp949ChangeMessage(changed));
     return result;
 }
 

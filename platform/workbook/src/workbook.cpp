@@ -99,6 +99,33 @@ std::string CellText(const Cell& cell)
     return std::string();
 }
 
+bool CellChangedByCp949(const Cell& cell)
+{
+    if (cell.kind != CellKind::Text)
+        return false;
+    const std::string& utf8 = cell.text;
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return false;
+    return FindNonCp949(wxString::FromUTF8(utf8.data(), utf8.size())) != wxString::npos;
+}
+
+int CountCellsChangedByCp949(const CellGrid& cells, int firstRow)
+{
+    int count = 0;
+    for (int r = std::max(firstRow, 0); r < cells.Rows(); ++r)
+        for (int c = 0; c < cells.Columns(); ++c)
+            count += CellChangedByCp949(cells.At(r, c)) ? 1 : 0;
+    return count;
+}
+
+std::string Cp949ChangeMessage(int cells)
+{
+    if (cells <= 0)
+        return std::string();
+    return std::to_string(cells) + (cells == 1 ? " cell holds" : " cells hold") +
+           " characters that the scale cannot store; each such character was taken as \"?\".";
+}
+
 std::vector<std::vector<std::string>> CellTexts(const CellGrid& cells)
 {
     std::vector<std::vector<std::string>> texts(static_cast<std::size_t>(cells.Rows()));

@@ -384,6 +384,31 @@ TEST(WorkbookText, CanonicalIntegers)
         EXPECT_EQ(IsCanonicalInteger(text), canonical) << text;
 }
 
+// A character code page 949 cannot hold costs only itself, and the import can say how many
+// cells were so changed.
+TEST(WorkbookText, CharactersCp949CannotHoldAreCountedNotLost)
+{
+    CellGrid cells(3, 2);
+    const auto text = [&](int row, int column, const char* utf8) {
+        Cell& cell = cells.Set(row, column);
+        cell.kind = CellKind::Text;
+        cell.text = utf8;
+    };
+    text(0, 0, "\xE2\x82\xAC head");         // the euro sign, in the header row
+    text(1, 0, "사과 \xE2\x82\xAC2");
+    text(1, 1, "사과");
+    text(2, 0, "\xF0\x9F\x8D\x8E apple");    // outside the Basic Multilingual Plane
+    cells.Set(2, 1).kind = CellKind::Number;
+    EXPECT_EQ(CellText(cells.At(1, 0)), Cp949("사과 ?2"));
+    EXPECT_EQ(CellText(cells.At(1, 1)), Cp949("사과"));
+    EXPECT_EQ(CellText(cells.At(2, 0)), "? apple");
+    EXPECT_EQ(CountCellsChangedByCp949(cells), 3);
+    EXPECT_EQ(CountCellsChangedByCp949(cells, 1), 2);
+    EXPECT_EQ(Cp949ChangeMessage(2),
+              "2 cells hold characters that the scale cannot store; each such character was taken as \"?\".");
+    EXPECT_EQ(Cp949ChangeMessage(0), "");
+}
+
 TEST(WorkbookText, CellNames)
 {
     int row = -1, column = -1;

@@ -122,6 +122,10 @@ void CPluListDlg::ImportSheet(const std::string& path, const ColumnChoices& choi
     m_rows = ImportSheetRows(workbook::CellTexts(cells), choices, m_decimals);
     SortRowsByPluNumber();
     ShowCount();
+    // Row 0 holds the headers, not data.
+    const std::string changed = workbook::Cp949ChangeMessage(workbook::CountCellsChangedByCp949(cells, 1));
+    if (!changed.empty())
+        AfxMessageBox(changed, MB_OK | MB_ICONINFORMATION);
 }
 
 void CPluListDlg::ExportExcel()

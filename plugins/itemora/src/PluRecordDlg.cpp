@@ -159,8 +159,8 @@ bool CPluRecordDlg::Exchange(std::array<long long, kPluFieldCount>& numbers,
         std::string problem;
         if (def.type == FIELD_TEXT) {
             // The limit is the field's: bytes of code page 949.
-            const std::string bytes = ToCp949(value);
-            if (!value.empty() && bytes.empty())
+            std::string bytes;
+            if (!TryToCp949(value, bytes))
                 problem = kNotStorable;
             else if (bytes.size() > static_cast<std::size_t>(kNameBytes))
                 problem = Format(kNoMoreThan, kNameBytes);

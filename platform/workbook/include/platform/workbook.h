@@ -45,6 +45,14 @@ private:
 // a text as it stands. Error cells and dates give nothing: neither is a value the editors can use.
 std::string CellText(const Cell& cell);
 
+// True for a text cell with a character that code page 949 cannot hold; CellText gives each
+// such character as "?".
+bool CellChangedByCp949(const Cell& cell);
+// How many cells of the range from firstRow on are so changed.
+int CountCellsChangedByCp949(const CellGrid& cells, int firstRow = 0);
+// What an import says about them, or "" for none (UTF-8).
+std::string Cp949ChangeMessage(int cells);
+
 // The texts of a range's cells by those rules, row by row; a row ends at its last cell that
 // holds something.
 std::vector<std::vector<std::string>> CellTexts(const CellGrid& cells);
