@@ -372,9 +372,10 @@ bool Cplu_edit::CommitOpenEdits()
         if (!grid->IsCellEditControlEnabled())
             continue;
         grid->SaveEditControlValue();
+        // A refused value is dropped with the editor, so that the cell shows what it holds.
+        grid->DisableCellEditControl();
         if (m_editRefused)
             return false;
-        grid->DisableCellEditControl();
     }
     return true;
 }

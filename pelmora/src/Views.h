@@ -155,7 +155,7 @@ public:
     // Writes the PLU grid to the PLU file; false when the file could not be written.
     bool SavePluFile();
     // An edit still open in either grid goes into its cell before the cells are read; false
-    // when the cell refused it (the editor stays open, and a box said why).
+    // when the cell refused it (a box said why, and the cell keeps what it held).
     bool CommitOpenEdits();
     // Sets every row's check box (the header's too), and nothing else.
     void CheckAll(bool checked);

@@ -237,7 +237,8 @@ TEST_F(PelmoraLink, AnEditStillOpenIsDownloadedAsShown)
         grid->SetGridCursor(row, col);
         grid->EnableCellEditControl();
         ASSERT_TRUE(grid->IsCellEditControlEnabled());
-        auto* edit = dynamic_cast<wxTextCtrl*>(grid->GetCellEditor(row, col)->GetControl());
+        wxGridCellEditorPtr editor(grid->GetCellEditor(row, col));
+        auto* edit = dynamic_cast<wxTextCtrl*>(editor->GetControl());
         ASSERT_NE(edit, nullptr);
         edit->SetValue(text);
     };
@@ -302,7 +303,8 @@ TEST_F(PelmoraLink, NamesTypedAtTheByteLimitReachTheScaleWhole)
         m_boxes->Clear();
         plu->SetGridCursor(0, FieldColumn(1));
         plu->EnableCellEditControl();
-        auto* edit = dynamic_cast<wxTextCtrl*>(plu->GetCellEditor(0, FieldColumn(1))->GetControl());
+        wxGridCellEditorPtr editor(plu->GetCellEditor(0, FieldColumn(1)));
+        auto* edit = dynamic_cast<wxTextCtrl*>(editor->GetControl());
         ASSERT_NE(edit, nullptr);
         edit->ChangeValue(wxString());
         for (wxUniChar ch : wxString::FromUTF8(c.typed))

@@ -238,25 +238,29 @@ TEST_F(PelmoraShell, ContainerCellRefusesCodesAbove255)
         const wxString before = Grid()->GetCellValue(0, container);
         Grid()->SetGridCursor(0, container);
         Grid()->EnableCellEditControl();
-        auto* edit = dynamic_cast<wxTextCtrl*>(Grid()->GetCellEditor(0, container)->GetControl());
+        wxGridCellEditorPtr editor(Grid()->GetCellEditor(0, container));
+        auto* edit = dynamic_cast<wxTextCtrl*>(editor->GetControl());
         ASSERT_NE(edit, nullptr);
         edit->SetValue(c.typed);
         EXPECT_EQ(m_frame->PluEdit()->CommitOpenEdits(), c.taken);
+        EXPECT_FALSE(Grid()->IsCellEditControlEnabled());
         EXPECT_EQ(Grid()->GetCellValue(0, container), c.taken ? wxString(c.typed) : before);
         EXPECT_EQ(m_boxes->Texts().size(), c.taken ? 0u : 1u);
-        if (!c.taken) {
+        if (!c.taken)
             EXPECT_NE(m_boxes->Texts()[0].find("255"), std::string::npos);
-            // Save leaves the file as it was while the refused edit is open.
-            const std::string file = ReadFileBytes(m_dir / "Pelmora.txt");
-            Command(ID_FILE_PLU_SAVE);
-            EXPECT_EQ(ReadFileBytes(m_dir / "Pelmora.txt"), file);
-            Grid()->DisableCellEditControl();
-        }
     }
-    // An edit still open is saved as shown.
-    Grid()->SetGridCursor(0, FieldColumn(3));
-    Grid()->EnableCellEditControl();
-    dynamic_cast<wxTextCtrl*>(Grid()->GetCellEditor(0, FieldColumn(3))->GetControl())->SetValue("4321");
+    // An edit still open is saved as shown; a refused one stops the save.
+    const auto typeInto = [&](int col, const char* text) {
+        Grid()->SetGridCursor(0, col);
+        Grid()->EnableCellEditControl();
+        wxGridCellEditorPtr editor(Grid()->GetCellEditor(0, col));
+        dynamic_cast<wxTextCtrl*>(editor->GetControl())->SetValue(text);
+    };
+    const std::string file = ReadFileBytes(m_dir / "Pelmora.txt");
+    typeInto(container, "300");
+    Command(ID_FILE_PLU_SAVE);
+    EXPECT_EQ(ReadFileBytes(m_dir / "Pelmora.txt"), file);
+    typeInto(FieldColumn(3), "4321");
     Command(ID_FILE_PLU_SAVE);
     PluFileContents c;
     ASSERT_TRUE(LoadPluFile(m_dir.string(), GetPluFieldTable(), c));

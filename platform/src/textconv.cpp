@@ -73,9 +73,10 @@ bool AppendChar(const Tables& t, wxUniChar c, std::string& out)
 wxString FromCp949(const std::string& bytes)
 {
     wxString s;
+    // Plain ASCII needs no table, and most data text is (numbers, codes, most names).
     bool ascii = true;
     for (unsigned char c : bytes)
-        ascii = ascii && c < 0x80;
+        ascii = ascii && c < 0x80 && c != 0;
     if (ascii)
         return wxString::FromAscii(bytes.data(), bytes.size());
     const Tables& t = Cp949();

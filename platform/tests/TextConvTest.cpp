@@ -70,12 +70,13 @@ TEST(TextConv, EveryByteSequenceSurvivesTheTrip)
 
 TEST(TextConv, CharactersCp949CannotHoldAreFoundNotDropped)
 {
-    const wxString text = wxString::FromUTF8("가\xE2\x82\xAC" "b");  // the euro sign is not in code page 949
+    const wxString text = wxString::FromUTF8("가\xE0\xB8\x81" "b");  // Thai ko kai is not in code page 949
     EXPECT_EQ(FindNonCp949(text), 1u);
     std::string out;
     EXPECT_FALSE(TryToCp949(text, out));
     EXPECT_EQ(ToCp949(text), "\xB0\xA1?b");
-    EXPECT_EQ(FindNonCp949(wxString::FromUTF8("가나 ABC")), wxString::npos);
+    EXPECT_EQ(FindNonCp949(wxString::FromUTF8("가나 ABC \xE2\x82\xAC")), wxString::npos);  // the euro sign is
+    EXPECT_EQ(FindNonCp949(wxString::FromUTF8("\xF0\x9F\x8D\x8E")), 0u);  // beyond the 16-bit plane
 }
 
 TEST(TextConv, AgreesWithPythonsCodec)

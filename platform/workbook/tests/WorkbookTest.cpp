@@ -394,8 +394,8 @@ TEST(WorkbookText, CharactersCp949CannotHoldAreCountedNotLost)
         cell.kind = CellKind::Text;
         cell.text = utf8;
     };
-    text(0, 0, "\xE2\x82\xAC head");         // the euro sign, in the header row
-    text(1, 0, "사과 \xE2\x82\xAC2");
+    text(0, 0, "\xE0\xB8\x81 head");         // Thai ko kai, in the header row
+    text(1, 0, "사과 \xE0\xB8\x81" "2");
     text(1, 1, "사과");
     text(2, 0, "\xF0\x9F\x8D\x8E apple");    // outside the Basic Multilingual Plane
     cells.Set(2, 1).kind = CellKind::Number;

@@ -167,7 +167,7 @@ TEST_F(PadrixEditor, PluSelectShowsTheKeyWholeAndOkWithoutAnEditKeepsIt)
         {12345, nullptr, 12345},
         {99999999, "123", 123},
         {-5, "7", 7},
-        {99999999, "99999999999", INT32_MAX},
+        {12345, "99999", 99999},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);

@@ -142,9 +142,9 @@ TEST_F(TunavoEditor, InputDialogEditsTheSelectedRowWithinItsLimit)
         {"seven Hangul fill a word", IDC_MONTH_LIST, 1, "일이삼사오육칠", "Feb", 7, "일이삼사오육칠", {}},
         {"the eighth is one byte too many", IDC_MONTH_LIST, 2, "일이삼사오육칠팔", "Mar", 7, "일이삼사오육칠",
          {wordLimit}},
-        {"no half character is kept", IDC_SYMBOL_LIST, 6, "A개봉팩병", "", 4, "A개봉팩", {symbolLimit}},
-        {"a character the scale cannot hold is refused", IDC_SYMBOL_LIST, 7, "a\xE2\x82\xAC" "b", "", 2, "ab",
-         {Cp949RefusedMessage(wxString::FromUTF8("\xE2\x82\xAC"))}},
+        {"no half character is kept", IDC_SYMBOL_LIST, 6, "AB개봉팩병", "", 5, "AB개봉팩", {symbolLimit}},
+        {"a character the scale cannot hold is refused", IDC_SYMBOL_LIST, 7, "a\xE0\xB8\x81" "b", "", 2, "ab",
+         {Cp949RefusedMessage(wxString::FromUTF8("\xE0\xB8\x81"))}},
         {"a longer value read stays as read", IDC_SYMBOL_LIST, 4, "", "", 0, "", {}},
         {"Cancel changes nothing", IDC_MONTH_LIST, 5, "", "Jun", 0, "Jun", {}},
     };

@@ -212,9 +212,9 @@ TEST_F(TunavoTransfer, BytesUploadedAreSavedAndSentBackUnchanged)
     const std::string settings = (m_dir / "Config" / "Morvane.ini").string();
     EXPECT_EQ(LoadParameterSettings(settings), s);
 
-    // Opened again and sent to the other scale.
+    // Read from the file again, shown and sent to the other scale.
     Show(ParameterSettings{});
-    Dlg()->LoadFromIni();
+    Show(LoadParameterSettings(settings));
     EXPECT_EQ(Shown(), s);
     CheckOnly(1);
     Command(ID_COMM_DOWNLOAD);

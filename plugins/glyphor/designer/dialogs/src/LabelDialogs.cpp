@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 #include <wx/button.h>
@@ -50,6 +51,8 @@ CLabelNameDlg::CLabelNameDlg(wxWindow* parent)
     top->Add(grid, 1, wxEXPAND | wxALL, 10);
     top->Add(CreateButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 6);
     SetSizerAndFit(top);
+    // The name becomes a file name in code page 949: a character it cannot hold is refused.
+    LimitCp949(Edit(IDC_LABEL_NAME), std::numeric_limits<std::size_t>::max());
     // Only what the user types reaches this: values set by the program use ChangeValue.
     Edit(IDC_LABEL_NUMBER)->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnNumberChanged(); });
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOk(); }, wxID_OK);
