@@ -209,6 +209,26 @@ TEST(PelmoraExcelCells, AReadErrorIsReportedOnce)
     EXPECT_EQ(i.messages, std::vector<std::string>{kRecordReadError});
 }
 
+TEST(PelmoraExcelCells, CellsWithCharactersTheScaleCannotStoreAreCounted)
+{
+    workbook::CellGrid cells(4, 2);
+    cells.Set(0, 1) = {workbook::CellKind::Text, 0, 0, "NAME \xE0\xB8\x81"};  // the names row is not data
+    for (int r = 1; r < 4; ++r)
+        cells.Set(r, 0) = {workbook::CellKind::Number, 0, static_cast<double>(r), ""};
+    cells.Set(1, 1) = {workbook::CellKind::Text, 0, 0, "\xE0\xB8\x81" "a"};  // Thai ko kai
+    cells.Set(2, 1) = {workbook::CellKind::Text, 0, 0, "사과"};
+    cells.Set(3, 1) = {workbook::CellKind::Text, 0, 0, "b\xF0\x9F\x8D\x8E"};
+    ImportRequest request;
+    request.grid = ExchangeGrid::Plu;
+    request.columns = {0, 1, -1, -1, -1, -1, -1, -1, -1};
+    const ImportResult result = ImportCells(cells, request);
+    ASSERT_EQ(result.rows.size(), 3u);
+    EXPECT_EQ(result.rows[0][1], "?a");
+    EXPECT_EQ(result.rows[1][1], Cp949("사과"));
+    EXPECT_EQ(result.rows[2][1], "b?");
+    EXPECT_EQ(result.messages, std::vector<std::string>{workbook::Cp949ChangeMessage(2)});
+}
+
 TEST(PelmoraExcelCells, IgnoreFirstLineSkipsOneRowAfterTheNames)
 {
     workbook::CellGrid cells(4, 1);

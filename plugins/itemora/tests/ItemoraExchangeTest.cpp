@@ -218,6 +218,33 @@ TEST_F(ItemoraExchange, ImportTakesTheChosenColumnsAndTheTextRules)
     EXPECT_TRUE(m_boxes->Shown().empty());
 }
 
+// A character the scale cannot store costs only itself, and the import says how many cells
+// held one.
+TEST_F(ItemoraExchange, ImportSaysHowManyCellsItChanged)
+{
+    StartItemora();
+    const std::string bytes = xlsxfixture::Zip(xlsxfixture::Workbook(
+        {{"A", SheetXml({{"품번", "상품명 1 \xE0\xB8\x81"},
+                     {"#5", "Apple \xE0\xB8\x81"},
+                     {"#6", "사과"},
+                     {"#7", "\xF0\x9F\x8D\x8E" "Pear"}})}},
+        "", kDateStyle));
+    const std::string path = WriteFile("odd.xlsx", bytes);
+    ASSERT_EQ(Import(path, [&](wxDialog* dlg) {
+                  PressButton(dlg->FindWindow(IDC_MAP_DEFAULT));
+                  return wxID_OK;
+              }),
+              1);
+    const std::vector<PluRow> rows = Rows();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0][1], "Apple ?");
+    EXPECT_EQ(rows[1][1], Cp949("사과"));
+    EXPECT_EQ(rows[2][1], "?Pear");
+    EXPECT_EQ(m_boxes->Texts(),
+              std::vector<std::string>{
+                  "2 cells hold characters that the scale cannot store; each such character was taken as \"?\"."});
+}
+
 TEST_F(ItemoraExchange, AnImportThatFailsLeavesTheListAsItWas)
 {
     StartItemora();
