@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -143,6 +145,23 @@ TEST_F(BarcodeText, FixedPitchFitsOrDrawsNothing)
     ASSERT_EQ(e.m_hriTextHeight, 3);
     ASSERT_GT(Draw(I2OF5, "1234567"), 0);
     EXPECT_EQ(rt::CountDots(e, 0, 30 + e.m_barcodeHeight - 3, 448, 960), 0);
+}
+
+// I2OF5 with an odd count after its check gets a leading "0" in the bars and in the text:
+// "12" with its check 3 draws exactly what "0123" without a check draws.
+TEST_F(BarcodeText, Interleaved2Of5ShowsTheLeadingZero)
+{
+    e.m_showCheckDigit = 1;
+    ASSERT_GT(Draw(I2OF5, "12"), 0);
+    const std::vector<std::uint8_t> withCheck(e.m_canvas, e.m_canvas + DotCanvas::kBytes);
+    const rt::Box text = rt::InkBox(e, 0, 30 + e.m_barcodeHeight - e.m_hriTextHeight, 448, 30 + e.m_barcodeHeight);
+    ASSERT_FALSE(text.empty());
+    e.ClearCanvas();
+    bt::SetBarcode(e, I2OF5, 2, 0);
+    e.SetPosition(20, 30);
+    bt::SetData(e, "0123");
+    ASSERT_GT(e.DrawBarcode(), 0);
+    EXPECT_TRUE(std::equal(withCheck.begin(), withCheck.end(), e.m_canvas));
 }
 
 // With the check digit switched off the EAN-13 is drawn in the plain layout:
