@@ -6,6 +6,7 @@
 #include <wx/button.h>
 #include <wx/listctrl.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include "PadrixTestSupport.h"
 #include "platform/profile.h"
@@ -195,6 +196,29 @@ TEST_F(PadrixEditor, PluSelectShowsTheKeyWholeAndOkWithoutAnEditKeepsIt)
         EXPECT_TRUE(m_boxes->Shown().empty());
         EXPECT_EQ(Editor()->Keys()[4], c.after);
     }
+}
+
+// Keys typed into the PLU number: digits go in, letters and signs do not.
+TEST_F(PadrixEditor, PluSelectTakesDigitsFromTheKeyboard)
+{
+    StartPadrix();
+    std::string typed;
+    DialogScript script([&](wxDialog* dlg) {
+        dlg->Show();
+        auto* edit = dynamic_cast<wxTextCtrl*>(dlg->FindWindow(IDC_SELECT_PLU));
+        edit->SetFocus();
+        edit->SelectAll();
+        PumpUntil([&] { return edit->HasFocus(); }, 5000);
+        wxUIActionSimulator keys;
+        keys.Text("a-5x7");
+        PumpUntil([&] { return edit->GetValue() == "57"; }, 5000);
+        typed = edit->GetValue().utf8_string();
+        dlg->Hide();
+        return wxID_OK;
+    });
+    Click(IDC_KEY_BUTTON + 2);
+    EXPECT_EQ(typed, "57");
+    EXPECT_EQ(Editor()->Keys()[2], 57);
 }
 
 TEST_F(PadrixEditor, DefaultThenSaveWritesOneToOneHundredEight)
