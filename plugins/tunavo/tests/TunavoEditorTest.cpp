@@ -1,6 +1,7 @@
 // Tunavo inside the real host: the editor's lists, edits and settings, the Input dialog, the
 // entry points the host finds, and the tool bar's PRM button.
 #include <wx/app.h>
+#include <wx/uiaction.h>
 
 #include "GuiTestSupport.h"
 #include "TunavoTestSupport.h"
@@ -198,6 +199,18 @@ TEST_F(TunavoEditor, ShopLinesTakeThirtyBytesAndLongerOnesAreRefused)
         EXPECT_EQ(m_boxes->Texts(), c.refused ? std::vector<std::string>{Cp949LimitMessage(kLineBytes)}
                                               : std::vector<std::string>{});
     }
+    // Keys typed past the limit are refused the same way.
+    m_boxes->Clear();
+    shop1->ChangeValue(wxString(std::string(29, 'a')));
+    shop1->SetFocus();
+    shop1->SetInsertionPointEnd();
+    PumpUntil([&] { return shop1->HasFocus(); }, 5000);
+    wxUIActionSimulator keys;
+    keys.Text("bc");
+    PumpUntil([&] { return !m_boxes->Shown().empty(); }, 5000);
+    PumpEvents(20);
+    EXPECT_EQ(shop1->GetValue().utf8_string(), std::string(29, 'a') + "b");
+    EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>{Cp949LimitMessage(kLineBytes)});
     // A whole text pasted in is cut at a character's end too.
     m_boxes->Clear();
     shop1->ChangeValue(wxString());
