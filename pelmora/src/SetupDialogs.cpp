@@ -116,6 +116,8 @@ CNetworkSetupDlg::CNetworkSetupDlg(wxWindow* parent, const ModuleRecord& record,
     m_dhcp->SetValue(form.dhcp);
     grid->Add(m_dhcp, 0);
     m_location = new wxTextCtrl(this, IDC_NET_LOCATION, FromCp949(form.location));
+    // The record keeps the location in its bytes, with a closing NUL.
+    LimitCp949(m_location, sizeof(ModuleRecord{}.location) - 1);
     grid->Add(new wxStaticText(this, wxID_ANY, "Location"), 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(m_location, 1, wxEXPAND);
     top->Add(grid, 1, wxEXPAND | wxALL, 10);
