@@ -10,6 +10,7 @@
 
 #include "glyphor/dialogs/GlyphorStrings.h"
 #include "platform/textconv.h"
+#include "platform/ui.h"
 
 namespace {
 
@@ -204,6 +205,10 @@ void CItemDlgBase::StoreRow(ItemProperty& row, const wxString& text)
     }
     default:
         // The same length check as the first page: a text too long is refused whole.
+        if (row.name == "Text" && bytes.size() > static_cast<std::size_t>(CLabelItem::kTextBytes)) {
+            AfxMessageBox(Cp949LimitMessage(CLabelItem::kTextBytes), MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
         m_item->SetPropertyString(row.name, bytes);
         return;
     }

@@ -285,6 +285,16 @@ TEST_F(ItemDialogs, FixedTextTakesAtMost999Bytes)
         dlg->OnOk();
         EXPECT_EQ(item.GetPropertyString("Text"), c.stored);
     }
+    // The property page refuses a longer text whole and says so; the item keeps its text.
+    boxes.Clear();
+    CLabelItem item(ITEM_FIXED_TEXT);
+    ASSERT_EQ(item.SetPropertyString("Text", "kept"), 1);
+    auto dlg = Open<CTextItemDlg>(item, false);
+    dlg->SelectPage(1);
+    EditRow(*dlg, "Text", std::string(1000, 'b').c_str());
+    dlg->SelectPage(0);
+    EXPECT_EQ(item.GetPropertyString("Text"), "kept");
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{Cp949LimitMessage(999)});
 }
 
 TEST_F(ItemDialogs, LineTakesLengthFromTheLongerSide)
