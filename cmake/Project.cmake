@@ -37,6 +37,16 @@ function(morvane_test name)
   endif()
 endfunction()
 
+# morvane_keyboard_tests(<test> <gtest filter>): the tests of <test> that type through the
+# display's keyboard (wxUIActionSimulator) run once more as <test>_keys, alone on the display:
+# a window of a test running beside them could take the keyboard's focus. In <test> itself
+# they skip (they run where MORVANE_KEYBOARD is set).
+function(morvane_keyboard_tests test filter)
+  add_test(NAME ${test}_keys COMMAND ${test} --gtest_filter=${filter})
+  set_tests_properties(${test}_keys PROPERTIES
+    ENVIRONMENT "${MORVANE_TEST_ENV};MORVANE_KEYBOARD=1" RUN_SERIAL TRUE TIMEOUT 120)
+endfunction()
+
 # morvane_test_support(<name> SOURCES ... [LIBS ...] [INCLUDES ...]): sources that many test
 # programs share, compiled once (an object library) instead of once for every program.
 # Tests read editors through inline members of classes hidden inside the plug-ins, so the

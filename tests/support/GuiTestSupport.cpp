@@ -103,6 +103,8 @@ void SetEdit(wxDialog* dialog, int id, const std::string& utf8)
     edit->ChangeValue(wxString::FromUTF8(utf8));
 }
 
+bool KeyboardIsOurs() { return std::getenv("MORVANE_KEYBOARD") != nullptr; }
+
 std::string EditText(wxDialog* dialog, int id)
 {
     auto* edit = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(id));

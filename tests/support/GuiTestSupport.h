@@ -48,6 +48,10 @@ std::string EditText(wxDialog* dialog, int id);
 void PressButton(wxWindow* window);
 void PressKey(wxDialog* dialog, int keyCode, wxWindow* focus);
 
+// True where a test may type through the display's keyboard: it has the display to itself
+// (morvane_keyboard_tests in CMake).
+bool KeyboardIsOurs();
+
 // UTF-8 text as code page 949 bytes, the way the editors keep it.
 std::string Cp949(const char* utf8);
 // A whole file's bytes; empty when it cannot be read.

@@ -201,6 +201,8 @@ TEST_F(PadrixEditor, PluSelectShowsTheKeyWholeAndOkWithoutAnEditKeepsIt)
 // Keys typed into the PLU number: digits go in, letters and signs do not.
 TEST_F(PadrixEditor, PluSelectTakesDigitsFromTheKeyboard)
 {
+    if (!KeyboardIsOurs())
+        GTEST_SKIP() << "types through the display's keyboard: runs as padrix_tests_keys";
     StartPadrix();
     std::string typed;
     DialogScript script([&](wxDialog* dlg) {

@@ -199,18 +199,6 @@ TEST_F(TunavoEditor, ShopLinesTakeThirtyBytesAndLongerOnesAreRefused)
         EXPECT_EQ(m_boxes->Texts(), c.refused ? std::vector<std::string>{Cp949LimitMessage(kLineBytes)}
                                               : std::vector<std::string>{});
     }
-    // Keys typed past the limit are refused the same way.
-    m_boxes->Clear();
-    shop1->ChangeValue(wxString(std::string(29, 'a')));
-    shop1->SetFocus();
-    shop1->SetInsertionPointEnd();
-    PumpUntil([&] { return shop1->HasFocus(); }, 5000);
-    wxUIActionSimulator keys;
-    keys.Text("bc");
-    PumpUntil([&] { return !m_boxes->Shown().empty(); }, 5000);
-    PumpEvents(20);
-    EXPECT_EQ(shop1->GetValue().utf8_string(), std::string(29, 'a') + "b");
-    EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>{Cp949LimitMessage(kLineBytes)});
     // A whole text pasted in is cut at a character's end too.
     m_boxes->Clear();
     shop1->ChangeValue(wxString());
@@ -225,6 +213,25 @@ TEST_F(TunavoEditor, ShopLinesTakeThirtyBytesAndLongerOnesAreRefused)
     EXPECT_EQ(m_boxes->Texts(),
               std::vector<std::string>{"Please enter no more than 30 bytes (a Hangul character takes two)."});
     EXPECT_EQ(ReadFileBytes(m_dir / "Config" / "Morvane.ini"), before);
+}
+
+// Keys typed past a line's bytes are refused as a paste is.
+TEST_F(TunavoEditor, ShopLineTakesKeysFromTheKeyboardUpToItsBytes)
+{
+    if (!KeyboardIsOurs())
+        GTEST_SKIP() << "types through the display's keyboard: runs as tunavo_tests_keys";
+    StartTunavo();
+    wxTextCtrl* shop1 = Edit(IDC_SHOP1);
+    shop1->ChangeValue(wxString(std::string(29, 'a')));
+    shop1->SetFocus();
+    shop1->SetInsertionPointEnd();
+    PumpUntil([&] { return shop1->HasFocus(); }, 5000);
+    wxUIActionSimulator keys;
+    keys.Text("bc");
+    PumpUntil([&] { return !m_boxes->Shown().empty(); }, 5000);
+    PumpEvents(20);
+    EXPECT_EQ(shop1->GetValue().utf8_string(), std::string(29, 'a') + "b");
+    EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>{Cp949LimitMessage(kLineBytes)});
 }
 
 TEST_F(TunavoEditor, BytesThatAreNotTextAndLineBreaksAreSavedSafely)
