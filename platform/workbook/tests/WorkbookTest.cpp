@@ -102,13 +102,18 @@ TEST_F(WorkbookTest, CellsOfEveryKindReadByTheTextRules)
         {"<c r=\"A1\" s=\"3\"><v>1234.9</v></c>", CellKind::Number, "1234"},
         {"<c r=\"A1\" t=\"b\"><v>1</v></c>", CellKind::Boolean, "-1"},
         {"<c r=\"A1\" t=\"b\"><v>0</v></c>", CellKind::Boolean, "0"},
-        {"<c r=\"A1\" t=\"e\"><v>#DIV/0!</v></c>", CellKind::Error, ""},
-        {"<c r=\"A1\" t=\"e\"><v>#N/A</v></c>", CellKind::Error, ""},
+        {"<c r=\"A1\" t=\"e\"><v>#DIV/0!</v></c>", CellKind::Error, "800a07d7"},
+        {"<c r=\"A1\" t=\"e\"><v>#N/A</v></c>", CellKind::Error, "800a07fa"},
+        {"<c r=\"A1\" t=\"e\"><f>NA()</f><v>#N/A</v></c>", CellKind::Error, "800a07fa"},
         {"<c r=\"A1\" s=\"1\"><v>45000</v></c>", CellKind::Date, ""},
         {"<c r=\"A1\" s=\"2\"><v>45000</v></c>", CellKind::Date, ""},
         {"<c r=\"A1\" s=\"4\"><v>0.5</v></c>", CellKind::Date, ""},
         {"<c r=\"A1\" t=\"d\"><v>2024-01-02</v></c>", CellKind::Date, ""},
         {"<c r=\"A1\" s=\"1\"/>", CellKind::Empty, ""},
+        // Formulas saved without the value they had, as openpyxl writes them.
+        {"<c r=\"A1\"><f>B1*2</f><v></v></c>", CellKind::Empty, ""},
+        {"<c r=\"A1\" t=\"str\"><f>B1</f><v/></c>", CellKind::Empty, ""},
+        {"<c r=\"A1\"><f>B1*2</f></c>", CellKind::Empty, ""},
     };
     for (const Case& c : cases) {
         const std::string bytes = xlsxfixture::Zip(
@@ -220,9 +225,11 @@ TEST_F(WorkbookTest, RecognisesAWorkbookByItsFirstBytes)
 TEST_F(WorkbookTest, BadInputGivesOneClearMessage)
 {
     const std::string good = xlsxfixture::Zip(xlsxfixture::Workbook({{"S", "<row r=\"1\"><c r=\"A1\"><v>7</v></c></row>"}}));
-    // An entry of zeros that inflates far beyond any workbook part.
+    // A workbook part of zeros that inflates to 40 MiB.
     xlsxfixture::Parts bomb = xlsxfixture::Workbook({{"S", ""}});
-    bomb.push_back({"xl/media/zeros.bin", std::string(40u << 20, '\0')});
+    for (auto& p : bomb)
+        if (p.first == "xl/workbook.xml")
+            p.second = std::string(40u << 20, '\0');
     // Damage inside the compressed data of the entries (the CRC no longer matches).
     std::string flipped = good;
     for (std::size_t i = 60; i < flipped.size() / 2; i += 7)
@@ -243,7 +250,7 @@ TEST_F(WorkbookTest, BadInputGivesOneClearMessage)
         {"zip magic alone", "PK\x03\x04"},
         {"cut in half", good.substr(0, good.size() / 2)},
         {"damaged data", flipped},
-        {"entry beyond the cap", xlsxfixture::Zip(bomb)},
+        {"zeros inflated", xlsxfixture::Zip(bomb)},
         {"no workbook part", xlsxfixture::Zip(noBook)},
         {"workbook part not XML", xlsxfixture::Zip(brokenXml)},
     };
