@@ -13,11 +13,11 @@ namespace xlsxfixture {
 
 using Parts = std::vector<std::pair<std::string, std::string>>;
 
-inline std::string Zip(const Parts& parts)
+inline std::string Zip(const Parts& parts, int level = -1)
 {
     wxMemoryOutputStream memory;
     {
-        wxZipOutputStream zip(memory);
+        wxZipOutputStream zip(memory, level);
         for (const auto& [name, data] : parts) {
             zip.PutNextEntry(wxString::FromUTF8(name));
             zip.Write(data.data(), data.size());
