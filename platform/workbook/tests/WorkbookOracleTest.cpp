@@ -26,7 +26,7 @@ namespace {
 
 wxInitializer g_toolkit;
 
-const fs::path kFixtures = WORKBOOK_FIXTURES;
+const fs::path kFixtures = xlsxfixture::kFixtures;
 
 // Each cell that holds something, row by row: "B2 text Apples", "C4 error 2007", "A1 date ".
 // The arguments come in threes (xlrd or openpyxl, the file, the sheet's index); each workbook's
@@ -140,69 +140,6 @@ protected:
     fs::path m_dir;
 };
 
-// A part whose elements nest 300,000 deep inside its proper root.
-std::string Nested(const std::string& open, const std::string& close)
-{
-    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + open;
-    xml.reserve(2400000);
-    for (int i = 0; i < 300000; ++i)
-        xml += "<a>";
-    for (int i = 0; i < 300000; ++i)
-        xml += "</a>";
-    return xml + close;
-}
-
-std::string WithPart(const std::string& name, const std::string& xml)
-{
-    xlsxfixture::Parts parts =
-        xlsxfixture::Workbook({{"PLU", "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"}}, "<si><t>a</t></si>");
-    for (auto& p : parts)
-        if (p.first == name)
-            p.second = xml;
-    return xlsxfixture::Zip(parts);
-}
-
-// A PLU sheet beside a sales sheet of 120,000 rows whose part inflates to about 50 MiB; made
-// once for the tests that use it.
-std::string MakePluBesideSales();
-const std::string& PluBesideSales()
-{
-    static const std::string bytes = MakePluBesideSales();
-    return bytes;
-}
-
-std::string MakePluBesideSales()
-{
-    std::string plu = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>품번</t></is></c>"
-                      "<c r=\"B1\" t=\"inlineStr\"><is><t>단가</t></is></c></row>";
-    for (int r = 2; r <= 40; ++r)
-        plu += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>" + std::to_string(r * 3) +
-               "</v></c><c r=\"B" + std::to_string(r) + "\"><v>" + std::to_string(r * 100 + 0.5) + "</v></c></row>";
-    std::string sales;
-    sales.reserve(120000 * 440);
-    for (int r = 1; r <= 120000; ++r) {
-        const std::string n = std::to_string(r);
-        sales += "<row r=\"" + n + "\">";
-        for (char c = 'A'; c <= 'F'; ++c)
-            sales += std::string("<c r=\"") + c + n + "\" t=\"inlineStr\"><is><t>receipt " + n +
-                     " line of the day's sales</t></is></c>";
-        sales += "<c r=\"G" + n + "\"><v>" + n + ".25</v></c></row>";
-    }
-    xlsxfixture::Parts parts = xlsxfixture::Workbook({{"PLU", plu}, {"Sales", sales}});
-    // Content types as a spreadsheet program writes them, which openpyxl needs to find the parts.
-    const std::string sml = "application/vnd.openxmlformats-officedocument.spreadsheetml.";
-    parts[0].second = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-                      "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-                      "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-                      "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-                      "<Override PartName=\"/xl/workbook.xml\" ContentType=\"" + sml + "sheet.main+xml\"/>"
-                      "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"" + sml + "worksheet+xml\"/>"
-                      "<Override PartName=\"/xl/worksheets/sheet2.xml\" ContentType=\"" + sml + "worksheet+xml\"/>"
-                      "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"" + sml + "sharedStrings+xml\"/>"
-                      "<Override PartName=\"/xl/styles.xml\" ContentType=\"" + sml + "styles+xml\"/></Types>";
-    return xlsxfixture::Zip(parts, 1);
-}
-
 // The first line where two dumps differ, rather than the whole of both.
 std::string FirstDifference(const std::string& ours, const std::string& theirs)
 {
@@ -228,7 +165,7 @@ TEST_F(WorkbookOracle, WorkbooksFromSpreadsheetProgramsReadCellForCell)
                         "b.save(sys.argv[1])\n",
                         noCache),
               "");
-    const std::string big = Write("sales.xlsx", PluBesideSales());
+    const std::string big = Write("sales.xlsx", xlsxfixture::PluBesideSales());
 
     enum class Oracle { Xlrd, Openpyxl, None };
     struct Case {
@@ -249,19 +186,11 @@ TEST_F(WorkbookOracle, WorkbooksFromSpreadsheetProgramsReadCellForCell)
         {"PLU sheet beside 120,000 rows", big, Oracle::Openpyxl, 0, ""},
         {"password", (kFixtures / "password.xls").string(), Oracle::None, 0, "protected by a password"},
     };
-    const std::pair<const char*, std::pair<std::string, std::string>> deep[] = {
-        {"_rels/.rels", {"<Relationships>", "</Relationships>"}},
-        {"xl/workbook.xml", {"<workbook><sheets>", "</sheets></workbook>"}},
-        {"xl/_rels/workbook.xml.rels", {"<Relationships>", "</Relationships>"}},
-        {"xl/styles.xml", {"<styleSheet><cellXfs>", "</cellXfs></styleSheet>"}},
-        {"xl/sharedStrings.xml", {"<sst><si>", "</si></sst>"}},
-        {"xl/worksheets/sheet1.xml", {"<worksheet><sheetData>", "</sheetData></worksheet>"}},
-    };
-    for (const auto& [part, ends] : deep)
-        cases.push_back({std::string("nested deep: ") + part,
+    for (const std::string& part : xlsxfixture::kNestedParts)
+        cases.push_back({"nested deep: " + part,
                          Write("deep" + std::to_string(cases.size()) + ".xlsx",
-                               WithPart(part, Nested(ends.first, ends.second))),
-                         Oracle::None, 0, std::string("\"") + part + "\" is nested too deeply"});
+                               xlsxfixture::DeeplyNested(part)),
+                         Oracle::None, 0, "\"" + part + "\" is nested too deeply"});
 
     std::string args;
     for (const Case& c : cases)
@@ -312,7 +241,7 @@ TEST_F(WorkbookOracle, ASheetBesideAHugeOneCostsOnlyItsOwnRows)
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer's quarantine keeps what was freed";
 #else
-    const std::string path = Write("sales.xlsx", PluBesideSales());
+    const std::string path = Write("sales.xlsx", xlsxfixture::PluBesideSales());
     // Measured in a child, so that what the parent once held does not count.
     const auto peakGrowth = [&](std::size_t sheet) {
         long base = 0;
