@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -833,8 +834,9 @@ std::unique_ptr<Workbook> OpenXlsxBytes(const void* data, std::size_t size, std:
 
 std::unique_ptr<Workbook> OpenXlsxFile(const std::string& path, std::string& error)
 {
+    // The path's bytes as they are, whatever their encoding; the stream closes the file.
     return OpenXlsx([path]() -> std::unique_ptr<wxInputStream> {
-        return std::make_unique<wxFFileInputStream>(wxString::FromUTF8(path), "rb");
+        return std::make_unique<wxFFileInputStream>(std::fopen(path.c_str(), "rb"));
     }, error);
 }
 

@@ -142,6 +142,21 @@ TEST_F(WorkbookTest, ErrorCellsKeepTheirCodes)
     EXPECT_EQ(cells.At(0, 1).error, 0x800A07FAu);
 }
 
+TEST_F(WorkbookTest, ASharedStringIndexIsAPlainCountOrTheSheetIsDamaged)
+{
+    for (const char* index : {"nan", "NaN", "-0", "1e0", "0.0", " 0", "inf", "2", "18446744073709551616"}) {
+        const std::string bytes = xlsxfixture::Zip(xlsxfixture::Workbook(
+            {{"S", std::string("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>") + index + "</v></c></row>"}},
+            "<si><t>a</t></si><si><t>b</t></si>"));
+        std::string error;
+        auto book = OpenBytes(bytes, error);
+        ASSERT_TRUE(book) << error;
+        CellGrid cells;
+        EXPECT_FALSE(book->ReadRange(0, 0, 0, 0, 0, cells, error)) << index;
+        EXPECT_NE(error.find("damaged"), std::string::npos) << index << ": " << error;
+    }
+}
+
 TEST_F(WorkbookTest, ListsEverySheetInOrderHiddenOnesToo)
 {
     const std::string bytes = xlsxfixture::Zip(xlsxfixture::Workbook({{"PLU", ""},
@@ -199,6 +214,18 @@ TEST_F(WorkbookTest, TellsTheKindByContentNotByName)
     EXPECT_EQ(book->SheetNames(), std::vector<std::string>{"One"});
     EXPECT_FALSE(OpenWorkbook(Write("text.xlsx", "just text, no workbook"), error));
     EXPECT_NE(error.find("no workbook"), std::string::npos) << error;
+}
+
+TEST_F(WorkbookTest, APathIsOpenedByItsBytes)
+{
+    // A name in code page 949, which is no UTF-8.
+    const std::string bytes = xlsxfixture::Zip(xlsxfixture::Workbook({{"One", "<row r=\"1\"><c r=\"A1\"><v>7</v></c></row>"}}));
+    std::string error;
+    auto book = OpenWorkbook(Write("\xbb\xe7\xb0\xfa.xlsx", bytes), error);
+    ASSERT_TRUE(book) << error;
+    CellGrid cells;
+    ASSERT_TRUE(book->ReadRange(0, 0, 0, 0, 0, cells, error)) << error;
+    EXPECT_EQ(CellText(cells.At(0, 0)), "7");
 }
 
 TEST_F(WorkbookTest, RecognisesAWorkbookByItsFirstBytes)
