@@ -335,7 +335,7 @@ TEST_F(WorkbookTest, ReadsAnOldXlsMadeByXlwt)
     ASSERT_TRUE(book->ReadRange(1, 0, 0, 0, 0, cells, error)) << error;
     EXPECT_EQ(CellText(cells.At(0, 0)), "x");
 
-    // A file with the old signature that libfreexl refuses.
+    // A file with the old signature, cut short.
     std::string damaged = ReadAll(path);
     damaged.resize(600);
     EXPECT_FALSE(OpenWorkbook(Write("damaged.xls", damaged), error));
