@@ -14,20 +14,33 @@ namespace xlsxfixture {
 
 using Parts = std::vector<std::pair<std::string, std::string>>;
 
+// Bytes written straight into a string, which grows as strings do (the toolkit's memory
+// stream grows by its own small steps, slow for a large archive).
+class StringOutput : public wxOutputStream {
+public:
+    std::string bytes;
+
+protected:
+    size_t OnSysWrite(const void* buffer, size_t size) override
+    {
+        bytes.append(static_cast<const char*>(buffer), size);
+        return size;
+    }
+    wxFileOffset OnSysTell() const override { return static_cast<wxFileOffset>(bytes.size()); }
+};
+
 inline std::string Zip(const Parts& parts, int level = -1)
 {
-    wxMemoryOutputStream memory;
+    StringOutput out;
     {
-        wxZipOutputStream zip(memory, level);
+        wxZipOutputStream zip(out, level);
         for (const auto& [name, data] : parts) {
             zip.PutNextEntry(wxString::FromUTF8(name));
             zip.Write(data.data(), data.size());
         }
         zip.Close();
     }
-    std::string bytes(memory.GetSize(), '\0');
-    memory.CopyTo(bytes.data(), bytes.size());
-    return bytes;
+    return std::move(out.bytes);
 }
 
 struct Sheet {
@@ -140,15 +153,20 @@ inline std::string MakePluBesideSales()
     for (int r = 2; r <= 40; ++r)
         plu += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>" + std::to_string(r * 3) +
                "</v></c><c r=\"B" + std::to_string(r) + "\"><v>" + std::to_string(r * 100 + 0.5) + "</v></c></row>";
+    // Appended piece by piece: no temporaries, which the sanitizers make slow.
     std::string sales;
     sales.reserve(120000 * 440);
     for (int r = 1; r <= 120000; ++r) {
         const std::string n = std::to_string(r);
-        sales += "<row r=\"" + n + "\">";
+        sales.append("<row r=\"").append(n).append("\">");
         for (char c = 'A'; c <= 'F'; ++c)
-            sales += std::string("<c r=\"") + c + n + "\" t=\"inlineStr\"><is><t>receipt " + n +
-                     " line of the day's sales</t></is></c>";
-        sales += "<c r=\"G" + n + "\"><v>" + n + ".25</v></c></row>";
+            sales.append("<c r=\"")
+                .append(1, c)
+                .append(n)
+                .append("\" t=\"inlineStr\"><is><t>receipt ")
+                .append(n)
+                .append(" line of the day's sales</t></is></c>");
+        sales.append("<c r=\"G").append(n).append("\"><v>").append(n).append(".25</v></c></row>");
     }
     Parts parts = Workbook({{"PLU", plu}, {"Sales", sales}});
     // Content types as a spreadsheet program writes them, which openpyxl needs to find the parts.
