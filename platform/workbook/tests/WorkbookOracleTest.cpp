@@ -166,6 +166,23 @@ TEST_F(WorkbookOracle, WorkbooksFromSpreadsheetProgramsReadCellForCell)
                         noCache),
               "");
     const std::string big = Write("sales.xlsx", xlsxfixture::PluBesideSales());
+    // xlwt: shared strings long enough to run over many CONTINUE records, narrow and wide
+    // characters split at their boundaries, a formula, a date, an error.
+    const std::string xlwt = (m_dir / "xlwt.xls").string();
+    ASSERT_EQ(RunPython("import sys, datetime, xlwt\n"
+                        "b = xlwt.Workbook(encoding=\"utf-8\"); s = b.add_sheet(\"PLU\")\n"
+                        "for r in range(2000):\n"
+                        "    s.write(r, 0, r + 1)\n"
+                        "    s.write(r, 1, (\"사과 %d \" % r) * (1 + r % 7))\n"
+                        "    s.write(r, 2, \"item %d \" % r + \"x\" * (r % 40))\n"
+                        "    s.write(r, 3, r * 1.25)\n"
+                        "s.write(0, 4, xlwt.Formula(\"A1*2\"))\n"
+                        "s.write(1, 4, datetime.date(2024, 1, 2), xlwt.easyxf(num_format_str=\"yyyy-mm-dd\"))\n"
+                        "s.write(2, 4, True)\n"
+                        "s.write(3, 4, xlwt.Formula(\"1/0\"))\n"
+                        "b.save(sys.argv[1])\n",
+                        xlwt),
+              "");
 
     enum class Oracle { Xlrd, Openpyxl, None };
     struct Case {
@@ -180,6 +197,7 @@ TEST_F(WorkbookOracle, WorkbooksFromSpreadsheetProgramsReadCellForCell)
         {"LibreOffice .xls, keypad", (kFixtures / "formulas.xls").string(), Oracle::Xlrd, 1, ""},
         {"LibreOffice .xls, an empty text", (kFixtures / "formulas.xls").string(), Oracle::Xlrd, 2, ""},
         {"LibreOffice .xls, a date", (kFixtures / "formulas.xls").string(), Oracle::Xlrd, 3, ""},
+        {"xlwt, many shared strings", xlwt, Oracle::Xlrd, 0, ""},
         {"LibreOffice .xlsx, formulas", (kFixtures / "formulas.xlsx").string(), Oracle::Openpyxl, 0, ""},
         {"LibreOffice .xlsx, keypad", (kFixtures / "formulas.xlsx").string(), Oracle::Openpyxl, 1, ""},
         {"openpyxl formulas without values", noCache, Oracle::Openpyxl, 0, ""},
