@@ -40,7 +40,7 @@ constexpr char kUploadFailedText[] =
 
 Cscale_edit_left::Cscale_edit_left(wxWindow* parent, const CommSettings& settings)
     : wxPanel(parent, 134), m_settings(settings), m_link(*this, [] { return std::chrono::steady_clock::now(); }),
-      m_pollTimer(this), m_reconnectTimer(this)
+      m_pollTimer([this] { OnPollTimer(); }), m_reconnectTimer(this)
 {
     m_hwnd.proc = &Cscale_edit_left::Proc;
     m_hwnd.owner = this;
@@ -79,16 +79,15 @@ Cscale_edit_left::Cscale_edit_left(wxWindow* parent, const CommSettings& setting
     m_disconnect->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Disconnect(); });
     m_upload->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Upload(); });
     m_download->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Download(); });
-    Bind(wxEVT_TIMER, &Cscale_edit_left::OnPollTimer, this, m_pollTimer.GetId());
     Bind(wxEVT_TIMER, &Cscale_edit_left::OnReconnectTimer, this, m_reconnectTimer.GetId());
 }
 
 Cscale_edit_left::~Cscale_edit_left()
 {
-    m_pollTimer.Stop();
     m_reconnectTimer.Stop();
     // The window may go without a close that could wait: no record is left half sent.
     ReadyToClose(false);
+    m_pollTimer.Stop();
     m_hwnd.proc = nullptr;
     m_hwnd.owner = nullptr;
     m_port.reset();
@@ -335,11 +334,10 @@ void Cscale_edit_left::SchedulePoll()
         m_pollTimer.Stop();
         return;
     }
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - std::chrono::steady_clock::now());
-    m_pollTimer.StartOnce(static_cast<int>(std::max<std::int64_t>(1, wait.count())));
+    m_pollTimer.StartAt(*due);
 }
 
-void Cscale_edit_left::OnPollTimer(wxTimerEvent&)
+void Cscale_edit_left::OnPollTimer()
 {
     m_link.Poll();
     SchedulePoll();

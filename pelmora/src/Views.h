@@ -22,6 +22,7 @@
 #include "pelmora/model/PluRecords.h"
 #include "pelmora/model/SaleRecords.h"
 #include "pelmora/model/ScaleLink.h"
+#include "platform/timer.h"
 #include "platform/winmsg.h"
 
 class Cserial;
@@ -109,7 +110,7 @@ private:
     void OnReconnectTimer(wxTimerEvent&);
     void ShowLamp();
     void SchedulePoll();
-    void OnPollTimer(wxTimerEvent&);
+    void OnPollTimer();
     void ShowStatus(const wxString& text);
 
     void Status(const std::string& text) override;
@@ -135,7 +136,8 @@ private:
     HWND__ m_hwnd{};
     PortWriter m_writer{*this};
     ScaleLink m_link;
-    wxTimer m_pollTimer;
+    // The pauses are kept to the instant, not to the toolkit timer's rounded milliseconds.
+    CPreciseTimer m_pollTimer;
     wxTimer m_reconnectTimer;
     bool m_reconnecting = false;          // a download waits for the port to be opened again
     std::vector<DownloadRow> m_pendingRows;

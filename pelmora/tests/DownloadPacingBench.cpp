@@ -54,7 +54,7 @@ TEST(PelmoraDownloadBench, PacedDownloadAgainstItsPauses)
 
     const auto start = std::chrono::steady_clock::now();
     link->Download();
-    ASSERT_TRUE(PumpUntil([&] { return !link->Link().Downloading(); }, 60000 + count * 2000));
+    ASSERT_TRUE(PumpUntil([&] { return !link->Downloading(); }, 60000 + count * 2000));
     const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(static_cast<int>(scale.Plus().size()), count);
     const double pauses = count * (kPluAnswerSize * kBytePause + kRowPause + kStepPause).count();
