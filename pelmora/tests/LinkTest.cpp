@@ -374,15 +374,14 @@ Bytes Sale(int plu, const std::string& name = "ITEM", std::uint32_t price = 1200
 }
 
 Bytes Head(const Bytes& bytes, std::size_t n) { return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n)); }
-Bytes Tail(const Bytes& bytes, std::size_t n) { return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(n), bytes.end()); }
 
 TEST_F(PelmoraLink, TheReportGetsExactlyTheRealSales)
 {
     struct Case {
         const char* name;
-        std::vector<Bytes> writes;  // each one write of the scale
+        std::vector<Bytes> writes;  // the scale's bytes
         std::vector<int> plus;      // the sales the report must get
-        bool silence = false;       // between the writes
+        bool silence = false;       // each part a write of its own, a silence between them
     };
     const Bytes a5Name = Sale(165, "\xB0\xA5\xC0\xDA", 0xA5A5);  // 0xA5 in the number, a name and the price
     const std::vector<Case> cases = {
@@ -398,32 +397,37 @@ TEST_F(PelmoraLink, TheReportGetsExactlyTheRealSales)
         {"0xA5 in a sale's data", {a5Name}, {165}},
         {"a sale cut short, then a whole one", {Head(Sale(3), 50), Sale(4)}, {4}},
         {"a sale cut short, a silence, then a whole one", {Head(Sale(3), 80), Sale(9)}, {9}, true},
-        {"a sale split in two writes", {Head(Sale(5), 37), Tail(Sale(5), 37)}, {5}},
-        {"two sales split inside the second", {[] {
-                                                   Bytes b = Sale(6);
-                                                   const Bytes f = Head(Sale(7), 1);
-                                                   b.insert(b.end(), f.begin(), f.end());
-                                                   return b;
-                                               }(),
-                                               Tail(Sale(7), 1)},
-         {6, 7}},
+        {"two sales back to back", {Sale(6), Sale(7)}, {6, 7}},
     };
     Cscale_edit_left* link = Start();
     wxGrid* report = m_frame->Report()->Grid();
     std::vector<int> expected;
     for (const Case& c : cases) {
-        for (std::size_t w = 0; w < c.writes.size(); ++w) {
+        // Without a silence, in one write: how the reader then splits them is the kernel's
+        // (every split is in the link's own tests), and a busy machine must not make a pause.
+        std::vector<Bytes> writes = c.writes;
+        if (!c.silence) {
+            Bytes all;
+            for (const Bytes& w : c.writes)
+                all.insert(all.end(), w.begin(), w.end());
+            writes = {all};
+        }
+        for (std::size_t w = 0; w < writes.size(); ++w) {
             const std::size_t pending = link->Link().Pending();
-            ASSERT_TRUE(m_scale.Send(c.writes[w]));
-            if (c.silence && w + 1 < c.writes.size()) {
+            ASSERT_TRUE(m_scale.Send(writes[w]));
+            if (w + 1 < writes.size()) {
                 // Taken in, then a silence on the line before the next write.
-                ASSERT_TRUE(PumpUntil([&] { return link->Link().Pending() != pending || report->GetNumberRows() > 1 + static_cast<int>(expected.size()); }, kWait)) << c.name;
+                const int rows = report->GetNumberRows();
+                ASSERT_TRUE(PumpUntil(
+                    [&] { return link->Link().Pending() != pending || report->GetNumberRows() != rows; }, kWait))
+                    << c.name;
                 const auto quiet = Clock::now() + 3 * kSilenceFloor;
                 PumpUntil([&] { return Clock::now() >= quiet; }, kWait);
             }
         }
         expected.insert(expected.end(), c.plus.begin(), c.plus.end());
-        ASSERT_TRUE(PumpUntil([&] { return report->GetNumberRows() >= static_cast<int>(expected.size()) + 1; }, kWait)) << c.name;
+        const int rows = static_cast<int>(expected.size()) + 1;
+        ASSERT_TRUE(PumpUntil([&] { return report->GetNumberRows() >= rows; }, kWait)) << c.name;
         PumpEvents(20);
     }
     ASSERT_EQ(report->GetNumberRows(), static_cast<int>(expected.size()) + 1);
