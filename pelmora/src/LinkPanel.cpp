@@ -339,6 +339,15 @@ void Cscale_edit_left::SchedulePoll()
 
 void Cscale_edit_left::OnPollTimer()
 {
+    // An answer already read may wait in the queue behind this timer on a busy machine: the
+    // upload's time-out is judged after what was queued before it.
+    if (m_link.Uploading() && !m_link.Downloading()) {
+        CallAfter([this] {
+            m_link.Poll();
+            SchedulePoll();
+        });
+        return;
+    }
     m_link.Poll();
     SchedulePoll();
 }
