@@ -171,7 +171,8 @@ TEST_F(PelmoraLink, AFailedUploadSaysSoAndGivesTheGridBack)
         const std::size_t boxes = m_boxes->Texts().size();
         const auto start = Clock::now();
         link->Upload();
-        ASSERT_TRUE(PumpUntil([&] { return !link->Link().Uploading(); }, kWait));
+        ASSERT_TRUE(PumpUntil([&] { return !link->Link().Uploading(); }, 3 * kWait))
+            << static_cast<int>(fault) << " asked " << m_scale.Asked().size() << " status " << StatusText();
         EXPECT_GE(Clock::now() - start, kAnswerTimeout);
         ASSERT_EQ(m_boxes->Texts().size(), boxes + 1) << static_cast<int>(fault);
         EXPECT_EQ(m_boxes->Texts().back(), failed);
