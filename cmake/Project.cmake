@@ -84,8 +84,10 @@ function(morvane_plugin name)
   target_link_options(${name} PRIVATE -Wl,--no-undefined)
 endfunction()
 
-# morvane_fuzz(<name> SOURCES ... [LIBS ...]): a libFuzzer target, built only in the
-# clang build of scripts/fuzz.sh (FUZZ=ON), which runs every fuzz_* target for a bounded time.
+# morvane_fuzz(<name> SOURCES ... [LIBS ...] [OPTIONS ...] [SEEDS ...]): a libFuzzer target,
+# built only in the clang build of scripts/fuzz.sh (FUZZ=ON), which runs every fuzz_* target
+# for a bounded time, with the target's own libFuzzer OPTIONS (-max_len=...) and the files of
+# the SEEDS folders as the first inputs.
 if(FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
@@ -95,10 +97,16 @@ if(FUZZ)
   add_custom_target(morvane_fuzz_all)
 endif()
 function(morvane_fuzz name)
-  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS;OPTIONS;SEEDS" ${ARGN})
   if(NOT FUZZ)
     return()
   endif()
+  set(args ${F_OPTIONS})
+  foreach(seed ${F_SEEDS})
+    list(APPEND args ${CMAKE_CURRENT_SOURCE_DIR}/${seed})
+  endforeach()
+  list(JOIN args "\n" args)
+  file(WRITE ${CMAKE_BINARY_DIR}/fuzz/${name}.args "${args}\n")
   add_executable(${name} ${F_SOURCES})
   add_dependencies(morvane_fuzz_all ${name})
   target_link_libraries(${name} PRIVATE ${F_LIBS})

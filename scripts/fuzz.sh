@@ -15,13 +15,20 @@ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build build-fuzz --target morvane_fuzz_all
 # One target per processor at a time; each prints its lines when it ends, and any
 # failure fails the run.
+# A target's <name>.args beside it holds its own options (-max_len=...) and seed folders, one
+# a line; new inputs go to the corpus folder, which comes first, never to the seeds.
 fuzz_one() {
-  local t=$1 secs=$2 name log rc=0
+  local t=$1 secs=$2 name log rc=0 options=() seeds=()
   name=$(basename "$t")
   mkdir -p "build-fuzz/corpus/$name" build-fuzz/logs
   log=build-fuzz/logs/$name.log
+  if [ -f "$t.args" ]; then
+    mapfile -t options < <(grep '^-' "$t.args" || true)
+    mapfile -t seeds < <(grep -v '^-' "$t.args" | grep -v '^$' || true)
+  fi
   UBSAN_OPTIONS=halt_on_error=1 ASAN_OPTIONS=detect_leaks=1 \
-    "$t" -max_total_time="$secs" -print_final_stats=0 "build-fuzz/corpus/$name" >"$log" 2>&1 || rc=$?
+    "$t" -max_total_time="$secs" -print_final_stats=0 "${options[@]}" "build-fuzz/corpus/$name" "${seeds[@]}" \
+    >"$log" 2>&1 || rc=$?
   if [ $rc -eq 0 ]; then
     printf '== %s for %ss\n%s\n' "$name" "$secs" "$(tail -n 3 "$log")"
   else
@@ -30,5 +37,5 @@ fuzz_one() {
   return $rc
 }
 export -f fuzz_one
-find build-fuzz/fuzz -maxdepth 1 -name 'fuzz_*' -type f -executable | sort \
+find build-fuzz/fuzz -maxdepth 1 -name 'fuzz_*' ! -name '*.args' -type f -executable | sort \
   | xargs -r -P "$(nproc)" -I{} bash -c 'fuzz_one "$1" "$2"' _ {} "$secs"

@@ -11,6 +11,7 @@
 #include "Resources.h"
 #include "common/ResString.h"
 #include "platform/paths.h"
+#include "platform/strings.h"
 #include "platform/ui.h"
 
 CMainFrame* CreateMainWindow(wxDocManager* manager)
@@ -44,6 +45,7 @@ bool CPelmoraApp::OnInit()
 
 bool CPelmoraApp::InitInstance()
 {
+    SetUiLanguage(Edition().korean ? UiLanguage::Korean : UiLanguage::English);
     std::string title;
     LoadResString(&title, IDS_APP_TITLE);
     SetApplicationTitle(title);

@@ -1,6 +1,7 @@
 // The link panel: the port, the scale's protocol and what the grids and the report get of it.
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
@@ -29,12 +30,17 @@ enum {
 };
 
 constexpr int kIngredientLastNumber = 200;
+constexpr std::chrono::milliseconds kReconnectPause{100};
+// "The upload failed: not every PLU could be read from the scale. The grid is as it was
+// before the upload."
+constexpr char kUploadFailedText[] =
+    "업로드에 실패했습니다. 저울에서 PLU를 모두 읽지 못했습니다. 표는 업로드 전 그대로입니다.";
 
 }  // namespace
 
 Cscale_edit_left::Cscale_edit_left(wxWindow* parent, const CommSettings& settings)
     : wxPanel(parent, 134), m_settings(settings), m_link(*this, [] { return std::chrono::steady_clock::now(); }),
-      m_pollTimer(this)
+      m_pollTimer([this] { OnPollTimer(); }), m_reconnectTimer(this)
 {
     m_hwnd.proc = &Cscale_edit_left::Proc;
     m_hwnd.owner = this;
@@ -73,11 +79,14 @@ Cscale_edit_left::Cscale_edit_left(wxWindow* parent, const CommSettings& setting
     m_disconnect->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Disconnect(); });
     m_upload->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Upload(); });
     m_download->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Download(); });
-    Bind(wxEVT_TIMER, &Cscale_edit_left::OnPollTimer, this);
+    Bind(wxEVT_TIMER, &Cscale_edit_left::OnReconnectTimer, this, m_reconnectTimer.GetId());
 }
 
 Cscale_edit_left::~Cscale_edit_left()
 {
+    m_reconnectTimer.Stop();
+    // The window may go without a close that could wait: no record is left half sent.
+    ReadyToClose(false);
     m_pollTimer.Stop();
     m_hwnd.proc = nullptr;
     m_hwnd.owner = nullptr;
@@ -133,6 +142,9 @@ void Cscale_edit_left::ShowStatus(const wxString& text)
 
 void Cscale_edit_left::Connect()
 {
+    // The port of a download stays until its row is out.
+    if (Downloading())
+        return;
     Disconnect();
     const long baud = std::atol(m_speeds->GetStringSelection().utf8_str());
     const wxString portText = m_ports->GetStringSelection();
@@ -152,6 +164,7 @@ void Cscale_edit_left::Connect()
         m_port->StartReader();
         m_port->ResumeReader();
         m_link.SetPort(&m_writer);
+        m_link.SetLineSpeed(baud);
         ShowStatus(wxString::Format("COM%d:%ld", number, baud));
         Beep(1000, 200);
     } else {
@@ -167,9 +180,28 @@ void Cscale_edit_left::Connect()
 
 void Cscale_edit_left::Disconnect()
 {
+    if (m_reconnecting) {
+        m_reconnectTimer.Stop();
+        m_reconnecting = false;
+        m_pendingRows.clear();
+        DownloadEnded(false);
+    }
+    if (m_link.Downloading()) {
+        // The scale takes a row only whole: the port closes once the row on the line is out.
+        m_disconnectAfterRow = true;
+        m_link.StopAfterRow();
+        SchedulePoll();
+        return;
+    }
+    DisconnectNow();
+}
+
+void Cscale_edit_left::DisconnectNow()
+{
+    m_disconnectAfterRow = false;
     if (m_port == nullptr)
         return;
-    // An upload or a download on this port ends with it.
+    // An upload on this port ends with it.
     m_link.Disconnect();
     m_port->ClosePort();
     m_port.reset();
@@ -184,13 +216,15 @@ void Cscale_edit_left::Upload()
         MessageBox(&m_hwnd, "현재 지원되지 않는 기능입니다.", "Pelmora", MB_OK | MB_ICONINFORMATION);
         return;
     }
-    if (m_link.Uploading() || m_link.Downloading() || !m_grid->CommitOpenEdits())
+    if (m_link.Uploading() || Downloading() || !m_grid->CommitOpenEdits())
         return;
     if (m_port == nullptr) {
         ShowStatus("The port is not open");
         return;
     }
-    // The answers go to the PLU grid whatever grid is shown later.
+    // The answers go to the PLU grid whatever grid is shown later; a failed upload gives
+    // the grid back as it was.
+    m_gridBeforeUpload = m_grid->PluGridCells();
     m_grid->ClearPluGrid();
     m_download->Disable();
     m_link.StartUpload();
@@ -199,7 +233,7 @@ void Cscale_edit_left::Upload()
 
 void Cscale_edit_left::Download()
 {
-    if (m_grid == nullptr || m_link.Uploading() || m_link.Downloading() || !m_grid->CommitOpenEdits())
+    if (m_grid == nullptr || m_link.Uploading() || Downloading() || !m_grid->CommitOpenEdits())
         return;
     if (m_port == nullptr) {
         ShowStatus("The port is not open");
@@ -235,11 +269,62 @@ void Cscale_edit_left::Download()
     }
     m_download->SetLabel("Download Ready");
     m_upload->Disable();
+    // The line starts afresh: the port is closed and opened again, with a pause on either
+    // side, before the first byte.
+    DisconnectNow();
+    m_pendingRows = std::move(rows);
+    m_pendingLastRow = lastRow;
+    m_reconnecting = true;
+    m_reconnectTimer.StartOnce(static_cast<int>(kReconnectPause.count()));
+}
+
+void Cscale_edit_left::OnReconnectTimer(wxTimerEvent&)
+{
+    if (!m_reconnecting)
+        return;
+    m_reconnecting = false;
+    Connect();
+    std::vector<DownloadRow> rows = std::move(m_pendingRows);
+    m_pendingRows.clear();
+    if (m_port == nullptr) {
+        DownloadEnded(false);
+        return;
+    }
     m_progress = new CDownloadProgressDlg(this);
-    m_progress->Start(lastRow);
+    m_progress->Start(m_pendingLastRow);
     m_progress->Show();
-    m_link.StartDownload(std::move(rows));
+    m_link.StartDownload(std::move(rows), kReconnectPause);
     SchedulePoll();
+}
+
+bool Cscale_edit_left::ReadyToClose(bool canWait)
+{
+    if (m_reconnecting) {
+        // Nothing is on the line yet.
+        m_reconnectTimer.Stop();
+        m_reconnecting = false;
+        m_pendingRows.clear();
+        m_quiet = true;
+        DownloadEnded(false);
+        m_quiet = false;
+    }
+    if (!m_link.Downloading())
+        return true;
+    if (canWait) {
+        m_closeAfterRow = true;
+        m_link.StopAfterRow();
+        SchedulePoll();
+        return false;  // closed again when the download has ended
+    }
+    m_quiet = true;
+    m_link.StopAfterRow();
+    for (int guard = 0; guard < 100000 && m_link.Downloading(); ++guard) {
+        if (const auto due = m_link.NextDue())
+            std::this_thread::sleep_until(*due);
+        m_link.Poll();
+    }
+    m_quiet = false;
+    return true;
 }
 
 void Cscale_edit_left::SchedulePoll()
@@ -249,12 +334,20 @@ void Cscale_edit_left::SchedulePoll()
         m_pollTimer.Stop();
         return;
     }
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - std::chrono::steady_clock::now());
-    m_pollTimer.StartOnce(static_cast<int>(std::max<std::int64_t>(1, wait.count())));
+    m_pollTimer.StartAt(*due);
 }
 
-void Cscale_edit_left::OnPollTimer(wxTimerEvent&)
+void Cscale_edit_left::OnPollTimer()
 {
+    // An answer already read may wait in the queue behind this timer on a busy machine: the
+    // upload's time-out is judged after what was queued before it.
+    if (m_link.Uploading() && !m_link.Downloading()) {
+        CallAfter([this] {
+            m_link.Poll();
+            SchedulePoll();
+        });
+        return;
+    }
     m_link.Poll();
     SchedulePoll();
 }
@@ -267,10 +360,17 @@ void Cscale_edit_left::UploadedPlu(const std::uint8_t* record, std::size_t lengt
     m_grid->AppendUploadedPlu();
 }
 
-void Cscale_edit_left::UploadEnded()
+void Cscale_edit_left::UploadEnded(bool ok)
 {
     m_upload->SetLabel("Upload");
     m_download->Enable();
+    std::vector<std::vector<std::string>> before = std::move(m_gridBeforeUpload);
+    m_gridBeforeUpload.clear();
+    if (ok || m_grid == nullptr)
+        return;
+    // Part of the scale's PLUs would pass for all of them, and a Save would keep only those.
+    m_grid->RestorePluGrid(std::move(before));
+    MessageBox(&m_hwnd, kUploadFailedText, "Pelmora", MB_OK | MB_ICONSTOP);
 }
 
 void Cscale_edit_left::SaleFrame(const std::uint8_t* frame, std::size_t length)
@@ -294,6 +394,19 @@ void Cscale_edit_left::DownloadEnded(bool ok)
     }
     m_download->SetLabel("Download");
     m_upload->Enable();
+    if (m_disconnectAfterRow)
+        DisconnectNow();
+    if (m_closeAfterRow) {
+        m_closeAfterRow = false;
+        // Not from inside the link's own call.
+        CallAfter([this] {
+            if (wxWindow* top = wxGetTopLevelParent(this))
+                top->Close();
+        });
+        return;
+    }
+    if (m_quiet)
+        return;
     // The box may run a loop of its own: every state is settled before it shows.
     if (ok)
         MessageBox(&m_hwnd, "Download is complete!", "Pelmora", MB_OK);

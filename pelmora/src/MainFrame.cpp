@@ -64,6 +64,14 @@ bool CMainFrame::Init()
     Bind(wxEVT_MENU, &CMainFrame::OnImportExcel, this, ID_FILE_IMPORT_EXCEL);
     Bind(wxEVT_MENU, &CMainFrame::OnAbout, this, ID_APP_ABOUT);
     Bind(wxEVT_MENU, &CMainFrame::OnExit, this, ID_APP_EXIT);
+    // A download finishes the row on the line before the window goes.
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
+        if (m_link != nullptr && !m_link->ReadyToClose(event.CanVeto())) {
+            event.Veto();
+            return;
+        }
+        event.Skip();
+    });
     for (int id : kDisabledCommands)
         Bind(wxEVT_UPDATE_UI, &CMainFrame::OnDisabled, this, id);
     Bind(wxEVT_IDLE, &CMainFrame::OnIdle, this);

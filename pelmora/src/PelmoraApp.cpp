@@ -7,6 +7,7 @@
 #include "Resources.h"
 #include "common/ResString.h"
 #include "platform/paths.h"
+#include "platform/strings.h"
 #include "platform/ui.h"
 
 namespace pelmora {
@@ -38,6 +39,7 @@ CMainFrame* CreateMainWindow()
 
 bool CPelmoraApp::OnInit()
 {
+    SetUiLanguage(UiLanguage::Korean);
     std::string title;
     LoadResString(&title, IDS_APP_TITLE);
     SetApplicationTitle(title);

@@ -28,6 +28,8 @@ public:
 
     // The bytes of a cell; empty for one outside the table.
     const std::string& Bytes(int row, int col) const;
+    // Every row's cell bytes, labels and check marks included.
+    const std::vector<std::vector<std::string>>& AllRowBytes() const { return m_rows; }
     // Appends rows of cell bytes (each cut or padded to the column count) in one step.
     void AppendRowBytes(std::vector<std::vector<std::string>> rows);
 

@@ -237,6 +237,19 @@ std::vector<std::vector<std::string>> Cplu_edit::SlotTexts(ExchangeGrid which) c
     return rows;
 }
 
+std::vector<std::vector<std::string>> Cplu_edit::PluGridCells() const
+{
+    if (m_plu->IsCellEditControlEnabled())
+        m_plu->SaveEditControlValue();
+    return m_pluTable->AllRowBytes();
+}
+
+void Cplu_edit::RestorePluGrid(std::vector<std::vector<std::string>> cells)
+{
+    ClearPluGrid();
+    m_pluTable->AppendRowBytes(std::move(cells));
+}
+
 void Cplu_edit::ReplacePluRows(const std::vector<std::vector<std::string>>& rows)
 {
     ClearPluGrid();
@@ -573,7 +586,7 @@ void Cplu_edit::OnRightClick(wxGridEvent& event)
 // The row commands act on the grid that is shown.
 void Cplu_edit::InsertRow()
 {
-    wxGrid* grid = GetActiveGrid();
+    wxGrid* grid = m_plu;
     const int at = grid->GetGridCursorRow();
     if (at < 0 || at >= grid->GetNumberRows()) {
         grid->AppendRows(1);
@@ -587,7 +600,7 @@ void Cplu_edit::InsertRow()
 
 void Cplu_edit::DeleteRow()
 {
-    wxGrid* grid = GetActiveGrid();
+    wxGrid* grid = m_plu;
     const int at = grid->GetGridCursorRow();
     if (at >= 0 && at < grid->GetNumberRows())
         grid->DeleteRows(at, 1);
@@ -595,7 +608,7 @@ void Cplu_edit::DeleteRow()
 
 void Cplu_edit::ClearRow()
 {
-    wxGrid* grid = GetActiveGrid();
+    wxGrid* grid = m_plu;
     const int at = grid->GetGridCursorRow();
     if (at < 0 || at >= grid->GetNumberRows())
         return;

@@ -22,6 +22,7 @@
 #include "pelmora/model/PluRecords.h"
 #include "pelmora/model/SaleRecords.h"
 #include "pelmora/model/ScaleLink.h"
+#include "platform/timer.h"
 #include "platform/winmsg.h"
 
 class Cserial;
@@ -81,9 +82,17 @@ public:
     CDownloadProgressDlg* Progress() const { return m_progress; }
 
     void Connect();
+    // During a download the row on the line is finished first; the port closes after it.
     void Disconnect();
     void Upload();
+    // Reconnects the port, then writes the rows of the grid shown.
     void Download();
+    // A download is being prepared or runs.
+    bool Downloading() const { return m_reconnecting || m_link.Downloading(); }
+    // Asked before the window closes: true when it may close now. Otherwise the download
+    // stops after the row on the line and the window is closed again then. With canWait
+    // false the row is finished here, before returning true.
+    bool ReadyToClose(bool canWait);
 
 private:
     class PortWriter : public LinkPort {
@@ -97,14 +106,16 @@ private:
 
     static LRESULT Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     void OnSerialData();
+    void DisconnectNow();
+    void OnReconnectTimer(wxTimerEvent&);
     void ShowLamp();
     void SchedulePoll();
-    void OnPollTimer(wxTimerEvent&);
+    void OnPollTimer();
     void ShowStatus(const wxString& text);
 
     void Status(const std::string& text) override;
     void UploadedPlu(const std::uint8_t* record, std::size_t length) override;
-    void UploadEnded() override;
+    void UploadEnded(bool ok) override;
     void SaleFrame(const std::uint8_t* frame, std::size_t length) override;
     void DownloadStep(int row) override;
     void DownloadEnded(bool ok) override;
@@ -125,7 +136,16 @@ private:
     HWND__ m_hwnd{};
     PortWriter m_writer{*this};
     ScaleLink m_link;
-    wxTimer m_pollTimer;
+    // The pauses are kept to the instant, not to the toolkit timer's rounded milliseconds.
+    CPreciseTimer m_pollTimer;
+    wxTimer m_reconnectTimer;
+    bool m_reconnecting = false;          // a download waits for the port to be opened again
+    std::vector<DownloadRow> m_pendingRows;
+    int m_pendingLastRow = 0;
+    bool m_disconnectAfterRow = false;
+    bool m_closeAfterRow = false;
+    bool m_quiet = false;                 // the window goes: no box at the download's end
+    std::vector<std::vector<std::string>> m_gridBeforeUpload;
     std::unique_ptr<Cserial> m_port;  // after the link: it goes first
 };
 
@@ -150,6 +170,10 @@ public:
     // The grid's rows replaced by imported ones; imported ingredient cells cannot be edited.
     void ReplacePluRows(const std::vector<std::vector<std::string>>& rows);
     void ReplaceIngredientRows(const std::vector<std::vector<std::string>>& rows);
+    // The PLU grid's cells as they stand (labels and check marks too), and the grid given
+    // back from them.
+    std::vector<std::vector<std::string>> PluGridCells() const;
+    void RestorePluGrid(std::vector<std::vector<std::string>> cells);
     // Fills the PLU grid from the PLU file.
     void LoadPluFile();
     // Writes the PLU grid to the PLU file; false when the file could not be written.
@@ -177,8 +201,8 @@ public:
     // Appends the log record of the PLU stored last; a failed write is said in the status bar.
     bool AppendUploadedPlu();
 
-    // Row commands on the cursor row of the grid that is shown; with no cursor, an insert
-    // appends.
+    // Row commands on the cursor row of the PLU grid, whichever grid is shown; with no
+    // cursor, an insert appends.
     void InsertRow();
     void DeleteRow();
     void ClearRow();

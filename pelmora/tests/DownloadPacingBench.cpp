@@ -10,6 +10,8 @@
 #include <filesystem>
 
 #include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/timer.h>
 
 #include "GuiTestSupport.h"
 #include "MainFrame.h"
@@ -54,7 +56,20 @@ TEST(PelmoraDownloadBench, PacedDownloadAgainstItsPauses)
 
     const auto start = std::chrono::steady_clock::now();
     link->Download();
-    ASSERT_TRUE(PumpUntil([&] { return !link->Link().Downloading(); }, 60000 + count * 2000));
+    // Waiting in the toolkit's own loop, as the program does, and not in short sleeps that a
+    // busy machine stretches: what is measured is the pacing, not the test's waits.
+    struct Tick : wxTimer {
+        void Notify() override {}
+    } tick;
+    tick.Start(50);
+    const auto end = start + std::chrono::milliseconds(60000 + count * 2000);
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    while (loop != nullptr && link->Downloading() && std::chrono::steady_clock::now() < end) {
+        loop->Dispatch();
+        wxTheApp->ProcessPendingEvents();
+    }
+    tick.Stop();
+    ASSERT_TRUE(PumpUntil([&] { return !link->Downloading(); }, 60000 + count * 2000));
     const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(static_cast<int>(scale.Plus().size()), count);
     const double pauses = count * (kPluAnswerSize * kBytePause + kRowPause + kStepPause).count();

@@ -16,6 +16,7 @@
 #include "MainFrame.h"
 #include "PelmoraApp.h"
 #include "PythonScript.h"
+#include "XlsxFixture.h"
 #include "Resources.h"
 #include "Views.h"
 #include "pelmora/model/PluFiles.h"
@@ -171,6 +172,23 @@ TEST_F(PelmoraExcelDialogs, ReadErrorsShowOneBoxAndAnUnreadableFileLeavesTheGrid
     ASSERT_EQ(ImportThrough(PathOf("not-a-book.xlsx")), 1);
     EXPECT_EQ(m_boxes->Shown().size(), 2u);
     EXPECT_EQ(m_frame->PluEdit()->PluRows().size(), 5u);
+
+    // Workbooks refused whole: a password, a part nested beyond reason.
+    std::vector<std::pair<std::string, std::string>> refused = {
+        {xlsxfixture::kFixtures + "/password.xls", "password"}};
+    for (const std::string& part : xlsxfixture::kNestedParts) {
+        const std::string deep = PathOf("deep" + std::to_string(refused.size()) + ".xlsx");
+        std::ofstream(deep, std::ios::binary) << xlsxfixture::DeeplyNested(part);
+        refused.push_back({deep, "nested too deeply"});
+    }
+    for (const auto& [book, words] : refused) {
+        const std::size_t shown = m_boxes->Texts().size();
+        ASSERT_EQ(ImportThrough(book), 1);
+        ASSERT_EQ(m_boxes->Texts().size(), shown + 1) << book;
+        EXPECT_NE(m_boxes->Texts().back().find(words), std::string::npos) << m_boxes->Texts().back();
+        ASSERT_EQ(m_frame->PluEdit()->PluRows().size(), 5u) << book;
+        EXPECT_EQ(m_frame->PluEdit()->PluRows()[4].cells[0], "5");
+    }
 }
 
 TEST_F(PelmoraExcelDialogs, ImportDialogsAsDrawn)

@@ -154,16 +154,53 @@ TEST_F(PelmoraLink, TheUploadKeepsItsGridWhenTheIngredientGridIsShownMeanwhile)
     EXPECT_EQ(m_boxes->Texts().back(), "현재 지원되지 않는 기능입니다.");
 }
 
-TEST_F(PelmoraLink, ASilentScaleEndsTheUploadWithItsStatusText)
+TEST_F(PelmoraLink, AFailedUploadSaysSoAndGivesTheGridBack)
 {
-    m_scale.SetFault(scalesim::OlderFault::Silent);
+    const std::vector<PluRow> rows = {Row(true, 5, "APPLE", 1200), Row(false, 6, "PEAR", 900)};
+    ASSERT_TRUE(SavePluFile(m_dir.string(), rows, GetPluFieldTable()).ok());
+    for (int n = 1; n <= 3; ++n)
+        m_scale.SetPlu(n, BodyOf(Row(true, n, "SCALE", 100)));
     Cscale_edit_left* link = Start();
-    const auto start = Clock::now();
-    link->Upload();
-    ASSERT_TRUE(PumpUntil([&] { return !link->Link().Uploading(); }, kWait));
-    EXPECT_GE(Clock::now() - start, kAnswerTimeout);
+    CheckRows(rows);
+    m_frame->PluEdit()->PluGrid()->SetCellValue(1, 0, "Edt");
+    const auto before = m_frame->PluEdit()->PluGridCells();
+    const std::string failed = "업로드에 실패했습니다. 저울에서 PLU를 모두 읽지 못했습니다. 표는 업로드 전 그대로입니다.";
+    const scalesim::OlderFault faults[] = {scalesim::OlderFault::Silent, scalesim::OlderFault::Damage,
+                                           scalesim::OlderFault::Short, scalesim::OlderFault::Reject};
+    for (scalesim::OlderFault fault : faults) {
+        m_scale.SetFault(fault);
+        const std::size_t boxes = m_boxes->Texts().size();
+        const auto start = Clock::now();
+        link->Upload();
+        ASSERT_TRUE(PumpUntil([&] { return !link->Link().Uploading(); }, 3 * kWait))
+            << static_cast<int>(fault) << " asked " << m_scale.Asked().size() << " status " << StatusText();
+        EXPECT_GE(Clock::now() - start, kAnswerTimeout);
+        ASSERT_EQ(m_boxes->Texts().size(), boxes + 1) << static_cast<int>(fault);
+        EXPECT_EQ(m_boxes->Texts().back(), failed);
+        EXPECT_EQ(m_boxes->Shown().back().caption, "Pelmora");
+        EXPECT_EQ(m_frame->PluEdit()->PluGridCells(), before) << static_cast<int>(fault);
+        EXPECT_TRUE(link->DownloadButton()->IsEnabled());
+    }
     EXPECT_EQ(StatusText(), "PLU-UPLOAD [0001] no answer from the scale");
-    EXPECT_TRUE(link->DownloadButton()->IsEnabled());
+    // What a Save then writes is the grid as it was.
+    ASSERT_TRUE(m_frame->PluEdit()->SavePluFile());
+    PluFileContents saved;
+    ASSERT_TRUE(LoadPluFile(m_dir.string(), GetPluFieldTable(), saved));
+    ASSERT_EQ(saved.rows.size(), 2u);
+}
+
+TEST_F(PelmoraLink, AnAnswerThatKeepsComingSlowlyIsTakenWhole)
+{
+    m_scale.SetPlu(1, BodyOf(Row(true, 1, "APPLE", 1200)));
+    m_scale.SetFault(scalesim::OlderFault::Slow);  // one byte every 30 ms: 74 bytes take 2.2 s
+    Cscale_edit_left* link = Start();
+    link->Upload();
+    ASSERT_TRUE(PumpUntil([&] { return !link->Link().Uploading(); }, 4 * kWait));
+    EXPECT_EQ(m_scale.Asked(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+    wxGrid* grid = m_frame->PluEdit()->PluGrid();
+    ASSERT_EQ(grid->GetNumberRows(), 1);
+    EXPECT_EQ(grid->GetCellValue(0, 2).Trim().Trim(false), "1");
+    EXPECT_TRUE(m_boxes->Texts().empty());
 }
 
 TEST_F(PelmoraLink, DownloadWritesTheCheckedRowsPacedAndTheScaleHoldsExactlyThem)
@@ -174,8 +211,13 @@ TEST_F(PelmoraLink, DownloadWritesTheCheckedRowsPacedAndTheScaleHoldsExactlyThem
     Cscale_edit_left* link = Start();
     CheckRows(rows);
     const auto start = Clock::now();
+    // The port is closed and opened again first: the settings file is written anew.
+    fs::remove(m_dir / "Config" / "Pelmora.cfg");
     link->Download();
-    ASSERT_NE(link->Progress(), nullptr);
+    EXPECT_FALSE(link->IsConnected());
+    ASSERT_TRUE(PumpUntil([&] { return link->Progress() != nullptr; }, kWait));
+    EXPECT_TRUE(link->IsConnected());
+    EXPECT_TRUE(fs::exists(m_dir / "Config" / "Pelmora.cfg"));
     EXPECT_EQ(link->Progress()->Total(), 4);
     ASSERT_TRUE(WaitForBox("Download is complete!"));
     EXPECT_EQ(link->Progress(), nullptr);
@@ -320,22 +362,66 @@ TEST_F(PelmoraLink, NamesTypedAtTheByteLimitReachTheScaleWhole)
     }
 }
 
-TEST_F(PelmoraLink, DisconnectDuringADownloadIsReportedAsFailed)
+TEST_F(PelmoraLink, DisconnectDuringADownloadFinishesTheRowOnTheLineFirst)
 {
-    ASSERT_TRUE(SavePluFile(m_dir.string(), {Row(true, 5, "APPLE", 1200), Row(true, 6, "PEAR", 900)},
-                            GetPluFieldTable())
-                    .ok());
+    const std::vector<PluRow> rows = {Row(true, 5, "APPLE", 1200), Row(true, 6, "PEAR", 900)};
+    ASSERT_TRUE(SavePluFile(m_dir.string(), rows, GetPluFieldTable()).ok());
     Cscale_edit_left* link = Start();
-    CheckRows({Row(true, 5, "", 0), Row(true, 6, "", 0)});
+    CheckRows(rows);
     link->Download();
     // The download runs on this thread's timers: wait pumping events.
     ASSERT_TRUE(PumpUntil([&] { return m_scale.Received().size() >= 10; }, kWait));
     link->Disconnect();
+    EXPECT_TRUE(link->IsConnected());  // until the row is out
     ASSERT_TRUE(WaitForBox("Download failed: not every row reached the scale."));
     for (const std::string& t : m_boxes->Texts())
         EXPECT_NE(t, "Download is complete!");
-    EXPECT_FALSE(link->Link().Downloading());
-    EXPECT_TRUE(m_scale.Plus().empty());
+    EXPECT_FALSE(link->Downloading());
+    EXPECT_FALSE(link->IsConnected());
+    const auto plus = m_scale.Plus();
+    ASSERT_EQ(plus.size(), 1u);
+    EXPECT_EQ(plus.at(5), BodyOf(rows[0]));
+    EXPECT_EQ(m_scale.Received().size(), kPluAnswerSize);
+}
+
+TEST_F(PelmoraLink, ExitDuringADownloadFinishesTheRowOnTheLineAndThenCloses)
+{
+    const std::vector<PluRow> rows = {Row(true, 5, "APPLE", 1200), Row(true, 6, "PEAR", 900)};
+    ASSERT_TRUE(SavePluFile(m_dir.string(), rows, GetPluFieldTable()).ok());
+    Cscale_edit_left* link = Start();
+    CheckRows(rows);
+    bool destroyed = false;
+    m_frame->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == m_frame)
+            destroyed = true;
+        event.Skip();
+    });
+    link->Download();
+    ASSERT_TRUE(PumpUntil([&] { return m_scale.Received().size() >= 10; }, kWait));
+    Command(ID_APP_EXIT);
+    EXPECT_FALSE(destroyed);
+    ASSERT_TRUE(PumpUntil([&] { return destroyed; }, kWait));
+    m_frame = nullptr;
+    ASSERT_TRUE(m_scale.WaitUntil([](const scalesim::OlderScale& s) { return s.Plus().size() == 1; }, milliseconds(kWait)));
+    EXPECT_EQ(m_scale.Plus().at(5), BodyOf(rows[0]));
+    EXPECT_EQ(m_scale.Received().size(), kPluAnswerSize);
+    for (const std::string& t : m_boxes->Texts())
+        EXPECT_NE(t, "Download is complete!");
+}
+
+TEST_F(PelmoraLink, ClosingTheWindowWhileItCannotWaitStillFinishesTheRow)
+{
+    const std::vector<PluRow> rows = {Row(true, 5, "APPLE", 1200), Row(true, 6, "PEAR", 900)};
+    ASSERT_TRUE(SavePluFile(m_dir.string(), rows, GetPluFieldTable()).ok());
+    Cscale_edit_left* link = Start();
+    CheckRows(rows);
+    link->Download();
+    ASSERT_TRUE(PumpUntil([&] { return m_scale.Received().size() >= 10; }, kWait));
+    m_frame->Close(true);  // a close that cannot be refused
+    m_frame = nullptr;
+    PumpEvents(20);
+    ASSERT_TRUE(m_scale.WaitUntil([](const scalesim::OlderScale& s) { return s.Plus().size() == 1; }, milliseconds(kWait)));
+    EXPECT_EQ(m_scale.Received().size(), kPluAnswerSize);
 }
 
 TEST_F(PelmoraLink, SaleFramesInOneBlockAllReachTheReportAndTheRecordFile)
@@ -360,6 +446,91 @@ TEST_F(PelmoraLink, SaleFramesInOneBlockAllReachTheReportAndTheRecordFile)
     for (int r = 0; r < 3; ++r)
         EXPECT_EQ(report->GetCellValue(r, 2).Trim().Trim(false), wxString::Format("%d", r + 1)) << r;
     EXPECT_EQ(fs::file_size(SaleRecordPath(m_dir.string())), 3 * kSaleRecordSize);
+}
+
+// A sale frame of the scale: PLU number, item code, names padded with spaces, prices.
+Bytes Sale(int plu, const std::string& name = "ITEM", std::uint32_t price = 1200)
+{
+    Bytes data;
+    const auto put = [&](std::uint32_t v, int bytes) {
+        for (int i = bytes - 1; i >= 0; --i)
+            data.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    put(static_cast<std::uint32_t>(plu), 2);
+    put(4321, 4);
+    for (const std::string& n : {name, std::string()}) {
+        std::string field = n;
+        field.resize(28, ' ');
+        data.insert(data.end(), field.begin(), field.end());
+    }
+    for (std::uint32_t v : {price, 7u, 500u, 3u, 0u})
+        put(v, v == price ? 4 : 2);
+    put(1500, 4);
+    put(price * 3 / 2, 4);
+    return scalesim::OlderScale::SaleFrame(data);
+}
+
+Bytes Head(const Bytes& bytes, std::size_t n) { return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n)); }
+
+TEST_F(PelmoraLink, TheReportGetsExactlyTheRealSales)
+{
+    struct Case {
+        const char* name;
+        std::vector<Bytes> writes;  // the scale's bytes
+        std::vector<int> plus;      // the sales the report must get
+        bool silence = false;       // each part a write of its own, a silence between them
+    };
+    const Bytes a5Name = Sale(165, "\xB0\xA5\xC0\xDA", 0xA5A5);  // 0xA5 in the number, a name and the price
+    const std::vector<Case> cases = {
+        {"a stray 0xA5, then a sale", {Bytes{0xA5}, Sale(1)}, {1}},
+        {"a stray 0xA5, a silence, then a sale", {Bytes{0xA5}, Sale(8)}, {8}, true},
+        {"stray bytes with the sale", {[] {
+                                           Bytes b{0xA5, 0x00, 0x05, 0x13};
+                                           const Bytes f = Sale(2);
+                                           b.insert(b.end(), f.begin(), f.end());
+                                           return b;
+                                       }()},
+         {2}},
+        {"0xA5 in a sale's data", {a5Name}, {165}},
+        {"a sale cut short, then a whole one", {Head(Sale(3), 50), Sale(4)}, {4}},
+        {"a sale cut short, a silence, then a whole one", {Head(Sale(3), 80), Sale(9)}, {9}, true},
+        {"two sales back to back", {Sale(6), Sale(7)}, {6, 7}},
+    };
+    Cscale_edit_left* link = Start();
+    wxGrid* report = m_frame->Report()->Grid();
+    std::vector<int> expected;
+    for (const Case& c : cases) {
+        // Without a silence, in one write: how the reader then splits them is the kernel's
+        // (every split is in the link's own tests), and a busy machine must not make a pause.
+        std::vector<Bytes> writes = c.writes;
+        if (!c.silence) {
+            Bytes all;
+            for (const Bytes& w : c.writes)
+                all.insert(all.end(), w.begin(), w.end());
+            writes = {all};
+        }
+        for (std::size_t w = 0; w < writes.size(); ++w) {
+            const std::size_t pending = link->Link().Pending();
+            ASSERT_TRUE(m_scale.Send(writes[w]));
+            if (w + 1 < writes.size()) {
+                // Taken in, then a silence on the line before the next write.
+                const int rows = report->GetNumberRows();
+                ASSERT_TRUE(PumpUntil(
+                    [&] { return link->Link().Pending() != pending || report->GetNumberRows() != rows; }, kWait))
+                    << c.name;
+                const auto quiet = Clock::now() + 3 * kSilenceFloor;
+                PumpUntil([&] { return Clock::now() >= quiet; }, kWait);
+            }
+        }
+        expected.insert(expected.end(), c.plus.begin(), c.plus.end());
+        const int rows = static_cast<int>(expected.size()) + 1;
+        ASSERT_TRUE(PumpUntil([&] { return report->GetNumberRows() >= rows; }, kWait)) << c.name;
+        PumpEvents(20);
+    }
+    ASSERT_EQ(report->GetNumberRows(), static_cast<int>(expected.size()) + 1);
+    for (std::size_t r = 0; r < expected.size(); ++r)
+        EXPECT_EQ(report->GetCellValue(static_cast<int>(r), 2).Trim().Trim(false), wxString::Format("%d", expected[r])) << r;
+    EXPECT_EQ(fs::file_size(SaleRecordPath(m_dir.string())), expected.size() * kSaleRecordSize);
 }
 
 }  // namespace

@@ -305,23 +305,24 @@ TEST_F(PelmoraShell, CommandsReachTheGridEditor)
     Command(ID_EDIT_ROW_DELETE);
     EXPECT_EQ(Grid()->GetNumberRows(), 2);
 
-    // With the ingredient grid shown, the row commands act on it and leave the PLU grid.
+    // With the ingredient grid shown, the row commands still act on the PLU grid.
     Command(ID_GENERAL_EDIT_INGREDIENT);
     wxGrid* ingredients = m_frame->PluEdit()->IngredientGrid();
     ingredients->SetCellValue(0, 2, "17");
     ingredients->SetGridCursor(0, 2);
+    Grid()->SetGridCursor(0, 3);
     Command(ID_EDIT_ROW_ADD);
-    ASSERT_EQ(ingredients->GetNumberRows(), 2);
-    EXPECT_EQ(ingredients->GetCellValue(0, 0), "New");
-    EXPECT_EQ(ingredients->GetCellValue(1, 2), "17");
-    ingredients->SetGridCursor(1, 2);
+    ASSERT_EQ(Grid()->GetNumberRows(), 3);
+    EXPECT_EQ(Grid()->GetCellValue(0, 0), "New");
+    EXPECT_EQ(Grid()->GetCellValue(1, 3), "A");
+    Grid()->SetGridCursor(1, 3);
     Command(ID_EDIT_ROW_CLEAR);
-    EXPECT_EQ(ingredients->GetCellValue(1, 2), "");
-    Command(ID_EDIT_ROW_DELETE);
-    EXPECT_EQ(ingredients->GetNumberRows(), 1);
-    EXPECT_EQ(Grid()->GetNumberRows(), 2);
     EXPECT_EQ(Grid()->GetCellValue(1, 3), "");
-    EXPECT_EQ(Grid()->GetCellValue(0, 3), "A");
+    Command(ID_EDIT_ROW_DELETE);
+    EXPECT_EQ(Grid()->GetNumberRows(), 2);
+    EXPECT_EQ(Grid()->GetCellValue(0, 0), "New");
+    ASSERT_EQ(ingredients->GetNumberRows(), 1);
+    EXPECT_EQ(ingredients->GetCellValue(0, 2), "17");
     Command(ID_GENERAL_EDIT_PLU);
 
     // Every accelerator's command is answered or shown disabled.

@@ -7,3 +7,12 @@ const char* StringTable::Find(unsigned id) const
             return entries[i].text;
     return nullptr;
 }
+
+namespace {
+// Held in the one shared copy of this layer, so plug-ins see what the host set.
+UiLanguage g_language = UiLanguage::English;
+}  // namespace
+
+void SetUiLanguage(UiLanguage language) { g_language = language; }
+
+UiLanguage CurrentUiLanguage() { return g_language; }

@@ -3,6 +3,10 @@
 #include <cerrno>
 #include <cstdio>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/paths.h"
 
 namespace pelmora {
@@ -47,16 +51,47 @@ FileWriteResult SavePluFile(const std::string& folder, const std::vector<PluRow>
 
 FileWriteResult AppendToFile(const std::string& path, const void* data, std::size_t size)
 {
-    std::vector<std::uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes)) {
-        // Only an absent file starts anew; one that cannot be read is never replaced.
-        if (errno != ENOENT)
-            return {FileWriteError::NotAFile, errno};
-        bytes.clear();
+    // Non-blocking only for the open: a FIFO under the name must not hang the program.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            return {FileWriteError::NoFolder, error};
+        if (error == EACCES || error == EROFS || error == EPERM)
+            return {FileWriteError::ReadOnly, error};
+        return {FileWriteError::NotAFile, error};
     }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return {FileWriteError::NotAFile, EISDIR};
+    }
+    ::fcntl(fd, F_SETFL, O_APPEND);
+    // One write of the record at the end: the cost does not grow with the file.
     const auto* p = static_cast<const std::uint8_t*>(data);
-    bytes.insert(bytes.end(), p, p + size);
-    return ReplaceFileContents(path, bytes.data(), bytes.size());
+    std::size_t done = 0;
+    int error = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, p + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : EIO;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    if (error != 0) {
+        // No half record is left behind: the file ends where it ended before.
+        ::ftruncate(fd, st.st_size);
+        ::close(fd);
+        return {FileWriteError::WriteFailed, error};
+    }
+    if (::close(fd) != 0)
+        return {FileWriteError::WriteFailed, errno};
+    return {};
 }
 
 FileWriteResult AppendUploadedPlu(const std::string& folder, const UploadedPlu& plu, const FieldTable& table)

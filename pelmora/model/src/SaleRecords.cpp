@@ -90,6 +90,27 @@ DecodedSale DecodeSaleFrame(const std::uint8_t* frame, std::size_t length, const
     return sale;
 }
 
+bool SaleFrameFits(const std::uint8_t* frame, std::size_t length, const FieldTable& table)
+{
+    if (length != kSaleFrameSize || frame[0] != 0xA5)
+        return false;
+    const DecodedSale sale = DecodeSaleFrame(frame, length, table);
+    for (int k = 0; k < std::min<int>(table.count, kMaxFieldEntries); ++k) {
+        const PluFieldDesc& f = table[k];
+        if (f.type != 'l' && f.type != 'w')
+            continue;
+        const std::uint32_t v = sale.value[static_cast<std::size_t>(k)];
+        if (f.code == 'p' && (v < kSalePluFirst || v > kSalePluLast))
+            return false;
+        std::uint64_t limit = 1;
+        for (int d = 0; d < f.length; ++d)
+            limit *= 10;
+        if (v >= limit)
+            return false;
+    }
+    return true;
+}
+
 SaleTime LocalSaleTime()
 {
     const std::time_t now = std::time(nullptr);

@@ -1,7 +1,10 @@
 #include "pelmora/model/ScaleLink.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
+
+#include "pelmora/model/SaleRecords.h"
 
 namespace pelmora {
 
@@ -44,6 +47,13 @@ ScaleLink::ScaleLink(LinkEvents& events, LinkClock clock) : m_events(events), m_
     m_buffer.reserve(kSaleFrameBytes);
 }
 
+void ScaleLink::SetLineSpeed(long baud)
+{
+    // Ten bits a byte: start, eight data bits, stop.
+    const auto byteTimes = std::chrono::microseconds(baud > 0 ? kSilenceByteTimes * 10'000'000LL / baud : 0);
+    m_silence = std::max<std::chrono::steady_clock::duration>(byteTimes, kSilenceFloor);
+}
+
 bool ScaleLink::Write(std::uint8_t b)
 {
     return m_port != nullptr && m_port->WriteByte(b);
@@ -53,7 +63,7 @@ void ScaleLink::Disconnect()
 {
     if (m_uploading) {
         m_events.Status("PLU-UPLOAD stopped: the port was closed");
-        EndUpload();
+        EndUpload(false);
     }
     if (m_downloading)
         EndDownload(false);
@@ -82,7 +92,7 @@ void ScaleLink::SendRead()
     m_answerDeadline = m_clock() + kAnswerTimeout;
     if (!Write(kCommandByte) || !Write(0x05)) {
         m_events.Status("PLU-UPLOAD stopped: the port could not be written");
-        EndUpload();
+        EndUpload(false);
     }
 }
 
@@ -94,32 +104,44 @@ void ScaleLink::SendNumber()
     m_answerDeadline = m_clock() + kAnswerTimeout;
     if (!Write(static_cast<std::uint8_t>(m_uploadNumber >> 8)) || !Write(static_cast<std::uint8_t>(m_uploadNumber))) {
         m_events.Status("PLU-UPLOAD stopped: the port could not be written");
-        EndUpload();
+        EndUpload(false);
     }
 }
 
 void ScaleLink::Next()
 {
     if (++m_uploadNumber > kUploadLastNumber) {
-        EndUpload();
+        EndUpload(true);
         return;
     }
     SendRead();
 }
 
-void ScaleLink::EndUpload()
+void ScaleLink::EndUpload(bool ok)
 {
     m_uploading = false;
     m_state = Idle;
     m_buffer.clear();
     m_readyHalf = false;
-    m_events.UploadEnded();
+    m_events.UploadEnded(ok);
 }
 
 void ScaleLink::Receive(const std::uint8_t* bytes, std::size_t count)
 {
+    if (count == 0)
+        return;
+    // The scale sends a frame in one burst: after a silence, the rest of a partial one is
+    // not coming. Measured here, between deliveries, so that a timer that fires before
+    // bytes already read are handed over cannot cut a frame.
+    if (m_state == Idle && !m_buffer.empty() && m_clock() - m_lastReceived >= m_silence)
+        m_buffer.clear();
+    // A slow answer that keeps coming is not cut: the time-out runs from its last byte.
+    if (m_uploading)
+        m_answerDeadline = m_clock() + kAnswerTimeout;
     for (std::size_t i = 0; i < count; ++i)
         TakeByte(bytes[i]);
+    // After the handlers: time spent recording a sale is not silence on the line.
+    m_lastReceived = m_clock();
 }
 
 void ScaleLink::TakeByte(std::uint8_t b)
@@ -139,7 +161,7 @@ void ScaleLink::TakeByte(std::uint8_t b)
         // An answer opens with the number asked, never 0: 0x00 0x00 says "no such PLU".
         if (m_buffer.size() == 2 && m_buffer[0] == 0 && m_buffer[1] == 0) {
             if (m_emptyCount >= kUploadEmptyLimit) {
-                EndUpload();
+                EndUpload(true);
                 return;
             }
             ++m_emptyCount;
@@ -153,27 +175,41 @@ void ScaleLink::TakeByte(std::uint8_t b)
         }
         return;
     case Idle:
-        // A frame starts at 0xA5 and runs 84 bytes, whatever its data holds.
-        if (m_buffer.empty() && b != kCommandByte)
-            return;
-        m_buffer.push_back(b);
-        if (m_buffer.size() == kSaleFrameBytes) {
-            m_events.SaleFrame(m_buffer.data(), m_buffer.size());
-            m_buffer.clear();
-        }
+        TakeSaleByte(b);
         return;
     }
 }
 
-bool ScaleLink::StartDownload(std::vector<DownloadRow> rows)
+void ScaleLink::TakeSaleByte(std::uint8_t b)
+{
+    static const FieldTable table = GetReportFieldTable();
+    // A frame starts at 0xA5 and runs 84 bytes, whatever its data holds.
+    if (m_buffer.empty() && b != kCommandByte)
+        return;
+    m_buffer.push_back(b);
+    if (m_buffer.size() < kSaleFrameBytes)
+        return;
+    if (SaleFrameFits(m_buffer.data(), m_buffer.size(), table)) {
+        m_events.SaleFrame(m_buffer.data(), m_buffer.size());
+        m_buffer.clear();
+        return;
+    }
+    // A stray 0xA5 or the rest of a cut frame began it: the real frame starts later, at
+    // one of the bytes already held.
+    const auto next = std::find(m_buffer.begin() + 1, m_buffer.end(), kCommandByte);
+    m_buffer.erase(m_buffer.begin(), next);
+}
+
+bool ScaleLink::StartDownload(std::vector<DownloadRow> rows, std::chrono::milliseconds delay)
 {
     if (m_port == nullptr || m_downloading || m_uploading)
         return false;
     m_rows = std::move(rows);
     m_rowIndex = 0;
     m_byteIndex = 0;
+    m_stopAfterRow = false;
     m_downloading = true;
-    m_due = m_clock();
+    m_due = m_clock() + delay;
     if (m_rows.empty())
         EndDownload(true);
     else
@@ -188,16 +224,31 @@ void ScaleLink::EndDownload(bool ok)
     m_events.DownloadEnded(ok);
 }
 
+bool ScaleLink::RowOnLine() const
+{
+    return m_downloading && m_byteIndex > 0 && m_byteIndex < m_rows[m_rowIndex].bytes.size();
+}
+
+void ScaleLink::StopAfterRow()
+{
+    if (!m_downloading)
+        return;
+    m_stopAfterRow = true;
+    if (m_byteIndex == 0)
+        EndDownload(false);
+}
+
 void ScaleLink::Poll()
 {
     const auto now = m_clock();
     if (m_uploading && now >= m_answerDeadline) {
         m_events.Status(Format("PLU-UPLOAD [%04d] no answer from the scale", m_uploadNumber));
-        EndUpload();
+        EndUpload(false);
     }
-    // Each byte is due a pause after the one before, not after the moment it was written:
-    // a late timer does not stretch the whole download.
-    while (m_downloading && now >= m_due) {
+    // The scale has no flow control and acknowledges nothing: each pause runs from the moment
+    // the write before it returned, so a late timer delays what follows and never shortens a
+    // gap.
+    while (m_downloading && m_clock() >= m_due) {
         const DownloadRow& row = m_rows[m_rowIndex];
         if (m_byteIndex < row.bytes.size()) {
             if (!Write(row.bytes[m_byteIndex])) {
@@ -206,7 +257,7 @@ void ScaleLink::Poll()
                 return;
             }
             ++m_byteIndex;
-            m_due += kBytePause;
+            m_due = m_clock() + kBytePause;
             if (m_byteIndex == row.bytes.size())
                 m_due += kRowPause;
             continue;
@@ -214,22 +265,33 @@ void ScaleLink::Poll()
         m_events.DownloadStep(row.row);
         if (!m_downloading)
             return;
+        m_byteIndex = 0;
+        if (++m_rowIndex == m_rows.size()) {
+            EndDownload(true);
+            return;
+        }
+        if (m_stopAfterRow) {
+            EndDownload(false);
+            return;
+        }
         // The progress dialog's short pause after each step is kept here, on the schedule,
         // so that nothing sleeps on the user-interface thread.
-        m_due += kStepPause;
-        m_byteIndex = 0;
-        if (++m_rowIndex == m_rows.size())
-            EndDownload(true);
+        m_due = m_clock() + kStepPause;
     }
 }
 
 std::optional<std::chrono::steady_clock::time_point> ScaleLink::NextDue() const
 {
+    std::optional<std::chrono::steady_clock::time_point> due;
+    const auto sooner = [&](std::chrono::steady_clock::time_point t) {
+        if (!due || t < *due)
+            due = t;
+    };
     if (m_downloading)
-        return m_due;
+        sooner(m_due);
     if (m_uploading)
-        return m_answerDeadline;
-    return std::nullopt;
+        sooner(m_answerDeadline);
+    return due;
 }
 
 }  // namespace pelmora

@@ -4,10 +4,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include <wx/init.h>
 
 #include "PythonScript.h"
+#include "XlsxFixture.h"
 #include "pelmora/model/ExcelExchange.h"
 #include "platform/textconv.h"
 
@@ -157,6 +159,39 @@ TEST_F(PelmoraExcel, XlwtWorkbookImportsIngredientsAndPlus)
     EXPECT_EQ(result.rows, expected);
     EXPECT_EQ(result.rows[0][2].size(), 38u);
     EXPECT_EQ(result.rows[0][3].size(), 39u);
+}
+
+TEST_F(PelmoraExcel, LibreOfficesFormulasGiveTheValuesTheyHad)
+{
+    const ImportResult result = ImportWorkbook(xlsxfixture::kFixtures + "/formulas.xls", DefaultRequest(ExchangeGrid::Plu));
+    ASSERT_TRUE(result.opened) << result.error;
+    // Column A: =1+1, =A2+1, 4, =NA(), 6, =A6+1; column B: ="Apple"&"s" first.
+    ASSERT_EQ(result.rows.size(), 6u);
+    std::vector<std::string> numbers;
+    for (const auto& row : result.rows)
+        numbers.push_back(row[0]);
+    const std::string none = result.rows[3][0];  // the error cell, read as an empty field
+    EXPECT_EQ(numbers, (std::vector<std::string>{"2", "3", "4", none, "6", "7"}));
+    EXPECT_NE(none, "800a07fa");
+    EXPECT_EQ(result.rows[0][1], "Apples");
+    EXPECT_EQ(result.rows[5][1], Cp949("배"));
+    EXPECT_EQ(result.messages, std::vector<std::string>{kFieldReadError});
+}
+
+TEST_F(PelmoraExcel, RefusedWorkbooksSayWhyAndGiveNoRows)
+{
+    std::vector<std::pair<std::string, std::string>> cases = {{xlsxfixture::kFixtures + "/password.xls", "password"}};
+    for (const std::string& part : xlsxfixture::kNestedParts) {
+        const std::string path = PathOf("deep" + std::to_string(cases.size()) + ".xlsx");
+        std::ofstream(path, std::ios::binary) << xlsxfixture::DeeplyNested(part);
+        cases.push_back({path, "nested too deeply"});
+    }
+    for (const auto& [path, words] : cases) {
+        const ImportResult result = ImportWorkbook(path, DefaultRequest(ExchangeGrid::Plu));
+        EXPECT_FALSE(result.opened) << path;
+        EXPECT_NE(result.error.find(words), std::string::npos) << result.error;
+        EXPECT_TRUE(result.rows.empty());
+    }
 }
 
 TEST(PelmoraExcelCells, TextsAreCutAtCharacterBoundaries)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -70,6 +72,20 @@ TEST_F(PelmoraFiles, UploadLogGrowsByOneRecordAPlu)
     }
     const std::vector<std::uint8_t> b = Bytes(m_dir / "Pelmora_up.txt");
     EXPECT_EQ(b[2 * 76 + 2], 5);
+}
+
+TEST_F(PelmoraFiles, AnAppendGoesAfterWhatIsThereAndAFifoIsNotWaitedOn)
+{
+    const std::string path = (m_dir / "log").string();
+    const std::string old("\x01\x02\x03", 3);
+    std::ofstream(path, std::ios::binary) << old;
+    ASSERT_TRUE(AppendToFile(path, "\xA5\x00", 2).ok());
+    EXPECT_EQ(Bytes(path), (std::vector<std::uint8_t>{1, 2, 3, 0xA5, 0x00}));
+
+    // Nothing reads the FIFO: an open that waited for a reader would hang here.
+    const std::string fifo = (m_dir / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(AppendToFile(fifo, "x", 1).ok());
 }
 
 TEST_F(PelmoraFiles, AFailedWriteIsReported)

@@ -4,6 +4,7 @@
 #include <deque>
 #include <map>
 
+#include "pelmora/model/SaleRecords.h"
 #include "pelmora/model/ScaleLink.h"
 
 namespace {
@@ -22,17 +23,25 @@ struct Recorder : LinkEvents {
     std::vector<bool> downloadEnds;
     void Status(const std::string& text) override { status.push_back(text); }
     void UploadedPlu(const std::uint8_t* r, std::size_t n) override { plus.emplace_back(r, r + n); }
-    void UploadEnded() override { ++uploadEnds; }
+    std::vector<bool> uploadResults;
+    void UploadEnded(bool ok) override
+    {
+        ++uploadEnds;
+        uploadResults.push_back(ok);
+    }
     void SaleFrame(const std::uint8_t* f, std::size_t n) override { frames.emplace_back(f, f + n); }
     void DownloadStep(int row) override { steps.push_back(row); }
     void DownloadEnded(bool ok) override { downloadEnds.push_back(ok); }
 };
 
-// A port that keeps each byte with the time it was written, and fails from a count on.
+// A port that keeps each byte with the times of its write, takes a time of its own for each
+// write, and fails from a count on.
 struct Port : LinkPort {
     Clock::time_point* now = nullptr;
     Bytes written;
-    std::vector<Clock::time_point> times;
+    std::vector<Clock::time_point> times;     // when each write began
+    std::vector<Clock::time_point> returned;  // and when it returned
+    milliseconds cost{0};
     std::size_t failFrom = SIZE_MAX;
     bool WriteByte(std::uint8_t b) override
     {
@@ -40,6 +49,8 @@ struct Port : LinkPort {
             return false;
         written.push_back(b);
         times.push_back(*now);
+        *now += cost;
+        returned.push_back(*now);
         return true;
     }
 };
@@ -56,69 +67,192 @@ struct Fixture {
     }
 };
 
-Bytes Frame(std::uint8_t fill, std::size_t a5At = 0)
+// A sale frame as the scale sends it: names padded with spaces, numbers big-endian.
+struct Sale {
+    int plu = 1;
+    std::uint32_t item = 1234;
+    std::string name = "APPLE";
+    std::uint32_t price = 1200;  // unit and sale price
+    std::uint32_t weight = 500;
+    char pad = ' ';
+};
+
+Bytes Frame(const Sale& s)
 {
-    Bytes f(kSaleFrameBytes, fill);
-    f[0] = 0xA5;
-    if (a5At != 0)
-        f[a5At] = 0xA5;
+    Bytes f{0xA5};
+    const auto put = [&](std::uint32_t v, int bytes) {
+        for (int i = bytes - 1; i >= 0; --i)
+            f.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    put(static_cast<std::uint32_t>(s.plu), 2);
+    put(s.item, 4);
+    for (const std::string& name : {s.name, std::string()}) {
+        std::string field = name;
+        field.resize(28, s.pad);
+        f.insert(f.end(), field.begin(), field.end());
+    }
+    put(s.price, 4);
+    put(7, 2);    // valid days
+    put(500, 2);  // tare
+    put(3, 2);    // group
+    put(0, 2);    // space
+    put(s.weight, 4);
+    put(s.price * s.weight / 1000, 4);
+    f.push_back(0);
     return f;
 }
 
-// Feeds the stream in two blocks split at `cut`.
-void FeedSplit(ScaleLink& link, const Bytes& stream, std::size_t cut)
+Bytes Frame(int plu) { return Frame(Sale{plu}); }
+
+Bytes Head(const Bytes& frame, std::size_t n) { return Bytes(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(n)); }
+
+// Bytes that come after a silence of `gap`.
+struct Burst {
+    Bytes bytes;
+    milliseconds gap{0};
+};
+
+// Feeds the bursts in order, the blocks split once more at `cut` of the whole stream.
+void Feed(Fixture& f, const std::vector<Burst>& bursts, std::size_t cut)
 {
-    link.Receive(stream.data(), cut);
-    link.Receive(stream.data() + cut, stream.size() - cut);
+    std::size_t at = 0;
+    for (const Burst& b : bursts) {
+        f.now += b.gap;
+        if (cut > at && cut < at + b.bytes.size()) {
+            f.link.Receive(b.bytes.data(), cut - at);
+            f.link.Receive(b.bytes.data() + (cut - at), b.bytes.size() - (cut - at));
+        } else {
+            f.link.Receive(b.bytes.data(), b.bytes.size());
+        }
+        at += b.bytes.size();
+    }
 }
 
-TEST(ScaleLinkSale, EveryFrameInOrderWhereverTheBlocksSplit)
+TEST(ScaleLinkSale, OnlyTheRealFramesReachTheReportWhereverTheBlocksSplit)
 {
     struct Case {
         const char* name;
-        std::vector<Bytes> parts;   // concatenated into the stream
+        std::vector<Burst> bursts;
         std::vector<Bytes> frames;  // expected
     };
-    const Bytes noise{0x00, 0x13, 'w', 0x01};
-    const Bytes whole = Frame(0x44);
-    const Bytes half(whole.begin(), whole.begin() + 40);
+    const milliseconds silence = kSilenceFloor;
+    Sale hangul{12, 99, "\xB0\xA5\xC0\xDA"};  // a name whose code holds 0xA5
+    Sale a5Numbers{0xA5, 0xA5A5, "A5", 0xA5, 0xA5A5};
+    Sale zeroPadded{8, 1, "ZERO", 100, 1000, '\0'};
+    const Bytes f1 = Frame(1), f2 = Frame(2), f3 = Frame(3);
+    const Bytes noise{0x00, 0x13, 'w', 0x01, 0xFF};
     const std::vector<Case> cases = {
-        {"one frame", {Frame(0x11)}, {Frame(0x11)}},
-        {"two frames in one block", {Frame(0x11), Frame(0x22)}, {Frame(0x11), Frame(0x22)}},
-        {"three, one holding 0xA5", {Frame(0x11), Frame(0x22, 10), Frame(0x33, 83)},
-         {Frame(0x11), Frame(0x22, 10), Frame(0x33, 83)}},
-        {"noise before and between", {noise, Frame(0x11), noise, Frame(0x22, 1)}, {Frame(0x11), Frame(0x22, 1)}},
-        {"a frame not yet complete waits", {Frame(0x11), half}, {Frame(0x11)}},
+        {"one frame", {{f1}}, {f1}},
+        {"three frames in one burst", {{f1}, {f2}, {f3}}, {f1, f2, f3}},
+        {"0xA5 inside names and numbers", {{Frame(hangul)}, {Frame(a5Numbers)}, {f1}},
+         {Frame(hangul), Frame(a5Numbers), f1}},
+        {"noise before and between", {{noise}, {f1}, {noise}, {f2}}, {f1, f2}},
+        {"a stray 0xA5 before a frame", {{Bytes{0xA5}}, {f1}, {f2}}, {f1, f2}},
+        {"stray bytes that read as a PLU number", {{Bytes{0xA5, 0x00, 0x05}}, {f1}}, {f1}},
+        {"a stray 0xA5 between frames", {{f1}, {Bytes{0xA5}}, {f2}, {f3}}, {f1, f2, f3}},
+        {"stray 0xA5s before a frame holding 0xA5", {{Bytes{0xA5, 0xA5, 0x00}}, {Frame(a5Numbers)}},
+         {Frame(a5Numbers)}},
+        {"a frame cut short, the next at once", {{Head(f1, 40)}, {f2}, {f3}}, {f2, f3}},
+        {"a frame cut after two bytes, the next at once", {{Head(f1, 2)}, {f2}}, {f2}},
+        {"a frame cut after 83 bytes, the next after a silence", {{Head(f1, 83)}, {f2, silence}}, {f2}},
+        {"a frame cut short, the next after a silence", {{Head(Frame(zeroPadded), 30)}, {Frame(zeroPadded), silence}},
+         {Frame(zeroPadded)}},
+        {"a frame not yet whole waits", {{f1}, {Head(f2, 40)}}, {f1}},
     };
     for (const Case& c : cases) {
-        Bytes stream;
-        for (const Bytes& p : c.parts)
-            stream.insert(stream.end(), p.begin(), p.end());
-        for (std::size_t cut = 0; cut <= stream.size(); ++cut) {
+        std::size_t total = 0;
+        for (const Burst& b : c.bursts)
+            total += b.bytes.size();
+        for (std::size_t cut = 0; cut <= total; ++cut) {
             Fixture f;
-            FeedSplit(f.link, stream, cut);
-            EXPECT_EQ(f.events.frames, c.frames) << c.name << " cut at " << cut;
+            Feed(f, c.bursts, cut);
+            EXPECT_EQ(f.events.frames, c.frames) << c.name << ", split at " << cut;
             EXPECT_LE(f.link.Pending(), kSaleFrameBytes);
         }
         Fixture f;  // one byte at a time
-        for (std::uint8_t b : stream)
-            f.link.Receive(&b, 1);
-        EXPECT_EQ(f.events.frames, c.frames) << c.name << " byte by byte";
+        for (const Burst& b : c.bursts) {
+            f.now += b.gap;
+            for (std::uint8_t byte : b.bytes)
+                f.link.Receive(&byte, 1);
+        }
+        EXPECT_EQ(f.events.frames, c.frames) << c.name << ", byte by byte";
     }
+}
+
+TEST(ScaleLinkSale, APartialFrameIsDroppedAfterASilenceOfAFewByteTimes)
+{
+    // With zeros for padding the two halves would pass for a frame: only the silence tells.
+    const Bytes real = Frame(Sale{8, 1, "ZERO", 100, 1000, '\0'});
+    struct Case {
+        long baud;
+        milliseconds gap;
+        bool dropped;
+    };
+    const std::vector<Case> cases = {
+        {9600, kSilenceFloor - milliseconds(1), false},
+        {9600, kSilenceFloor, true},
+        {115200, kSilenceFloor, true},
+        {1200, milliseconds(100), false},  // 20 byte times at 1200 baud: 166 ms
+        {1200, milliseconds(167), true},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.link.SetLineSpeed(c.baud);
+        f.link.Receive(real.data(), 30);
+        f.now += c.gap;
+        f.link.Receive(real.data(), real.size());
+        if (c.dropped)
+            EXPECT_EQ(f.events.frames, std::vector<Bytes>{real}) << c.baud << " " << c.gap.count();
+        else
+            EXPECT_NE(f.events.frames, std::vector<Bytes>{real}) << c.baud << " " << c.gap.count();
+    }
+}
+
+TEST(ScaleLinkSale, FieldsTheReportCannotHoldAreNotAFrame)
+{
+    const FieldTable t = GetReportFieldTable();
+    const Bytes good = Frame(1);
+    EXPECT_TRUE(SaleFrameFits(good.data(), good.size(), t));
+    struct Case {
+        const char* name;
+        std::size_t at;
+        Bytes bytes;
+    };
+    const std::vector<Case> cases = {
+        {"PLU 0", 1, {0x00, 0x00}},
+        {"PLU 1001", 1, {0x03, 0xE9}},
+        {"item code of seven digits", 3, {0x00, 0x0F, 0x42, 0x40}},
+        {"unit price of nine digits", 63, {0x05, 0xF5, 0xE1, 0x00}},
+        {"valid days of four digits", 67, {0x03, 0xE8}},
+        {"group of five digits", 71, {0x27, 0x10}},
+        {"sale price of spaces", 79, {0x20, 0x20, 0x20, 0x20}},
+        {"no 0xA5 first", 0, {0xA4}},
+    };
+    for (const Case& c : cases) {
+        Bytes bad = good;
+        std::copy(c.bytes.begin(), c.bytes.end(), bad.begin() + static_cast<std::ptrdiff_t>(c.at));
+        EXPECT_FALSE(SaleFrameFits(bad.data(), bad.size(), t)) << c.name;
+    }
+    Bytes edge = Frame(Sale{1000, 999999, "", 99999999, 1000});
+    EXPECT_TRUE(SaleFrameFits(edge.data(), edge.size(), t));
+    EXPECT_FALSE(SaleFrameFits(good.data(), good.size() - 1, t));
 }
 
 TEST(ScaleLinkSale, BufferStaysBoundedUnderALongStream)
 {
     Fixture f;
     Bytes stream;
+    std::vector<Bytes> expected;
     for (int i = 0; i < 200; ++i) {
-        const Bytes fr = Frame(static_cast<std::uint8_t>(i), 5 + i % 70);
+        const Bytes fr = Frame(Sale{1 + i % 1000, static_cast<std::uint32_t>(i), "ITEM", 0xA5u * static_cast<unsigned>(i)});
         stream.insert(stream.end(), fr.begin(), fr.end());
+        if (i % 7 == 0)
+            stream.push_back(0xA5);
+        expected.push_back(fr);
     }
     f.link.Receive(stream.data(), stream.size());
-    ASSERT_EQ(f.events.frames.size(), 200u);
-    EXPECT_EQ(f.events.frames[199], Frame(199, 5 + 199 % 70));
-    EXPECT_EQ(f.link.Pending(), 0u);
+    EXPECT_EQ(f.events.frames, expected);
+    EXPECT_LE(f.link.Pending(), 1u);
 }
 
 // The older scale as the link sees it: PLU memory and its answers.
@@ -193,7 +327,7 @@ TEST(ScaleLinkUpload, PlusOneToThreeAskOneToNineInAnyBlocking)
         RunUpload(f, scale, chunk);
         EXPECT_EQ(scale.asked, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9})) << "blocks of " << chunk;
         EXPECT_EQ(f.events.plus, (std::vector<Bytes>{Record(1), Record(2), Record(3)})) << "blocks of " << chunk;
-        EXPECT_EQ(f.events.uploadEnds, 1);
+        EXPECT_EQ(f.events.uploadResults, std::vector<bool>{true});
         EXPECT_FALSE(f.link.Uploading());
         EXPECT_EQ(f.link.GetState(), ScaleLink::Idle);
     }
@@ -223,6 +357,8 @@ TEST(ScaleLinkUpload, ASilentScaleEndsTheUploadAfterTheTimeOut)
         {"no ready answer", {}},
         {"ready, then nothing", {'w', 0x01}},
         {"half a record", {'w', 0x01, 0x00, 0x01, 0x55}},
+        {"a garbled ready answer", {'w', 0xFE}},
+        {"a non-zero pair", {'w', 0x01, 0x00, 0xFF}},
     };
     for (const Case& c : cases) {
         Fixture f;
@@ -234,10 +370,38 @@ TEST(ScaleLinkUpload, ASilentScaleEndsTheUploadAfterTheTimeOut)
         f.now += milliseconds(1);
         f.link.Poll();
         EXPECT_FALSE(f.link.Uploading()) << c.name;
-        EXPECT_EQ(f.events.uploadEnds, 1) << c.name;
+        EXPECT_EQ(f.events.uploadResults, std::vector<bool>{false}) << c.name;
         ASSERT_FALSE(f.events.status.empty());
         EXPECT_EQ(f.events.status.back(), "PLU-UPLOAD [0001] no answer from the scale") << c.name;
     }
+}
+
+TEST(ScaleLinkUpload, TheTimeOutRunsFromTheLastByteReceived)
+{
+    // A record at one byte every 30 ms takes 2.2 s and is still taken whole.
+    Fixture f;
+    Responder scale;
+    scale.memory[1] = Record(1);
+    ASSERT_TRUE(f.link.StartUpload());
+    for (int guard = 0; guard < 10000 && f.link.Uploading() && f.events.plus.empty(); ++guard) {
+        const Bytes more = scale.Answer(f.port.written);
+        for (std::uint8_t b : more) {
+            f.now += milliseconds(30);
+            f.link.Poll();
+            f.link.Receive(&b, 1);
+        }
+    }
+    EXPECT_EQ(f.events.plus, std::vector<Bytes>{Record(1)});
+    EXPECT_TRUE(f.link.Uploading());
+    // And after the last byte, the full time-out.
+    const Bytes ready{'w', 0x01};
+    f.link.Receive(ready.data(), ready.size());
+    f.now += kAnswerTimeout - milliseconds(1);
+    f.link.Poll();
+    EXPECT_TRUE(f.link.Uploading());
+    f.now += milliseconds(1);
+    f.link.Poll();
+    EXPECT_EQ(f.events.uploadResults, std::vector<bool>{false});
 }
 
 TEST(ScaleLinkUpload, DisconnectEndsTheUploadAndSaleCaptureResumes)
@@ -251,7 +415,7 @@ TEST(ScaleLinkUpload, DisconnectEndsTheUploadAndSaleCaptureResumes)
     EXPECT_EQ(f.events.uploadEnds, 1);
     EXPECT_FALSE(f.link.StartUpload());  // no port
     f.link.SetPort(&f.port);
-    const Bytes frame = Frame(0x66);
+    const Bytes frame = Frame(6);
     f.link.Receive(frame.data(), frame.size());
     EXPECT_EQ(f.events.frames.size(), 1u);
 }
@@ -266,30 +430,107 @@ std::vector<DownloadRow> Rows(int count, std::size_t size)
     return rows;
 }
 
-TEST(ScaleLinkDownload, EveryByteIsPacedAndEveryRowPausesAfterwards)
+// Runs a download to its end with a timer that fires `late` after each due time, on a port
+// whose every write takes `cost`.
+void RunDownload(Fixture& f, milliseconds late, milliseconds cost)
 {
+    f.port.cost = cost;
+    for (int guard = 0; guard < 100000 && f.link.Downloading(); ++guard) {
+        f.now = std::max(f.now, *f.link.NextDue() + late);
+        f.link.Poll();
+    }
+}
+
+TEST(ScaleLinkDownload, ALateTimerOrASlowWriteNeverShortensAPause)
+{
+    struct Case {
+        milliseconds late;
+        milliseconds cost;
+    };
+    const std::vector<Case> cases = {{milliseconds(0), milliseconds(0)},   {milliseconds(3), milliseconds(0)},
+                                     {milliseconds(50), milliseconds(0)},  {milliseconds(500), milliseconds(0)},
+                                     {milliseconds(2000), milliseconds(0)}, {milliseconds(0), milliseconds(7)},
+                                     {milliseconds(50), milliseconds(20)}};
     for (std::size_t rowSize : {kPluAnswerSize, std::size_t{164}}) {
+        for (const Case& c : cases) {
+            Fixture f;
+            ASSERT_TRUE(f.link.StartDownload(Rows(3, rowSize)));
+            RunDownload(f, c.late, c.cost);
+            const std::string what = std::to_string(rowSize) + " bytes a row, timer late by " +
+                                     std::to_string(c.late.count()) + " ms, writes of " + std::to_string(c.cost.count()) +
+                                     " ms";
+            ASSERT_EQ(f.port.written.size(), 3 * rowSize) << what;
+            for (std::size_t i = 1; i < f.port.written.size(); ++i) {
+                // From the moment the write before returned.
+                const auto gap = f.port.times[i] - f.port.returned[i - 1];
+                if (i % rowSize == 0)
+                    EXPECT_GE(gap, kBytePause + kRowPause) << what << ", byte " << i;
+                else
+                    EXPECT_GE(gap, kBytePause) << what << ", byte " << i;
+                // A late timer delays, it does not pile bytes up.
+                EXPECT_LE(gap, kBytePause + kRowPause + kStepPause + 2 * c.late + c.cost) << what << ", byte " << i;
+            }
+            EXPECT_EQ(f.port.written[0], 0xA5);
+            EXPECT_EQ(f.port.written[1], 0x02);
+            EXPECT_EQ(f.port.written[rowSize + 3], 2);  // the second row's number, low byte
+            EXPECT_EQ(f.events.steps, (std::vector<int>{1, 2, 3})) << what;
+            EXPECT_EQ(f.events.downloadEnds, std::vector<bool>{true}) << what;
+        }
+    }
+}
+
+TEST(ScaleLinkDownload, AStopEndsAfterTheRowOnTheLine)
+{
+    struct Case {
+        const char* name;
+        std::size_t stopAfterBytes;  // written when the stop comes
+        std::size_t written;         // in all
+        std::vector<int> steps;
+        bool ok;
+    };
+    const std::vector<Case> cases = {
+        {"in the first row", 10, kPluAnswerSize, {1}, false},
+        {"at the first row's last byte", kPluAnswerSize, kPluAnswerSize, {1}, false},
+        {"in the last row", 2 * kPluAnswerSize + 1, 3 * kPluAnswerSize, {1, 2, 3}, true},
+    };
+    for (const Case& c : cases) {
         Fixture f;
-        const auto start = f.now;
-        ASSERT_TRUE(f.link.StartDownload(Rows(3, rowSize)));
-        // A timer that fires late by 3 ms each time.
-        for (int guard = 0; guard < 100000 && f.link.Downloading(); ++guard) {
-            f.now = *f.link.NextDue() + milliseconds(3);
+        ASSERT_TRUE(f.link.StartDownload(Rows(3, kPluAnswerSize)));
+        while (f.port.written.size() < c.stopAfterBytes) {
+            f.now = *f.link.NextDue();
             f.link.Poll();
         }
-        ASSERT_EQ(f.port.written.size(), 3 * rowSize);
-        for (std::size_t i = 0; i < f.port.written.size(); ++i) {
-            const auto due = start + kBytePause * i + (kRowPause + kStepPause) * (i / rowSize);
-            EXPECT_GE(f.port.times[i], due) << i;
-            EXPECT_LE(f.port.times[i], due + milliseconds(3)) << i;
-        }
-        EXPECT_EQ(f.port.written[0], 0xA5);
-        EXPECT_EQ(f.port.written[1], 0x02);
-        EXPECT_EQ(f.port.written[rowSize + 3], 2);  // the second row's number, low byte
-        EXPECT_EQ(f.events.steps, (std::vector<int>{1, 2, 3}));
-        EXPECT_EQ(f.events.downloadEnds, std::vector<bool>{true});
-        EXPECT_GE(f.now - start, 3 * (kBytePause * rowSize + kRowPause) + 2 * kStepPause);
+        EXPECT_TRUE(f.link.RowOnLine() || c.stopAfterBytes % kPluAnswerSize == 0) << c.name;
+        f.link.StopAfterRow();
+        EXPECT_TRUE(f.link.Downloading()) << c.name;
+        RunDownload(f, milliseconds(0), milliseconds(0));
+        EXPECT_EQ(f.port.written.size(), c.written) << c.name;
+        EXPECT_EQ(f.events.steps, c.steps) << c.name;
+        EXPECT_EQ(f.events.downloadEnds, std::vector<bool>{c.ok}) << c.name;
     }
+    // Between rows nothing is on the line: the stop is at once.
+    Fixture f;
+    ASSERT_TRUE(f.link.StartDownload(Rows(3, kPluAnswerSize)));
+    while (f.events.steps.empty()) {
+        f.now = *f.link.NextDue();
+        f.link.Poll();
+    }
+    EXPECT_FALSE(f.link.RowOnLine());
+    f.link.StopAfterRow();
+    EXPECT_FALSE(f.link.Downloading());
+    EXPECT_EQ(f.port.written.size(), kPluAnswerSize);
+    EXPECT_EQ(f.events.downloadEnds, std::vector<bool>{false});
+}
+
+TEST(ScaleLinkDownload, TheFirstByteWaitsForTheStartDelay)
+{
+    Fixture f;
+    const auto start = f.now;
+    ASSERT_TRUE(f.link.StartDownload(Rows(1, kPluAnswerSize), milliseconds(100)));
+    EXPECT_TRUE(f.port.written.empty());
+    RunDownload(f, milliseconds(0), milliseconds(0));
+    ASSERT_EQ(f.port.times.size(), kPluAnswerSize);
+    EXPECT_EQ(f.port.times[0] - start, milliseconds(100));
 }
 
 TEST(ScaleLinkDownload, AFailedWriteEndsTheDownloadAsFailed)

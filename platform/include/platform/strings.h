@@ -14,3 +14,9 @@ struct StringTable {
     // The text of id, or null.
     const char* Find(unsigned id) const;
 };
+
+// The language of the running program's messages. The host's edition (or Pelmora, which is
+// Korean) says it once at start; the shared layers that have texts of their own ask for it.
+enum class UiLanguage { English, Korean };
+void SetUiLanguage(UiLanguage language);
+UiLanguage CurrentUiLanguage();

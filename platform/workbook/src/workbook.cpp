@@ -22,8 +22,6 @@ namespace workbook {
 
 namespace {
 
-// A workbook larger than this is no list of PLUs or keys: it is not read into memory.
-constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
 // The widest text a spreadsheet cell holds.
 constexpr std::size_t kMaxCellChars = 32767;
 
@@ -91,8 +89,12 @@ std::string CellText(const Cell& cell)
         return cell.number != 0 ? "-1" : "0";
     case CellKind::Text:
         return Utf8ToCp949(cell.text);
+    case CellKind::Error: {
+        char code[9];
+        std::snprintf(code, sizeof code, "%08x", static_cast<unsigned>(cell.error));
+        return code;
+    }
     case CellKind::Empty:
-    case CellKind::Error:
     case CellKind::Date:
         break;
     }
@@ -170,30 +172,26 @@ std::unique_ptr<Workbook> OpenWorkbook(const std::string& path, std::string& err
 {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
-        error = "The workbook cannot be found: " + path;
+        error = MessageText(Message::NotFound) + "\n" + path;
         return nullptr;
     }
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec || size > kMaxFileBytes) {
-        error = ec ? "The workbook cannot be read: " + path : "The workbook is too large: " + path;
-        return nullptr;
-    }
+    // Only the first bytes tell the kind; the readers take what they need of the rest.
     std::ifstream in(path, std::ios::binary);
-    std::string bytes;
-    if (in)
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) {
-        error = "The workbook cannot be read: " + path;
+    char head[sizeof kOleMagic] = {};
+    in.read(head, sizeof head);
+    const std::size_t got = static_cast<std::size_t>(in.gcount());
+    if (!in && !in.eof()) {
+        error = MessageText(Message::CannotRead) + "\n" + path;
         return nullptr;
     }
     std::unique_ptr<Workbook> book;
-    if (bytes.size() >= sizeof kZipMagic && std::memcmp(bytes.data(), kZipMagic, sizeof kZipMagic) == 0)
-        book = OpenXlsxBytes(bytes.data(), bytes.size(), error);
-    else if (bytes.size() >= sizeof kOleMagic && std::memcmp(bytes.data(), kOleMagic, sizeof kOleMagic) == 0)
+    if (got >= sizeof kZipMagic && std::memcmp(head, kZipMagic, sizeof kZipMagic) == 0)
+        book = OpenXlsxFile(path, error);
+    else if (got >= sizeof kOleMagic && std::memcmp(head, kOleMagic, sizeof kOleMagic) == 0)
         book = OpenXlsFile(path, error);
     else
-        error = "The file is no workbook (.xlsx or .xls)";
-    if (!book && error.find(path) == std::string::npos)
+        error = MessageText(Message::NotAWorkbook);
+    if (!book)
         error += "\n" + path;
     return book;
 }
@@ -234,7 +232,7 @@ bool WorkbookWriter::Save(const std::string& path, std::string& error) const
     std::string scratch = (std::filesystem::temp_directory_path() / "morvane-workbook-XXXXXX").string();
     const int fd = ::mkstemp(scratch.data());
     if (fd < 0) {
-        error = "Cannot create a temporary file (" + SystemErrorText(errno) + ").";
+        error = MessageText(Message::CannotMakeTemporary) + " (" + SystemErrorText(errno) + ")";
         return false;
     }
     ::close(fd);
@@ -245,7 +243,7 @@ bool WorkbookWriter::Save(const std::string& path, std::string& error) const
 
     lxw_workbook* book = workbook_new(scratch.c_str());
     if (book == nullptr) {
-        error = "Cannot make the workbook.";
+        error = MessageText(Message::CannotMake);
         return false;
     }
     lxw_worksheet* sheet = workbook_add_worksheet(book, m_sheetName.c_str());
@@ -270,14 +268,14 @@ bool WorkbookWriter::Save(const std::string& path, std::string& error) const
     }
     const lxw_error closed = workbook_close(book);
     if (!ok || closed != LXW_NO_ERROR) {
-        error = std::string("Cannot make the workbook (") + (closed != LXW_NO_ERROR ? lxw_strerror(closed) : "bad cell") +
-                ").";
+        error = MessageText(Message::CannotMake) + " (" + (closed != LXW_NO_ERROR ? lxw_strerror(closed) : "bad cell") +
+                ")";
         return false;
     }
     std::ifstream in(scratch, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!in.good() && !in.eof()) {
-        error = "Cannot read back the workbook just made.";
+        error = MessageText(Message::CannotReadBack);
         return false;
     }
     const FileWriteResult written = ReplaceFileContents(path, bytes.data(), bytes.size());

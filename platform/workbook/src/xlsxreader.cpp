@@ -1,16 +1,20 @@
-// .xlsx read with the toolkit's zip and XML classes: the workbook part names the sheets,
-// its relations lead to their parts, shared strings and styles give texts and date formats.
+// .xlsx read as a stream: the zip archive's directory is read when the workbook opens, and
+// each part is inflated and parsed by expat only when it is needed, a piece at a time. No part
+// becomes a tree, so neither its size nor its nesting costs memory or stack: nesting beyond any
+// sound workbook's is refused, and a sheet is read no further than the last row asked for.
 #include "workbookimpl.h"
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string_view>
 
 #include <wx/log.h>
 #include <wx/mstream.h>
-#include <wx/xml/xml.h>
+#include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
 #include <expat.h>
@@ -19,46 +23,21 @@ namespace workbook {
 
 namespace {
 
-// A part of a workbook holds a sheet of XML, never more than this once inflated; an entry
-// that inflates beyond it is taken for damage (or malice), as is a workbook beyond the total.
-constexpr std::size_t kMaxEntryBytes = 32u << 20;
-constexpr std::size_t kMaxTotalBytes = 128u << 20;
+// A sound workbook nests its elements a dozen deep; rich text in a cell adds a few.
+constexpr int kMaxDepth = 256;
+// Inflated bytes of one part that are parsed at most; a sheet is read only up to its last
+// wanted row, so this bounds the time a zip bomb costs, not the memory.
+constexpr std::uint64_t kMaxPartBytes = 512ull << 20;
+// What is kept of the parts read whole: the shared strings' texts, the styles, the sheet list.
+constexpr std::size_t kMaxSharedTextBytes = 128u << 20;
+constexpr std::size_t kMaxSharedStrings = 16u << 20;
+constexpr std::size_t kMaxStyles = 1u << 20;
+constexpr std::size_t kMaxListed = 65536;  // sheets, relations, zip entries
 // The most cells a sheet can hold: 1048576 rows of 16384 columns.
 constexpr int kMaxRows = 1048576;
 constexpr int kMaxColumns = 16384;
-
-const char kDamaged[] = "The workbook is damaged: ";
-
-// Element and attribute names without a namespace prefix ("x:sheet" is "sheet").
-wxString LocalName(const wxString& name)
-{
-    const int colon = name.Find(':', true);
-    return colon == wxNOT_FOUND ? name : name.Mid(static_cast<size_t>(colon) + 1);
-}
-
-bool Is(const wxXmlNode* node, const char* local)
-{
-    return node->GetType() == wxXML_ELEMENT_NODE && LocalName(node->GetName()) == local;
-}
-
-const wxXmlNode* FirstChild(const wxXmlNode* node, const char* local)
-{
-    for (const wxXmlNode* n = node->GetChildren(); n != nullptr; n = n->GetNext())
-        if (Is(n, local))
-            return n;
-    return nullptr;
-}
-
-// An attribute by local name, whatever its prefix.
-bool Attribute(const wxXmlNode* node, const char* local, wxString& value)
-{
-    for (const wxXmlAttribute* a = node->GetAttributes(); a != nullptr; a = a->GetNext())
-        if (LocalName(a->GetName()) == local) {
-            value = a->GetValue();
-            return true;
-        }
-    return false;
-}
+// A text of a string item grows no further than a cell can hold (four bytes a character).
+constexpr std::size_t kMaxTextBytes = 32767 * 4;
 
 std::string Utf8(const wxString& s)
 {
@@ -86,102 +65,7 @@ std::string UnescapeText(const std::string& text)
     return out;
 }
 
-// The parts that grow with the data (the cells of a sheet, the shared strings) are streamed
-// through expat, the parser beneath the toolkit's XML classes: a document tree of every cell
-// costs several times what reading them does.
-const char* LocalName(const char* name)
-{
-    const char* colon = std::strrchr(name, ':');
-    return colon != nullptr ? colon + 1 : name;
-}
-
-bool Is(const char* name, const char* local) { return std::strcmp(LocalName(name), local) == 0; }
-
-const char* Attribute(const char** attributes, const char* local)
-{
-    for (int i = 0; attributes[i] != nullptr; i += 2)
-        if (Is(attributes[i], local))
-            return attributes[i + 1];
-    return nullptr;
-}
-
-// Runs a handler (Start, End, Text, and stop() to end early) over a part's bytes. False when
-// the XML is not well-formed.
-template <class Handler>
-bool Stream(const std::string& bytes, Handler& handler)
-{
-    XML_Parser parser = XML_ParserCreate(nullptr);
-    if (parser == nullptr)
-        return false;
-    handler.parser = parser;
-    XML_SetUserData(parser, &handler);
-    XML_SetElementHandler(
-        parser,
-        [](void* data, const XML_Char* name, const XML_Char** attributes) {
-            static_cast<Handler*>(data)->Start(name, attributes);
-        },
-        [](void* data, const XML_Char* name) { static_cast<Handler*>(data)->End(name); });
-    XML_SetCharacterDataHandler(parser, [](void* data, const XML_Char* text, int length) {
-        static_cast<Handler*>(data)->Text(text, static_cast<std::size_t>(length));
-    });
-    bool ok = true;
-    // Parts are capped far below what a length of int can count.
-    if (XML_Parse(parser, bytes.data(), static_cast<int>(bytes.size()), XML_TRUE) == XML_STATUS_ERROR)
-        ok = XML_GetErrorCode(parser) == XML_ERROR_ABORTED;
-    XML_ParserFree(parser);
-    return ok;
-}
-
-struct StreamHandler {
-    XML_Parser parser = nullptr;
-    void Stop() { XML_StopParser(parser, XML_FALSE); }
-};
-
-// A text of a string item grows no further than a cell can hold (four bytes a character).
-constexpr std::size_t kMaxTextBytes = 32767 * 4;
-
-void AppendBounded(std::string& text, const char* data, std::size_t length)
-{
-    if (text.size() < kMaxTextBytes)
-        text.append(data, std::min(length, kMaxTextBytes - text.size()));
-}
-
-// Shared string items: the plain <t>, or the <t> of each run; phonetic hints are not text.
-struct SharedStringsHandler : StreamHandler {
-    std::vector<std::string>* strings = nullptr;
-    std::string current;
-    bool inItem = false;
-    bool inText = false;
-    int phonetic = 0;
-
-    void Start(const char* name, const char**)
-    {
-        if (Is(name, "si")) {
-            inItem = true;
-            current.clear();
-        } else if (Is(name, "rPh")) {
-            ++phonetic;
-        } else if (Is(name, "t")) {
-            inText = inItem && phonetic == 0;
-        }
-    }
-    void End(const char* name)
-    {
-        if (Is(name, "t")) {
-            inText = false;
-        } else if (Is(name, "rPh")) {
-            --phonetic;
-        } else if (Is(name, "si") && inItem) {
-            strings->push_back(UnescapeText(current));
-            inItem = false;
-        }
-    }
-    void Text(const char* data, std::size_t length)
-    {
-        if (inText)
-            AppendBounded(current, data, length);
-    }
-};
+}  // namespace
 
 // Built-in number formats that show a date or a time.
 bool IsBuiltinDateFormat(long id)
@@ -223,6 +107,8 @@ bool IsDateFormatCode(const std::string& code)
     return false;
 }
 
+namespace {
+
 // A part's path from a relation's target, relative to the folder of the part that names it.
 std::string ResolveTarget(const std::string& folder, const std::string& target)
 {
@@ -250,191 +136,6 @@ std::string FolderOf(const std::string& part)
 {
     const std::size_t slash = part.find_last_of('/');
     return slash == std::string::npos ? std::string() : part.substr(0, slash + 1);
-}
-
-class XlsxWorkbook : public Workbook {
-public:
-    bool Load(const void* data, std::size_t size, std::string& error);
-    bool ReadRange(std::size_t sheet, int firstRow, int firstColumn, int lastRow, int lastColumn, CellGrid& cells,
-                   std::string& error) override;
-
-private:
-    bool Inflate(const void* data, std::size_t size, std::string& error);
-    bool ParsePart(const std::string& name, wxXmlDocument& doc, std::string& error) const;
-    // Relation id to target part, for the part at path.
-    std::map<std::string, std::pair<std::string, std::string>> Relations(const std::string& part) const;
-    bool LoadSharedStrings(const std::string& part, std::string& error);
-    bool LoadStyles(const std::string& part, std::string& error);
-
-    std::map<std::string, std::string> m_parts;  // zip entry name to its bytes
-    std::vector<std::string> m_sheetParts;       // by sheet, the part of its cells
-    std::vector<std::string> m_sharedStrings;
-    std::vector<bool> m_dateStyles;              // by cell style index
-};
-
-bool XlsxWorkbook::Inflate(const void* data, std::size_t size, std::string& error)
-{
-    wxMemoryInputStream in(data, size);
-    wxZipInputStream zip(in);
-    if (!zip.IsOk()) {
-        error = "The file is not a workbook (no zip archive).";
-        return false;
-    }
-    std::size_t total = 0;
-    std::vector<char> buffer(64 * 1024);
-    while (true) {
-        std::unique_ptr<wxZipEntry> entry(zip.GetNextEntry());
-        if (!entry)
-            break;
-        if (entry->IsDir())
-            continue;
-        const std::string name = Utf8(entry->GetName(wxPATH_UNIX));
-        std::string bytes;
-        // The size the archive declares is a hint only; the cap counts what really comes.
-        if (entry->GetSize() > 0)
-            bytes.reserve(static_cast<std::size_t>(std::min<wxFileOffset>(entry->GetSize(), kMaxEntryBytes)));
-        while (true) {
-            zip.Read(buffer.data(), buffer.size());
-            const std::size_t got = zip.LastRead();
-            if (got == 0)
-                break;
-            if (bytes.size() + got > kMaxEntryBytes || total + got > kMaxTotalBytes) {
-                error = std::string(kDamaged) + "the part \"" + name + "\" is larger than a workbook can be.";
-                return false;
-            }
-            bytes.append(buffer.data(), got);
-            total += got;
-        }
-        if (zip.GetLastError() != wxSTREAM_EOF && zip.GetLastError() != wxSTREAM_NO_ERROR) {
-            error = std::string(kDamaged) + "the part \"" + name + "\" cannot be unpacked.";
-            return false;
-        }
-        m_parts[name] = std::move(bytes);
-    }
-    if (zip.GetLastError() == wxSTREAM_READ_ERROR || m_parts.empty()) {
-        error = std::string(kDamaged) + "its zip archive cannot be read.";
-        return false;
-    }
-    return true;
-}
-
-bool XlsxWorkbook::ParsePart(const std::string& name, wxXmlDocument& doc, std::string& error) const
-{
-    const auto it = m_parts.find(name);
-    if (it == m_parts.end()) {
-        error = std::string(kDamaged) + "the part \"" + name + "\" is missing.";
-        return false;
-    }
-    wxMemoryInputStream in(it->second.data(), it->second.size());
-    if (!doc.Load(in, "UTF-8", wxXMLDOC_KEEP_WHITESPACE_NODES) || doc.GetRoot() == nullptr) {
-        error = std::string(kDamaged) + "the part \"" + name + "\" is not well-formed XML.";
-        return false;
-    }
-    return true;
-}
-
-std::map<std::string, std::pair<std::string, std::string>> XlsxWorkbook::Relations(const std::string& part) const
-{
-    std::map<std::string, std::pair<std::string, std::string>> relations;
-    const std::string folder = FolderOf(part);
-    const std::string file = part.substr(folder.size());
-    wxXmlDocument doc;
-    std::string ignored;
-    if (!ParsePart(folder + "_rels/" + file + ".rels", doc, ignored))
-        return relations;
-    for (const wxXmlNode* n = doc.GetRoot()->GetChildren(); n != nullptr; n = n->GetNext()) {
-        wxString id, target, type;
-        if (!Is(n, "Relationship") || !Attribute(n, "Id", id) || !Attribute(n, "Target", target))
-            continue;
-        Attribute(n, "Type", type);
-        relations[Utf8(id)] = {ResolveTarget(folder, Utf8(target)), Utf8(type)};
-    }
-    return relations;
-}
-
-bool XlsxWorkbook::LoadSharedStrings(const std::string& part, std::string& error)
-{
-    const auto it = m_parts.find(part);
-    SharedStringsHandler handler;
-    handler.strings = &m_sharedStrings;
-    if (it == m_parts.end() || !Stream(it->second, handler)) {
-        error = std::string(kDamaged) + "the part \"" + part + "\" is " +
-                (it == m_parts.end() ? "missing." : "not well-formed XML.");
-        return false;
-    }
-    return true;
-}
-
-bool XlsxWorkbook::LoadStyles(const std::string& part, std::string& error)
-{
-    wxXmlDocument doc;
-    if (!ParsePart(part, doc, error))
-        return false;
-    std::map<long, bool> customDates;
-    if (const wxXmlNode* formats = FirstChild(doc.GetRoot(), "numFmts"))
-        for (const wxXmlNode* n = formats->GetChildren(); n != nullptr; n = n->GetNext()) {
-            wxString id, code;
-            long value = 0;
-            if (Is(n, "numFmt") && Attribute(n, "numFmtId", id) && Attribute(n, "formatCode", code) &&
-                id.ToLong(&value))
-                customDates[value] = IsDateFormatCode(Utf8(code));
-        }
-    if (const wxXmlNode* xfs = FirstChild(doc.GetRoot(), "cellXfs"))
-        for (const wxXmlNode* n = xfs->GetChildren(); n != nullptr; n = n->GetNext()) {
-            if (!Is(n, "xf"))
-                continue;
-            wxString id;
-            long value = 0;
-            bool date = false;
-            if (Attribute(n, "numFmtId", id) && id.ToLong(&value)) {
-                const auto custom = customDates.find(value);
-                date = custom != customDates.end() ? custom->second : IsBuiltinDateFormat(value);
-            }
-            m_dateStyles.push_back(date);
-        }
-    return true;
-}
-
-bool XlsxWorkbook::Load(const void* data, std::size_t size, std::string& error)
-{
-    if (!Inflate(data, size, error))
-        return false;
-    // The package's own relations name the workbook part; xl/workbook.xml by custom.
-    std::string workbookPart = "xl/workbook.xml";
-    for (const auto& [id, relation] : Relations(""))
-        if (relation.second.ends_with("/officeDocument"))
-            workbookPart = relation.first;
-    wxXmlDocument doc;
-    if (!ParsePart(workbookPart, doc, error))
-        return false;
-    if (!Is(doc.GetRoot(), "workbook")) {
-        error = std::string(kDamaged) + "\"" + workbookPart + "\" is no workbook part.";
-        return false;
-    }
-    const auto relations = Relations(workbookPart);
-    for (const auto& [id, relation] : relations) {
-        if (relation.second.ends_with("/sharedStrings") && !LoadSharedStrings(relation.first, error))
-            return false;
-        if (relation.second.ends_with("/styles") && !LoadStyles(relation.first, error))
-            return false;
-    }
-    const wxXmlNode* sheets = FirstChild(doc.GetRoot(), "sheets");
-    if (sheets != nullptr)
-        for (const wxXmlNode* n = sheets->GetChildren(); n != nullptr; n = n->GetNext()) {
-            wxString name, id;
-            if (!Is(n, "sheet") || !Attribute(n, "name", name))
-                continue;
-            // Hidden sheets (state="hidden") are sheets as well.
-            Attribute(n, "id", id);
-            const auto relation = relations.find(Utf8(id));
-            m_sheets.push_back(Utf8(name));
-            m_sheetParts.push_back(relation != relations.end() ? relation->second.first : std::string());
-        }
-    if (m_sheets.empty()) {
-        error = std::string(kDamaged) + "it has no sheets.";
-        return false;
-    }
-    return true;
 }
 
 // "AB12" to zero-based row and column; nothing is set unless the whole name is good.
@@ -477,30 +178,451 @@ bool ParseNumber(std::string_view text, double& value)
     return result.ec == std::errc() && result.ptr != begin;
 }
 
+
+// Element and attribute names without a namespace prefix ("x:sheet" is "sheet").
+const char* LocalName(const char* name)
+{
+    const char* colon = std::strrchr(name, ':');
+    return colon != nullptr ? colon + 1 : name;
+}
+
+bool Is(const char* name, const char* local) { return std::strcmp(LocalName(name), local) == 0; }
+
+const char* Attribute(const char** attributes, const char* local)
+{
+    for (int i = 0; attributes[i] != nullptr; i += 2)
+        if (Is(attributes[i], local))
+            return attributes[i + 1];
+    return nullptr;
+}
+
+void AppendBounded(std::string& text, const char* data, std::size_t length)
+{
+    if (text.size() < kMaxTextBytes)
+        text.append(data, std::min(length, kMaxTextBytes - text.size()));
+}
+
+// What every part's handler shares: the parser, the depth it has reached, and why it stopped.
+struct StreamHandler {
+    XML_Parser parser = nullptr;
+    int depth = 0;
+    bool stopped = false;
+    bool tooDeep = false;
+    bool tooLarge = false;  // the handler kept as much as it may
+    bool refused = false;   // a document type declaration: no workbook part has one
+
+    void Stop()
+    {
+        if (!stopped) {
+            stopped = true;
+            XML_StopParser(parser, XML_FALSE);
+        }
+    }
+    void Start(const char*, const char**) {}
+    void End(const char*) {}
+    void Text(const char*, std::size_t) {}
+};
+
+enum class PartStatus { Ok, Missing, Damaged, TooDeep, TooLarge };
+
+Message MessageOf(PartStatus status)
+{
+    switch (status) {
+    case PartStatus::TooDeep:
+        return Message::NestedTooDeeply;
+    case PartStatus::TooLarge:
+        return Message::TooLargePart;
+    default:
+        return Message::DamagedPart;
+    }
+}
+
+template <class Handler>
+void Hook(XML_Parser parser, Handler& handler)
+{
+    handler.parser = parser;
+    XML_SetUserData(parser, &handler);
+    XML_SetElementHandler(
+        parser,
+        [](void* data, const XML_Char* name, const XML_Char** attributes) {
+            auto* h = static_cast<Handler*>(data);
+            if (h->stopped)
+                return;
+            if (++h->depth > kMaxDepth) {
+                h->tooDeep = true;
+                h->Stop();
+                return;
+            }
+            h->Start(name, attributes);
+        },
+        [](void* data, const XML_Char* name) {
+            auto* h = static_cast<Handler*>(data);
+            if (h->stopped)
+                return;
+            h->End(name);
+            --h->depth;
+        });
+    XML_SetCharacterDataHandler(parser, [](void* data, const XML_Char* text, int length) {
+        auto* h = static_cast<Handler*>(data);
+        if (!h->stopped)
+            h->Text(text, static_cast<std::size_t>(length));
+    });
+    // Entities declared in a document type can multiply a small part into a huge one.
+    XML_SetStartDoctypeDeclHandler(parser,
+                                   [](void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+                                       auto* h = static_cast<Handler*>(data);
+                                       h->refused = true;
+                                       h->Stop();
+                                   });
+}
+
+// Relations of a part: id to (target part, type).
+struct RelationsHandler : StreamHandler {
+    std::string folder;
+    std::map<std::string, std::pair<std::string, std::string>> relations;
+
+    void Start(const char* name, const char** attributes)
+    {
+        if (!Is(name, "Relationship"))
+            return;
+        const char* id = Attribute(attributes, "Id");
+        const char* target = Attribute(attributes, "Target");
+        const char* type = Attribute(attributes, "Type");
+        if (id == nullptr || target == nullptr)
+            return;
+        if (relations.size() >= kMaxListed) {
+            tooLarge = true;
+            return Stop();
+        }
+        relations[id] = {ResolveTarget(folder, target), type != nullptr ? type : ""};
+    }
+};
+
+// The workbook part: the sheets' names and relation ids, in order.
+struct WorkbookHandler : StreamHandler {
+    bool notWorkbook = false;
+    bool inSheets = false;
+    std::vector<std::pair<std::string, std::string>> sheets;
+
+    void Start(const char* name, const char** attributes)
+    {
+        if (depth == 1) {
+            if (!Is(name, "workbook")) {
+                notWorkbook = true;
+                Stop();
+            }
+        } else if (depth == 2 && Is(name, "sheets")) {
+            inSheets = true;
+        } else if (inSheets && depth == 3 && Is(name, "sheet")) {
+            const char* sheetName = Attribute(attributes, "name");
+            const char* id = Attribute(attributes, "id");
+            if (sheetName == nullptr)
+                return;
+            if (sheets.size() >= kMaxListed) {
+                tooLarge = true;
+                return Stop();
+            }
+            // Hidden sheets (state="hidden") are sheets as well.
+            sheets.emplace_back(sheetName, id != nullptr ? id : "");
+        }
+    }
+    void End(const char* name)
+    {
+        if (depth == 2 && Is(name, "sheets"))
+            inSheets = false;
+    }
+};
+
+bool ParseLong(const char* text, long& value)
+{
+    if (text == nullptr)
+        return false;
+    const char* end = text + std::strlen(text);
+    const auto result = std::from_chars(text, end, value);
+    return result.ec == std::errc() && result.ptr == end;
+}
+
+// The styles part: which cell styles show their number as a date.
+struct StylesHandler : StreamHandler {
+    std::map<long, bool> customDates;
+    std::vector<long> formats;  // by cell style, its number format (-1: none)
+    bool inFormats = false, inCellStyles = false;
+
+    void Start(const char* name, const char** attributes)
+    {
+        if (depth == 2) {
+            inFormats = Is(name, "numFmts");
+            inCellStyles = Is(name, "cellXfs");
+        } else if (depth == 3 && inFormats && Is(name, "numFmt")) {
+            long id = 0;
+            const char* code = Attribute(attributes, "formatCode");
+            if (ParseLong(Attribute(attributes, "numFmtId"), id) && code != nullptr)
+                customDates[id] = IsDateFormatCode(code);
+        } else if (depth == 3 && inCellStyles && Is(name, "xf")) {
+            if (formats.size() >= kMaxStyles) {
+                tooLarge = true;
+                return Stop();
+            }
+            long id = -1;
+            formats.push_back(ParseLong(Attribute(attributes, "numFmtId"), id) ? id : -1);
+        }
+    }
+    void End(const char*)
+    {
+        if (depth == 2)
+            inFormats = inCellStyles = false;
+    }
+};
+
+// Shared string items: the plain <t>, or the <t> of each run; phonetic hints are not text. The
+// texts are kept end to end in one string, as most are short.
+struct SharedStringsHandler : StreamHandler {
+    std::string* texts = nullptr;
+    std::vector<std::uint32_t>* ends = nullptr;
+    std::string current;
+    bool inItem = false;
+    bool inText = false;
+    int phonetic = 0;
+
+    void Start(const char* name, const char**)
+    {
+        if (Is(name, "si")) {
+            inItem = true;
+            phonetic = 0;
+            current.clear();
+        } else if (Is(name, "rPh")) {
+            ++phonetic;
+        } else if (Is(name, "t")) {
+            inText = inItem && phonetic == 0;
+        }
+    }
+    void End(const char* name)
+    {
+        if (Is(name, "t")) {
+            inText = false;
+        } else if (Is(name, "rPh")) {
+            --phonetic;
+        } else if (Is(name, "si") && inItem) {
+            const std::string text = UnescapeText(current);
+            if (texts->size() + text.size() > kMaxSharedTextBytes || ends->size() >= kMaxSharedStrings) {
+                tooLarge = true;
+                return Stop();
+            }
+            texts->append(text);
+            ends->push_back(static_cast<std::uint32_t>(texts->size()));
+            inItem = false;
+        }
+    }
+    void Text(const char* data, std::size_t length)
+    {
+        if (inText)
+            AppendBounded(current, data, length);
+    }
+};
+
+
+using StreamSource = std::function<std::unique_ptr<wxInputStream>()>;
+
+class XlsxWorkbook : public Workbook {
+public:
+    explicit XlsxWorkbook(StreamSource source) : m_source(std::move(source)) {}
+    bool Load(std::string& error);
+    bool ReadRange(std::size_t sheet, int firstRow, int firstColumn, int lastRow, int lastColumn, CellGrid& cells,
+                   std::string& error) override;
+
+private:
+    bool Catalog(std::string& error);
+    template <class Handler>
+    PartStatus StreamPart(const std::string& name, Handler& handler) const;
+    // Relations of the part at path, into relations; a part without relations has none.
+    bool Relations(const std::string& part, std::map<std::string, std::pair<std::string, std::string>>& relations,
+                   std::string& error) const;
+    bool ReadWhole(const std::string& part, StreamHandler& base, PartStatus status, std::string& error) const;
+
+    StreamSource m_source;
+    std::map<std::string, std::unique_ptr<wxZipEntry>> m_entries;  // by name, unix style
+    std::vector<std::string> m_sheetParts;                        // by sheet, the part of its cells
+    std::string m_sharedTexts;
+    std::vector<std::uint32_t> m_sharedEnds;  // where each shared string ends in m_sharedTexts
+    std::vector<bool> m_dateStyles;           // by cell style index
+};
+
+bool XlsxWorkbook::Catalog(std::string& error)
+{
+    std::unique_ptr<wxInputStream> in = m_source();
+    if (!in || !in->IsOk()) {
+        error = MessageText(Message::CannotRead);
+        return false;
+    }
+    wxZipInputStream zip(*in);
+    if (!zip.IsOk()) {
+        error = MessageText(Message::Damaged);
+        return false;
+    }
+    while (true) {
+        std::unique_ptr<wxZipEntry> entry(zip.GetNextEntry());
+        if (!entry)
+            break;
+        if (entry->IsDir())
+            continue;
+        if (m_entries.size() >= kMaxListed) {
+            error = MessageText(Message::TooLarge);
+            return false;
+        }
+        const std::string name = Utf8(entry->GetName(wxPATH_UNIX));
+        m_entries[name] = std::move(entry);
+    }
+    if (zip.GetLastError() == wxSTREAM_READ_ERROR || m_entries.empty()) {
+        error = MessageText(Message::Damaged);
+        return false;
+    }
+    return true;
+}
+
+template <class Handler>
+PartStatus XlsxWorkbook::StreamPart(const std::string& name, Handler& handler) const
+{
+    const auto entry = m_entries.find(name);
+    if (entry == m_entries.end())
+        return PartStatus::Missing;
+    std::unique_ptr<wxInputStream> in = m_source();
+    if (!in || !in->IsOk())
+        return PartStatus::Damaged;
+    wxZipInputStream zip(*in);
+    if (!zip.IsOk() || !zip.OpenEntry(*entry->second))
+        return PartStatus::Damaged;
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    if (parser == nullptr)
+        return PartStatus::TooLarge;
+    struct Free {
+        XML_Parser p;
+        ~Free() { XML_ParserFree(p); }
+    } freeParser{parser};
+    Hook(parser, handler);
+    std::vector<char> buffer(64 * 1024);
+    std::uint64_t total = 0;
+    bool malformed = false;
+    while (!handler.stopped) {
+        zip.Read(buffer.data(), buffer.size());
+        const std::size_t got = zip.LastRead();
+        const bool end = got == 0;
+        if (end && zip.GetLastError() != wxSTREAM_EOF && zip.GetLastError() != wxSTREAM_NO_ERROR)
+            return PartStatus::Damaged;
+        total += got;
+        if (total > kMaxPartBytes)
+            return PartStatus::TooLarge;
+        if (XML_Parse(parser, buffer.data(), static_cast<int>(got), end ? XML_TRUE : XML_FALSE) == XML_STATUS_ERROR) {
+            malformed = XML_GetErrorCode(parser) != XML_ERROR_ABORTED;
+            break;
+        }
+        if (end)
+            break;
+    }
+    if (handler.tooDeep)
+        return PartStatus::TooDeep;
+    if (handler.tooLarge)
+        return PartStatus::TooLarge;
+    if (malformed || handler.refused)
+        return PartStatus::Damaged;
+    return PartStatus::Ok;
+}
+
+bool XlsxWorkbook::Relations(const std::string& part,
+                             std::map<std::string, std::pair<std::string, std::string>>& relations,
+                             std::string& error) const
+{
+    const std::string folder = FolderOf(part);
+    const std::string name = folder + "_rels/" + part.substr(folder.size()) + ".rels";
+    RelationsHandler handler;
+    handler.folder = folder;
+    const PartStatus status = StreamPart(name, handler);
+    if (status != PartStatus::Ok && status != PartStatus::Missing) {
+        error = MessageText(MessageOf(status), name);
+        return false;
+    }
+    relations = std::move(handler.relations);
+    return true;
+}
+
+bool XlsxWorkbook::Load(std::string& error)
+{
+    if (!Catalog(error))
+        return false;
+    // The package's own relations name the workbook part; xl/workbook.xml by custom.
+    std::map<std::string, std::pair<std::string, std::string>> relations;
+    if (!Relations("", relations, error))
+        return false;
+    std::string workbookPart = "xl/workbook.xml";
+    for (const auto& [id, relation] : relations)
+        if (relation.second.ends_with("/officeDocument"))
+            workbookPart = relation.first;
+    WorkbookHandler book;
+    PartStatus status = StreamPart(workbookPart, book);
+    if (status != PartStatus::Ok || book.notWorkbook) {
+        error = MessageText(MessageOf(status), workbookPart);
+        return false;
+    }
+    if (!Relations(workbookPart, relations, error))
+        return false;
+    for (const auto& [id, relation] : relations) {
+        if (relation.second.ends_with("/sharedStrings")) {
+            SharedStringsHandler strings;
+            strings.texts = &m_sharedTexts;
+            strings.ends = &m_sharedEnds;
+            if ((status = StreamPart(relation.first, strings)) != PartStatus::Ok) {
+                error = MessageText(MessageOf(status), relation.first);
+                return false;
+            }
+        } else if (relation.second.ends_with("/styles")) {
+            StylesHandler styles;
+            if ((status = StreamPart(relation.first, styles)) != PartStatus::Ok) {
+                error = MessageText(MessageOf(status), relation.first);
+                return false;
+            }
+            for (long format : styles.formats) {
+                const auto custom = styles.customDates.find(format);
+                m_dateStyles.push_back(custom != styles.customDates.end() ? custom->second
+                                                                          : IsBuiltinDateFormat(format));
+            }
+        }
+    }
+    for (const auto& [name, id] : book.sheets) {
+        const auto relation = relations.find(id);
+        m_sheets.push_back(name);
+        m_sheetParts.push_back(relation != relations.end() ? relation->second.first : std::string());
+    }
+    if (m_sheets.empty()) {
+        error = MessageText(Message::NoSheets);
+        return false;
+    }
+    return true;
+}
+
+
 // The codes a spreadsheet program reports for its error values.
 std::uint32_t ErrorCode(const std::string& text)
 {
-    static const std::pair<const char*, std::uint32_t> codes[] = {
-        {"#NULL!", 2000}, {"#DIV/0!", 2007}, {"#VALUE!", 2015}, {"#REF!", 2023},
-        {"#NAME?", 2029}, {"#NUM!", 2036},   {"#N/A", 2042},    {"#GETTING_DATA", 2043},
+    static const std::pair<const char*, unsigned> codes[] = {
+        {"#NULL!", 0},  {"#DIV/0!", 7}, {"#VALUE!", 15}, {"#REF!", 23},
+        {"#NAME?", 29}, {"#NUM!", 36},  {"#N/A", 42},    {"#GETTING_DATA", 43},
     };
     for (const auto& [name, code] : codes)
         if (text == name)
-            return 0x800A0000u | code;
-    return 0x800A0000u | 2015;
+            return ErrorValueCode(code);
+    return ErrorValueCode(15);
 }
 
 // The cells of a range of a sheet, streamed: rows before the range are passed over, the first
-// row after it ends the reading, and nothing outside the range is looked at.
+// row after it ends the reading, and nothing outside the range is kept.
 struct SheetHandler : StreamHandler {
-    const std::vector<std::string>* sharedStrings = nullptr;
+    const std::string* sharedTexts = nullptr;
+    const std::vector<std::uint32_t>* sharedEnds = nullptr;
     const std::vector<bool>* dateStyles = nullptr;
     int firstRow = 0, firstColumn = 0, lastRow = 0, lastColumn = 0;
     CellGrid* grid = nullptr;
-    std::string failure;     // set when the sheet is damaged
+    bool damaged = false;
     bool notWorksheet = false;
 
-    int depth = 0;
     bool inData = false;
     int row = -1;
     int column = -1;
@@ -513,15 +635,15 @@ struct SheetHandler : StreamHandler {
     int phonetic = 0;
     std::string value, text;
 
-    void Fail(std::string why)
+    void Fail()
     {
-        failure = std::move(why);
+        damaged = true;
         Stop();
     }
 
     void Start(const char* name, const char** attributes)
     {
-        if (depth++ == 0) {
+        if (depth == 1) {
             if (!Is(name, "worksheet")) {
                 notWorksheet = true;
                 Stop();
@@ -533,15 +655,12 @@ struct SheetHandler : StreamHandler {
         } else if (inData && Is(name, "row")) {
             // A row without its number follows the one before.
             const char* number = Attribute(attributes, "r");
-            int r = 0, ignored = 0;
-            const bool numbered = number != nullptr &&
-                                  ParseReference("A" + std::string(number), r, ignored);
-            row = numbered ? r : row + 1;
+            long r = 0;
+            row = number != nullptr && ParseLong(number, r) && r >= 1 && r <= kMaxRows ? static_cast<int>(r - 1)
+                                                                                       : row + 1;
             column = -1;
-            if (row > lastRow) {
-                Stop();
-                return;
-            }
+            if (row > lastRow)
+                return Stop();
             rowInRange = row >= firstRow;
         } else if (inData && Is(name, "c")) {
             const char* ref = Attribute(attributes, "r");
@@ -553,10 +672,9 @@ struct SheetHandler : StreamHandler {
                 return;
             const char* t = Attribute(attributes, "t");
             type = t != nullptr ? t : "";
-            const char* s = Attribute(attributes, "s");
-            char* end = nullptr;
-            const long style = s != nullptr ? std::strtol(s, &end, 10) : -1;
-            dateStyle = s != nullptr && end != s && style >= 0 && static_cast<std::size_t>(style) < dateStyles->size() &&
+            long style = -1;
+            dateStyle = ParseLong(Attribute(attributes, "s"), style) && style >= 0 &&
+                        static_cast<std::size_t>(style) < dateStyles->size() &&
                         (*dateStyles)[static_cast<std::size_t>(style)];
             hasValue = hasInline = inValue = inInline = inText = false;
             phonetic = 0;
@@ -577,7 +695,6 @@ struct SheetHandler : StreamHandler {
 
     void End(const char* name)
     {
-        --depth;
         if (Is(name, "sheetData")) {
             inData = false;
         } else if (inCell && Is(name, "c")) {
@@ -611,14 +728,18 @@ struct SheetHandler : StreamHandler {
                 cell.kind = CellKind::Text;
                 cell.text = UnescapeText(text);
             }
-        } else if (!hasValue) {
-            // A cell with a style and no value is empty.
+        } else if (!hasValue || value.empty()) {
+            // A cell with a style and no value is empty, and so is a formula written without
+            // the value it last had.
         } else if (type == "s") {
-            double index = -1;
-            if (!ParseNumber(value, index) || index < 0 || index >= static_cast<double>(sharedStrings->size()))
-                return Fail("it names a text it does not have.");
+            // The index is a plain count; anything else ("nan", "1e3", "-0") names no text.
+            std::uint64_t index = 0;
+            const auto parsed = std::from_chars(value.data(), value.data() + value.size(), index);
+            if (parsed.ec != std::errc() || parsed.ptr != value.data() + value.size() || index >= sharedEnds->size())
+                return Fail();
+            const std::size_t begin = index == 0 ? 0 : (*sharedEnds)[index - 1];
             cell.kind = CellKind::Text;
-            cell.text = (*sharedStrings)[static_cast<std::size_t>(index)];
+            cell.text = sharedTexts->substr(begin, (*sharedEnds)[index] - begin);
         } else if (type == "str") {
             cell.kind = CellKind::Text;
             cell.text = UnescapeText(value);
@@ -633,7 +754,7 @@ struct SheetHandler : StreamHandler {
         } else if (ParseNumber(value, cell.number)) {
             cell.kind = dateStyle ? CellKind::Date : CellKind::Number;
         } else {
-            return Fail("it holds a number that is none.");
+            return Fail();
         }
         if (cell.kind != CellKind::Empty)
             grid->Set(row - firstRow, column - firstColumn) = std::move(cell);
@@ -644,36 +765,33 @@ bool XlsxWorkbook::ReadRange(std::size_t sheet, int firstRow, int firstColumn, i
                              CellGrid& cells, std::string& error)
 {
     if (sheet >= m_sheets.size()) {
-        error = "The workbook has no such sheet.";
+        error = MessageText(Message::NoSuchSheet);
         return false;
     }
     const std::string& sheetName = m_sheets[sheet];
-    const auto part = m_parts.find(m_sheetParts[sheet]);
-    if (part == m_parts.end()) {
-        error = std::string(kDamaged) + "the sheet \"" + sheetName + "\" has no part.";
-        return false;
-    }
     const int rows = lastRow >= firstRow ? lastRow - firstRow + 1 : 0;
     const int columns = lastColumn >= firstColumn ? lastColumn - firstColumn + 1 : 0;
     CellGrid grid(rows, columns);
     SheetHandler handler;
-    handler.sharedStrings = &m_sharedStrings;
+    handler.sharedTexts = &m_sharedTexts;
+    handler.sharedEnds = &m_sharedEnds;
     handler.dateStyles = &m_dateStyles;
     handler.firstRow = firstRow;
     handler.firstColumn = firstColumn;
     handler.lastRow = lastRow;
     handler.lastColumn = lastColumn;
     handler.grid = &grid;
-    if (!Stream(part->second, handler)) {
-        error = std::string(kDamaged) + "the sheet \"" + sheetName + "\" is not well-formed XML.";
-        return false;
-    }
+    const PartStatus status = StreamPart(m_sheetParts[sheet], handler);
     if (handler.notWorksheet) {
-        error = "The sheet \"" + sheetName + "\" is not a worksheet.";
+        error = MessageText(Message::NotAWorksheet, sheetName);
         return false;
     }
-    if (!handler.failure.empty()) {
-        error = std::string(kDamaged) + "the sheet \"" + sheetName + "\": " + handler.failure;
+    if (status == PartStatus::TooDeep || status == PartStatus::TooLarge) {
+        error = MessageText(MessageOf(status), m_sheetParts[sheet]);
+        return false;
+    }
+    if (status != PartStatus::Ok || handler.damaged) {
+        error = MessageText(Message::DamagedSheet, sheetName);
         return false;
     }
     cells = std::move(grid);
@@ -692,14 +810,34 @@ bool ParseCellName(const std::string& name, int& row, int& column)
     return true;
 }
 
-std::unique_ptr<Workbook> OpenXlsxBytes(const void* data, std::size_t size, std::string& error)
+namespace {
+
+std::unique_ptr<Workbook> OpenXlsx(StreamSource source, std::string& error)
 {
     // The toolkit's own complaints would show as boxes of their own; ours is the one message.
     wxLogNull quiet;
-    auto book = std::make_unique<XlsxWorkbook>();
-    if (!book->Load(data, size, error))
+    auto book = std::make_unique<XlsxWorkbook>(std::move(source));
+    if (!book->Load(error))
         return nullptr;
     return book;
+}
+
+}  // namespace
+
+std::unique_ptr<Workbook> OpenXlsxBytes(const void* data, std::size_t size, std::string& error)
+{
+    auto bytes = std::make_shared<const std::string>(static_cast<const char*>(data), size);
+    return OpenXlsx([bytes]() -> std::unique_ptr<wxInputStream> {
+        return std::make_unique<wxMemoryInputStream>(bytes->data(), bytes->size());
+    }, error);
+}
+
+std::unique_ptr<Workbook> OpenXlsxFile(const std::string& path, std::string& error)
+{
+    // The path's bytes as they are, whatever their encoding; the stream closes the file.
+    return OpenXlsx([path]() -> std::unique_ptr<wxInputStream> {
+        return std::make_unique<wxFFileInputStream>(std::fopen(path.c_str(), "rb"));
+    }, error);
 }
 
 }  // namespace workbook

@@ -1,6 +1,7 @@
 // The .xlsx reader on any bytes: open, list the sheets, read the range the editors read. Random
 // bytes rarely make a zip archive, so the first byte may instead say which part of a sound
-// workbook the rest replaces: the sheet, the shared strings, the workbook part or the styles.
+// workbook the rest replaces: the sheet, the shared strings, the workbook part, the styles or
+// either of the relation parts.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -32,14 +33,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static wxInitializer toolkit;
     if (size == 0)
         return 0;
-    const unsigned mode = data[0] % 5;
+    const unsigned mode = data[0] % 7;
     const std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
     if (mode == 0) {
         Read(rest.data(), rest.size());
         return 0;
     }
-    static const char* const parts[] = {nullptr, "xl/worksheets/sheet1.xml", "xl/sharedStrings.xml", "xl/workbook.xml",
-                                        "xl/styles.xml"};
+    static const char* const parts[] = {nullptr,          "xl/worksheets/sheet1.xml", "xl/sharedStrings.xml",
+                                        "xl/workbook.xml", "xl/styles.xml",            "_rels/.rels",
+                                        "xl/_rels/workbook.xml.rels"};
     xlsxfixture::Parts book = xlsxfixture::Workbook(
         {{"S", "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" s=\"1\"><v>2</v></c></row>"}},
         "<si><t>a</t></si>", "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs>");

@@ -102,13 +102,18 @@ TEST_F(WorkbookTest, CellsOfEveryKindReadByTheTextRules)
         {"<c r=\"A1\" s=\"3\"><v>1234.9</v></c>", CellKind::Number, "1234"},
         {"<c r=\"A1\" t=\"b\"><v>1</v></c>", CellKind::Boolean, "-1"},
         {"<c r=\"A1\" t=\"b\"><v>0</v></c>", CellKind::Boolean, "0"},
-        {"<c r=\"A1\" t=\"e\"><v>#DIV/0!</v></c>", CellKind::Error, ""},
-        {"<c r=\"A1\" t=\"e\"><v>#N/A</v></c>", CellKind::Error, ""},
+        {"<c r=\"A1\" t=\"e\"><v>#DIV/0!</v></c>", CellKind::Error, "800a07d7"},
+        {"<c r=\"A1\" t=\"e\"><v>#N/A</v></c>", CellKind::Error, "800a07fa"},
+        {"<c r=\"A1\" t=\"e\"><f>NA()</f><v>#N/A</v></c>", CellKind::Error, "800a07fa"},
         {"<c r=\"A1\" s=\"1\"><v>45000</v></c>", CellKind::Date, ""},
         {"<c r=\"A1\" s=\"2\"><v>45000</v></c>", CellKind::Date, ""},
         {"<c r=\"A1\" s=\"4\"><v>0.5</v></c>", CellKind::Date, ""},
         {"<c r=\"A1\" t=\"d\"><v>2024-01-02</v></c>", CellKind::Date, ""},
         {"<c r=\"A1\" s=\"1\"/>", CellKind::Empty, ""},
+        // Formulas saved without the value they had, as openpyxl writes them.
+        {"<c r=\"A1\"><f>B1*2</f><v></v></c>", CellKind::Empty, ""},
+        {"<c r=\"A1\" t=\"str\"><f>B1</f><v/></c>", CellKind::Empty, ""},
+        {"<c r=\"A1\"><f>B1*2</f></c>", CellKind::Empty, ""},
     };
     for (const Case& c : cases) {
         const std::string bytes = xlsxfixture::Zip(
@@ -135,6 +140,21 @@ TEST_F(WorkbookTest, ErrorCellsKeepTheirCodes)
     ASSERT_TRUE(book->ReadRange(0, 0, 0, 0, 1, cells, error)) << error;
     EXPECT_EQ(cells.At(0, 0).error, 0x800A07D7u);
     EXPECT_EQ(cells.At(0, 1).error, 0x800A07FAu);
+}
+
+TEST_F(WorkbookTest, ASharedStringIndexIsAPlainCountOrTheSheetIsDamaged)
+{
+    for (const char* index : {"nan", "NaN", "-0", "1e0", "0.0", " 0", "inf", "2", "18446744073709551616"}) {
+        const std::string bytes = xlsxfixture::Zip(xlsxfixture::Workbook(
+            {{"S", std::string("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>") + index + "</v></c></row>"}},
+            "<si><t>a</t></si><si><t>b</t></si>"));
+        std::string error;
+        auto book = OpenBytes(bytes, error);
+        ASSERT_TRUE(book) << error;
+        CellGrid cells;
+        EXPECT_FALSE(book->ReadRange(0, 0, 0, 0, 0, cells, error)) << index;
+        EXPECT_NE(error.find("damaged"), std::string::npos) << index << ": " << error;
+    }
 }
 
 TEST_F(WorkbookTest, ListsEverySheetInOrderHiddenOnesToo)
@@ -196,6 +216,18 @@ TEST_F(WorkbookTest, TellsTheKindByContentNotByName)
     EXPECT_NE(error.find("no workbook"), std::string::npos) << error;
 }
 
+TEST_F(WorkbookTest, APathIsOpenedByItsBytes)
+{
+    // A name in code page 949, which is no UTF-8.
+    const std::string bytes = xlsxfixture::Zip(xlsxfixture::Workbook({{"One", "<row r=\"1\"><c r=\"A1\"><v>7</v></c></row>"}}));
+    std::string error;
+    auto book = OpenWorkbook(Write("\xbb\xe7\xb0\xfa.xlsx", bytes), error);
+    ASSERT_TRUE(book) << error;
+    CellGrid cells;
+    ASSERT_TRUE(book->ReadRange(0, 0, 0, 0, 0, cells, error)) << error;
+    EXPECT_EQ(CellText(cells.At(0, 0)), "7");
+}
+
 TEST_F(WorkbookTest, RecognisesAWorkbookByItsFirstBytes)
 {
     const std::string xlsx = xlsxfixture::Zip(xlsxfixture::Workbook({{"One", ""}}));
@@ -220,9 +252,11 @@ TEST_F(WorkbookTest, RecognisesAWorkbookByItsFirstBytes)
 TEST_F(WorkbookTest, BadInputGivesOneClearMessage)
 {
     const std::string good = xlsxfixture::Zip(xlsxfixture::Workbook({{"S", "<row r=\"1\"><c r=\"A1\"><v>7</v></c></row>"}}));
-    // An entry of zeros that inflates far beyond any workbook part.
+    // A workbook part of zeros that inflates to 40 MiB.
     xlsxfixture::Parts bomb = xlsxfixture::Workbook({{"S", ""}});
-    bomb.push_back({"xl/media/zeros.bin", std::string(40u << 20, '\0')});
+    for (auto& p : bomb)
+        if (p.first == "xl/workbook.xml")
+            p.second = std::string(40u << 20, '\0');
     // Damage inside the compressed data of the entries (the CRC no longer matches).
     std::string flipped = good;
     for (std::size_t i = 60; i < flipped.size() / 2; i += 7)
@@ -243,7 +277,7 @@ TEST_F(WorkbookTest, BadInputGivesOneClearMessage)
         {"zip magic alone", "PK\x03\x04"},
         {"cut in half", good.substr(0, good.size() / 2)},
         {"damaged data", flipped},
-        {"entry beyond the cap", xlsxfixture::Zip(bomb)},
+        {"zeros inflated", xlsxfixture::Zip(bomb)},
         {"no workbook part", xlsxfixture::Zip(noBook)},
         {"workbook part not XML", xlsxfixture::Zip(brokenXml)},
     };
@@ -301,7 +335,7 @@ TEST_F(WorkbookTest, ReadsAnOldXlsMadeByXlwt)
     ASSERT_TRUE(book->ReadRange(1, 0, 0, 0, 0, cells, error)) << error;
     EXPECT_EQ(CellText(cells.At(0, 0)), "x");
 
-    // A file with the old signature that libfreexl refuses.
+    // A file with the old signature, cut short.
     std::string damaged = ReadAll(path);
     damaged.resize(600);
     EXPECT_FALSE(OpenWorkbook(Write("damaged.xls", damaged), error));

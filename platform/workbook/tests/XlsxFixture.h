@@ -1,5 +1,6 @@
 // .xlsx fixtures written by the tests: parts given as XML texts, zipped as a spreadsheet
-// program would, so that every kind of cell can be put exactly where a test wants it.
+// program would, so that every kind of cell can be put exactly where a test wants it; and the
+// workbooks that once brought a reader down or were refused for their size.
 #pragma once
 
 #include <string>
@@ -13,20 +14,33 @@ namespace xlsxfixture {
 
 using Parts = std::vector<std::pair<std::string, std::string>>;
 
-inline std::string Zip(const Parts& parts)
-{
-    wxMemoryOutputStream memory;
+// Bytes written straight into a string, which grows as strings do (the toolkit's memory
+// stream grows by its own small steps, slow for a large archive).
+class StringOutput : public wxOutputStream {
+public:
+    std::string bytes;
+
+protected:
+    size_t OnSysWrite(const void* buffer, size_t size) override
     {
-        wxZipOutputStream zip(memory);
+        bytes.append(static_cast<const char*>(buffer), size);
+        return size;
+    }
+    wxFileOffset OnSysTell() const override { return static_cast<wxFileOffset>(bytes.size()); }
+};
+
+inline std::string Zip(const Parts& parts, int level = -1)
+{
+    StringOutput out;
+    {
+        wxZipOutputStream zip(out, level);
         for (const auto& [name, data] : parts) {
             zip.PutNextEntry(wxString::FromUTF8(name));
             zip.Write(data.data(), data.size());
         }
         zip.Close();
     }
-    std::string bytes(memory.GetSize(), '\0');
-    memory.CopyTo(bytes.data(), bytes.size());
-    return bytes;
+    return std::move(out.bytes);
 }
 
 struct Sheet {
@@ -77,6 +91,96 @@ inline Parts Workbook(const std::vector<Sheet>& sheets, const std::string& share
     parts.push_back({"xl/styles.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><styleSheet xmlns=\"" +
                                           std::string(kMain) + "\">" + styles + "</styleSheet>"});
     return parts;
+}
+
+#ifdef WORKBOOK_FIXTURES
+// The workbooks only LibreOffice makes, committed with the script that made them.
+inline const std::string kFixtures = WORKBOOK_FIXTURES;
+#endif
+
+// The parts of an .xlsx that are XML, as the reader meets them.
+inline const std::vector<std::string> kNestedParts = {"_rels/.rels",   "xl/workbook.xml",      "xl/_rels/workbook.xml.rels",
+                                                      "xl/styles.xml", "xl/sharedStrings.xml", "xl/worksheets/sheet1.xml"};
+
+// A part whose elements nest 300,000 deep inside its proper root.
+inline std::string Nested(const std::string& open, const std::string& close)
+{
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + open;
+    xml.reserve(2400000);
+    for (int i = 0; i < 300000; ++i)
+        xml += "<a>";
+    for (int i = 0; i < 300000; ++i)
+        xml += "</a>";
+    return xml + close;
+}
+
+inline std::string WithPart(const std::string& name, const std::string& xml)
+{
+    Parts parts =
+        Workbook({{"PLU", "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"}}, "<si><t>a</t></si>");
+    for (auto& p : parts)
+        if (p.first == name)
+            p.second = xml;
+    return Zip(parts);
+}
+
+// A workbook of one sheet whose part (one of kNestedParts) nests 300,000 elements deep.
+inline std::string DeeplyNested(const std::string& part)
+{
+    const std::pair<const char*, const char*> roots[] = {
+        {"<Relationships>", "</Relationships>"},       {"<workbook><sheets>", "</sheets></workbook>"},
+        {"<Relationships>", "</Relationships>"},       {"<styleSheet><cellXfs>", "</cellXfs></styleSheet>"},
+        {"<sst><si>", "</si></sst>"},                  {"<worksheet><sheetData>", "</sheetData></worksheet>"}};
+    for (std::size_t i = 0; i < kNestedParts.size(); ++i)
+        if (kNestedParts[i] == part)
+            return WithPart(part, Nested(roots[i].first, roots[i].second));
+    return std::string();
+}
+
+// A PLU sheet beside a sales sheet of 120,000 rows whose part inflates to about 50 MiB; made
+// once for the tests that use it.
+inline std::string MakePluBesideSales();
+inline const std::string& PluBesideSales()
+{
+    static const std::string bytes = MakePluBesideSales();
+    return bytes;
+}
+
+inline std::string MakePluBesideSales()
+{
+    std::string plu = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>품번</t></is></c>"
+                      "<c r=\"B1\" t=\"inlineStr\"><is><t>단가</t></is></c></row>";
+    for (int r = 2; r <= 40; ++r)
+        plu += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>" + std::to_string(r * 3) +
+               "</v></c><c r=\"B" + std::to_string(r) + "\"><v>" + std::to_string(r * 100 + 0.5) + "</v></c></row>";
+    // Appended piece by piece: no temporaries, which the sanitizers make slow.
+    std::string sales;
+    sales.reserve(120000 * 440);
+    for (int r = 1; r <= 120000; ++r) {
+        const std::string n = std::to_string(r);
+        sales.append("<row r=\"").append(n).append("\">");
+        for (char c = 'A'; c <= 'F'; ++c)
+            sales.append("<c r=\"")
+                .append(1, c)
+                .append(n)
+                .append("\" t=\"inlineStr\"><is><t>receipt ")
+                .append(n)
+                .append(" line of the day's sales</t></is></c>");
+        sales.append("<c r=\"G").append(n).append("\"><v>").append(n).append(".25</v></c></row>");
+    }
+    Parts parts = Workbook({{"PLU", plu}, {"Sales", sales}});
+    // Content types as a spreadsheet program writes them, which openpyxl needs to find the parts.
+    const std::string sml = "application/vnd.openxmlformats-officedocument.spreadsheetml.";
+    parts[0].second = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                      "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                      "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                      "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                      "<Override PartName=\"/xl/workbook.xml\" ContentType=\"" + sml + "sheet.main+xml\"/>"
+                      "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"" + sml + "worksheet+xml\"/>"
+                      "<Override PartName=\"/xl/worksheets/sheet2.xml\" ContentType=\"" + sml + "worksheet+xml\"/>"
+                      "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"" + sml + "sharedStrings+xml\"/>"
+                      "<Override PartName=\"/xl/styles.xml\" ContentType=\"" + sml + "styles+xml\"/></Types>";
+    return Zip(parts, 1);
 }
 
 }  // namespace xlsxfixture

@@ -177,7 +177,7 @@ TEST_F(ItemoraExchange, ImportTakesTheChosenColumnsAndTheTextRules)
     EXPECT_EQ(rows[0][0], "5");
     EXPECT_EQ(rows[0][1], "Apple");
     EXPECT_EQ(rows[0][4], "12.34");
-    EXPECT_EQ(rows[0][2], "");  // the error cell
+    EXPECT_EQ(rows[0][2], "800a07fa");  // the error cell gives its code
     EXPECT_EQ(rows[0][5], "");  // the date cell
     EXPECT_EQ(rows[0][7], "3");
     EXPECT_EQ(rows[1][4], "0.05");
@@ -257,12 +257,16 @@ TEST_F(ItemoraExchange, AnImportThatFailsLeavesTheListAsItWas)
         std::string bytes;
         int dialogs;  // the mapping dialog is reached
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"not a workbook", "plain text", 0},
         {"damaged zip", good.substr(0, good.size() / 2), 0},
         // The sheet list reads every sheet's headings: a sheet that is no worksheet stops it.
         {"a chart sheet", good, 0},
+        {"a password", ReadFileBytes(xlsxfixture::kFixtures + "/password.xls"), 0},
+        {"a cut .xls", ReadFileBytes(xlsxfixture::kFixtures + "/formulas.xls").substr(0, 3000), 0},
     };
+    for (const std::string& part : xlsxfixture::kNestedParts)
+        cases.push_back({"nested deep", xlsxfixture::DeeplyNested(part), 0});
     for (const Case& c : cases) {
         NewBoxes();
         const std::string path = WriteFile("bad.xlsx", c.bytes);
@@ -284,6 +288,56 @@ TEST_F(ItemoraExchange, AnImportThatFailsLeavesTheListAsItWas)
               1);
     EXPECT_EQ(m_boxes->Shown().size(), 1u);
     EXPECT_EQ(Rows(), before);
+}
+
+TEST_F(ItemoraExchange, ImportsWhatSpreadsheetProgramsWrite)
+{
+    StartItemora("[SCALE]\nPRICE_DECIMAL_POINT=2\n");
+    const auto find = [](const std::vector<PluRow>& rows, const std::string& plu) {
+        for (const PluRow& row : rows)
+            if (row[0] == plu)
+                return row;
+        return PluRow();
+    };
+
+    // LibreOffice's .xls: formulas give the values they had; #N/A in column A is its code, and
+    // the rows after it come in too.
+    ASSERT_EQ(Import(xlsxfixture::kFixtures + "/formulas.xls", [](wxDialog*) { return wxID_OK; }), 1);
+    EXPECT_TRUE(m_boxes->Shown().empty());
+    std::vector<PluRow> rows = Rows();
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(find(rows, "2")[1], "Apples");
+    EXPECT_EQ(find(rows, "2")[4], "15.00");
+    EXPECT_EQ(find(rows, "3")[4], "0.02");
+    EXPECT_EQ(find(rows, "7")[1], Cp949("배"));
+    EXPECT_EQ(find(rows, "800a07fa")[1], "after the error");
+
+    // openpyxl's formulas carry no value: those cells are empty.
+    const fs::path noCache = m_dir / "Data" / "openpyxl.xlsx";
+    ASSERT_EQ(RunPython("import sys, openpyxl\n"
+                        "b = openpyxl.Workbook(); s = b.active\n"
+                        "s.append([\"품번\", \"상품명 1\", \"단가\"])\n"
+                        "s.append([11, \"Fig\", \"=10*2\"])\n"
+                        "s.append([12, \"=B2\", 300])\n"
+                        "b.save(sys.argv[1])\n",
+                        noCache.string()),
+              "");
+    ASSERT_EQ(Import(noCache.string(), [](wxDialog*) { return wxID_OK; }), 1);
+    rows = Rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][4], "");
+    EXPECT_EQ(rows[1][1], "");
+    EXPECT_EQ(rows[1][4], "3.00");
+
+    // A PLU sheet beside a sheet of 120,000 sales rows.
+    const std::string big = WriteFile("sales.xlsx", xlsxfixture::PluBesideSales());
+    ASSERT_EQ(Import(big, [](wxDialog*) { return wxID_OK; }), 1);
+    EXPECT_TRUE(m_boxes->Shown().empty());
+    rows = Rows();
+    ASSERT_EQ(rows.size(), 39u);
+    EXPECT_EQ(rows[0][0], "6");
+    EXPECT_EQ(rows[0][4], "2.00");
+    EXPECT_EQ(rows[38][0], "120");
 }
 
 TEST_F(ItemoraExchange, ExportThatCannotWriteSaysSoAndKeepsTheOldFile)

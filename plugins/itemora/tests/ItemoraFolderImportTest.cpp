@@ -200,6 +200,41 @@ TEST_F(ItemoraFolderImport, AWorkbookPickedInAFolderIsImportedWithTheChosenColum
     EXPECT_STREQ(value, "NONE");
 }
 
+TEST_F(ItemoraFolderImport, BrowsingAWorkbookThatIsRefusedSaysWhyAndKeepsTheRows)
+{
+    StartItemora();
+    OpenRows({MakeRow(5, "Keep")});
+    const std::vector<PluRow> before = Rows();
+    const fs::path data = Folder("Books");
+    // Each refused as soon as it is selected in the list, one box each, nothing more.
+    for (const std::string& part : xlsxfixture::kNestedParts)
+        Write(data / ("deep" + std::to_string(&part - &xlsxfixture::kNestedParts[0]) + ".xlsx"),
+              xlsxfixture::DeeplyNested(part));
+    Write(data / "password.xls", ReadFileBytes(xlsxfixture::kFixtures + "/password.xls"));
+    NewBoxes();
+    std::vector<std::string> offered;
+    ASSERT_EQ(Import([&](wxDialog* dialog) {
+                  wxTreeCtrl* tree = Tree(dialog);
+                  const wxTreeItemId program = tree->GetSelection();
+                  tree->Expand(program);
+                  DoubleClick(tree, Child(tree, program, "Books"));
+                  EXPECT_TRUE(PumpUntil([&] { return Files(dialog)->GetCount() > 0; }, 10000));
+                  offered = Entries(Files(dialog));
+                  for (int i = 0; i < static_cast<int>(offered.size()); ++i)
+                      Select(dialog, IDC_FOLDER_FILES, i);
+                  PressButton(dialog->FindWindow(wxID_CANCEL));
+                  return wxID_CANCEL;
+              }),
+              1);
+    ASSERT_EQ(offered.size(), xlsxfixture::kNestedParts.size() + 1);
+    const std::vector<std::string> texts = m_boxes->Texts();
+    ASSERT_EQ(texts.size(), offered.size());
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        EXPECT_NE(texts[i].find(offered[i] == "password.xls" ? "password" : "nested too deeply"), std::string::npos)
+            << texts[i];
+    EXPECT_EQ(Rows(), before);
+}
+
 TEST_F(ItemoraFolderImport, OkWithoutASheetSaysSoAndImportsNothing)
 {
     StartItemora();

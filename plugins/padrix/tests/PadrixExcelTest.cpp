@@ -39,7 +39,7 @@ TEST_F(PadrixExcel, ImportTakesTheKeypadCellsAndLeavesTheRest)
     EXPECT_EQ(keys[2], before[2]) << "an empty cell leaves its key";
     EXPECT_EQ(keys[3], 0) << "a text without digits is 0";
     EXPECT_EQ(keys[4], 3) << "3.9 is cut to 3";
-    EXPECT_EQ(keys[5], before[5]) << "an error cell is empty";
+    EXPECT_EQ(keys[5], 800) << "an error cell gives its code 800a07d7, whose leading digits are 800";
     EXPECT_EQ(keys[9], before[9]) << "J1 is not a key; A2 is key 10 and empty";
     EXPECT_EQ(keys[53], 540);
     EXPECT_EQ(keys[54], before[54]) << "keys of the second page are not exchanged";
@@ -47,7 +47,59 @@ TEST_F(PadrixExcel, ImportTakesTheKeypadCellsAndLeavesTheRest)
     EXPECT_EQ(labels[0], "5");
     EXPECT_EQ(labels[2], "[no]");
     EXPECT_EQ(labels[3], "0");
+    EXPECT_EQ(labels[5], "800");
     EXPECT_EQ(Editor()->IsChanged(), changedBefore) << "an import does not mark the table changed";
+}
+
+TEST_F(PadrixExcel, ImportTakesTheValuesLibreOfficesFormulasHad)
+{
+    StartPadrix();
+    Click(IDC_DEFAULT);
+    PumpEvents(20);
+    const KeyTable before = Editor()->Keys();
+    AnswerFileDialogs({xlsxfixture::kFixtures + "/keypad.xls"});
+    Command(ID_FILE_IMPORT_EXCEL);
+    EXPECT_TRUE(m_boxes->Shown().empty());
+    const KeyTable& keys = Editor()->Keys();
+    const std::vector<std::string> labels = KeyLabels();
+    // A1 5, B1 the text 12, C1 empty, D1 the text x, E1 #N/A, F1 =3.9, G1 ="7", the rest
+    // =ROW()*10+COLUMN().
+    EXPECT_EQ(keys[0], 5);
+    EXPECT_EQ(keys[1], 12);
+    EXPECT_EQ(keys[2], before[2]);
+    EXPECT_EQ(labels[2], "[no]");
+    EXPECT_EQ(keys[3], 0);
+    EXPECT_EQ(keys[4], 800) << "#N/A gives 800a07fa";
+    EXPECT_EQ(keys[5], 3);
+    EXPECT_EQ(keys[6], 7);
+    for (int k = 7; k < 54; ++k)
+        EXPECT_EQ(keys[static_cast<std::size_t>(k)], (k / 9 + 1) * 10 + k % 9 + 1) << "key " << k + 1;
+    EXPECT_EQ(labels[53], "69");
+}
+
+TEST_F(PadrixExcel, ARefusedWorkbookSaysWhyAndLeavesTheKeys)
+{
+    StartPadrix();
+    Click(IDC_DEFAULT);
+    PumpEvents(20);
+    const KeyTable before = Editor()->Keys();
+    const std::vector<std::string> labelsBefore = KeyLabels();
+    std::vector<std::pair<std::string, std::string>> cases = {
+        {xlsxfixture::kFixtures + "/password.xls", "password"}};
+    for (const std::string& part : xlsxfixture::kNestedParts) {
+        const fs::path path = m_dir / "Data" / ("deep" + std::to_string(cases.size()) + ".xlsx");
+        std::ofstream(path, std::ios::binary) << xlsxfixture::DeeplyNested(part);
+        cases.push_back({path.string(), "nested too deeply"});
+    }
+    for (const auto& [path, words] : cases) {
+        NewBoxes();
+        AnswerFileDialogs({path});
+        Command(ID_FILE_IMPORT_EXCEL);
+        ASSERT_EQ(m_boxes->Shown().size(), 1u) << path;
+        EXPECT_NE(m_boxes->Texts()[0].find(words), std::string::npos) << m_boxes->Texts()[0];
+        EXPECT_EQ(Editor()->Keys(), before) << path;
+        EXPECT_EQ(KeyLabels(), labelsBefore) << path;
+    }
 }
 
 TEST_F(PadrixExcel, ExportWritesTheKeypadSheet)

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <thread>
 
 #include "PtyEnds.h"
 
@@ -108,6 +109,10 @@ void OlderScale::Take(std::uint8_t b)
         m_numberAwaited = false;
         m_asked.push_back(number);
         auto it = m_plus.find(number);
+        if (m_fault == OlderFault::Reject) {
+            Answer({0x00, 0xFF});
+            return;
+        }
         if (it == m_plus.end()) {
             Answer({0x00, 0x00});
             return;
@@ -117,6 +122,8 @@ void OlderScale::Take(std::uint8_t b)
         answer.push_back(static_cast<std::uint8_t>(number >> 8));
         answer.push_back(static_cast<std::uint8_t>(number));
         answer.insert(answer.end(), it->second.begin(), it->second.end());
+        if (m_fault == OlderFault::Short)
+            answer.resize(answer.size() - 10);
         Answer(std::move(answer));
         return;
     }
@@ -161,6 +168,19 @@ void OlderScale::Answer(std::vector<std::uint8_t> bytes)
         return;
     if (m_fault == OlderFault::Damage && !bytes.empty())
         bytes.back() = static_cast<std::uint8_t>(~bytes.back());
+    if (m_fault == OlderFault::Slow) {
+        // Byte by byte, the lock left to the other side meanwhile.
+        for (std::uint8_t b : bytes) {
+            m_mutex.unlock();
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            m_mutex.lock();
+            if (m_stop)
+                return;
+            while (::write(m_master, &b, 1) < 0 && errno == EINTR) {
+            }
+        }
+        return;
+    }
     std::size_t sent = 0;
     while (sent < bytes.size()) {
         const ssize_t n = ::write(m_master, bytes.data() + sent, bytes.size() - sent);

@@ -121,6 +121,34 @@ TEST(OlderScale, FaultsSilenceAndDamageTheAnswers)
     EXPECT_EQ(line.Read(2), (Bytes{'w', 0xFE}));
 }
 
+TEST(OlderScale, FaultsShortenRejectOrSlowTheAnswerToARead)
+{
+    OlderScale scale;
+    const std::string path = scale.Start();
+    ASSERT_FALSE(path.empty());
+    Line line(path);
+    scale.SetPlu(1, Bytes(OLDER_PLU_BODY, 0x31));
+    const auto ask = [&] {
+        line.Write({0xA5, 0x05});
+        EXPECT_EQ(line.Read(2), (Bytes{'w', 0x01}));
+        line.Write({0x00, 0x01});
+    };
+    scale.SetFault(OlderFault::Short);
+    ask();
+    EXPECT_EQ(line.Read(64).size(), 64u);
+    EXPECT_TRUE(line.Read(1, 200ms).empty());
+
+    scale.SetFault(OlderFault::Reject);
+    ask();
+    EXPECT_EQ(line.Read(2), (Bytes{0x00, 0xFF}));
+
+    scale.SetFault(OlderFault::Slow);
+    const auto start = std::chrono::steady_clock::now();
+    ask();
+    EXPECT_EQ(line.Read(74, 10s).size(), 74u);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 76 * 30ms);  // the ready pair as well
+}
+
 TEST(OlderScale, SaleFramesGoOutInOneBlock)
 {
     OlderScale scale;

@@ -15,7 +15,7 @@ enum class CellKind : std::uint8_t { Empty, Number, Text, Boolean, Error, Date }
 
 struct Cell {
     CellKind kind = CellKind::Empty;
-    std::uint32_t error = 0;  // Error: the code a spreadsheet program reports, 0x800A07E7 for #DIV/0!
+    std::uint32_t error = 0;  // Error: the code a spreadsheet program reports, 0x800A07D7 for #DIV/0!
     double number = 0;        // Number, Date (the serial day number), Boolean (1 or 0)
     std::string text;         // Text: UTF-8
 };
@@ -42,7 +42,8 @@ private:
 
 // The text of a cell as the editors want it (code page 949): nothing for an empty cell, a
 // number truncated toward zero as a decimal integer (12.7 gives 12), -1 and 0 for true and false,
-// a text as it stands. Error cells and dates give nothing: neither is a value the editors can use.
+// a text as it stands, an error its code as eight hexadecimal digits ("800a07fa" for #N/A).
+// Dates give nothing: they are no value the editors can use.
 std::string CellText(const Cell& cell);
 
 // True for a text cell with a character that code page 949 cannot hold; CellText gives each
@@ -80,8 +81,9 @@ std::unique_ptr<Workbook> OpenWorkbook(const std::string& path, std::string& err
 // Whether the file's first bytes are those of a workbook OpenWorkbook reads (.xlsx or .xls),
 // whatever its name; a file that cannot be read is none.
 bool IsWorkbookFile(const std::string& path);
-// The same for the bytes of an .xlsx file held in memory.
+// The same for the bytes of an .xlsx or an .xls file held in memory.
 std::unique_ptr<Workbook> OpenXlsxBytes(const void* data, std::size_t size, std::string& error);
+std::unique_ptr<Workbook> OpenXlsBytes(const void* data, std::size_t size, std::string& error);
 
 // A new workbook of one named sheet, saved as .xlsx.
 class WorkbookWriter {

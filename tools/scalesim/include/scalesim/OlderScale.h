@@ -29,6 +29,9 @@ enum class OlderFault {
     None,
     Silent,  // takes every command, answers nothing
     Damage,  // answers with the last byte of each answer inverted
+    Short,   // a record's answer lacks its last 10 bytes
+    Reject,  // a read's number is answered with 0x00 0xFF
+    Slow,    // answers one byte every 30 ms
 };
 
 class OlderScale {

@@ -22,8 +22,8 @@ bool LoadPluFile(const std::string& folder, const FieldTable& table, PluFileCont
 // Replaces the PLU file with one record per row.
 FileWriteResult SavePluFile(const std::string& folder, const std::vector<PluRow>& rows, const FieldTable& table);
 
-// Appends bytes to the file at path (created when absent); the old contents and the new
-// record reach the disk together or not at all.
+// Appends bytes to the file at path (created when absent) in one write at its end, flushed
+// to disk; a failed write leaves the file as it was.
 FileWriteResult AppendToFile(const std::string& path, const void* data, std::size_t size);
 // Appends the log record of a PLU read from the scale.
 FileWriteResult AppendUploadedPlu(const std::string& folder, const UploadedPlu& plu, const FieldTable& table);

@@ -32,6 +32,15 @@ struct DecodedSale {
 // showing, never trimmed. Nothing beyond length is read; what is missing reads as 0.
 DecodedSale DecodeSaleFrame(const std::uint8_t* frame, std::size_t length, const FieldTable& table);
 
+// The PLU numbers the older scale holds.
+inline constexpr std::uint32_t kSalePluFirst = 1;
+inline constexpr std::uint32_t kSalePluLast = 1000;
+
+// Whether 84 bytes can be a sale frame: 0xA5 first, a PLU number the scale holds and every
+// number within the digits of its report column. The frame has no checksum; this is what
+// tells a frame from line noise or from one that begins inside another.
+bool SaleFrameFits(const std::uint8_t* frame, std::size_t length, const FieldTable& table);
+
 // The local time a record is stamped with.
 struct SaleTime {
     int year = 2000, month = 1, day = 1, hour = 0, minute = 0, second = 0;

@@ -22,7 +22,11 @@ inline constexpr std::uint8_t kCommandByte = 0xA5;
 inline constexpr std::chrono::milliseconds kBytePause{10};   // after every byte of a download
 inline constexpr std::chrono::milliseconds kRowPause{300};   // after every row of a download
 inline constexpr std::chrono::milliseconds kStepPause{1};    // after the progress is stepped to a row
-inline constexpr std::chrono::milliseconds kAnswerTimeout{1500};
+inline constexpr std::chrono::milliseconds kAnswerTimeout{1500};  // from the last byte received
+// A frame the scale sends comes in one burst: this many byte times of silence end a partial
+// one. Never less than the floor, which covers the reader thread's and this thread's delays.
+inline constexpr int kSilenceByteTimes = 20;
+inline constexpr std::chrono::milliseconds kSilenceFloor{30};
 
 // Where written bytes go. false: the byte could not be written.
 class LinkPort {
@@ -38,11 +42,13 @@ public:
     virtual void Status(const std::string& text) = 0;
     // A 72-byte record answered for the number asked.
     virtual void UploadedPlu(const std::uint8_t* record, std::size_t length) = 0;
-    virtual void UploadEnded() = 0;
+    // ok false: the scale did not answer as it should, or the link was closed or failed.
+    virtual void UploadEnded(bool ok) = 0;
     virtual void SaleFrame(const std::uint8_t* frame, std::size_t length) = 0;
     // A row went out (its pause included).
     virtual void DownloadStep(int row) = 0;
-    // ok false: a write failed or the link was closed; the rest was not sent.
+    // ok false: a write failed, the link was closed or the download was stopped; the rest
+    // was not sent.
     virtual void DownloadEnded(bool ok) = 0;
 };
 
@@ -66,8 +72,16 @@ public:
 
     // The port to write to; null while none is open.
     void SetPort(LinkPort* port) { m_port = port; }
-    // Ends an upload and a download, forgets partial input and detaches the port.
+    // The line's speed, for how long a silence ends a partial sale frame.
+    void SetLineSpeed(long baud);
+    // Ends an upload and a download, forgets partial input and detaches the port. A row
+    // left half sent is the caller's to avoid (StopAfterRow first).
     void Disconnect();
+    // Ends the download once the row on the line is whole and its pause is over; at once
+    // when no byte of a row is on the line.
+    void StopAfterRow();
+    // Whether a byte of the row in progress has been written and the row is not yet whole.
+    bool RowOnLine() const;
 
     // Bytes received, in order.
     void Receive(const std::uint8_t* bytes, std::size_t count);
@@ -75,7 +89,8 @@ public:
     // false when no port is open or a download runs.
     bool StartUpload();
     // false when no port is open or a transfer runs. An empty list ends at once, with success.
-    bool StartDownload(std::vector<DownloadRow> rows);
+    // The first byte goes out after `delay`.
+    bool StartDownload(std::vector<DownloadRow> rows, std::chrono::milliseconds delay = {});
 
     // Writes what is due and ends an upload the scale left unanswered.
     void Poll();
@@ -87,14 +102,18 @@ public:
     bool Downloading() const { return m_downloading; }
     int UploadNumber() const { return m_uploadNumber; }
     // Bytes held while waiting for the rest of an answer or a frame; never above 84.
+    // A frame is held until it is whole, then handed over only when its fields fit; one that
+    // does not is searched again for a start from its second byte. A partial frame is
+    // dropped when the next bytes come after a silence.
     std::size_t Pending() const { return m_buffer.size(); }
 
 private:
     void TakeByte(std::uint8_t b);
+    void TakeSaleByte(std::uint8_t b);
     void SendRead();
     void SendNumber();
     void Next();
-    void EndUpload();
+    void EndUpload(bool ok);
     void EndDownload(bool ok);
     bool Write(std::uint8_t b);
 
@@ -109,12 +128,15 @@ private:
     bool m_readyHalf = false;  // a "w" came, its 0x01 may follow
     std::vector<std::uint8_t> m_buffer;
     std::chrono::steady_clock::time_point m_answerDeadline;
+    std::chrono::steady_clock::time_point m_lastReceived;
+    std::chrono::steady_clock::duration m_silence = kSilenceFloor;
 
     bool m_downloading = false;
     std::vector<DownloadRow> m_rows;
     std::size_t m_rowIndex = 0;
     std::size_t m_byteIndex = 0;
     std::chrono::steady_clock::time_point m_due;
+    bool m_stopAfterRow = false;
 };
 
 }  // namespace pelmora

@@ -1,0 +1,375 @@
+// Workbooks as spreadsheet programs make them, each read cell for cell against an independent
+// reader (xlrd for .xls, openpyxl for .xlsx), and workbooks no program makes: parts nested
+// beyond reason, damaged compound files, a password.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include <wx/init.h>
+
+#include "PythonScript.h"
+#include "XlsxFixture.h"
+#include "platform/strings.h"
+#include "platform/workbook.h"
+
+namespace fs = std::filesystem;
+using namespace workbook;
+
+namespace {
+
+wxInitializer g_toolkit;
+
+const fs::path kFixtures = xlsxfixture::kFixtures;
+
+// Each cell that holds something, row by row: "B2 text Apples", "C4 error 2007", "A1 date ".
+// The arguments come in threes (xlrd or openpyxl, the file, the sheet's index); each workbook's
+// cells end with a line "@@". One run of python for them all.
+const char* kDumpScript =
+    "import sys, datetime, warnings, openpyxl, xlrd\n"
+    "warnings.simplefilter(\"ignore\")\n"
+    "kinds = {1: \"text\", 2: \"number\", 3: \"date\", 4: \"bool\", 5: \"error\"}\n"
+    "codes = {\"#NULL!\": 2000, \"#DIV/0!\": 2007, \"#VALUE!\": 2015, \"#REF!\": 2023, \"#NAME?\": 2029,\n"
+    "         \"#NUM!\": 2036, \"#N/A\": 2042}\n"
+    "dates = (datetime.datetime, datetime.date, datetime.time, datetime.timedelta)\n"
+    "def with_xlrd(path, sheet):\n"
+    "    s = xlrd.open_workbook(path).sheet_by_index(sheet)\n"
+    "    for r in range(min(s.nrows, 2001)):\n"
+    "        for c in range(min(s.ncols, 28)):\n"
+    "            x = s.cell(r, c)\n"
+    "            if x.ctype not in kinds: continue\n"
+    "            v = x.value\n"
+    "            out = {1: lambda: v, 2: lambda: \"%.17g\" % v, 3: lambda: \"\", 4: lambda: str(int(v)),\n"
+    "                   5: lambda: str(2000 + v)}[x.ctype]()\n"
+    "            print(xlrd.cellname(r, c), kinds[x.ctype], out)\n"
+    "def with_openpyxl(path, sheet):\n"
+    "    s = openpyxl.load_workbook(path, read_only=True, data_only=True).worksheets[sheet]\n"
+    "    for row in s.iter_rows(max_row=2001, max_col=28):\n"
+    "        for c in row:\n"
+    "            v = c.value\n"
+    "            if v is None: continue\n"
+    "            if c.data_type == \"e\": print(c.coordinate, \"error\", codes.get(v, 2015))\n"
+    "            elif isinstance(v, bool): print(c.coordinate, \"bool\", int(v))\n"
+    "            elif isinstance(v, dates): print(c.coordinate, \"date\", \"\")\n"
+    "            elif isinstance(v, (int, float)): print(c.coordinate, \"number\", \"%.17g\" % v)\n"
+    "            else: print(c.coordinate, \"text\", v)\n"
+    "a = sys.argv[1:]\n"
+    "for i in range(0, len(a), 3):\n"
+    "    (with_xlrd if a[i] == \"xlrd\" else with_openpyxl)(a[i + 1], int(a[i + 2]))\n"
+    "    print(\"@@\")\n";
+
+std::string CellName(int row, int column)
+{
+    std::string letters;
+    for (int c = column + 1; c > 0; c = (c - 1) / 26)
+        letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
+    return letters + std::to_string(row + 1);
+}
+
+// Our cells in the oracles' form.
+std::string Dump(const CellGrid& cells)
+{
+    std::string out;
+    for (int r = 0; r < cells.Rows(); ++r)
+        for (int c = 0; c < cells.Columns(); ++c) {
+            const Cell& cell = cells.At(r, c);
+            std::string kind, value;
+            char number[40];
+            switch (cell.kind) {
+            case CellKind::Empty:
+                continue;
+            case CellKind::Text:
+                kind = "text";
+                value = cell.text;
+                break;
+            case CellKind::Number:
+                kind = "number";
+                std::snprintf(number, sizeof number, "%.17g", cell.number);
+                value = number;
+                break;
+            case CellKind::Date:
+                kind = "date";
+                break;
+            case CellKind::Boolean:
+                kind = "bool";
+                value = cell.number != 0 ? "1" : "0";
+                break;
+            case CellKind::Error:
+                kind = "error";
+                value = std::to_string(cell.error - 0x800A0000u);
+                break;
+            }
+            out += CellName(r, c) + " " + kind + " " + value + "\n";
+        }
+    return out;
+}
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class WorkbookOracle : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path() / ("workbook-oracle-" + std::to_string(::getpid()) + "-" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override
+    {
+        SetUiLanguage(UiLanguage::English);
+        std::error_code ec;
+        fs::remove_all(m_dir, ec);
+    }
+    std::string Write(const std::string& name, const std::string& bytes) const
+    {
+        const fs::path path = m_dir / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path.string();
+    }
+    fs::path m_dir;
+};
+
+// The first line where two dumps differ, rather than the whole of both.
+std::string FirstDifference(const std::string& ours, const std::string& theirs)
+{
+    std::size_t at = 0;
+    while (at < ours.size() && at < theirs.size() && ours[at] == theirs[at])
+        ++at;
+    const std::size_t line = ours.rfind('\n', at == 0 ? 0 : at - 1);
+    const std::size_t from = line == std::string::npos ? 0 : line + 1;
+    return "ours:   " + ours.substr(from, ours.find('\n', from) - from) + "\ntheirs: " +
+           theirs.substr(from, std::min<std::size_t>(theirs.find('\n', from) - from, 2000));
+}
+
+TEST_F(WorkbookOracle, WorkbooksFromSpreadsheetProgramsReadCellForCell)
+{
+    // openpyxl writes formulas without the value they had.
+    const std::string noCache = (m_dir / "openpyxl.xlsx").string();
+    ASSERT_EQ(RunPython("import sys, openpyxl\n"
+                        "b = openpyxl.Workbook(); s = b.active; s.title = \"PLU\"\n"
+                        "s.append([\"품번\", \"단가\", \"합계\"])\n"
+                        "s.append([\"=1+1\", 1200, \"=B2*2\"])\n"
+                        "s.append([3, \"=B2+1\", \"=NA()\"])\n"
+                        "s.append([4, 800, \"x\"])\n"
+                        "b.save(sys.argv[1])\n",
+                        noCache),
+              "");
+    const std::string big = Write("sales.xlsx", xlsxfixture::PluBesideSales());
+    // xlwt: shared strings long enough to run over many CONTINUE records, narrow and wide
+    // characters split at their boundaries, a formula, a date, an error.
+    const std::string xlwt = (m_dir / "xlwt.xls").string();
+    ASSERT_EQ(RunPython("import sys, datetime, xlwt\n"
+                        "b = xlwt.Workbook(encoding=\"utf-8\"); s = b.add_sheet(\"PLU\")\n"
+                        "for r in range(2000):\n"
+                        "    s.write(r, 0, r + 1)\n"
+                        "    s.write(r, 1, (\"사과 %d \" % r) * (1 + r % 7))\n"
+                        "    s.write(r, 2, \"item %d \" % r + \"x\" * (r % 40))\n"
+                        "    s.write(r, 3, r * 1.25)\n"
+                        "s.write(0, 4, xlwt.Formula(\"A1*2\"))\n"
+                        "s.write(1, 4, datetime.date(2024, 1, 2), xlwt.easyxf(num_format_str=\"yyyy-mm-dd\"))\n"
+                        "s.write(2, 4, True)\n"
+                        "s.write(3, 4, xlwt.Formula(\"1/0\"))\n"
+                        "b.save(sys.argv[1])\n",
+                        xlwt),
+              "");
+
+    enum class Oracle { Xlrd, Openpyxl, None };
+    struct Case {
+        std::string what;
+        std::string path;
+        Oracle oracle;
+        std::size_t sheet;
+        std::string error;  // when not empty: the words of the message that refuses the book or the sheet
+    };
+    std::vector<Case> cases = {
+        {"LibreOffice .xls, formulas", (kFixtures / "formulas.xls").string(), Oracle::Xlrd, 0, ""},
+        {"LibreOffice .xls, keypad", (kFixtures / "formulas.xls").string(), Oracle::Xlrd, 1, ""},
+        {"LibreOffice .xls, an empty text", (kFixtures / "formulas.xls").string(), Oracle::Xlrd, 2, ""},
+        {"LibreOffice .xls, a date", (kFixtures / "formulas.xls").string(), Oracle::Xlrd, 3, ""},
+        {"xlwt, many shared strings", xlwt, Oracle::Xlrd, 0, ""},
+        {"LibreOffice .xlsx, formulas", (kFixtures / "formulas.xlsx").string(), Oracle::Openpyxl, 0, ""},
+        {"LibreOffice .xlsx, keypad", (kFixtures / "formulas.xlsx").string(), Oracle::Openpyxl, 1, ""},
+        {"openpyxl formulas without values", noCache, Oracle::Openpyxl, 0, ""},
+        {"PLU sheet beside 120,000 rows", big, Oracle::Openpyxl, 0, ""},
+        {"password", (kFixtures / "password.xls").string(), Oracle::None, 0, "protected by a password"},
+    };
+    for (const std::string& part : xlsxfixture::kNestedParts)
+        cases.push_back({"nested deep: " + part,
+                         Write("deep" + std::to_string(cases.size()) + ".xlsx",
+                               xlsxfixture::DeeplyNested(part)),
+                         Oracle::None, 0, "\"" + part + "\" is nested too deeply"});
+
+    std::string args;
+    for (const Case& c : cases)
+        if (c.error.empty())
+            args += std::string(c.oracle == Oracle::Xlrd ? "xlrd " : "openpyxl ") + c.path + " " +
+                    std::to_string(c.sheet) + " ";
+    const std::string dumps = RunPython(kDumpScript, args);
+    std::size_t next = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        auto book = OpenWorkbook(c.path, error);
+        CellGrid cells;
+        if (book && !book->ReadRange(c.sheet, 0, 0, 2000, 27, cells, error))
+            book.reset();
+        if (!c.error.empty()) {
+            EXPECT_FALSE(book);
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+            continue;
+        }
+        const std::size_t end = dumps.find("@@\n", next);
+        ASSERT_NE(end, std::string::npos) << dumps.substr(next, 2000);
+        const std::string theirs = dumps.substr(next, end - next);
+        next = end + 3;
+        ASSERT_TRUE(book) << error;
+        const std::string ours = Dump(cells);
+        EXPECT_TRUE(ours == theirs) << FirstDifference(ours, theirs);
+        EXPECT_FALSE(theirs.empty());
+    }
+
+    // What the editors see of the formulas: their values, an error's code, and the rows after it.
+    std::string error;
+    auto book = OpenWorkbook((kFixtures / "formulas.xls").string(), error);
+    ASSERT_TRUE(book) << error;
+    CellGrid cells;
+    ASSERT_TRUE(book->ReadRange(0, 0, 0, 2000, 27, cells, error)) << error;
+    const auto texts = CellTexts(cells);
+    const std::vector<std::string> columnA = {texts[1][0], texts[2][0], texts[3][0], texts[4][0], texts[5][0],
+                                              texts[6][0]};
+    EXPECT_EQ(columnA, (std::vector<std::string>{"2", "3", "4", "800a07fa", "6", "7"}));
+    EXPECT_EQ(texts[1][1], "Apples");
+    EXPECT_EQ(texts[3][2], "800a07d7");
+    EXPECT_EQ(texts[2][3], "-1");
+}
+
+TEST_F(WorkbookOracle, ASheetBesideAHugeOneCostsOnlyItsOwnRows)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's quarantine keeps what was freed";
+#else
+    const std::string path = Write("sales.xlsx", xlsxfixture::PluBesideSales());
+    // Measured in a child, so that what the parent once held does not count.
+    const auto peakGrowth = [&](std::size_t sheet) {
+        long base = 0;
+        {
+            std::ifstream statm("/proc/self/statm");
+            long size = 0;
+            statm >> size >> base;
+            base *= ::sysconf(_SC_PAGESIZE) / 1024;
+        }
+        const pid_t child = ::fork();
+        if (child == 0) {
+            std::string error;
+            auto book = OpenWorkbook(path, error);
+            CellGrid cells;
+            const bool ok = book && book->ReadRange(sheet, 0, 0, 2000, 27, cells, error) &&
+                            CellText(cells.At(1, 0)) == (sheet == 0 ? "6" : "receipt 2 line of the day's sales");
+            ::_exit(ok ? 0 : 1);
+        }
+        int status = 0;
+        struct rusage usage {};
+        ::wait4(child, &status, 0, &usage);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        return usage.ru_maxrss - base;  // KiB
+    };
+    // The sales sheet inflates to about 50 MiB; neither read comes near holding it.
+    EXPECT_LT(peakGrowth(0), 16 * 1024);
+    EXPECT_LT(peakGrowth(1), 16 * 1024);
+#endif
+}
+
+TEST_F(WorkbookOracle, DamagedCompoundFilesGiveAMessage)
+{
+    const std::string good = ReadAll(kFixtures / "formulas.xls");
+    ASSERT_GT(good.size(), 4096u);
+    const auto le32 = [](std::string& s, std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            s[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    const auto sector = [&](std::size_t n) { return 512 * (n + 1); };
+    const auto fatSector = [&]() {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(good[0x4C]) |
+                                          (static_cast<unsigned char>(good[0x4D]) << 8));
+    };
+    struct Case {
+        std::string what;
+        std::function<void(std::string&)> damage;
+        std::string words;
+    };
+    const Case cases[] = {
+        {"cut short", [](std::string& s) { s.resize(s.size() / 2); }, "damaged"},
+        {"header only", [](std::string& s) { s.resize(512); }, "damaged"},
+        {"sector size", [](std::string& s) { s[0x1E] = 20; }, "damaged"},
+        {"FAT sector outside the file", [&](std::string& s) { le32(s, 0x4C, 0x00FFFFFF); }, "damaged"},
+        {"FAT sectors beyond the file", [&](std::string& s) { le32(s, 0x2C, 0x7FFFFFFF); }, "damaged"},
+        {"directory loops on itself",
+         [&](std::string& s) {
+             // The directory's first sector names itself as the next one.
+             const std::uint32_t dir = static_cast<unsigned char>(s[0x30]) | (static_cast<unsigned char>(s[0x31]) << 8);
+             le32(s, sector(fatSector()) + 4 * dir, dir);
+         },
+         "damaged"},
+        {"every chain loops",
+         [&](std::string& s) {
+             for (std::size_t i = 0; i < 128; ++i)
+                 le32(s, sector(fatSector()) + 4 * i, static_cast<std::uint32_t>(i));
+         },
+         "damaged"},
+        {"BIFF5", [](std::string& s) {
+             const std::size_t bof = s.find(std::string("\x09\x08\x10\x00\x00\x06", 6));
+             if (bof != std::string::npos)
+                 s[bof + 5] = 0x05;
+         }, "old kind"},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = good;
+        c.damage(bytes);
+        std::string error;
+        auto book = OpenWorkbook(Write("bad.xls", bytes), error);
+        CellGrid cells;
+        if (book && !book->ReadRange(0, 0, 0, 2000, 27, cells, error))
+            book.reset();
+        EXPECT_FALSE(book) << c.what;
+        EXPECT_NE(error.find(c.words), std::string::npos) << c.what << ": " << error;
+        EXPECT_NE(error.find("bad.xls"), std::string::npos) << c.what << ": " << error;
+    }
+}
+
+TEST_F(WorkbookOracle, MessagesInTheProgramsLanguage)
+{
+    struct Case {
+        UiLanguage language;
+        std::string file;
+        std::string words;
+    };
+    const Case cases[] = {
+        {UiLanguage::English, (kFixtures / "password.xls").string(), "The workbook is protected by a password."},
+        {UiLanguage::Korean, (kFixtures / "password.xls").string(), "통합 문서가 암호로 보호되어 있습니다."},
+        {UiLanguage::English, Write("cut.xls", ReadAll(kFixtures / "formulas.xls").substr(0, 3000)),
+         "The workbook is damaged"},
+        {UiLanguage::Korean, Write("cut.xls", ReadAll(kFixtures / "formulas.xls").substr(0, 3000)),
+         "통합 문서가 손상되었습니다"},
+        {UiLanguage::Korean, Write("text.xlsx", "no workbook"), "통합 문서(.xlsx 또는 .xls) 파일이 아닙니다."},
+    };
+    for (const Case& c : cases) {
+        SetUiLanguage(c.language);
+        std::string error;
+        EXPECT_FALSE(OpenWorkbook(c.file, error));
+        EXPECT_EQ(error.rfind(c.words, 0), 0u) << error;
+        EXPECT_NE(error.find(c.file), std::string::npos) << error;
+    }
+}
+
+}  // namespace
