@@ -307,6 +307,209 @@ Picture FromImage(const wxImage& image)
     return p;
 }
 
+// A picture through the toolkit's decoder (JPEG, PCX and PNG, which survive damaged files).
+Picture DecodeWithToolkit(wxBitmapType type, const std::uint8_t* data, std::size_t size)
+{
+    EnsureHandlers();
+    wxMemoryInputStream stream(data, size);
+    wxImage image;
+    {
+        wxLogNull quiet;  // a damaged file is our refusal, not a toolkit message
+        if (!image.LoadFile(stream, type) || !image.IsOk())
+            return nullptr;
+    }
+    // What the decoder made must still be what the header promised.
+    if (image.GetWidth() <= 0 || image.GetHeight() <= 0 || image.GetWidth() > kMaxSide || image.GetHeight() > kMaxSide)
+        return nullptr;
+    return FromImage(image);
+}
+// Bits of a BITFIELDS mask as a 0..255 value.
+std::uint8_t MaskedChannel(std::uint32_t pixel, std::uint32_t mask)
+{
+    if (mask == 0)
+        return 0;
+    int shift = 0;
+    while (((mask >> shift) & 1) == 0)
+        ++shift;
+    const std::uint32_t max = mask >> shift;
+    return static_cast<std::uint8_t>(((pixel & mask) >> shift) * 255 / max);
+}
+
+// A device-independent bitmap whose info header is at `at`, decoded here rather than by the
+// toolkit, whose BMP decoder writes outside its buffers on damaged files. Its pixels are at
+// `pixelsAt` (0: right after the colour table); an icon's bitmap stacks its AND mask under
+// the colours, so that its rows count twice. Nothing is read outside [0, size).
+Picture DecodeDib(const std::uint8_t* p, std::size_t size, std::size_t at, std::size_t pixelsAt, bool icon)
+{
+    if (at > size || size - at < 12)
+        return nullptr;
+    const std::uint32_t headerSize = Le32(p + at);
+    std::int64_t w = 0, h = 0;
+    int bpp = 0, paletteEntry = 4;
+    std::uint32_t compression = 0, used = 0;
+    if (headerSize == 12) {
+        w = Le16(p + at + 4);
+        h = Le16(p + at + 6);
+        bpp = static_cast<int>(Le16(p + at + 10));
+        paletteEntry = 3;
+    } else if (headerSize >= 40 && headerSize <= 1024 && size - at >= headerSize) {
+        w = static_cast<std::int32_t>(Le32(p + at + 4));
+        h = static_cast<std::int32_t>(Le32(p + at + 8));
+        bpp = static_cast<int>(Le16(p + at + 14));
+        compression = Le32(p + at + 16);
+        used = Le32(p + at + 32);
+    } else {
+        return nullptr;
+    }
+    const bool topDown = h < 0;
+    if (topDown)
+        h = -h;
+    if (icon)
+        h /= 2;
+    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide)
+        return nullptr;
+    const bool rle = compression == 1 || compression == 2;
+    if ((bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) || compression > 3 ||
+        (compression == 1 && bpp != 8) || (compression == 2 && bpp != 4) ||
+        (compression == 3 && bpp != 16 && bpp != 32) || (rle && (topDown || icon)))
+        return nullptr;
+    std::size_t tableAt = at + headerSize;
+    std::uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
+    if (bpp == 32) {
+        masks[0] = 0xFF0000, masks[1] = 0xFF00, masks[2] = 0xFF;
+    }
+    if (compression == 3) {
+        const std::size_t maskAt = headerSize >= 52 ? at + 40 : tableAt;
+        if (maskAt > size || size - maskAt < 12)
+            return nullptr;
+        for (int i = 0; i < 3; ++i)
+            masks[i] = Le32(p + maskAt + 4 * i);
+        if (headerSize < 52)
+            tableAt += 12;
+    }
+    std::size_t colours = 0;
+    if (bpp <= 8)
+        colours = used != 0 && used < (1u << bpp) ? used : (1u << bpp);
+    if (tableAt > size || (size - tableAt) / paletteEntry < colours)
+        return nullptr;
+    const std::uint8_t* table = p + tableAt;
+    if (pixelsAt == 0)
+        pixelsAt = tableAt + colours * paletteEntry;
+    if (pixelsAt >= size)
+        return nullptr;
+    const std::uint8_t* bits = p + pixelsAt;
+    const std::size_t available = size - pixelsAt;
+    const std::size_t width = static_cast<std::size_t>(w), height = static_cast<std::size_t>(h);
+    const std::size_t stride = (width * bpp + 31) / 32 * 4;
+
+    Picture pic = NewPicture();
+    pic->width = static_cast<int>(w);
+    pic->height = static_cast<int>(h);
+    pic->rgb.assign(width * height * 3, 255);
+    auto put = [&](std::size_t x, std::size_t y, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+        // Rows are stored bottom-up unless the height was negative.
+        const std::size_t row = topDown ? y : height - 1 - y;
+        std::uint8_t* c = &pic->rgb[(row * width + x) * 3];
+        c[0] = r, c[1] = g, c[2] = b;
+    };
+    auto putIndex = [&](std::size_t x, std::size_t y, std::size_t index) {
+        if (index >= colours)
+            return;  // outside the table: paper
+        const std::uint8_t* e = table + index * paletteEntry;
+        put(x, y, e[2], e[1], e[0]);
+    };
+    if (rle) {
+        std::size_t i = 0, x = 0, y = 0;
+        while (i + 1 < available && y < height) {
+            const std::uint8_t count = bits[i], value = bits[i + 1];
+            i += 2;
+            if (count > 0) {
+                for (std::size_t k = 0; k < count && x < width; ++k, ++x)
+                    putIndex(x, y, bpp == 8 ? value : (k % 2 == 0 ? value >> 4 : value & 15));
+            } else if (value == 0) {
+                x = 0, ++y;
+            } else if (value == 1) {
+                break;
+            } else if (value == 2) {
+                if (i + 1 >= available)
+                    break;
+                x += bits[i], y += bits[i + 1];
+                i += 2;
+            } else {
+                const std::size_t bytes = bpp == 8 ? value : (value + 1u) / 2;
+                if (bytes > available - i)
+                    break;
+                for (std::size_t k = 0; k < value && x < width; ++k, ++x)
+                    putIndex(x, y, bpp == 8 ? bits[i + k] : (k % 2 == 0 ? bits[i + k / 2] >> 4 : bits[i + k / 2] & 15));
+                i += (bytes + 1) / 2 * 2;  // runs end on a word
+            }
+        }
+        return pic;
+    }
+    if (available / stride < height) {
+        Release(pic);
+        return nullptr;  // fewer rows than the header promises
+    }
+    bool anyAlpha = false;
+    std::vector<std::uint8_t> alpha(width * height, 255);
+    for (std::size_t y = 0; y < height; ++y) {
+        const std::uint8_t* row = bits + y * stride;
+        for (std::size_t x = 0; x < width; ++x) {
+            switch (bpp) {
+            case 1: putIndex(x, y, (row[x / 8] >> (7 - x % 8)) & 1); break;
+            case 4: putIndex(x, y, x % 2 == 0 ? row[x / 2] >> 4 : row[x / 2] & 15); break;
+            case 8: putIndex(x, y, row[x]); break;
+            case 24: put(x, y, row[x * 3 + 2], row[x * 3 + 1], row[x * 3]); break;
+            default: {
+                const std::uint32_t v = bpp == 16 ? Le16(row + x * 2) : Le32(row + x * 4);
+                put(x, y, MaskedChannel(v, masks[0]), MaskedChannel(v, masks[1]), MaskedChannel(v, masks[2]));
+                if (bpp == 32 && icon) {
+                    alpha[(topDown ? y : height - 1 - y) * width + x] = row[x * 4 + 3];
+                    anyAlpha = anyAlpha || row[x * 4 + 3] != 0;
+                }
+            }
+            }
+        }
+    }
+    if (anyAlpha)
+        for (std::size_t i = 0; i < width * height; ++i)
+            for (int k = 0; k < 3; ++k) {
+                std::uint8_t& c = pic->rgb[i * 3 + k];
+                c = static_cast<std::uint8_t>((c * alpha[i] + 255 * (255 - alpha[i]) + 127) / 255);
+            }
+    // An icon's AND mask: a set bit is a transparent dot, paper here.
+    const std::size_t maskStride = (width + 31) / 32 * 4;
+    if (icon && !anyAlpha && (available - stride * height) / maskStride >= height) {
+        const std::uint8_t* mask = bits + stride * height;
+        for (std::size_t y = 0; y < height; ++y)
+            for (std::size_t x = 0; x < width; ++x)
+                if ((mask[y * maskStride + x / 8] >> (7 - x % 8)) & 1)
+                    put(x, y, 255, 255, 255);
+    }
+    return pic;
+}
+
+// The largest picture of an icon: an embedded PNG through the toolkit's PNG decoder, else
+// its bitmap.
+Picture DecodeIco(const std::uint8_t* p, std::size_t size)
+{
+    const std::size_t count = Le16(p + 4);
+    std::size_t best = 0;
+    std::int64_t bestArea = -1;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t* e = p + 6 + 16 * i;
+        const std::int64_t area = static_cast<std::int64_t>(e[0] == 0 ? 256 : e[0]) * (e[1] == 0 ? 256 : e[1]);
+        if (area > bestArea)
+            best = i, bestArea = area;
+    }
+    const std::uint8_t* e = p + 6 + 16 * best;
+    const std::size_t bytes = Le32(e + 8), offset = Le32(e + 12);
+    int w = 0, h = 0;
+    if (PngSize(p, offset, offset + bytes, w, h))
+        return DecodeWithToolkit(wxBITMAP_TYPE_PNG, p + offset, bytes);
+    return DecodeDib(p, offset + bytes, offset, 0, true);
+}
+
 struct GifSource {
     const std::uint8_t* data;
     std::size_t size;
@@ -456,22 +659,11 @@ Picture LoadMemory(int format, const std::uint8_t* data, std::size_t size)
         headerHeight > kMaxSide)
         return nullptr;
     Picture p = nullptr;
-    if (format == FORMAT_GIF) {
-        p = DecodeGif(data, size);
-    } else {
-        EnsureHandlers();
-        wxMemoryInputStream stream(data, size);
-        wxImage image;
-        {
-            wxLogNull quiet;  // a damaged file is our refusal, not a toolkit message
-            if (!image.LoadFile(stream, type) || !image.IsOk())
-                return nullptr;
-        }
-        // What the decoder made must still be what the header promised.
-        if (image.GetWidth() <= 0 || image.GetHeight() <= 0 || image.GetWidth() > kMaxSide ||
-            image.GetHeight() > kMaxSide)
-            return nullptr;
-        p = FromImage(image);
+    switch (format) {
+    case FORMAT_GIF: p = DecodeGif(data, size); break;
+    case FORMAT_BMP: p = DecodeDib(data, size, 14, Le32(data + 10), false); break;
+    case FORMAT_ICO: p = DecodeIco(data, size); break;
+    default: p = DecodeWithToolkit(type, data, size); break;
     }
     if (p != nullptr)
         p->blackAndWhite = FileIsOneBit(format, data, size);

@@ -199,6 +199,17 @@ TEST_F(PictureDialogs, FormatsAreKnownByTheirBytes)
         EXPECT_EQ(icl::GetWidth(p), 32) << c.name;
         EXPECT_EQ(icl::GetHeight(p), 16) << c.name;
         EXPECT_EQ(icl::GetBitsPerPixel(p), 24) << c.name;
+        // The pixels are the ones the toolkit reads from the same sound file (rows bottom-up, BGR).
+        wxImage reference(path, c.type);
+        ASSERT_TRUE(reference.IsOk()) << c.name;
+        int differ = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const std::uint8_t* px = icl::GetBits(p) + (15 - y) * 96 + x * 3;
+                differ += px[2] != reference.GetRed(x, y) || px[1] != reference.GetGreen(x, y) ||
+                          px[0] != reference.GetBlue(x, y);
+            }
+        EXPECT_EQ(differ, 0) << c.name;
         icl::Release(p);
     }
     WriteAll(m_dir / "junk.bmp", {'B', 'M', 1, 2, 3});

@@ -123,8 +123,20 @@ void CTransferDlg::ShowStatus(const std::string& text)
 void CTransferDlg::Finish(const std::string& text)
 {
     m_finishText = text;
+    m_status = GlyphorText(IDS_TRANSFER_DONE);
     m_finishedAt = std::chrono::steady_clock::now();
     m_dlg->Finish(GlyphorText(IDS_TRANSFER_DONE), 0, 1);
+    m_dlg->SetLine(text);
+}
+
+void CTransferDlg::Fail(const std::string& text, const std::string& why)
+{
+    m_finishText = text;
+    m_finishedAt = std::chrono::steady_clock::now();
+    m_status = why;
+    m_dlg->Finish(why, 0, 0);
+    // A failure never shows a full bar: it stays where the transfer stopped.
+    m_dlg->SetProgress(why, m_permille);
     m_dlg->SetLine(text);
 }
 
