@@ -52,8 +52,9 @@ public:
     // What tests read.
     CTransferProgressDlg& Progress() { return *m_dlg; }
     const std::string& FinishText() const { return m_finishText; }
-    // The status text shown (UTF-8).
-    const std::string& StatusText() const { return m_status; }
+    // The status text and the bar (thousandths) as the transfer ended.
+    const std::string& FinishStatus() const { return m_finishStatus; }
+    int FinishPermille() const { return m_finishPermille; }
     std::chrono::steady_clock::time_point FinishedAt() const { return m_finishedAt; }
     bool StoppedByButton() const { return m_stopped; }
     int Percent() const { return m_percent; }
@@ -62,6 +63,8 @@ private:
     void ShowStatus(const std::string& text);
 
     std::unique_ptr<CTransferProgressDlg> m_dlg;
+    std::string m_finishStatus;
+    int m_finishPermille = 0;
     HWND m_panel = nullptr;
     UINT m_commandMessage = 0;
     bool m_network = true;

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include <wx/image.h>
+#include <wx/imagpng.h>
 
 #include "glyphor/dialogs/GlyphorStrings.h"
 #include "glyphor/dialogs/PictureDialogs.h"
@@ -456,9 +457,12 @@ TEST_F(GlyphorTransfer, APictureReplacedAfterOpeningIsDrawnSavedAndSent)
             png.SetRGB(x, y, v, v, v);
         }
     const std::string pngPath = (m_dir / "new picture.png").string();
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
+        wxImage::AddHandler(new wxPNGHandler);
     ASSERT_TRUE(png.SaveFile(pngPath, wxBITMAP_TYPE_PNG));
     for (int y = 0; y < fresh.height; ++y)
         fresh.rows.insert(fresh.rows.end(), {0xFF, 0xFF, 0xF0, 0x00, 0x00});
+    NewBoxes();
     m_boxes->Answer(IDYES);
     int picked = 0;
     DialogScript script([&](wxDialog* dlg) {
@@ -546,7 +550,8 @@ TEST_F(GlyphorTransfer, OnlyTheCheckedScalesAreWrittenWhateverTheirAddresses)
     EXPECT_EQ(checked[1], 2);
     Command(ID_COMM_DOWNLOAD);
     EXPECT_EQ(Transfer().FinishText(), "100%");
-    EXPECT_EQ(Bar(), Progress().RangeMax());
+    EXPECT_EQ(Transfer().FinishPermille(), 1000);
+    EXPECT_EQ(Transfer().FinishStatus(), GlyphorText(IDS_TRANSFER_DONE));
     for (int s : {0, 2}) {
         EXPECT_EQ(ReceivedChunks(s), Expected()) << s;
         ExpectScaleHolds(s, Expected());
@@ -565,21 +570,13 @@ TEST_F(GlyphorTransfer, CodeSixEndsWithAFailureNamingTheScale)
     m_sim->SetFault(2, plan);
     for (int s : {0, 1})
         m_sim->SetFault(s, {Fault::Slow, 0, -1, std::chrono::milliseconds(150)});
-    std::string status;
-    int bar = -1;
-    TransferScript script(Progress(), {[&] {
-                              if (Transfer().FinishText().empty())
-                                  return false;
-                              status = DialogText(CTransferProgressDlg::IDC_STATUS_TEXT);
-                              bar = Bar();
-                              return true;
-                          }});
     Command(ID_COMM_DOWNLOAD);
-    EXPECT_FALSE(script.TimedOut());
     EXPECT_EQ(Transfer().FinishText(), "Error#6");
+    const std::string status = Transfer().FinishStatus();
+    const int bar = Transfer().FinishPermille();
     EXPECT_NE(status.find("Scale 3 (127.0.0.1)"), std::string::npos) << status;
     EXPECT_NE(status.find("Error#6"), std::string::npos) << status;
     EXPECT_EQ(status.find(GlyphorText(IDS_TRANSFER_DONE)), std::string::npos) << status;
     EXPECT_GT(bar, 0);
-    EXPECT_LT(bar, Progress().RangeMax());
+    EXPECT_LT(bar, 1000);
 }
