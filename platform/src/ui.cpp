@@ -1,6 +1,7 @@
 #include "platform/ui.h"
 
 #include <sys/stat.h>
+#include <cctype>
 
 #include <cstdio>
 #include <cstdlib>
@@ -113,17 +114,37 @@ void MessageBeep(UINT type)
     wxBell();
 }
 
-namespace {
-
-bool RunToolkitFileDialog(const FileDialogRequest& request, std::string& path)
+std::string ToolkitFileFilter(const std::string& request)
 {
     // "Name (*.x)|*.x|...||" is the toolkit's own filter form once the closing bars go.
     // The list ends at "||": whatever follows (a stray blank) would be one more filter.
-    std::string filter = request.filter.substr(0, request.filter.find("||"));
+    std::string filter = request.substr(0, request.find("||"));
     while (!filter.empty() && filter.back() == '|')
         filter.pop_back();
     if (filter.empty())
         filter = "*.*|*.*";
+    // The toolkit matches patterns by case; the system's dialogs did not.
+    std::string out;
+    int field = 0;
+    for (char c : filter) {
+        if (c == '|')
+            ++field;
+        const bool pattern = field % 2 == 1;
+        const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (pattern && lower != upper && static_cast<unsigned char>(c) < 0x80)
+            out += std::string("[") + lower + upper + "]";
+        else
+            out += c;
+    }
+    return out;
+}
+
+namespace {
+
+bool RunToolkitFileDialog(const FileDialogRequest& request, std::string& path)
+{
+    const std::string filter = ToolkitFileFilter(request.filter);
     std::string name = request.fileName;
     if (name.empty() && !request.defaultExt.empty())
         name = "*." + request.defaultExt;

@@ -61,6 +61,10 @@ struct FileDialogRequest {
     std::string filter;        // "Text (*.txt)|*.txt|All (*.*)|*.*||"
     HWND owner = nullptr;
 };
+// The filter as the toolkit's dialog takes it: the closing bars gone, and each pattern
+// matching its extension in any case ("*.BMP" becomes "*.[bB][mM][pP]"), as the system's
+// file dialogs did.
+std::string ToolkitFileFilter(const std::string& filter);
 // Runs the dialog; true and the chosen path when the user confirmed. A save dialog adds the
 // default extension to a name without one and then, when a file of that name exists, asks
 // before it may be replaced (No: false, as if cancelled).

@@ -1026,7 +1026,8 @@ TEST_F(ItemoraEditor, OpenDialogListsTwoFilters)
     EXPECT_EQ(script.Entered(), 1);
     ASSERT_EQ(descriptions.size(), 2u);
     EXPECT_EQ(descriptions[0], "PLU (*.plu)");
-    EXPECT_EQ(patterns[0], "*.plu");
+    // The toolkit matches by case: the pattern takes both.
+    EXPECT_EQ(patterns[0], "*.[pP][lL][uU]");
     EXPECT_EQ(descriptions[1], "All Types (*.*)");
     EXPECT_EQ(patterns[1], "*.*");
     EXPECT_TRUE(Rows().empty());

@@ -319,6 +319,12 @@ int CImagePickDlg::SaveAsRvx()
         AfxMessageBox(Formatted(IDS_PICTURE_WRITE_FAILED, path), MB_OK | MB_ICONERROR);
         return 0;
     }
+    // The label opened last may carry its own picture of this number; from now on the new one
+    // is drawn, saved and sent.
+    if (!files.ForgetWorkPicture(n).ok) {
+        AfxMessageBox(Formatted(IDS_PICTURE_WRITE_FAILED, files.PictureWorkPath()), MB_OK | MB_ICONERROR);
+        return 0;
+    }
     return 1;
 }
 

@@ -11,6 +11,7 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/quantize.h>
+#include <zlib.h>
 
 #include "GuiTestSupport.h"
 #include "glyphor/dialogs/GlyphorStrings.h"
@@ -19,6 +20,7 @@
 #include "glyphor/model/LabelFile.h"
 #include "glyphor/render/FontRomFile.h"
 #include "glyphor/render/FontRomWriter.h"
+#include "platform/ui.h"
 
 namespace fs = std::filesystem;
 namespace icl = ImageCodecLibrary;
@@ -67,6 +69,43 @@ std::vector<std::uint8_t> OneBitBmp(bool whiteFirst, std::uint8_t topRow, std::u
     f[62] = bottomRow;
     f[66] = topRow;
     return f;
+}
+
+void PutBe32(std::vector<std::uint8_t>& v, std::uint32_t x)
+{
+    for (int i = 3; i >= 0; --i)
+        v.push_back(static_cast<std::uint8_t>(x >> (8 * i)));
+}
+
+void PngChunk(std::vector<std::uint8_t>& png, const char* type, const std::vector<std::uint8_t>& body)
+{
+    PutBe32(png, static_cast<std::uint32_t>(body.size()));
+    std::vector<std::uint8_t> typed(type, type + 4);
+    typed.insert(typed.end(), body.begin(), body.end());
+    png.insert(png.end(), typed.begin(), typed.end());
+    PutBe32(png, static_cast<std::uint32_t>(crc32(0, typed.data(), static_cast<uInt>(typed.size()))));
+}
+
+// A sound white 1-bit PNG of side x side pixels: a few kilobytes that decode to side^2 / 8 bytes.
+std::vector<std::uint8_t> WhiteOneBitPng(std::uint32_t side)
+{
+    const std::size_t row = 1 + (side + 7) / 8;
+    std::vector<std::uint8_t> raw(row * side, 0xFF);
+    for (std::size_t y = 0; y < side; ++y)
+        raw[y * row] = 0;  // filter byte
+    uLongf packed = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<std::uint8_t> idat(packed);
+    EXPECT_EQ(compress2(idat.data(), &packed, raw.data(), static_cast<uLong>(raw.size()), 9), Z_OK);
+    idat.resize(packed);
+    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<std::uint8_t> ihdr;
+    PutBe32(ihdr, side);
+    PutBe32(ihdr, side);
+    ihdr.insert(ihdr.end(), {1, 0, 0, 0, 0});
+    PngChunk(png, "IHDR", ihdr);
+    PngChunk(png, "IDAT", idat);
+    PngChunk(png, "IEND", {});
+    return png;
 }
 
 class PictureDialogs : public ::testing::Test {
@@ -160,11 +199,90 @@ TEST_F(PictureDialogs, FormatsAreKnownByTheirBytes)
         EXPECT_EQ(icl::GetWidth(p), 32) << c.name;
         EXPECT_EQ(icl::GetHeight(p), 16) << c.name;
         EXPECT_EQ(icl::GetBitsPerPixel(p), 24) << c.name;
+        // The pixels are the ones the toolkit reads from the same sound file (rows bottom-up, BGR).
+        wxImage reference(path, c.type);
+        ASSERT_TRUE(reference.IsOk()) << c.name;
+        int differ = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const std::uint8_t* px = icl::GetBits(p) + (15 - y) * 96 + x * 3;
+                differ += px[2] != reference.GetRed(x, y) || px[1] != reference.GetGreen(x, y) ||
+                          px[0] != reference.GetBlue(x, y);
+            }
+        EXPECT_EQ(differ, 0) << c.name;
         icl::Release(p);
     }
     WriteAll(m_dir / "junk.bmp", {'B', 'M', 1, 2, 3});
     EXPECT_EQ(icl::Load(icl::FORMAT_BMP, (m_dir / "junk.bmp").string()), nullptr);
     EXPECT_EQ(icl::DetectFormat((m_dir / "missing.bmp").string()), icl::FORMAT_UNKNOWN);
+    EXPECT_EQ(icl::LivePictures(), 0);
+}
+
+// Pictures larger than a label's are refused by their headers, before a decoder sees them, and
+// damaged GIF files that once brought the toolkit's decoder down are refused too.
+TEST_F(PictureDialogs, OversizedAndDamagedPicturesAreRefused)
+{
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
+    files.emplace_back("huge10k.png", WhiteOneBitPng(10000));
+    files.emplace_back("huge20k.png", WhiteOneBitPng(20000));
+    // Each other format saved by the toolkit one dot too wide, and one dot too high.
+    const std::pair<const char*, wxBitmapType> saved[] = {{"bmp", wxBITMAP_TYPE_BMP}, {"ico", wxBITMAP_TYPE_ICO},
+                                                          {"gif", wxBITMAP_TYPE_GIF}, {"jpg", wxBITMAP_TYPE_JPEG},
+                                                          {"pcx", wxBITMAP_TYPE_PCX}, {"png", wxBITMAP_TYPE_PNG}};
+    for (const auto& [ext, type] : saved) {
+        files.emplace_back(std::string("wide.") + ext, ReadAll(SavePicture(std::string("wide.") + ext, type, 217, 8)));
+        files.emplace_back(std::string("high.") + ext, ReadAll(SavePicture(std::string("high.") + ext, type, 8, 217)));
+    }
+    // Headers that promise a huge picture over a few bytes of pixels.
+    std::vector<std::uint8_t> bmp = OneBitBmp(false, 0, 0);
+    Put32(bmp, 18, 30000);
+    Put32(bmp, 22, static_cast<unsigned>(-30000));  // top-down rows
+    files.emplace_back("huge.bmp", bmp);
+    std::vector<std::uint8_t> gif = ReadAll(SavePicture("small.gif", wxBITMAP_TYPE_GIF, 8, 8));
+    Put16(gif, 6, 40000);
+    Put16(gif, 8, 40000);
+    files.emplace_back("huge.gif", gif);
+    // An icon whose directory says 16 x 16 over an image that says 5000 x 5000.
+    std::vector<std::uint8_t> ico = ReadAll(SavePicture("small.ico", wxBITMAP_TYPE_ICO, 16, 16));
+    ASSERT_GE(ico.size(), 6u + 16u + 12u);
+    const unsigned dib = ico[18] | (ico[19] << 8) | (ico[20] << 16) | (static_cast<unsigned>(ico[21]) << 24);
+    Put32(ico, dib + 4, 5000);
+    Put32(ico, dib + 8, 10000);
+    files.emplace_back("huge.ico", ico);
+    std::vector<std::uint8_t> pcx = ReadAll(SavePicture("small.pcx", wxBITMAP_TYPE_PCX, 8, 8));
+    Put16(pcx, 8, 50000);
+    Put16(pcx, 66, 50000);
+    files.emplace_back("huge.pcx", pcx);
+    for (const auto& entry : fs::directory_iterator(GLYPHOR_PICTURE_FIXTURES))
+        if (entry.path().extension() == ".gif")
+            files.emplace_back(entry.path().filename().string(), ReadAll(entry.path()));
+    ASSERT_EQ(files.size(), 2u + 12u + 4u + 5u);
+
+    MessageBoxRecorder boxes;
+    auto dlg = OpenPicker();
+    for (const auto& [name, bytes] : files) {
+        const fs::path path = m_dir / ("refused-" + name);
+        WriteAll(path, bytes);
+        ASSERT_NE(icl::DetectFormat(path.string()), icl::FORMAT_UNKNOWN) << name;
+        // A picture that loads first, so that the refusal is seen to drop it.
+        ASSERT_EQ(dlg->LoadPicture(SavePicture("ok.png", wxBITMAP_TYPE_PNG, 20, 20)), 1);
+        SetFileDialogHook([&path](const FileDialogRequest&, std::string& chosen) {
+            chosen = path.string();
+            return true;
+        });
+        const std::size_t before = boxes.Shown().size();
+        dlg->OnBrowse();
+        SetFileDialogHook(nullptr);
+        ASSERT_EQ(boxes.Shown().size(), before + 1) << name;
+        EXPECT_EQ(boxes.Shown().back().text, GlyphorText(IDS_PICTURE_REFUSED)) << name;
+        EXPECT_FALSE(dlg->HoldsPicture()) << name;
+    }
+    // The toolkit's own files of the largest size still load, GIF among them.
+    for (const auto& [ext, type] : saved) {
+        const std::string path = SavePicture(std::string("max.") + ext, type, 216, 216);
+        EXPECT_EQ(dlg->LoadPicture(path), 1) << ext;
+    }
+    dlg.reset();
     EXPECT_EQ(icl::LivePictures(), 0);
 }
 

@@ -195,6 +195,15 @@ GLYPHOR_EXPORT int GetLocalIP(std::uint32_t* addresses)
     return g_dlg->GetCheckedScaleIPs(addresses, PluginLink::kHostAddressCapacity);
 }
 
+// The checked rows by their index in the host's list, so that the host writes exactly those
+// scales, also where several share one address.
+GLYPHOR_EXPORT int GetCheckedScales(int* indices)
+{
+    if (indices == nullptr || g_dlg == nullptr)
+        return 0;
+    return g_dlg->GetCheckedScaleIndices(indices, MAX_CHECKED_SCALES);
+}
+
 GLYPHOR_EXPORT void SetNetList(int mode, int count, int index, ScaleEntry entry)
 {
     if (g_link.StoreScale(mode, count, index, entry) && g_dlg != nullptr)

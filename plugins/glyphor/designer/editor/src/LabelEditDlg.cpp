@@ -126,7 +126,21 @@ CLabelEditDlg::CLabelEditDlg(wxWindow* parent)
         return m_transferDlg->SendBlock(scale, frame, size, length);
     };
     hooks.notify = [this](int scale) { NotifyHost(scale); };
-    hooks.finish = [this](const std::string& text) { m_transferDlg->Finish(text); };
+    hooks.finish = [this](const std::string& text) {
+        const int failed = m_transfer->FailedScale();
+        if (failed < 0) {
+            m_transferDlg->Finish(text);
+            return;
+        }
+        // Which scale, as the user knows it in the list, and why.
+        std::string name;
+        if (m_scaleListPanel != nullptr && failed < m_scaleListPanel->List()->GetItemCount())
+            name = m_scaleListPanel->List()->GetItemText(failed, 1).utf8_string();
+        char why[512];
+        std::snprintf(why, sizeof why, GlyphorText(IDS_TRANSFER_FAILED).c_str(), failed + 1, name.c_str(),
+                      m_transfer->FailureCode());
+        m_transferDlg->Fail(text, why);
+    };
     // The pictures as the working label file holds them; one only in the library has no size
     // there and is not sent.
     hooks.pictureSize = [this](int number, int& width, int& height) {
@@ -617,6 +631,18 @@ int CLabelEditDlg::GetCheckedScaleIPs(std::uint32_t* out, int capacity) const
     for (int i = 0; i < list->GetItemCount() && count < capacity; ++i)
         if (list->IsItemChecked(i))
             out[count++] = ParseIpAddress(ToCp949(list->GetItemText(i, 1)).c_str());
+    return count;
+}
+
+int CLabelEditDlg::GetCheckedScaleIndices(int* out, int capacity) const
+{
+    if (m_scaleListPanel == nullptr || m_netMode != 2)
+        return 0;
+    wxListCtrl* list = m_scaleListPanel->List();
+    int count = 0;
+    for (int row = 0; row < list->GetItemCount() && count < capacity; ++row)
+        if (list->IsItemChecked(row) && !m_scaleListPanel->TakesNoTransfers(row))
+            out[count++] = row;
     return count;
 }
 

@@ -93,6 +93,8 @@ public:
     void BuildNetList(int mode, int count, const ScaleEntry* entries);
     void ShowNetStatus(int scale, int state);
     int GetCheckedScaleIPs(std::uint32_t* out, int capacity) const;
+    // The rows a download writes: checked, and not a scale that takes no transfers.
+    int GetCheckedScaleIndices(int* out, int capacity) const;
     CLabelListDlg* ScaleListPanel() const { return m_scaleListPanel; }
     // 1 serial, 2 network, as the host last listed its scales; 0 before it has.
     int NetMode() const { return m_netMode; }

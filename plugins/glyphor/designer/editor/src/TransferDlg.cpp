@@ -57,6 +57,8 @@ void CTransferDlg::SetHost(HWND panel, UINT commandMessage, bool network)
 int CTransferDlg::RunModal(int retryTick, std::function<void()> start)
 {
     m_finishText.clear();
+    m_finishStatus.clear();
+    m_finishPermille = 0;
     m_stopped = false;
     m_percent = 0;
     m_permille = 0;
@@ -123,8 +125,22 @@ void CTransferDlg::ShowStatus(const std::string& text)
 void CTransferDlg::Finish(const std::string& text)
 {
     m_finishText = text;
+    m_status = m_finishStatus = GlyphorText(IDS_TRANSFER_DONE);
+    m_finishPermille = 1000;
     m_finishedAt = std::chrono::steady_clock::now();
     m_dlg->Finish(GlyphorText(IDS_TRANSFER_DONE), 0, 1);
+    m_dlg->SetLine(text);
+}
+
+void CTransferDlg::Fail(const std::string& text, const std::string& why)
+{
+    m_finishText = text;
+    m_finishedAt = std::chrono::steady_clock::now();
+    m_status = m_finishStatus = why;
+    m_finishPermille = m_permille;
+    m_dlg->Finish(why, 0, 0);
+    // A failure never shows a full bar: it stays where the transfer stopped.
+    m_dlg->SetProgress(why, m_permille);
     m_dlg->SetLine(text);
 }
 

@@ -39,8 +39,11 @@ public:
     int SendBlock(int scale, std::uint8_t* frame, std::size_t bufferSize, int length);
     // done of total bytes: the bar and the percent line, never past the end.
     void ShowProgress(std::uint64_t done, std::uint64_t total);
-    // The transfer has ended: "100%" or "Error#6" above the bar, the button closes.
+    // The transfer has ended: "100%" above the bar, the button closes.
     void Finish(const std::string& text);
+    // The transfer has failed: `text` ("Error#6") above the bar, `why` as the status, the bar
+    // where the transfer stopped, the button closes.
+    void Fail(const std::string& text, const std::string& why);
     // The button: tells the host to cancel its pending I/O.
     void OnStopButton();
     // The library is about to go.
@@ -49,6 +52,9 @@ public:
     // What tests read.
     CTransferProgressDlg& Progress() { return *m_dlg; }
     const std::string& FinishText() const { return m_finishText; }
+    // The status text and the bar (thousandths) as the transfer ended.
+    const std::string& FinishStatus() const { return m_finishStatus; }
+    int FinishPermille() const { return m_finishPermille; }
     std::chrono::steady_clock::time_point FinishedAt() const { return m_finishedAt; }
     bool StoppedByButton() const { return m_stopped; }
     int Percent() const { return m_percent; }
@@ -57,6 +63,8 @@ private:
     void ShowStatus(const std::string& text);
 
     std::unique_ptr<CTransferProgressDlg> m_dlg;
+    std::string m_finishStatus;
+    int m_finishPermille = 0;
     HWND m_panel = nullptr;
     UINT m_commandMessage = 0;
     bool m_network = true;

@@ -3,7 +3,17 @@
 // (GLYPHOR_MODELESS_PROGRESS) and closes itself once the transfer has finished.
 #include "GlyphorTransferSupport.h"
 
+#include <cstring>
+#include <filesystem>
+
+#include <wx/image.h>
+#include <wx/imagpng.h>
+
 #include "glyphor/dialogs/GlyphorStrings.h"
+#include "glyphor/dialogs/PictureDialogs.h"
+#include "glyphor/model/LabelFile.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -402,3 +412,171 @@ TEST_F(GlyphorTransfer, TheHostsModeDecidesNotThePanelsVisibility)
 }
 
 }  // namespace
+
+namespace {
+
+// The label's picture as the canvas shows it: black where the rows say so.
+int DotsUnlike(const wxImage& canvas, int x0, int y0, const SentPicture& p)
+{
+    const int row = (p.width + 7) / 8;
+    int differ = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const bool black = (p.rows[static_cast<std::size_t>(y * row + x / 8)] >> (7 - x % 8)) & 1;
+            const bool shown = canvas.GetRed(x0 + x + 18, y0 + y + 2) == 0;
+            differ += black != shown;
+        }
+    return differ;
+}
+
+}  // namespace
+
+// A label opened from its file carries its own picture; replaced in the picker, the new picture
+// is the one drawn, saved and written into the scale.
+TEST_F(GlyphorTransfer, APictureReplacedAfterOpeningIsDrawnSavedAndSent)
+{
+    StartWithScales(1);
+    MakeLabelWithPicture();  // picture 2 at label dot (10, 160)
+    Command(ID_FILE_SAVE_PLUGIN);
+    const std::string saved = Dlg()->CurrentFile();
+    ASSERT_TRUE(fs::exists(saved));
+    // Another label, then this one opened again: its picture comes from its file.
+    NewLabel("Other");
+    AnswerFileDialogs({saved});
+    Command(ID_FILE_OPEN_PLUGIN);
+    ASSERT_EQ(Model().ItemCount(), 6);
+    EXPECT_EQ(DotsUnlike(Canvas()->Composed().ConvertToImage(), 10, 160, m_picture), 0);
+
+    // The picture item's dialog, its picker: a new picture 2 from a PNG file, left half
+    // black, written over the library's ("Replace it?" Yes).
+    SentPicture fresh{2, 40, 20, {}};
+    wxImage png(fresh.width, fresh.height);
+    for (int y = 0; y < fresh.height; ++y)
+        for (int x = 0; x < fresh.width; ++x) {
+            const unsigned char v = x < 20 ? 0 : 255;
+            png.SetRGB(x, y, v, v, v);
+        }
+    const std::string pngPath = (m_dir / "new picture.png").string();
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
+        wxImage::AddHandler(new wxPNGHandler);
+    ASSERT_TRUE(png.SaveFile(pngPath, wxBITMAP_TYPE_PNG));
+    for (int y = 0; y < fresh.height; ++y)
+        fresh.rows.insert(fresh.rows.end(), {0xFF, 0xFF, 0xF0, 0x00, 0x00});
+    NewBoxes();
+    m_boxes->Answer(IDYES);
+    int picked = 0;
+    DialogScript script([&](wxDialog* dlg) {
+        auto* graphic = dynamic_cast<CGraphicItemDlg*>(dlg);
+        if (graphic == nullptr)
+            return static_cast<int>(wxID_CANCEL);
+        CImagePickDlg& picker = graphic->Picker();
+        picker.SetProgramDir(m_dir.string());
+        picker.OnInitDialog();
+        picked = picker.LoadPicture(pngPath);
+        picker.NumberField()->ChangeValue("2");
+        picker.OnOk();
+        return PressOk(dlg);
+    });
+    Mouse(wxEVT_LEFT_DCLICK, DotX(15), DotY(165));
+    ASSERT_EQ(script.Entered(), 1);
+    ASSERT_EQ(picked, 1);
+    ASSERT_EQ(m_boxes->Shown().size(), 1u);
+    EXPECT_NE(m_boxes->Shown()[0].text.find("Replace it?"), std::string::npos) << m_boxes->Shown()[0].text;
+
+    // Drawn.
+    EXPECT_EQ(DotsUnlike(Canvas()->Composed().ConvertToImage(), 10, 160, fresh), 0);
+    // Saved.
+    Command(ID_FILE_SAVE_PLUGIN);
+    const std::string file = ReadFileBytes(saved);
+    const Bytes bytes(file.begin(), file.end());
+    const LabelFile::ReadResult parsed = LabelFile::Parse(bytes.data(), bytes.size());
+    ASSERT_TRUE(parsed.ok());
+    EXPECT_EQ(LabelFile::PictureBlock(parsed, bytes.data(), bytes.size(), 2), fresh.rows);
+    // Sent.
+    Command(ID_COMM_DOWNLOAD);
+    EXPECT_EQ(Transfer().FinishText(), "100%");
+    EXPECT_EQ(ReceivedChunks(0), ExpectedChunks(Record(), LabelNumber(), {fresh}));
+}
+
+// The picture work file cannot be made as a label opens: the open is refused with a message,
+// and the label on screen stays as it was, pictures and all.
+TEST_F(GlyphorTransfer, AnOpenWhosePictureWorkFileCannotBeWrittenIsRefused)
+{
+    StartWithScales(1);
+    MakeLabelWithPicture();
+    Command(ID_FILE_SAVE_PLUGIN);
+    const std::string first = Dlg()->CurrentFile();
+    // A second label with another picture 2.
+    NewLabel("Second");
+    WritePicture(2, 16, 4, PatternRows(16, 4, 9));
+    ASSERT_TRUE(MakeGraphic(10, 160, 2));
+    Command(ID_FILE_SAVE_PLUGIN);
+    const std::string second = Dlg()->CurrentFile();
+    ASSERT_NE(first, second);
+    AnswerFileDialogs({first});
+    Command(ID_FILE_OPEN_PLUGIN);
+    ASSERT_EQ(Model().ItemCount(), 6);
+    const auto items = Model().ItemCount();
+    const wxImage before = Canvas()->Composed().ConvertToImage();
+
+    // A folder where the copy would go.
+    const fs::path work = m_dir / "Image" / "Image.tmp";
+    fs::remove(work);
+    fs::create_directories(work / "in the way");
+    NewBoxes();
+    AnswerFileDialogs({second});
+    Command(ID_FILE_OPEN_PLUGIN);
+    ASSERT_EQ(m_boxes->Shown().size(), 1u);
+    EXPECT_EQ(m_boxes->Shown()[0].text.find(GlyphorText(IDS_READ_FAILED)), 0u);
+    EXPECT_NE(m_boxes->Shown()[0].text.find("Image.tmp"), std::string::npos);
+    EXPECT_EQ(Dlg()->CurrentFile(), first);
+    EXPECT_EQ(Model().ItemCount(), items);
+    const wxImage after = Canvas()->Composed().ConvertToImage();
+    ASSERT_EQ(after.GetSize(), before.GetSize());
+    EXPECT_EQ(std::memcmp(after.GetData(), before.GetData(), before.GetWidth() * before.GetHeight() * 3), 0);
+    EXPECT_EQ(DotsUnlike(after, 10, 160, m_picture), 0);
+}
+
+// Three scales on one address, the middle one unchecked: it is sent nothing, the other two
+// receive the whole label and its picture.
+TEST_F(GlyphorTransfer, OnlyTheCheckedScalesAreWrittenWhateverTheirAddresses)
+{
+    StartWithScales(3);
+    MakeLabelWithPicture();
+    Dlg()->ScaleListPanel()->List()->CheckItem(1, false);
+    int checked[MAX_CHECKED_SCALES] = {};
+    ASSERT_EQ(Entry<int (*)(int*)>("GetCheckedScales")(checked), 2);
+    EXPECT_EQ(checked[0], 0);
+    EXPECT_EQ(checked[1], 2);
+    Command(ID_COMM_DOWNLOAD);
+    EXPECT_EQ(Transfer().FinishText(), "100%");
+    EXPECT_EQ(Transfer().FinishPermille(), 1000);
+    EXPECT_EQ(Transfer().FinishStatus(), GlyphorText(IDS_TRANSFER_DONE));
+    for (int s : {0, 2}) {
+        EXPECT_EQ(ReceivedChunks(s), Expected()) << s;
+        ExpectScaleHolds(s, Expected());
+    }
+    EXPECT_TRUE(m_sim->Frames(1).empty());
+    EXPECT_EQ(m_sim->ReadMemory(1, ScaleLabelMemory::LabelRecordAddress(LabelNumber()), 256), Bytes(256, 0));
+}
+
+// A rejection with code 6 reads as a failure naming the scale, with the bar where it stopped.
+TEST_F(GlyphorTransfer, CodeSixEndsWithAFailureNamingTheScale)
+{
+    StartWithScales(3);
+    MakeLabelWithPicture();
+    FaultPlan plan(Fault::Reject, 6, 1);
+    plan.after = 4;
+    m_sim->SetFault(2, plan);
+    for (int s : {0, 1})
+        m_sim->SetFault(s, {Fault::Slow, 0, -1, std::chrono::milliseconds(150)});
+    Command(ID_COMM_DOWNLOAD);
+    EXPECT_EQ(Transfer().FinishText(), "Error#6");
+    const std::string status = Transfer().FinishStatus();
+    const int bar = Transfer().FinishPermille();
+    EXPECT_NE(status.find("Scale 3 (127.0.0.1)"), std::string::npos) << status;
+    EXPECT_NE(status.find("Error#6"), std::string::npos) << status;
+    EXPECT_EQ(status.find(GlyphorText(IDS_TRANSFER_DONE)), std::string::npos) << status;
+    EXPECT_GT(bar, 0);
+    EXPECT_LT(bar, 1000);
+}

@@ -7,6 +7,7 @@
 #include "Paths.h"
 #include "platform/files.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -198,9 +199,34 @@ CLabelFiles::Result CLabelFiles::OpenLabelFile(const std::string& path, LabelFil
     if (!read.ok())
         return {false, std::string(LabelFile::ErrorText(read.error))};
     fs::create_directories(PictureFolder(), ec);
-    // The opened label's pictures are taken from this copy until New.
-    ReplaceFileContents(PictureWorkPath(), data.data(), data.size());
+    // The opened label's pictures are taken from this copy until New. Without
+    // it they would be read from the last label's copy: the open fails instead.
+    if (!ReplaceFileContents(PictureWorkPath(), data.data(), data.size()).ok())
+        return {false, "The picture work file " + PictureWorkPath() + " could not be written."};
     file = std::move(read);
+    return {true, {}};
+}
+
+CLabelFiles::Result CLabelFiles::ForgetWorkPicture(int number) const
+{
+    const std::string path = PictureWorkPath();
+    std::vector<std::uint8_t> data;
+    if (path.empty() || !glyphor_render::IsRegularFile(path) || !ReadFileBounded(path, kMaxFileSize, data) ||
+        data.size() < LabelFile::kHeaderSize)
+        return {true, {}};
+    // Entry i: offset, size (u32 each), number, width, height (u16 each) from offset 58.
+    constexpr std::size_t kEntries = 58, kEntrySize = 14, kNumber = 8;
+    bool changed = false;
+    for (int i = 0; i < LabelFile::kPictures; ++i) {
+        std::uint8_t* e = data.data() + kEntries + kEntrySize * static_cast<std::size_t>(i);
+        const bool used = std::any_of(e, e + kEntrySize, [](std::uint8_t b) { return b != 0; });
+        if (used && (e[kNumber] | (e[kNumber + 1] << 8)) == number) {
+            std::fill(e, e + kEntrySize, 0);
+            changed = true;
+        }
+    }
+    if (changed && !ReplaceFileContents(path, data.data(), data.size()).ok())
+        return {false, "The picture work file " + path + " could not be written."};
     return {true, {}};
 }
 

@@ -267,3 +267,92 @@ TEST_F(LabelFiles, PictureWorkFileDeletedOnlyUnderTheProgramDirectory)
 }
 
 }  // namespace
+
+// A picture replaced in the library after a label was opened is the one read from then on;
+// the opened label's other pictures still come from the picture work file.
+TEST_F(LabelFiles, PictureReplacedAfterOpeningWins)
+{
+    CLabelFiles files(dir);
+    WriteAll(dir + "/Image/LabelImage03.rvx", Picture(3, 8, 8));
+    WriteAll(dir + "/Image/LabelImage04.rvx", Picture(4, 16, 8));
+    CLabelItem three(ITEM_GRAPHIC), four(ITEM_GRAPHIC);
+    three.m_itemId = 1, four.m_itemId = 2;
+    three.SetPropertyByte("ImageNumber", 3);
+    four.SetPropertyByte("ImageNumber", 4);
+    three.m_drawnWidth = 8, three.m_drawnHeight = 8;
+    four.m_drawnWidth = 16, four.m_drawnHeight = 8;
+    const LabelFile::LabelContents label{11, 56, 40, "Two", {&three, &four}};
+    const std::string saved = dir + "/Two.lfm";
+    ASSERT_TRUE(files.WriteLabelFileTo(label, saved).ok);
+    // Opened on another day, with other pictures of both numbers in the library.
+    const Bytes oldThree = files.ReadImageBlock(3), oldFour = files.ReadImageBlock(4);
+    WriteAll(dir + "/Image/LabelImage03.rvx", Bytes(32 + 8, 0x55));
+    LabelFile::ReadResult file;
+    ASSERT_TRUE(files.OpenLabelFile(saved, file).ok);
+    EXPECT_EQ(files.ReadImageBlock(4), oldFour);
+
+    // Picture 4 replaced (24 x 2 dots, a pattern), as the picker writes it.
+    const Bytes bits = {0xA5, 0x5A, 0xC3, 0, 0x0F, 0xF0, 0x3C, 0};
+    const Bytes rvx = LabelImage::BitsToRvx(4, 24, 2, bits.data(), bits.size());
+    WriteAll(dir + "/Image/LabelImage04.rvx", rvx);
+    EXPECT_EQ(files.ReadImageBlock(4), oldFour) << "until the picker says so";
+    ASSERT_TRUE(files.ForgetWorkPicture(4).ok);
+    std::string from;
+    EXPECT_EQ(files.ReadImageBlock(4, &from), Bytes(rvx.begin() + 32, rvx.end()));
+    EXPECT_EQ(from, dir + "/Image/LabelImage04.rvx");
+    EXPECT_EQ(files.ReadImageBlock(3, &from), oldThree);
+    EXPECT_EQ(from, files.PictureWorkPath());
+    // What is saved and sent is what is drawn.
+    four.m_drawnWidth = 24, four.m_drawnHeight = 2;
+    ASSERT_TRUE(files.WriteLabelFile(label).ok);
+    int w = 0, h = 0;
+    EXPECT_EQ(files.ReadLabelImages(4, &from, &w, &h), Bytes(rvx.begin() + 32, rvx.end()));
+    EXPECT_EQ(from, files.WorkingLabelPath());
+    EXPECT_EQ(w, 24);
+    EXPECT_EQ(h, 2);
+    EXPECT_EQ(files.ReadLabelImages(3, &from, &w, &h), oldThree);
+    // A number the opened label does not carry leaves the work file as it was.
+    const Bytes work = ReadAll(files.PictureWorkPath());
+    ASSERT_TRUE(files.ForgetWorkPicture(5).ok);
+    EXPECT_EQ(ReadAll(files.PictureWorkPath()), work);
+}
+
+// When the picture work file cannot be written, the open is refused: the pictures would
+// otherwise be read from the label opened before.
+TEST_F(LabelFiles, OpenRefusedWhenThePictureWorkFileCannotBeWritten)
+{
+    CLabelFiles files(dir);
+    WriteAll(dir + "/Image/LabelImage04.rvx", Picture(4, 16, 8));
+    CLabelItem graphic(ITEM_GRAPHIC);
+    graphic.m_itemId = 1;
+    graphic.SetPropertyByte("ImageNumber", 4);
+    graphic.m_drawnWidth = 16, graphic.m_drawnHeight = 8;
+    const std::string a = dir + "/A.lfm", b = dir + "/B.lfm";
+    ASSERT_TRUE(files.WriteLabelFileTo({11, 56, 40, "A", {&graphic}}, a).ok);
+    LabelFile::ReadResult file;
+    ASSERT_TRUE(files.OpenLabelFile(a, file).ok);
+    const Bytes work = ReadAll(files.PictureWorkPath());
+    WriteAll(dir + "/Image/LabelImage04.rvx", Bytes(32 + 2, 0x11));
+    ASSERT_TRUE(files.WriteLabelFileTo({12, 56, 40, "B", {&graphic}}, b).ok);
+
+    // The folder refuses new files: the copy of B cannot be made.
+    fs::permissions(dir + "/Image", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    const bool locked = !ReplaceFileContents(dir + "/Image/probe", work.data(), work.size()).ok();
+    if (!locked) {
+        // Running as root: the permission does not hold; a folder in the file's place does.
+        fs::permissions(dir + "/Image", fs::perms::owner_all, fs::perm_options::add);
+        fs::remove(dir + "/Image/probe");
+        fs::remove(files.PictureWorkPath());
+        fs::create_directories(files.PictureWorkPath() + "/in the way");
+    }
+    LabelFile::ReadResult other;
+    other.header.name = "unchanged";
+    const CLabelFiles::Result opened = files.OpenLabelFile(b, other);
+    EXPECT_FALSE(opened.ok);
+    EXPECT_NE(opened.message.find("Image.tmp"), std::string::npos) << opened.message;
+    EXPECT_EQ(other.header.name, "unchanged");
+    fs::permissions(dir + "/Image", fs::perms::owner_all, fs::perm_options::add);
+    if (locked)
+        EXPECT_EQ(ReadAll(files.PictureWorkPath()), work);
+}

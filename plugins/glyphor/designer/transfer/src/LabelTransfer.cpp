@@ -10,6 +10,8 @@ CLabelTransfer::Refusal CLabelTransfer::Prepare(const LabelRecord::Bytes& record
 {
     m_running = false;
     m_closed = false;
+    m_failedScale = -1;
+    m_failureCode = 0;
     if (labelNumber < ScaleLabelMemory::kFirstLabelNumber || labelNumber > ScaleLabelMemory::kLastLabelNumber)
         return Refusal::LabelNumber;
     std::vector<std::pair<int, int>> wanted;
@@ -193,6 +195,8 @@ void CLabelTransfer::OnReply(int scale, int letter, int code, int status)
     if (letter == 'N' && status == 'N') {
         if (code == 6) {
             m_running = false;
+            m_failedScale = scale;
+            m_failureCode = code;
             for (Slot& s : m_slots)
                 s.active = s.awaiting = false;
             if (m_hooks.finish)

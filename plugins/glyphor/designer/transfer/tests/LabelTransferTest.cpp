@@ -302,8 +302,11 @@ TEST_F(LabelTransferTest, ErrorSixStopsEveryScale)
     CLabelTransfer t(Hooks());
     ASSERT_EQ(t.Prepare(Record(), 1, {0, 1}, true, {}), CLabelTransfer::Refusal::None);
     ASSERT_EQ(t.SendFirst(), 0);
+    EXPECT_EQ(t.FailedScale(), -1);
     t.OnReply(1, 'N', 6, 'N');
     EXPECT_EQ(finished, std::vector<std::string>{"Error#6"});
+    EXPECT_EQ(t.FailedScale(), 1);
+    EXPECT_EQ(t.FailureCode(), 6);
     EXPECT_EQ(notified, std::vector<int>{255});
     const std::size_t frames = scales[0].frames.size();
     t.OnReply(0, 'G', 'F', 'G');

@@ -77,6 +77,7 @@ enum GlyphorStringId : unsigned {
     IDS_TRANSFER_STATUS = 61004,
     IDS_LABEL_NUMBER_REFUSED = 61005,
     IDS_PICTURE_NUMBER_REFUSED = 61006,
+    IDS_TRANSFER_FAILED = 61020,
 };
 
 const StringTable& GlyphorStringTable();

@@ -3,6 +3,7 @@
 // Pictures are handles; each is freed by Release.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -50,11 +51,19 @@ enum Format : int {
 
 // The largest file the library reads.
 constexpr std::size_t kMaxFileSize = 16u << 20;
+// The widest and highest picture it decodes: a label picture's largest.
+constexpr int kMaxSide = 216;
 
 // The format of a file by its first bytes, not its name.
 int DetectFormat(const std::string& path, int flags = 0);
-// The picture of a file, or nullptr.
+// The picture of a file, or nullptr: also for a picture wider or higher than kMaxSide,
+// which is refused by its header before it is decoded.
 Picture Load(int format, const std::string& path, int flags = 0);
+// The same for the bytes of a file.
+Picture LoadMemory(int format, const std::uint8_t* data, std::size_t size);
+// The width and height a file's header gives (for an icon, the largest of its pictures);
+// false when the header is not one of that format.
+bool PictureSize(int format, const std::uint8_t* data, std::size_t size, int& width, int& height);
 // The picture in the library's working form (24 bits, or 1 bit for a file
 // that is black and white): replaces and frees the one given.
 Picture Convert(Picture picture);

@@ -54,14 +54,20 @@ public:
     };
 
     // Rewrites the working label file. The picture work file stays: the
-    // pictures of the label just opened are read from it after this.
+    // pictures of the label just opened are read from it after this, all
+    // but those replaced in the library since (ForgetWorkPicture).
     Result WriteLabelFile(const LabelFile::LabelContents& label) const;
     // Writes the label as the file at exactly `path` (the caller has asked
     // before replacing one); a label too large leaves the file as it was.
     Result WriteLabelFileTo(const LabelFile::LabelContents& label, const std::string& path) const;
-    // Reads a label file. A bad one gives a message and changes nothing;
-    // a good one becomes the picture work file.
+    // Reads a label file. A bad one, or one whose copy cannot become the
+    // picture work file, gives a message and changes nothing; a good one
+    // becomes the picture work file.
     Result OpenLabelFile(const std::string& path, LabelFile::ReadResult& file) const;
+    // A new picture `number` has been written to the library: the opened
+    // label's own picture of that number is no longer the one drawn, saved
+    // and sent.
+    Result ForgetWorkPicture(int number) const;
     // New and the plug-in's exit: the opened label's pictures are forgotten.
     void DeletePictureWorkFile() const;
 

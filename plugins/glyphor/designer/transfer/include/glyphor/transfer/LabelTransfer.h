@@ -24,7 +24,7 @@ public:
     using SendFn = std::function<int(int scale, std::uint8_t* frame, std::size_t bufferSize, int length)>;
     // The host is told that a scale (or every scale, kAllScales) is done.
     using NotifyFn = std::function<void(int scale)>;
-    // The transfer has ended: "100%" or "Error#6".
+    // The transfer has ended: "100%", or "Error#6" with FailedScale() naming the scale.
     using FinishFn = std::function<void(const std::string& text)>;
     // A picture's size as the working label file gives it; false when it has none.
     using PictureSizeFn = std::function<bool(int number, int& width, int& height)>;
@@ -67,6 +67,9 @@ public:
     // Done against the total, 0 to 100.
     int Percent() const;
     std::uint32_t LabelAddress() const { return m_base; }
+    // The scale whose rejection ended the transfer, and its code; -1 and 0 when none did.
+    int FailedScale() const { return m_failedScale; }
+    int FailureCode() const { return m_failureCode; }
     const std::vector<std::uint8_t>& FirstFrame() const { return m_first; }
 
 private:
@@ -102,6 +105,8 @@ private:
     std::uint64_t m_total = 0;
     std::uint64_t m_done = 0;
     int m_scalesRunning = 0;
+    int m_failedScale = -1;
+    int m_failureCode = 0;
     bool m_network = true;
     bool m_running = false;
     bool m_closed = false;
