@@ -16,10 +16,12 @@ set(MORVANE_TEST_ENV
   "NO_AT_BRIDGE=1"
   "GTK_A11Y=none")
 
-# morvane_test(<name> SOURCES ... [LIBS ...] [GUI] [LABELS ...] [TIMEOUT s])
+# morvane_test(<name> SOURCES ... [LIBS ...] [GUI] [OWN_DISPLAY] [LABELS ...] [TIMEOUT s])
 # GUI tests get a toolkit-aware main (tests/support); the others plain gtest_main.
+# OWN_DISPLAY runs the program under an X server of its own, for tests that send keys and
+# clicks through the server, which go to whichever window has the focus.
 function(morvane_test name)
-  cmake_parse_arguments(T "GUI" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "GUI;OWN_DISPLAY" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   if(T_GUI)
     target_link_libraries(${name} PRIVATE morvane_gui_test_main ${T_LIBS} GTest::gtest)
@@ -27,7 +29,11 @@ function(morvane_test name)
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   endif()
   target_compile_definitions(${name} PRIVATE PROGRAM_DIR_BUILD="${PROGRAM_DIR}" ARTIFACT_DIR_BUILD="${ARTIFACT_DIR}")
-  add_test(NAME ${name} COMMAND ${name})
+  if(T_OWN_DISPLAY)
+    add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/scripts/own-display.sh $<TARGET_FILE:${name}>)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 600)
   endif()

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include <wx/app.h>
@@ -57,6 +58,8 @@ struct Service {
     Registration record;
     std::uint32_t serial = 0;
     Delivery current;
+    // Keys that went down and have not come up since.
+    std::set<long> held;
 };
 
 Service& The()
@@ -77,10 +80,17 @@ int Filter::FilterEvent(wxEvent& event)
 
     Delivery d;
     d.serial = ++s.serial;
-    if (type == wxEVT_KEY_UP)
+    // The toolkit guesses repeats from the presses alone and takes a fresh press of the key
+    // pressed last for one; a key-down after its own key-up is never a repeat.
+    const long identity = key.GetRawKeyFlags() != 0 ? static_cast<long>(key.GetRawKeyFlags()) : -key.GetKeyCode();
+    if (type == wxEVT_KEY_UP) {
         d.event.events = KEY_UP;
-    else
-        d.event.events = key.IsAutoRepeat() ? KEY_REPEAT : KEY_DOWN;
+        s.held.erase(identity);
+    } else {
+        const bool repeat = key.IsAutoRepeat() && s.held.count(identity) != 0;
+        d.event.events = repeat ? KEY_REPEAT : KEY_DOWN;
+        s.held.insert(identity);
+    }
     d.event.modifiers = static_cast<std::uint8_t>((key.AltDown() ? MOD_ALT : 0) | (key.ControlDown() ? MOD_CTRL : 0) |
                                                   (key.ShiftDown() ? MOD_SHIFT : 0));
     const int code = key.GetKeyCode();
@@ -178,6 +188,7 @@ int Stop()
     s.registered = false;
     s.record = Registration{};
     s.current = Delivery{};
+    s.held.clear();
     return ERROR_NONE;
 }
 

@@ -118,6 +118,10 @@ TEST_F(KeyEvents, EventsReachTheRegisteredWindowAndTheFocusedOne)
         {wxEVT_KEY_DOWN, WXK_LEFT, false, KEY_DOWN, "LEFT", 0},
         {wxEVT_KEY_DOWN, WXK_LEFT, true, KEY_REPEAT, "LEFT", 0},
         {wxEVT_KEY_UP, WXK_LEFT, false, KEY_UP, "LEFT", 0},
+        // The toolkit's guess of a repeat, after the key came up, is a fresh press.
+        {wxEVT_KEY_DOWN, WXK_LEFT, true, KEY_DOWN, "LEFT", 0},
+        {wxEVT_KEY_DOWN, WXK_LEFT, true, KEY_REPEAT, "LEFT", 0},
+        {wxEVT_KEY_UP, WXK_LEFT, false, KEY_UP, "LEFT", 0},
         {wxEVT_KEY_DOWN, WXK_DELETE, false, KEY_DOWN, "DELETE", 0},
         {wxEVT_KEY_DOWN, WXK_NUMPAD_DELETE, false, KEY_DOWN, "NUM DEL", 0},
         {wxEVT_KEY_DOWN, WXK_RETURN, false, KEY_DOWN, "ENTER", 0},

@@ -53,6 +53,10 @@ public:
     void SetupLists();
     void LoadFromIni();
     bool SaveToIni();
+    // Before the editor is left: unsaved values ask Yes (save), No (drop) or Cancel (stay).
+    // IDYES or IDNO to go on, IDCANCEL to stay.
+    int CheckSave();
+    bool IsChanged() const { return !(CollectSettings() == m_saved); }
     void LayoutToParent();
     void EditListRow(wxListCtrl* list);
 
@@ -98,6 +102,8 @@ private:
     tunavo::ParameterTransfer m_transfer;
     // The image a download sends, built as it starts.
     tunavo::ParameterImage m_image{};
+    // The settings as last read from or written to the settings file.
+    tunavo::ParameterSettings m_saved;
     // The upload writes into these, then the controls show them.
     tunavo::ParameterSettings m_uploaded;
     // What the progress dialog shows now.

@@ -157,10 +157,8 @@ std::vector<FieldDefinition> DefaultDefinitions()
 
 int FixedWidthColumn(int definition)
 {
-    // PLU#, item code, name 1, message (ingredient) number, price, sell-by days,
-    // tare (no column), group (department) code, name 2.
-    static const int columns[kImportedFields] = {0, 6, 1, 10, 4, 5, -1, 7, 2};
-    return definition >= 0 && definition < kImportedFields ? columns[definition] : -1;
+    // Definition i fills list column i, whatever its name says.
+    return definition >= 0 && definition < kImportedFields ? definition : -1;
 }
 
 Row FixedWidthRow(const std::string& line, const std::vector<FieldDefinition>& definitions)
