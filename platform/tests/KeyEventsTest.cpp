@@ -159,6 +159,46 @@ TEST_F(KeyEvents, EventsReachTheRegisteredWindowAndTheFocusedOne)
     EXPECT_EQ(event.events, 0);
 }
 
+// Through the X server as a keyboard sends them: a key pressed again after it came up is a
+// key-down every time, a key held down repeats, and both reach the focused window.
+TEST_F(KeyEvents, KeysFromTheServerGoDownAgainAfterComingUp)
+{
+    ASSERT_EQ(Start(), ERROR_NONE);
+    Registration record;
+    record.message = kKeyMessage;
+    record.window = &m_hwnd;
+    ASSERT_EQ(Register(record), ERROR_NONE);
+    ASSERT_TRUE(XInput::Focus(m_edit));
+    const auto events = [] {
+        std::vector<std::pair<std::string, int>> seen;
+        for (const Seen& s : g_seen)
+            seen.emplace_back(s.event.name, s.event.events);
+        return seen;
+    };
+    for (int code : {WXK_DELETE, WXK_TAB, WXK_RETURN, WXK_LEFT}) {
+        g_seen.clear();
+        const int before = m_reachedEdit;
+        ASSERT_TRUE(XInput::Key(code)) << code;
+        ASSERT_TRUE(XInput::Key(code)) << code;
+        ASSERT_EQ(g_seen.size(), 4u) << code;
+        const std::string name = g_seen[0].event.name;
+        EXPECT_EQ(events(), (std::vector<std::pair<std::string, int>>{
+                                {name, KEY_DOWN}, {name, KEY_UP}, {name, KEY_DOWN}, {name, KEY_UP}}))
+            << code;
+        EXPECT_EQ(g_seen[0].title, "Morvane");
+        EXPECT_EQ(m_reachedEdit, before + 2) << code;
+        // Tab moves the focus on; the next key needs it back.
+        ASSERT_TRUE(XInput::Focus(m_edit));
+    }
+    // Held down: the server sends the key again before it comes up.
+    g_seen.clear();
+    ASSERT_TRUE(XInput::KeyDown(WXK_RIGHT));
+    ASSERT_TRUE(XInput::KeyDown(WXK_RIGHT));
+    ASSERT_TRUE(XInput::KeyUp(WXK_RIGHT));
+    EXPECT_EQ(events(), (std::vector<std::pair<std::string, int>>{
+                            {"RIGHT", KEY_DOWN}, {"RIGHT", KEY_REPEAT}, {"RIGHT", KEY_UP}}));
+}
+
 TEST_F(KeyEvents, NothingAfterStop)
 {
     ASSERT_EQ(Start(), ERROR_NONE);

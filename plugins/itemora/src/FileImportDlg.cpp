@@ -15,6 +15,7 @@
 #include "ItemoraIds.h"
 #include "ItemoraStrings.h"
 #include "PluListDlg.h"
+#include "platform/dialogkeys.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/textconv.h"
@@ -80,6 +81,7 @@ CFileImportDlg::CFileImportDlg(CPluListDlg* owner, const std::string& programDir
 
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { SelectDefaults(); }, IDC_MAP_DEFAULT);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOk(); }, wxID_OK);
+    EnterActsAsOk(this);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Close(wxID_CANCEL); }, wxID_CANCEL);
     Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) { SelectFile(m_fileList->GetSelection()); }, IDC_FOLDER_FILES);
     Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { SelectSheet(m_sheetList->GetSelection()); }, IDC_MAP_SHEET);

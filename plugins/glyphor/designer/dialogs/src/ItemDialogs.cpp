@@ -9,6 +9,7 @@
 #include <wx/stattext.h>
 
 #include "glyphor/dialogs/GlyphorStrings.h"
+#include "platform/dialogkeys.h"
 #include "platform/textconv.h"
 
 namespace {
@@ -56,6 +57,7 @@ CItemDlgBase::CItemDlgBase(wxWindow* parent, const wxString& title, wxSize listS
             SelectPage(event.GetSelection());
     });
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOk(); }, wxID_OK);
+    EnterActsAsOk(this);
 }
 
 void CItemDlgBase::SetPageTexts(const wxString& posX, const wxString& posY, const wxString& width,
