@@ -11,6 +11,7 @@
 #include <wx/weakref.h>
 
 #include "HostSettings.h"
+#include "Resources.h"
 #include "PelmoraApp.h"
 #include "platform/profile.h"
 

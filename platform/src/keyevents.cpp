@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <set>
+#include <utility>
 #include <string>
 
 #include <wx/app.h>
@@ -59,7 +60,7 @@ struct Service {
     std::uint32_t serial = 0;
     Delivery current;
     // Keys that went down and have not come up since.
-    std::set<long> held;
+    std::set<std::pair<int, std::uint32_t>> held;
 };
 
 Service& The()
@@ -71,24 +72,27 @@ Service& The()
 int Filter::FilterEvent(wxEvent& event)
 {
     const wxEventType type = event.GetEventType();
+    Service& s = The();
+    // Keys let go while another program had the keyboard never come up here.
+    if (type == wxEVT_ACTIVATE_APP && !static_cast<wxActivateEvent&>(event).GetActive())
+        s.held.clear();
     if (type != wxEVT_KEY_DOWN && type != wxEVT_KEY_UP)
         return Event_Skip;
-    Service& s = The();
     if (!s.running || !s.registered || s.record.window == nullptr)
         return Event_Skip;
     const wxKeyEvent& key = static_cast<const wxKeyEvent&>(event);
 
     Delivery d;
     d.serial = ++s.serial;
-    // The toolkit guesses repeats from the presses alone and takes a fresh press of the key
-    // pressed last for one; a key-down after its own key-up is never a repeat.
-    const long identity = key.GetRawKeyFlags() != 0 ? static_cast<long>(key.GetRawKeyFlags()) : -key.GetKeyCode();
+    // A repeat is a key going down again while it is held: the keyboard sends no key-up
+    // between. The toolkit's own flag cannot be trusted for it (it has called fresh presses
+    // repeats, and repeats fresh presses), so a key-down after its own key-up is never one.
+    const std::pair<int, std::uint32_t> identity(key.GetKeyCode(), key.GetRawKeyFlags());
     if (type == wxEVT_KEY_UP) {
         d.event.events = KEY_UP;
         s.held.erase(identity);
     } else {
-        const bool repeat = key.IsAutoRepeat() && s.held.count(identity) != 0;
-        d.event.events = repeat ? KEY_REPEAT : KEY_DOWN;
+        d.event.events = s.held.count(identity) != 0 ? KEY_REPEAT : KEY_DOWN;
         s.held.insert(identity);
     }
     d.event.modifiers = static_cast<std::uint8_t>((key.AltDown() ? MOD_ALT : 0) | (key.ControlDown() ? MOD_CTRL : 0) |

@@ -190,13 +190,18 @@ TEST_F(KeyEvents, KeysFromTheServerGoDownAgainAfterComingUp)
         // Tab moves the focus on; the next key needs it back.
         ASSERT_TRUE(XInput::Focus(m_edit));
     }
-    // Held down: the server sends the key again before it comes up.
+    // Held down: the key goes down again before it comes up (the server's own repeats may add
+    // more of them).
     g_seen.clear();
     ASSERT_TRUE(XInput::KeyDown(WXK_RIGHT));
     ASSERT_TRUE(XInput::KeyDown(WXK_RIGHT));
     ASSERT_TRUE(XInput::KeyUp(WXK_RIGHT));
-    EXPECT_EQ(events(), (std::vector<std::pair<std::string, int>>{
-                            {"RIGHT", KEY_DOWN}, {"RIGHT", KEY_REPEAT}, {"RIGHT", KEY_UP}}));
+    const auto held = events();
+    ASSERT_GE(held.size(), 3u);
+    EXPECT_EQ(held.front(), std::make_pair(std::string("RIGHT"), static_cast<int>(KEY_DOWN)));
+    for (std::size_t i = 1; i + 1 < held.size(); ++i)
+        EXPECT_EQ(held[i], std::make_pair(std::string("RIGHT"), static_cast<int>(KEY_REPEAT))) << i;
+    EXPECT_EQ(held.back(), std::make_pair(std::string("RIGHT"), static_cast<int>(KEY_UP)));
 }
 
 TEST_F(KeyEvents, NothingAfterStop)

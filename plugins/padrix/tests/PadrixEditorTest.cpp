@@ -133,6 +133,40 @@ TEST_F(PadrixEditor, PluSelectSetsTheKeyOfThePosition)
     }
 }
 
+// The key button clicked and the PLU select dialog answered through the X server, as a mouse
+// and a keyboard send them: Enter acts as OK, Esc as Cancel.
+TEST_F(PadrixEditor, PluSelectTakesEnterAndEscFromTheKeyboard)
+{
+    StartPadrix();
+    const struct {
+        int key;
+        std::int32_t after;
+    } cases[] = {{WXK_RETURN, 42}, {WXK_ESCAPE, 42}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        bool closed = false;
+        DialogScript script([&](wxDialog* dlg) {
+            dlg->Show();
+            wxWindow* edit = dlg->FindWindow(IDC_SELECT_PLU);
+            EXPECT_TRUE(XInput::Focus(edit));
+            dynamic_cast<wxTextCtrl*>(edit)->SelectAll();
+            EXPECT_TRUE(XInput::Key('4'));
+            EXPECT_TRUE(XInput::Key('2'));
+            dlg->SetReturnCode(0);
+            EXPECT_TRUE(XInput::Key(c.key));
+            closed = PumpUntil([&] { return !dlg->IsShown(); }, 5000);
+            const int result = dlg->GetReturnCode();
+            dlg->Hide();
+            return result == wxID_OK ? wxID_OK : wxID_CANCEL;
+        });
+        ASSERT_TRUE(XInput::Click(Control(IDC_KEY_BUTTON)));
+        EXPECT_EQ(script.Entered(), 1);
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(Editor()->Keys()[0], c.after);
+        EXPECT_EQ(Label(IDC_KEY_LABEL), std::to_string(c.after));
+    }
+}
+
 TEST_F(PadrixEditor, PluSelectTakesTheLeadingDigits)
 {
     StartPadrix();
@@ -223,7 +257,7 @@ TEST_F(PadrixEditor, EveryRoadOutAsksBeforeChangedKeysAreDropped)
 {
     const std::string asked = "단축키가 변경되었습니다. 저장하시겠습니까?";
     for (RoadOut road : {RoadOut::SwitchEditor, RoadOut::ExitCommand, RoadOut::WindowClose}) {
-        for (int answer : {0, IDNO, IDCANCEL, IDYES}) {
+        for (int answer : std::initializer_list<int>{0, IDNO, IDCANCEL, IDYES}) {
             SCOPED_TRACE(testing::Message() << RoadName(road) << ", answer " << answer);
             StartPadrix();
             fs::create_directories(m_dir / "PreSet");

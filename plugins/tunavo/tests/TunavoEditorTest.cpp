@@ -215,7 +215,7 @@ TEST_F(TunavoEditor, EveryRoadOutAsksBeforeChangedValuesAreDropped)
 {
     const char* const asked = "The parameters have changed. Save them?";
     for (RoadOut road : {RoadOut::SwitchEditor, RoadOut::ExitCommand, RoadOut::WindowClose}) {
-        for (int answer : {0, IDNO, IDCANCEL, IDYES}) {
+        for (int answer : std::initializer_list<int>{0, IDNO, IDCANCEL, IDYES}) {
             SCOPED_TRACE(testing::Message() << RoadName(road) << ", answer " << answer);
             StartTunavo();
             NewBoxes();

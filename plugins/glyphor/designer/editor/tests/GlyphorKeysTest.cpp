@@ -70,12 +70,12 @@ TEST_F(GlyphorKeys, TheKeyLayerActsOnlyWhereAndWhenItShould)
         ASSERT_FALSE(Dlg()->IsModified()) << c.what;
         m_beeps.clear();
 
-        // A repeat comes only while the key is down: it went down in the other window.
+        // A repeat comes only while the key is held: it went down in the other window.
         if (c.repeat)
-            Key(c.code, false, otherEdit);
-        Key(c.code, c.repeat, c.otherWindow ? otherEdit : nullptr, c.type);
+            KeyEvent(c.code, false, otherEdit, wxEVT_KEY_DOWN);
+        KeyEvent(c.code, c.repeat, c.otherWindow ? otherEdit : Control(IDC_TOOL_SELECT), c.type);
         if (c.type == wxEVT_KEY_DOWN)
-            Key(c.code, false, otherEdit, wxEVT_KEY_UP);
+            KeyEvent(c.code, false, otherEdit, wxEVT_KEY_UP);
 
         EXPECT_EQ(model.ItemCount(), c.count) << c.what;
         if (const CLabelItem* still = model.FindItem(box)) {
@@ -143,7 +143,6 @@ TEST_F(GlyphorKeys, TheKeysThroughTheServer)
         boxes.push_back(id);
     }
     model.Deselect(1, 0, -1);
-    model.Redraw(0);
     const auto pos = [&](int id) {
         const CLabelItem* item = model.FindItem(id);
         return item != nullptr ? std::make_pair(item->GetPropertyInt("PosX"), item->GetPropertyInt("PosY"))
