@@ -1,8 +1,9 @@
 #include "platform/keyevents.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <set>
+#include <map>
 #include <utility>
 #include <string>
 
@@ -59,8 +60,8 @@ struct Service {
     Registration record;
     std::uint32_t serial = 0;
     Delivery current;
-    // Keys that went down and have not come up since.
-    std::set<std::pair<int, std::uint32_t>> held;
+    // Keys that went down and have not come up since, with the time each last went down.
+    std::map<std::pair<int, std::uint32_t>, long> held;
 };
 
 Service& The()
@@ -88,12 +89,17 @@ int Filter::FilterEvent(wxEvent& event)
     // between. The toolkit's own flag cannot be trusted for it (it has called fresh presses
     // repeats, and repeats fresh presses), so a key-down after its own key-up is never one.
     const std::pair<int, std::uint32_t> identity(key.GetKeyCode(), key.GetRawKeyFlags());
+    // A key-up that went to no window of ours (the window closed on the key-down) leaves the
+    // key held: a repeat follows its key-down within moments, a press long after is fresh.
+    constexpr long kRepeatWithinMs = 2000;
     if (type == wxEVT_KEY_UP) {
         d.event.events = KEY_UP;
         s.held.erase(identity);
     } else {
-        d.event.events = s.held.count(identity) != 0 ? KEY_REPEAT : KEY_DOWN;
-        s.held.insert(identity);
+        const auto it = s.held.find(identity);
+        const bool repeat = it != s.held.end() && std::labs(event.GetTimestamp() - it->second) < kRepeatWithinMs;
+        d.event.events = repeat ? KEY_REPEAT : KEY_DOWN;
+        s.held[identity] = event.GetTimestamp();
     }
     d.event.modifiers = static_cast<std::uint8_t>((key.AltDown() ? MOD_ALT : 0) | (key.ControlDown() ? MOD_CTRL : 0) |
                                                   (key.ShiftDown() ? MOD_SHIFT : 0));

@@ -64,6 +64,8 @@ protected:
         wxKeyEvent key(type);
         key.m_keyCode = code;
         key.m_isRepeat = repeat;
+        key.m_rawCode = 0;
+        key.m_rawFlags = 0;
         key.SetEventObject(target != nullptr ? target : m_edit);
         (target != nullptr ? target : m_edit)->GetEventHandler()->ProcessEvent(key);
     }

@@ -152,13 +152,13 @@ private:
 constexpr int kWaitMs = 5000;
 
 template <class Send>
-bool SendAndWait(wxEventType type, Send send)
+bool SendAndWait(wxEventType type, Send send, int waitMs = kWaitMs)
 {
     Counter counter(type);
     wxUIActionSimulator sim;
     if (!send(sim))
         return false;
-    return PumpUntil([&] { return counter.Count() > 0; }, kWaitMs);
+    return PumpUntil([&] { return counter.Count() > 0; }, waitMs);
 }
 
 }  // namespace
@@ -187,7 +187,14 @@ bool KeyUp(int keyCode)
     return SendAndWait(wxEVT_KEY_UP, [&](wxUIActionSimulator& sim) { return sim.KeyUp(keyCode); });
 }
 
-bool Key(int keyCode) { return KeyDown(keyCode) && KeyUp(keyCode); }
+bool Key(int keyCode)
+{
+    if (!KeyDown(keyCode))
+        return false;
+    // A key that closed its window comes up where no window of ours may have the focus.
+    SendAndWait(wxEVT_KEY_UP, [&](wxUIActionSimulator& sim) { return sim.KeyUp(keyCode); }, 1000);
+    return true;
+}
 
 bool Click(wxWindow* window) { return Click(window, wxPoint(window->GetClientSize().x / 2, window->GetClientSize().y / 2)); }
 

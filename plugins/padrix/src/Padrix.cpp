@@ -141,7 +141,7 @@ PADRIX_EXPORT void DataSaveAs()
 }
 
 // Changed keys are not dropped without a word.
-PADRIX_EXPORT int DataCheckSave() { return g_dlg != nullptr ? g_dlg->CheckSave() : IDYES; }
+PADRIX_EXPORT int DataCheckSave() { return g_dlg != nullptr ? g_dlg->CheckSave() : 0; }
 
 PADRIX_EXPORT int DataConfirmSave() { return 1; }
 

@@ -272,10 +272,10 @@ bool CPresetKeyDlg::SaveKeyFileAs()
 int CPresetKeyDlg::CheckSave()
 {
     if (!m_changed)
-        return IDYES;
+        return 0;
     const int answer = AfxMessageBox(PadrixText(IDS_SAVE_CHANGES), MB_YESNOCANCEL | MB_ICONQUESTION);
     // A save that was cancelled or failed keeps the editor and its keys.
-    if (answer == IDYES && !SaveKeyFile())
+    if (answer == IDCANCEL || (answer == IDYES && !SaveKeyFile()))
         return IDCANCEL;
-    return answer;
+    return 0;
 }

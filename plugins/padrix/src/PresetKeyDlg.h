@@ -67,7 +67,7 @@ public:
     const padrix::KeyTable& Keys() const { return m_keys; }
     bool IsChanged() const { return m_changed; }
     // Before the editor is left: changed keys ask Yes (save), No (drop) or Cancel (stay).
-    // IDYES or IDNO to go on, IDCANCEL to stay.
+    // 0 to go on, IDCANCEL (2) to stay.
     int CheckSave();
     const std::string& KeyPath() const { return m_keyPath; }
     int TransferMode() const { return m_transferMode; }

@@ -145,23 +145,19 @@ TEST_F(PadrixEditor, PluSelectTakesEnterAndEscFromTheKeyboard)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
         bool closed = false;
-        DialogScript script([&](wxDialog* dlg) {
-            dlg->Show();
+        LiveDialogs script([&](wxDialog* dlg) {
             wxWindow* edit = dlg->FindWindow(IDC_SELECT_PLU);
             EXPECT_TRUE(XInput::Focus(edit));
             dynamic_cast<wxTextCtrl*>(edit)->SelectAll();
             EXPECT_TRUE(XInput::Key('4'));
             EXPECT_TRUE(XInput::Key('2'));
-            dlg->SetReturnCode(0);
             EXPECT_TRUE(XInput::Key(c.key));
-            closed = PumpUntil([&] { return !dlg->IsShown(); }, 5000);
-            const int result = dlg->GetReturnCode();
-            dlg->Hide();
-            return result == wxID_OK ? wxID_OK : wxID_CANCEL;
+            closed = PumpUntil([&] { return !dlg->IsModal(); }, 5000);
         });
         ASSERT_TRUE(XInput::Click(Control(IDC_KEY_BUTTON)));
         EXPECT_EQ(script.Entered(), 1);
         EXPECT_TRUE(closed);
+        EXPECT_EQ(script.LeftOpen(), 0);
         EXPECT_EQ(Editor()->Keys()[0], c.after);
         EXPECT_EQ(Label(IDC_KEY_LABEL), std::to_string(c.after));
     }

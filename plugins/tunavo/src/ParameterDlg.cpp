@@ -233,12 +233,12 @@ bool CParameterDlg::SaveToIni()
 int CParameterDlg::CheckSave()
 {
     if (!IsChanged())
-        return IDYES;
+        return 0;
     const int answer = AfxMessageBox(TunavoText(IDS_SAVE_CHANGES), MB_YESNOCANCEL | MB_ICONQUESTION);
     // A save that was refused or failed keeps the editor and its values.
-    if (answer == IDYES && !SaveToIni())
+    if (answer == IDCANCEL || (answer == IDYES && !SaveToIni()))
         return IDCANCEL;
-    return answer;
+    return 0;
 }
 
 ParameterSettings CParameterDlg::CollectSettings() const

@@ -54,7 +54,7 @@ public:
     void LoadFromIni();
     bool SaveToIni();
     // Before the editor is left: unsaved values ask Yes (save), No (drop) or Cancel (stay).
-    // IDYES or IDNO to go on, IDCANCEL to stay.
+    // 0 to go on, IDCANCEL (2) to stay.
     int CheckSave();
     bool IsChanged() const { return !(CollectSettings() == m_saved); }
     void LayoutToParent();

@@ -121,7 +121,7 @@ TUNAVO_EXPORT int DataSave()
 TUNAVO_EXPORT int DataSaveAs() { return 1; }
 
 // Values that differ from the settings file are not dropped without a word.
-TUNAVO_EXPORT int DataCheckSave() { return g_dlg != nullptr ? g_dlg->CheckSave() : IDYES; }
+TUNAVO_EXPORT int DataCheckSave() { return g_dlg != nullptr ? g_dlg->CheckSave() : 0; }
 TUNAVO_EXPORT int DataConfirmSave() { return 1; }
 
 TUNAVO_EXPORT void Download()

@@ -174,24 +174,26 @@ TEST_F(TunavoEditor, EnterIsOkInBothDialogs)
         bool shopChecked = false;
     };
     std::vector<Seen> seen;
-    DialogScript enter([&](wxDialog* dialog) {
+    LetDialogsRun();
+    LiveDialogs enter([&](wxDialog* dialog) {
         Seen s;
         s.id = dialog->GetId();
-        dialog->Show();
+        // The download's progress, which follows the item dialog, is not this test's.
+        if (s.id != IDD_INPUT && s.id != IDD_DOWNLOAD_ITEM) {
+            dialog->EndModal(wxID_CANCEL);
+            return;
+        }
         wxWindow* focus = dialog->FindWindow(s.id == IDD_INPUT ? IDC_INPUT_EDIT : IDC_ITEM_SHOP);
         EXPECT_NE(focus, nullptr);
         if (auto* edit = dynamic_cast<wxTextCtrl*>(focus))
             edit->ChangeValue("Janvier");
-        dialog->SetReturnCode(0);
         EXPECT_TRUE(XInput::Focus(focus));
         EXPECT_TRUE(XInput::Key(WXK_RETURN));
-        s.closed = PumpUntil([&] { return !dialog->IsShown(); }, 5000);
+        s.closed = PumpUntil([&] { return !dialog->IsModal(); }, 5000);
         s.result = dialog->GetReturnCode();
         if (auto* box = dynamic_cast<wxCheckBox*>(dialog->FindWindow(IDC_ITEM_SHOP)))
             s.shopChecked = box->GetValue();
         seen.push_back(s);
-        dialog->Hide();
-        return s.result == wxID_OK ? wxID_OK : wxID_CANCEL;
     });
     DoubleClick(IDC_MONTH_LIST, 0);
     ASSERT_EQ(seen.size(), 1u);
@@ -206,7 +208,7 @@ TEST_F(TunavoEditor, EnterIsOkInBothDialogs)
     EXPECT_TRUE(seen[1].closed);
     EXPECT_EQ(seen[1].result, wxID_OK);
     EXPECT_TRUE(seen[1].shopChecked) << "Enter on the focused box is OK, not a toggle";
-    EXPECT_TRUE(m_dialogs.empty()) << "the fixture's script was not asked";
+    EXPECT_EQ(enter.LeftOpen(), 0);
 }
 
 // Changed values are not dropped without a word on any road out: No drops them, Cancel stays,

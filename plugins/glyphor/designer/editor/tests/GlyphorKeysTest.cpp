@@ -153,13 +153,16 @@ TEST_F(GlyphorKeys, TheKeysThroughTheServer)
     // A click on the first box, through the server too (canvas pixel = dot + (18, 2)).
     ASSERT_TRUE(XInput::Click(Canvas(), wxPoint(20 + 5 + 18, 20 + 5 + 2)));
     ASSERT_EQ(selection(), Ids{static_cast<std::uint16_t>(boxes[0])});
+    m_beeps.clear();  // a click is a move of nothing, which the canvas refuses
     Command(ID_FILE_SAVE_PLUGIN);  // not modified from here on
     ASSERT_FALSE(Dlg()->IsModified());
 
     // The keys go to whichever control has the focus; the service tells the editor of each.
     const auto key = [&](int code) {
         EXPECT_TRUE(XInput::Focus(Control(IDC_TOOL_SELECT))) << code;
+        const std::size_t beeps = m_beeps.size();
         EXPECT_TRUE(XInput::Key(code)) << code;
+        EXPECT_EQ(m_beeps.size(), beeps) << "key " << code << " refused";
     };
     key(WXK_RIGHT);
     key(WXK_RIGHT);
@@ -190,7 +193,6 @@ TEST_F(GlyphorKeys, TheKeysThroughTheServer)
     key(WXK_TAB);
     key(WXK_DELETE);
     EXPECT_EQ(model.ItemCount(), 0);
-    EXPECT_TRUE(m_beeps.empty());
 }
 
 // The text dialog's data-field list names what each field shows.

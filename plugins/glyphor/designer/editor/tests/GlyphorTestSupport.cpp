@@ -83,6 +83,8 @@ void GlyphorFixture::KeyEvent(int code, bool repeat, wxWindow* focus, wxEventTyp
     wxKeyEvent key(type);
     key.m_keyCode = code;
     key.m_isRepeat = repeat;
+    key.m_rawCode = 0;
+    key.m_rawFlags = 0;
     key.SetEventObject(target);
     target->GetEventHandler()->ProcessEvent(key);
 }
