@@ -1,7 +1,6 @@
 #include "FileImportDlg.h"
 
 #include <algorithm>
-#include <fstream>
 
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -106,21 +105,6 @@ CFileImportDlg::~CFileImportDlg() { m_tree->StopWatching(); }
 
 std::string CFileImportDlg::SettingsPath() const { return ResolvePath(m_programDir + "\\Config\\Morvane.ini"); }
 
-// The PLU workbooks of a folder: names holding ".plu" after their first character, whose
-// first three bytes are not all zero (a file that cannot be opened counts as not zero; one
-// shorter than three bytes is zero where it ends).
-static bool ListedForImport(const std::string& name, const std::string& path)
-{
-    if (name.size() < 2 || name.find(".plu", 1) == std::string::npos)
-        return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return true;
-    char head[3] = {0, 0, 0};
-    in.read(head, sizeof head);
-    return head[0] != 0 || head[1] != 0 || head[2] != 0;
-}
-
 void CFileImportDlg::ShowFolder(const std::string& folder)
 {
     m_folder = folder;
@@ -137,9 +121,11 @@ void CFileImportDlg::ShowFolder(const std::string& folder)
         names.push_back(name.utf8_string());
     std::sort(names.begin(), names.end());
     const std::string prefix = folder.back() == '/' ? folder : folder + "/";
+    // Workbooks by their content: a name says nothing about what a file holds, and the
+    // folder's .plu files are PLU records, which this import (it reads sheets) cannot read.
     for (const std::string& file : names) {
         const std::string path = prefix + file;
-        if (!ListedForImport(file, path))
+        if (!workbook::IsWorkbookFile(path))
             continue;
         m_fileList->Append(wxString::FromUTF8(file));
         m_files.emplace_back(file, path);

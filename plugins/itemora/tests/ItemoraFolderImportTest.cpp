@@ -132,14 +132,9 @@ TEST_F(ItemoraFolderImport, AWorkbookPickedInAFolderIsImportedWithTheChosenColum
 {
     StartItemora();
     const fs::path data = Folder("Books");
-    // Listed: names holding ".plu" after their first character whose first three bytes are
-    // not all zero.
-    Write(data / "prices.plu", PriceBook());
-    Write(data / "notes.xlsx", PriceBook());
-    Write(data / "zero.plu", std::string("\0\0\0PLU", 6));
-    Write(data / "short.plu", std::string("\0", 1));
-    Write(data / ".plu", "PLU No");
-    Write(data / "old.plu.bak", "PLU No");
+    Write(data / "prices.dat", PriceBook());  // a workbook, whatever its name says
+    Write(data / "notes.xlsx", "PLU No,Name\n1,Apple\n");
+    Write(data / "empty.xls", "");
     Folder("Books/Old");
     std::vector<std::string> offered;
     std::string startedAt;
@@ -157,8 +152,8 @@ TEST_F(ItemoraFolderImport, AWorkbookPickedInAFolderIsImportedWithTheChosenColum
         DoubleClick(tree, books);
         EXPECT_TRUE(PumpUntil([&] { return Files(dialog)->GetCount() > 0; }, 10000));
         offered = Entries(Files(dialog));
-        Select(dialog, IDC_FOLDER_FILES, 1);
-        EXPECT_EQ(dynamic_cast<wxStaticText*>(dialog->FindWindow(IDC_MAP_FILE_NAME))->GetLabel(), "prices.plu");
+        Select(dialog, IDC_FOLDER_FILES, 0);
+        EXPECT_EQ(dynamic_cast<wxStaticText*>(dialog->FindWindow(IDC_MAP_FILE_NAME))->GetLabel(), "prices.dat");
         EXPECT_EQ(dynamic_cast<wxChoice*>(dialog->FindWindow(IDC_MAP_SHEET))->GetCount(), 2u);
         EXPECT_EQ(dynamic_cast<wxChoice*>(dialog->FindWindow(1092))->GetCount(), 10u) << "NONE and A1 to I1";
         for (const FolderColumn& column : kFolderColumnTable)
@@ -182,7 +177,7 @@ TEST_F(ItemoraFolderImport, AWorkbookPickedInAFolderIsImportedWithTheChosenColum
     };
     ASSERT_EQ(Import(script), 1);
     EXPECT_EQ(startedAt, m_dir.filename().string()) << "the tree opens at the program directory";
-    EXPECT_EQ(offered, (std::vector<std::string>{"old.plu.bak", "prices.plu"}));
+    EXPECT_EQ(offered, std::vector<std::string>{"prices.dat"}) << "only workbooks, told by their content";
     // A missing key reads as its own name: "U/Price" begins no header, "Item Name1" is inside one.
     EXPECT_EQ(saved, (std::vector<std::string>{"PLU No", "Item Code", "Item Name1", "Item Name2", "NONE", "Valid Date",
                                                "G Code", "Tare", "Message No"}));
@@ -240,14 +235,14 @@ TEST_F(ItemoraFolderImport, TheTreeAndTheFileListFollowTheFolderUntilTheDialogCl
                   DoubleClick(tree, books);
                   listed = PumpUntil([&] { return Files(dialog)->GetCount() == 0; }, 10000);
                   // Others add a folder and a workbook while the dialog is open.
-                  Write(data / "late.txt", "no PLU file");
+                  Write(data / "late.txt", "no workbook");
                   fs::create_directories(m_dir / "Fresh");
                   folderShown = PumpUntil([&] { return Child(tree, program, "Fresh").IsOk(); }, 10000);
                   // Written aside and renamed into place, as careful programs save.
                   Write(data / "late.tmp", PriceBook());
-                  fs::rename(data / "late.tmp", data / "late.plu");
+                  fs::rename(data / "late.tmp", data / "late.bin");
                   bookShown = PumpUntil(
-                      [&] { return Entries(Files(dialog)) == std::vector<std::string>{"late.plu"}; }, 10000);
+                      [&] { return Entries(Files(dialog)) == std::vector<std::string>{"late.bin"}; }, 10000);
                   // The toolkit holds a rename back until it reads another change; the tree follows anyway.
                   fs::rename(m_dir / "Fresh", m_dir / "Fresh2");
                   renameShown = PumpUntil(
@@ -271,7 +266,7 @@ TEST_F(ItemoraFolderImport, TheTreeAndTheFileListFollowTheFolderUntilTheDialogCl
               1);
     EXPECT_TRUE(listed);
     EXPECT_TRUE(folderShown) << "a new folder below an expanded one";
-    EXPECT_TRUE(bookShown) << "a new PLU file in the folder shown; the text file is not offered";
+    EXPECT_TRUE(bookShown) << "a new workbook in the folder shown; the text file is not offered";
     EXPECT_TRUE(renameShown) << "a folder renamed while the dialog is open";
     EXPECT_TRUE(goneAfterClose);
     EXPECT_TRUE(refreshed);

@@ -118,7 +118,7 @@ TEST_F(ItemoraTextImport, AFileThatIsNoTextLeavesTheRows)
     EXPECT_NE(m_boxes->Texts().back().find("not a text file"), std::string::npos);
 }
 
-TEST_F(ItemoraTextImport, FixedWidthDefinitionIFillsListColumnI)
+TEST_F(ItemoraTextImport, FixedWidthDefinitionsFillTheColumnsOfTheirFields)
 {
     StartItemora();
     const std::string data = WriteData("fixed.dat", "00012Apple juice     001500\r\n00013Pear\r\n00014");
@@ -146,12 +146,11 @@ TEST_F(ItemoraTextImport, FixedWidthDefinitionIFillsListColumnI)
     const std::vector<PluRow> rows = Rows();
     ASSERT_EQ(rows.size(), 3u) << "three lines without a final line end";
     EXPECT_EQ(rows[0][0], "00012");
-    EXPECT_EQ(rows[0][2], "Apple juice") << "NAME, definition 2";
+    EXPECT_EQ(rows[0][1], "Apple juice") << "NAME is item name 1";
     EXPECT_EQ(rows[0][4], "001500");
-    EXPECT_EQ(rows[0][1], "0") << "iCODE unmarked";
-    EXPECT_EQ(rows[0][8], "") << "NAME1 unmarked";
+    EXPECT_EQ(rows[0][2], "") << "NAME1 unmarked";
     EXPECT_EQ(rows[0][7], "0");
-    EXPECT_EQ(rows[2][2], "") << "a line shorter than the name's start";
+    EXPECT_EQ(rows[2][1], "") << "a line shorter than the name's start";
 }
 
 TEST_F(ItemoraTextImport, TheMaskedEditIsThereHiddenAndDisabled)

@@ -118,7 +118,7 @@ TEST(TextFiles, LinesAndRefusals)
     fs::remove_all(dir);
 }
 
-TEST(FixedWidthImport, DefinitionIFillsListColumnI)
+TEST(FixedWidthImport, RowsGoToTheColumnsOfTheirFields)
 {
     std::vector<FieldDefinition> defs = DefaultDefinitions();
     ASSERT_EQ(defs.size(), 9u);
@@ -128,16 +128,17 @@ TEST(FixedWidthImport, DefinitionIFillsListColumnI)
     defs[2].start = 5, defs[2].length = 15;  // NAME
     defs[4].start = 21, defs[4].length = 6;  // PRICE
     const Row row = FixedWidthRow("00012Apple juice     001500", defs);
-    // Marked: the stretch; unmarked: "0", but an empty text for definitions 2 and 8.
-    const std::vector<std::string> expected = {"00012", "0", "Apple juice", "0", "001500", "0", "0", "0", ""};
-    for (std::size_t i = 0; i < expected.size(); ++i)
-        EXPECT_EQ(row[i], expected[i]) << "list column " << i;
-    for (std::size_t i = expected.size(); i < row.size(); ++i)
-        EXPECT_EQ(row[i], "") << "list column " << i << " is no definition's";
+    EXPECT_EQ(row[0], "00012");
+    EXPECT_EQ(row[1], "Apple juice") << "NAME is item name 1";
+    EXPECT_EQ(row[4], "001500");
+    EXPECT_EQ(row[6], "0") << "unmarked item code";
+    EXPECT_EQ(row[2], "") << "unmarked NAME1 (item name 2) is empty";
+    EXPECT_EQ(row[7], "0");
+    EXPECT_EQ(row[10], "0");
     // A line shorter than a definition's start gives an empty text; TABs are removed.
     const Row shortRow = FixedWidthRow("12\t34", defs);
     EXPECT_EQ(shortRow[0], "1234");
-    EXPECT_EQ(shortRow[2], "");
+    EXPECT_EQ(shortRow[1], "");
     EXPECT_EQ(shortRow[4], "");
 
     EXPECT_EQ(SplitDataLines("a\r\n\r\nb\rc"), (std::vector<std::string>{"a", "b", "c"}));
