@@ -15,8 +15,8 @@ void EnterActsAsOk(wxDialog* dialog, int okId)
             return;
         }
         wxWindow* focus = wxWindow::FindFocus();
-        auto* text = wxDynamicCast(focus, wxTextCtrl);
-        auto* button = wxDynamicCast(focus, wxButton);
+        auto* text = dynamic_cast<wxTextCtrl*>(focus);
+        auto* button = dynamic_cast<wxButton*>(focus);
         wxWindow* ok = dialog->FindWindow(okId);
         if ((text != nullptr && text->IsMultiLine()) || (button != nullptr && button->GetId() != okId) ||
             ok == nullptr || !ok->IsShown() || !ok->IsEnabled()) {
