@@ -15,11 +15,18 @@ set(MORVANE_TEST_ENV
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
   "NO_AT_BRIDGE=1"
   "GTK_A11Y=none")
+# Tests under an X server of their own show and focus windows for real, which loads the
+# toolkit's drawing and input libraries; those are unloaded during exit, before the leak check,
+# and only whole allocation stacks (slower) let the toolkit's suppressions recognise what they held.
+set(MORVANE_OWN_DISPLAY_ENV ${MORVANE_TEST_ENV})
+list(TRANSFORM MORVANE_OWN_DISPLAY_ENV REPLACE "^ASAN_OPTIONS=(.*)$" "ASAN_OPTIONS=\\1:fast_unwind_on_malloc=0")
 
-# morvane_test(<name> SOURCES ... [LIBS ...] [GUI] [LABELS ...] [TIMEOUT s])
+# morvane_test(<name> SOURCES ... [LIBS ...] [GUI] [OWN_DISPLAY] [LABELS ...] [TIMEOUT s])
 # GUI tests get a toolkit-aware main (tests/support); the others plain gtest_main.
+# OWN_DISPLAY runs the program under an X server of its own, for tests that send keys and
+# clicks through the server, which go to whichever window has the focus.
 function(morvane_test name)
-  cmake_parse_arguments(T "GUI" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "GUI;OWN_DISPLAY" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   if(T_GUI)
     target_link_libraries(${name} PRIVATE morvane_gui_test_main ${T_LIBS} GTest::gtest)
@@ -27,24 +34,33 @@ function(morvane_test name)
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   endif()
   target_compile_definitions(${name} PRIVATE PROGRAM_DIR_BUILD="${PROGRAM_DIR}" ARTIFACT_DIR_BUILD="${ARTIFACT_DIR}")
-  add_test(NAME ${name} COMMAND ${name})
+  if(T_OWN_DISPLAY)
+    add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/scripts/own-display.sh $<TARGET_FILE:${name}>)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 600)
   endif()
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${MORVANE_TEST_ENV}" TIMEOUT ${T_TIMEOUT})
+  set(env ${MORVANE_TEST_ENV})
+  if(T_OWN_DISPLAY)
+    set(env ${MORVANE_OWN_DISPLAY_ENV})
+  endif()
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${T_TIMEOUT})
   if(T_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
   endif()
 endfunction()
 
 # morvane_keyboard_tests(<test> <gtest filter>): the tests of <test> that type through the
-# display's keyboard (wxUIActionSimulator) run once more as <test>_keys, alone on the display:
-# a window of a test running beside them could take the keyboard's focus. In <test> itself
-# they skip (they run where MORVANE_KEYBOARD is set).
+# display's keyboard (wxUIActionSimulator) run once more as <test>_keys, under an X server of
+# their own (as OWN_DISPLAY tests do): a window of a test running beside them could take the
+# keyboard's focus. In <test> itself they skip (they run where MORVANE_KEYBOARD is set).
 function(morvane_keyboard_tests test filter)
-  add_test(NAME ${test}_keys COMMAND ${test} --gtest_filter=${filter})
+  add_test(NAME ${test}_keys
+    COMMAND ${CMAKE_SOURCE_DIR}/scripts/own-display.sh $<TARGET_FILE:${test}> --gtest_filter=${filter})
   set_tests_properties(${test}_keys PROPERTIES
-    ENVIRONMENT "${MORVANE_TEST_ENV};MORVANE_KEYBOARD=1" RUN_SERIAL TRUE TIMEOUT 120)
+    ENVIRONMENT "${MORVANE_OWN_DISPLAY_ENV};MORVANE_KEYBOARD=1" TIMEOUT 120)
 endfunction()
 
 # morvane_test_support(<name> SOURCES ... [LIBS ...] [INCLUDES ...]): sources that many test

@@ -4,10 +4,14 @@
 #include <fstream>
 #include <sstream>
 
+#include <gtk/gtk.h>
+
 #include <wx/app.h>
 #include <wx/menu.h>
+#include <wx/weakref.h>
 
 #include "HostSettings.h"
+#include "Resources.h"
 #include "PelmoraApp.h"
 #include "platform/profile.h"
 
@@ -176,3 +180,41 @@ wxWindow* EditorFixture::Control(int id) const
 }
 
 void EditorFixture::Click(int id) { PressButton(Control(id)); }
+
+const char* EditorFixture::RoadName(RoadOut road)
+{
+    switch (road) {
+    case RoadOut::SwitchEditor: return "another editor";
+    case RoadOut::ExitCommand: return "Exit";
+    case RoadOut::WindowClose: return "the close button";
+    }
+    return "";
+}
+
+bool EditorFixture::TakeRoadOut(RoadOut road)
+{
+    if (road == RoadOut::SwitchEditor) {
+        if (!fs::exists(m_dir / "Itemora.so"))
+            InstallPlugin("Itemora");
+        Command(ID_TOOL_PLU);
+        PumpEvents(20);
+        return View()->CurrentEditor() != m_editorId;
+    }
+    const std::size_t asked = m_boxes != nullptr ? m_boxes->Shown().size() : 0;
+    const auto answered = [&] { return m_boxes != nullptr && m_boxes->Shown().size() > asked; };
+    if (road == RoadOut::ExitCommand)
+        Command(ID_APP_EXIT);
+    else
+        gtk_window_close(GTK_WINDOW(m_frame->GetHandle()));
+    const wxWeakRef<wxWindow> frame(m_frame);
+    const auto going = [&frame] {
+        return !frame || frame->IsBeingDeleted() || wxTheApp->IsScheduledForDestruction(frame.get());
+    };
+    // The close button's request comes through the main loop: either the frame goes, or the
+    // editor asks and may keep it.
+    if (!PumpUntil([&] { return going() || answered(); }, 5000) || !PumpUntil(going, 50))
+        return false;
+    PumpEvents(20);
+    m_frame = nullptr;
+    return true;
+}

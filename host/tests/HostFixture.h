@@ -72,6 +72,13 @@ protected:
     // of three scales (the second one a counter that cannot be checked).
     void StartEditor(const std::string& extraSettings = "");
 
+    // The roads out of an editor: another editor from the tool bar (the test plug-in installed
+    // as Itemora), Exit from the menu, the window's close button.
+    enum class RoadOut { SwitchEditor, ExitCommand, WindowClose };
+    static const char* RoadName(RoadOut road);
+    // Takes the road; true when the editor was left. A frame that closed is forgotten.
+    bool TakeRoadOut(RoadOut road);
+
     // The editor's dialog in the host's view, or null.
     wxWindow* EditorWindow() const;
     wxWindow* Control(int id) const;

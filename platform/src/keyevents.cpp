@@ -1,7 +1,10 @@
 #include "platform/keyevents.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <map>
+#include <utility>
 #include <string>
 
 #include <wx/app.h>
@@ -57,6 +60,8 @@ struct Service {
     Registration record;
     std::uint32_t serial = 0;
     Delivery current;
+    // Keys that went down and have not come up since, with the time each last went down.
+    std::map<std::pair<int, std::uint32_t>, long> held;
 };
 
 Service& The()
@@ -68,19 +73,34 @@ Service& The()
 int Filter::FilterEvent(wxEvent& event)
 {
     const wxEventType type = event.GetEventType();
+    Service& s = The();
+    // Keys let go while another program had the keyboard never come up here.
+    if (type == wxEVT_ACTIVATE_APP && !static_cast<wxActivateEvent&>(event).GetActive())
+        s.held.clear();
     if (type != wxEVT_KEY_DOWN && type != wxEVT_KEY_UP)
         return Event_Skip;
-    Service& s = The();
     if (!s.running || !s.registered || s.record.window == nullptr)
         return Event_Skip;
     const wxKeyEvent& key = static_cast<const wxKeyEvent&>(event);
 
     Delivery d;
     d.serial = ++s.serial;
-    if (type == wxEVT_KEY_UP)
+    // A repeat is a key going down again while it is held: the keyboard sends no key-up
+    // between. The toolkit's own flag cannot be trusted for it (it has called fresh presses
+    // repeats, and repeats fresh presses), so a key-down after its own key-up is never one.
+    const std::pair<int, std::uint32_t> identity(key.GetKeyCode(), key.GetRawKeyFlags());
+    // A key-up that went to no window of ours (the window closed on the key-down) leaves the
+    // key held: a repeat follows its key-down within moments, a press long after is fresh.
+    constexpr long kRepeatWithinMs = 2000;
+    if (type == wxEVT_KEY_UP) {
         d.event.events = KEY_UP;
-    else
-        d.event.events = key.IsAutoRepeat() ? KEY_REPEAT : KEY_DOWN;
+        s.held.erase(identity);
+    } else {
+        const auto it = s.held.find(identity);
+        const bool repeat = it != s.held.end() && std::labs(event.GetTimestamp() - it->second) < kRepeatWithinMs;
+        d.event.events = repeat ? KEY_REPEAT : KEY_DOWN;
+        s.held[identity] = event.GetTimestamp();
+    }
     d.event.modifiers = static_cast<std::uint8_t>((key.AltDown() ? MOD_ALT : 0) | (key.ControlDown() ? MOD_CTRL : 0) |
                                                   (key.ShiftDown() ? MOD_SHIFT : 0));
     const int code = key.GetKeyCode();
@@ -178,6 +198,7 @@ int Stop()
     s.registered = false;
     s.record = Registration{};
     s.current = Delivery{};
+    s.held.clear();
     return ERROR_NONE;
 }
 

@@ -171,8 +171,11 @@ bool RunFileDialog(const FileDialogRequest& request, std::string& path)
         return true;
     }
     const std::string name = PathFileName(chosen);
-    if (!request.defaultExt.empty() && !name.empty() && name.find('.') == std::string::npos)
-        chosen += "." + request.defaultExt;
+    const std::string ext = "." + request.defaultExt;
+    const bool endsInExt = name.size() >= ext.size() && name.compare(name.size() - ext.size(), ext.size(), ext) == 0;
+    if (!request.defaultExt.empty() && !name.empty() &&
+        (request.forceExt ? !endsInExt : name.find('.') == std::string::npos))
+        chosen += ext;
     struct stat st;
     if (::lstat(chosen.c_str(), &st) == 0) {
         const std::string caption = request.title.empty() ? std::string("Save As") : request.title;

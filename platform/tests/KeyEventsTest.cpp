@@ -64,6 +64,8 @@ protected:
         wxKeyEvent key(type);
         key.m_keyCode = code;
         key.m_isRepeat = repeat;
+        key.m_rawCode = 0;
+        key.m_rawFlags = 0;
         key.SetEventObject(target != nullptr ? target : m_edit);
         (target != nullptr ? target : m_edit)->GetEventHandler()->ProcessEvent(key);
     }
@@ -118,6 +120,10 @@ TEST_F(KeyEvents, EventsReachTheRegisteredWindowAndTheFocusedOne)
         {wxEVT_KEY_DOWN, WXK_LEFT, false, KEY_DOWN, "LEFT", 0},
         {wxEVT_KEY_DOWN, WXK_LEFT, true, KEY_REPEAT, "LEFT", 0},
         {wxEVT_KEY_UP, WXK_LEFT, false, KEY_UP, "LEFT", 0},
+        // The toolkit's guess of a repeat, after the key came up, is a fresh press.
+        {wxEVT_KEY_DOWN, WXK_LEFT, true, KEY_DOWN, "LEFT", 0},
+        {wxEVT_KEY_DOWN, WXK_LEFT, true, KEY_REPEAT, "LEFT", 0},
+        {wxEVT_KEY_UP, WXK_LEFT, false, KEY_UP, "LEFT", 0},
         {wxEVT_KEY_DOWN, WXK_DELETE, false, KEY_DOWN, "DELETE", 0},
         {wxEVT_KEY_DOWN, WXK_NUMPAD_DELETE, false, KEY_DOWN, "NUM DEL", 0},
         {wxEVT_KEY_DOWN, WXK_RETURN, false, KEY_DOWN, "ENTER", 0},
@@ -153,6 +159,51 @@ TEST_F(KeyEvents, EventsReachTheRegisteredWindowAndTheFocusedOne)
     Event event;
     EXPECT_EQ(DecodeEvent(12345, 0, &event, -1), -1);
     EXPECT_EQ(event.events, 0);
+}
+
+// Through the X server as a keyboard sends them: a key pressed again after it came up is a
+// key-down every time, a key held down repeats, and both reach the focused window.
+TEST_F(KeyEvents, KeysFromTheServerGoDownAgainAfterComingUp)
+{
+    ASSERT_EQ(Start(), ERROR_NONE);
+    Registration record;
+    record.message = kKeyMessage;
+    record.window = &m_hwnd;
+    ASSERT_EQ(Register(record), ERROR_NONE);
+    ASSERT_TRUE(XInput::Focus(m_edit));
+    const auto events = [] {
+        std::vector<std::pair<std::string, int>> seen;
+        for (const Seen& s : g_seen)
+            seen.emplace_back(s.event.name, s.event.events);
+        return seen;
+    };
+    for (int code : {WXK_DELETE, WXK_TAB, WXK_RETURN, WXK_LEFT}) {
+        g_seen.clear();
+        const int before = m_reachedEdit;
+        ASSERT_TRUE(XInput::Key(code)) << code;
+        ASSERT_TRUE(XInput::Key(code)) << code;
+        ASSERT_EQ(g_seen.size(), 4u) << code;
+        const std::string name = g_seen[0].event.name;
+        EXPECT_EQ(events(), (std::vector<std::pair<std::string, int>>{
+                                {name, KEY_DOWN}, {name, KEY_UP}, {name, KEY_DOWN}, {name, KEY_UP}}))
+            << code;
+        EXPECT_EQ(g_seen[0].title, "Morvane");
+        EXPECT_EQ(m_reachedEdit, before + 2) << code;
+        // Tab moves the focus on; the next key needs it back.
+        ASSERT_TRUE(XInput::Focus(m_edit));
+    }
+    // Held down: the key goes down again before it comes up (the server's own repeats may add
+    // more of them).
+    g_seen.clear();
+    ASSERT_TRUE(XInput::KeyDown(WXK_RIGHT));
+    ASSERT_TRUE(XInput::KeyDown(WXK_RIGHT));
+    ASSERT_TRUE(XInput::KeyUp(WXK_RIGHT));
+    const auto held = events();
+    ASSERT_GE(held.size(), 3u);
+    EXPECT_EQ(held.front(), std::make_pair(std::string("RIGHT"), static_cast<int>(KEY_DOWN)));
+    for (std::size_t i = 1; i + 1 < held.size(); ++i)
+        EXPECT_EQ(held[i], std::make_pair(std::string("RIGHT"), static_cast<int>(KEY_REPEAT))) << i;
+    EXPECT_EQ(held.back(), std::make_pair(std::string("RIGHT"), static_cast<int>(KEY_UP)));
 }
 
 TEST_F(KeyEvents, NothingAfterStop)

@@ -73,24 +73,34 @@ TEST(Seams, SaveDialogAsksBeforeReplacingTheNameFinallyChosen)
     const fs::path dir = mkdtemp(tmpl);
     std::ofstream(dir / "shop.plu") << "kept";
     std::ofstream(dir / "notes") << "kept";
+    std::ofstream(dir / "keys.txt.plu") << "kept";
 
     struct Case {
         bool open;
+        bool force;           // every name that does not end in the extension gets it
         std::string typed;
         int answer;           // to the question, if one is asked
         std::string asked;    // the file name the question names; "" when none
         std::string chosen;   // the path the seam hands back; "" when it reports no choice
     } cases[] = {
-        {false, "shop", IDNO, "shop.plu", ""},
-        {false, "shop", IDYES, "shop.plu", "shop.plu"},
-        {false, "shop.plu", IDNO, "shop.plu", ""},
-        {false, "new", IDYES, "", "new.plu"},
+        {false, false, "shop", IDNO, "shop.plu", ""},
+        {false, false, "shop", IDYES, "shop.plu", "shop.plu"},
+        {false, false, "shop.plu", IDNO, "shop.plu", ""},
+        {false, false, "new", IDYES, "", "new.plu"},
         // Another name only by case is another file.
-        {false, "Shop", IDNO, "", "Shop.plu"},
+        {false, false, "Shop", IDNO, "", "Shop.plu"},
         // A name with an extension of its own keeps it.
-        {false, "notes.txt", IDNO, "", "notes.txt"},
-        {true, "shop.plu", IDNO, "", "shop.plu"},
-        {true, "notes", IDNO, "", "notes"},
+        {false, false, "notes.txt", IDNO, "", "notes.txt"},
+        {true, false, "shop.plu", IDNO, "", "shop.plu"},
+        {true, false, "notes", IDNO, "", "notes"},
+        // Forced, the extension goes on unless the name ends in it, and the question names
+        // the file that would be replaced.
+        {false, true, "notes.txt", IDNO, "", "notes.txt.plu"},
+        {false, true, "keys.txt", IDNO, "keys.txt.plu", ""},
+        {false, true, "keys.txt", IDYES, "keys.txt.plu", "keys.txt.plu"},
+        {false, true, "shop.plu", IDNO, "shop.plu", ""},
+        {false, true, "SHOP.PLU", IDNO, "", "SHOP.PLU.plu"},
+        {false, true, "new", IDNO, "", "new.plu"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.open ? "open " : "save ") + c.typed);
@@ -106,6 +116,7 @@ TEST(Seams, SaveDialogAsksBeforeReplacingTheNameFinallyChosen)
         FileDialogRequest request;
         request.open = c.open;
         request.defaultExt = "plu";
+        request.forceExt = c.force;
         std::string path;
         const bool chosen = RunFileDialog(request, path);
         SetFileDialogHook(nullptr);

@@ -28,3 +28,34 @@ private:
     Script m_script;
     int m_entered = 0;
 };
+
+// Lets the modal dialogs that come while it lives run for real: `act` runs inside each one's
+// modal loop once it is shown, to end it as the user would (keys and clicks through the X
+// server). A dialog that act leaves open is cancelled, so that a test never hangs.
+class LiveDialogs : public wxModalDialogHook {
+public:
+    using Act = std::function<void(wxDialog*)>;
+    explicit LiveDialogs(Act act) : m_act(std::move(act)) { Register(); }
+    int Entered() const { return m_entered; }
+    int LeftOpen() const { return m_leftOpen; }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        ++m_entered;
+        dialog->CallAfter([this, dialog] {
+            m_act(dialog);
+            if (dialog->IsModal()) {
+                ++m_leftOpen;
+                dialog->EndModal(wxID_CANCEL);
+            }
+        });
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    Act m_act;
+    int m_entered = 0;
+    int m_leftOpen = 0;
+};

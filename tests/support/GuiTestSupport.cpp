@@ -14,8 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
-#include <wx/textctrl.h>
+#include <wx/eventfilter.h>
 #include <wx/evtloop.h>
+#include <wx/textctrl.h>
+#include <wx/toplevel.h>
+#include <wx/uiaction.h>
 
 #include "platform/textconv.h"
 
@@ -126,6 +129,85 @@ void PressKey(wxDialog* dialog, int keyCode, wxWindow* focus)
     event.SetEventObject(focus);
     dialog->GetEventHandler()->ProcessEvent(event);
 }
+
+namespace XInput {
+namespace {
+
+// Counts the events of one type that the toolkit dispatches while it is installed.
+class Counter : public wxEventFilter {
+public:
+    explicit Counter(wxEventType type) : m_type(type) { wxEvtHandler::AddFilter(this); }
+    ~Counter() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() == m_type)
+            ++m_count;
+        return Event_Skip;
+    }
+    int Count() const { return m_count; }
+
+private:
+    wxEventType m_type;
+    int m_count = 0;
+};
+
+constexpr int kWaitMs = 5000;
+
+template <class Send>
+bool SendAndWait(wxEventType type, Send send, int waitMs = kWaitMs)
+{
+    Counter counter(type);
+    wxUIActionSimulator sim;
+    if (!send(sim))
+        return false;
+    return PumpUntil([&] { return counter.Count() > 0; }, waitMs);
+}
+
+}  // namespace
+
+bool Focus(wxWindow* window)
+{
+    if (window == nullptr)
+        return false;
+    wxWindow* top = wxGetTopLevelParent(window);
+    top->Show();
+    top->Raise();
+    // Without a window manager the server may send keys to the window under the pointer.
+    wxUIActionSimulator sim;
+    sim.MouseMove(top->GetScreenRect().GetPosition() + wxPoint(5, 5));
+    window->SetFocus();
+    return PumpUntil([&] { return wxWindow::FindFocus() == window; }, kWaitMs);
+}
+
+bool KeyDown(int keyCode)
+{
+    return SendAndWait(wxEVT_KEY_DOWN, [&](wxUIActionSimulator& sim) { return sim.KeyDown(keyCode); });
+}
+
+bool KeyUp(int keyCode)
+{
+    return SendAndWait(wxEVT_KEY_UP, [&](wxUIActionSimulator& sim) { return sim.KeyUp(keyCode); });
+}
+
+bool Key(int keyCode)
+{
+    if (!KeyDown(keyCode))
+        return false;
+    // A key that closed its window comes up where no window of ours may have the focus.
+    SendAndWait(wxEVT_KEY_UP, [&](wxUIActionSimulator& sim) { return sim.KeyUp(keyCode); }, 1000);
+    return true;
+}
+
+bool Click(wxWindow* window) { return Click(window, wxPoint(window->GetClientSize().x / 2, window->GetClientSize().y / 2)); }
+
+bool Click(wxWindow* window, const wxPoint& at)
+{
+    wxUIActionSimulator sim;
+    sim.MouseMove(window->ClientToScreen(at));
+    return SendAndWait(wxEVT_LEFT_UP, [&](wxUIActionSimulator& s) { return s.MouseDown() && s.MouseUp(); });
+}
+
+}  // namespace XInput
 
 std::string Cp949(const char* utf8) { return ToCp949(wxString::FromUTF8(utf8)); }
 

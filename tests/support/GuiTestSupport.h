@@ -52,6 +52,22 @@ void PressKey(wxDialog* dialog, int keyCode, wxWindow* focus);
 // (morvane_keyboard_tests in CMake).
 bool KeyboardIsOurs();
 
+// Keys and clicks through the X server (XTest), the way a keyboard and a mouse send them, so
+// that they take the toolkit's whole path. The server sends keys to whichever window has the
+// focus: tests that use these run under a display of their own (OWN_DISPLAY in CMake). Each
+// returns once the toolkit has dispatched what the server sent (false when it never came).
+namespace XInput {
+// Gives the window's top level the server's focus and the window the toolkit's.
+bool Focus(wxWindow* window);
+bool KeyDown(int keyCode);
+bool KeyUp(int keyCode);
+// Down and up.
+bool Key(int keyCode);
+// A left click at the window's centre (or at a point of it).
+bool Click(wxWindow* window);
+bool Click(wxWindow* window, const wxPoint& at);
+}  // namespace XInput
+
 // UTF-8 text as code page 949 bytes, the way the editors keep it.
 std::string Cp949(const char* utf8);
 // A whole file's bytes; empty when it cannot be read.

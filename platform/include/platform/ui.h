@@ -57,6 +57,7 @@ struct FileDialogRequest {
     bool open = true;          // open or save
     std::string title;         // UTF-8, may be empty
     std::string defaultExt;    // without the dot
+    bool forceExt = false;     // a save gets defaultExt unless the name ends in it already
     std::string fileName;      // initial name or path
     std::string filter;        // "Text (*.txt)|*.txt|All (*.*)|*.*||"
     HWND owner = nullptr;
@@ -66,8 +67,9 @@ struct FileDialogRequest {
 // file dialogs did.
 std::string ToolkitFileFilter(const std::string& filter);
 // Runs the dialog; true and the chosen path when the user confirmed. A save dialog adds the
-// default extension to a name without one and then, when a file of that name exists, asks
-// before it may be replaced (No: false, as if cancelled).
+// default extension to a name without one (with forceExt, to every name that does not end
+// in it) and then, when a file of that name exists, asks before it may be replaced (No:
+// false, as if cancelled).
 bool RunFileDialog(const FileDialogRequest& request, std::string& path);
 // Answers in place of the dialog window, with the path as the user typed it.
 using FileDialogHook = std::function<bool(const FileDialogRequest&, std::string&)>;

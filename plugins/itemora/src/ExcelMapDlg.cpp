@@ -7,6 +7,7 @@
 
 #include "ItemoraIds.h"
 #include "ItemoraStrings.h"
+#include "platform/dialogkeys.h"
 #include "platform/textconv.h"
 #include "platform/ui.h"
 
@@ -87,6 +88,7 @@ CExcelMapDlg::CExcelMapDlg(wxWindow* parent, const std::string& fileName, const 
 
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { SelectDefaults(); }, IDC_MAP_DEFAULT);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndWith(wxID_OK); }, IDOK);
+    EnterActsAsOk(this, IDOK);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndWith(wxID_CANCEL); }, IDCANCEL);
     Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { SelectSheet(m_sheetList->GetSelection()); }, IDC_MAP_SHEET);
     SetEscapeId(IDCANCEL);

@@ -14,6 +14,7 @@
 #include "ItemoraIds.h"
 #include "ItemoraStrings.h"
 #include "PluListDlg.h"
+#include "platform/dialogkeys.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/textconv.h"
@@ -79,6 +80,7 @@ CFileImportDlg::CFileImportDlg(CPluListDlg* owner, const std::string& programDir
 
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { SelectDefaults(); }, IDC_MAP_DEFAULT);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOk(); }, wxID_OK);
+    EnterActsAsOk(this);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Close(wxID_CANCEL); }, wxID_CANCEL);
     Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) { SelectFile(m_fileList->GetSelection()); }, IDC_FOLDER_FILES);
     Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { SelectSheet(m_sheetList->GetSelection()); }, IDC_MAP_SHEET);
@@ -119,7 +121,8 @@ void CFileImportDlg::ShowFolder(const std::string& folder)
         names.push_back(name.utf8_string());
     std::sort(names.begin(), names.end());
     const std::string prefix = folder.back() == '/' ? folder : folder + "/";
-    // Workbooks by their content: a name says nothing about what a file holds.
+    // Workbooks by their content: a name says nothing about what a file holds, and the
+    // folder's .plu files are PLU records, which this import (it reads sheets) cannot read.
     for (const std::string& file : names) {
         const std::string path = prefix + file;
         if (!workbook::IsWorkbookFile(path))

@@ -90,6 +90,7 @@ enum : unsigned {
     // Itemora's own texts, beyond the system's numbers.
     IDS_NOT_TEXT = 61000,
     IDS_CANNOT_WRITE = 61001,
+    IDS_NOTHING_MAPPED = 61002,
 };
 
 // Transfer states of the editor.

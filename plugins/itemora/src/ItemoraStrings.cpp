@@ -33,6 +33,7 @@ const ResString kStrings[] = {
     {IDS_NO_SHEET, "No sheet was selected."},
     {IDS_NOT_TEXT, "This file is not a text file, or too large to be one. Nothing was imported."},
     {IDS_CANNOT_WRITE, "The file could not be written."},
+    {IDS_NOTHING_MAPPED, "No column of the sheet is assigned to a PLU field. Nothing was imported."},
     {IDS_ONE_SCALE_ONLY, "IP 리스트를 확인하세요. \r\n한개의 IP만 선택되어야합니다!!"},
 };
 }  // namespace

@@ -100,6 +100,8 @@ int CPluListDlg::ReadWorkbookSheets(const std::string& path, ExcelSheetInfo& inf
 void CPluListDlg::ImportSheet(const std::string& path, const ColumnChoices& choices)
 {
     // Whatever follows, the next Save asks for a name: these rows did not come from a .plu file.
+    // Only a mapping that feeds no field leaves everything as it was.
+    const bool wasExcel = m_excel;
     m_excel = true;
     std::string error;
     std::unique_ptr<workbook::Workbook> book = workbook::OpenWorkbook(path, error);
@@ -119,7 +121,13 @@ void CPluListDlg::ImportSheet(const std::string& path, const ColumnChoices& choi
         ShowWorkbookError(error + "\n" + path);
         return;
     }
-    m_rows = ImportSheetRows(workbook::CellTexts(cells), choices, m_decimals);
+    const SheetTexts texts = workbook::CellTexts(cells);
+    if (!AnyColumnMapped(texts.empty() ? std::vector<std::string>() : texts.front(), choices)) {
+        m_excel = wasExcel;
+        AfxMessageBox(ItemoraText(IDS_NOTHING_MAPPED), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    m_rows = ImportSheetRows(texts, choices, m_decimals);
     SortRowsByPluNumber();
     ShowCount();
     // Row 0 holds the headers, not data.

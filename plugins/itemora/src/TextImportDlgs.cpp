@@ -11,6 +11,7 @@
 
 #include "ItemoraIds.h"
 #include "ItemoraStrings.h"
+#include "platform/dialogkeys.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
@@ -79,6 +80,7 @@ CDelimitedImportDlg::CDelimitedImportDlg(wxWindow* parent)
     top->Add(buttons, 0, wxEXPAND | wxALL, 6);
     SetSizerAndFit(top);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOk(); }, wxID_OK);
+    EnterActsAsOk(this);
 }
 
 void CDelimitedImportDlg::SetPaths(const std::string& programDir, const std::string& filePath)
@@ -247,6 +249,7 @@ CFixedWidthImportDlg::CFixedWidthImportDlg(wxWindow* parent)
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnClear(); }, IDC_CLEAR);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnClearAll(); }, IDC_CLEAR_ALL);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOk(); }, wxID_OK);
+    EnterActsAsOk(this);
 }
 
 bool CFixedWidthImportDlg::LoadDataFile(const std::string& path)

@@ -340,6 +340,40 @@ TEST_F(ItemoraExchange, ImportsWhatSpreadsheetProgramsWrite)
     EXPECT_EQ(rows[38][0], "120");
 }
 
+// An import whose every field list says "NONE" would make one empty row of the list: it says
+// so and leaves the rows (and the file they belong to) as they were.
+TEST_F(ItemoraExchange, AnImportWithNothingMappedLeavesTheRowsAsTheyWere)
+{
+    StartItemora();
+    OpenRows({MakeRow(4, "Keep"), MakeRow(2, "Me")});
+    const std::vector<PluRow> before = Rows();
+    const std::string path = WriteFile(
+        "unmapped.xlsx",
+        xlsxfixture::Zip(xlsxfixture::Workbook({{"S", SheetXml({{"품번", "상품명 1"}, {"#1", "Apple"}, {"#2", "Pear"}})}})));
+    NewBoxes();
+    int lists = 0;
+    EXPECT_EQ(Import(path, [&](wxDialog* dlg) {
+                  for (wxWindow* child : dlg->GetChildren())
+                      if (auto* list = dynamic_cast<wxChoice*>(child); list != nullptr && child->GetId() != IDC_MAP_SHEET) {
+                          list->SetSelection(0);
+                          ++lists;
+                      }
+                  return wxID_OK;
+              }),
+              1);
+    EXPECT_EQ(lists, 28);
+    ASSERT_EQ(m_boxes->Shown().size(), 1u);
+    EXPECT_EQ(m_boxes->Texts()[0], "No column of the sheet is assigned to a PLU field. Nothing was imported.");
+    EXPECT_EQ(Rows(), before);
+
+    // One column mapped is an import.
+    NewBoxes();
+    EXPECT_EQ(Import(path, [](wxDialog*) { return wxID_OK; }), 1);
+    EXPECT_TRUE(m_boxes->Shown().empty());
+    ASSERT_EQ(Rows().size(), 2u);
+    EXPECT_EQ(Rows()[1][1], "Pear");
+}
+
 TEST_F(ItemoraExchange, ExportThatCannotWriteSaysSoAndKeepsTheOldFile)
 {
     StartItemora();

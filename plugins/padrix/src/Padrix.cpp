@@ -9,6 +9,7 @@
 #include "KeyTransfer.h"
 #include "PresetKeyDlg.h"
 #include "common/PluginLink.h"
+#include "platform/ui.h"
 
 #define PADRIX_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -139,8 +140,8 @@ PADRIX_EXPORT void DataSaveAs()
         g_dlg->SaveKeyFileAs();
 }
 
-// Nothing asks before the editor is left.
-PADRIX_EXPORT int DataCheckSave() { return 0; }
+// Changed keys are not dropped without a word.
+PADRIX_EXPORT int DataCheckSave() { return g_dlg != nullptr ? g_dlg->CheckSave() : 0; }
 
 PADRIX_EXPORT int DataConfirmSave() { return 1; }
 

@@ -39,6 +39,7 @@ enum : unsigned {
     IDS_DOWNLOADING = 111,
     IDS_DOWNLOAD_COMPLETE = 112,
     IDS_UPLOAD_COMPLETE = 113,
+    IDS_SAVE_CHANGES = 120,
 };
 
 // Transfer modes.

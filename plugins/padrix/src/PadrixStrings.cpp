@@ -15,6 +15,7 @@ const ResString kStrings[] = {
     {IDS_DOWNLOADING, "다운로드 진행중"},
     {IDS_DOWNLOAD_COMPLETE, "다운로드 완료"},
     {IDS_UPLOAD_COMPLETE, "업로드 완료"},
+    {IDS_SAVE_CHANGES, "단축키가 변경되었습니다. 저장하시겠습니까?"},
 };
 }  // namespace
 

@@ -254,11 +254,12 @@ bool CPresetKeyDlg::SaveKeyFileAs()
     FileDialogRequest request;
     request.open = false;
     request.defaultExt = "key";
+    // "keys.txt" is saved as "keys.txt.key": only names ending in ".key" are key files.
+    request.forceExt = true;
     request.fileName = PresetFolder() + "/*.key";
     request.filter = "PresetKey Files (*.key)|*.key||";
     request.owner = m_parentHwnd;
-    // The dialog adds ".key" to a name without an extension and asks before a file is
-    // replaced; the path is then used exactly as chosen.
+    // The dialog asks before the file of the final name is replaced.
     std::string chosen;
     if (!RunFileDialog(request, chosen))
         return false;
@@ -266,4 +267,15 @@ bool CPresetKeyDlg::SaveKeyFileAs()
         return false;
     m_keyPath = chosen;
     return true;
+}
+
+int CPresetKeyDlg::CheckSave()
+{
+    if (!m_changed)
+        return 0;
+    const int answer = AfxMessageBox(PadrixText(IDS_SAVE_CHANGES), MB_YESNOCANCEL | MB_ICONQUESTION);
+    // A save that was cancelled or failed keeps the editor and its keys.
+    if (answer == IDCANCEL || (answer == IDYES && !SaveKeyFile()))
+        return IDCANCEL;
+    return 0;
 }

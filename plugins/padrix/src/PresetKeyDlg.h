@@ -66,6 +66,9 @@ public:
 
     const padrix::KeyTable& Keys() const { return m_keys; }
     bool IsChanged() const { return m_changed; }
+    // Before the editor is left: changed keys ask Yes (save), No (drop) or Cancel (stay).
+    // 0 to go on, IDCANCEL (2) to stay.
+    int CheckSave();
     const std::string& KeyPath() const { return m_keyPath; }
     int TransferMode() const { return m_transferMode; }
     bool IsDownloading() const { return m_downloading; }

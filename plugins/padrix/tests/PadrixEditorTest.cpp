@@ -135,6 +135,36 @@ TEST_F(PadrixEditor, PluSelectSetsTheKeyOfThePosition)
     }
 }
 
+// The key button clicked and the PLU select dialog answered through the X server, as a mouse
+// and a keyboard send them: Enter acts as OK, Esc as Cancel.
+TEST_F(PadrixEditor, PluSelectTakesEnterAndEscFromTheKeyboard)
+{
+    StartPadrix();
+    const struct {
+        int key;
+        std::int32_t after;
+    } cases[] = {{WXK_RETURN, 42}, {WXK_ESCAPE, 42}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        bool closed = false;
+        LiveDialogs script([&](wxDialog* dlg) {
+            wxWindow* edit = dlg->FindWindow(IDC_SELECT_PLU);
+            EXPECT_TRUE(XInput::Focus(edit));
+            dynamic_cast<wxTextCtrl*>(edit)->SelectAll();
+            EXPECT_TRUE(XInput::Key('4'));
+            EXPECT_TRUE(XInput::Key('2'));
+            EXPECT_TRUE(XInput::Key(c.key));
+            closed = PumpUntil([&] { return !dlg->IsModal(); }, 5000);
+        });
+        ASSERT_TRUE(XInput::Click(Control(IDC_KEY_BUTTON)));
+        EXPECT_EQ(script.Entered(), 1);
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(script.LeftOpen(), 0);
+        EXPECT_EQ(Editor()->Keys()[0], c.after);
+        EXPECT_EQ(Label(IDC_KEY_LABEL), std::to_string(c.after));
+    }
+}
+
 TEST_F(PadrixEditor, PluSelectTakesTheLeadingDigits)
 {
     StartPadrix();
@@ -255,7 +285,7 @@ TEST_F(PadrixEditor, DefaultThenSaveWritesOneToOneHundredEight)
     EXPECT_TRUE(m_boxes->Shown().empty());
 }
 
-TEST_F(PadrixEditor, SaveAsUsesThePathAsChosen)
+TEST_F(PadrixEditor, SaveAsEndsEveryNameInKey)
 {
     StartPadrix();
     fs::create_directories(m_dir / "PreSet");
@@ -264,26 +294,77 @@ TEST_F(PadrixEditor, SaveAsUsesThePathAsChosen)
         std::string typed;
         std::string written;
     } cases[] = {
-        {"plain", "plain.key"},      // the dialog adds the extension to a bare name
-        {"keys.KEY", "keys.KEY"},
-        {"keys.bak", "keys.bak"},
+        {"plain", "plain.key"},
+        {"shop.key", "shop.key"},
+        {"keys.KEY", "keys.KEY.key"},
+        {"keys.bak", "keys.bak.key"},
     };
     for (const auto& c : cases) {
         AnswerFileDialogs({KeyFile(c.typed).string()});
         Command(ID_FILE_SAVE_AS_PLUGIN);
         EXPECT_TRUE(fs::exists(KeyFile(c.written))) << c.typed;
+        EXPECT_FALSE(fs::exists(KeyFile(c.typed)) && c.typed != c.written) << c.typed;
         EXPECT_EQ(Editor()->KeyPath(), KeyFile(c.written).string());
     }
-    // An existing file is replaced only when the user says so.
+    // An existing file is replaced only when the user says so, and the question names the
+    // file that would be replaced, not the name typed.
     Click(IDC_CLEAR);
     m_boxes->Answer(IDNO);
-    AnswerFileDialogs({KeyFile("plain.key").string()});
+    AnswerFileDialogs({KeyFile("keys.bak").string()});
     Command(ID_FILE_SAVE_AS_PLUGIN);
     ASSERT_EQ(m_boxes->Shown().size(), 1u);
+    EXPECT_NE(m_boxes->Shown()[0].text.find("keys.bak.key"), std::string::npos) << m_boxes->Shown()[0].text;
     const auto bytes = EncodeKeyTable(DefaultKeys());
-    EXPECT_EQ(ReadFileBytes(KeyFile("plain.key")), std::string(bytes.begin(), bytes.end()));
+    EXPECT_EQ(ReadFileBytes(KeyFile("keys.bak.key")), std::string(bytes.begin(), bytes.end()));
     EXPECT_TRUE(Editor()->IsChanged());
-    EXPECT_EQ(Editor()->KeyPath(), KeyFile("keys.bak").string());
+    EXPECT_EQ(Editor()->KeyPath(), KeyFile("keys.bak.key").string());
+}
+
+// Changed keys are not dropped without a word on any road out: No drops them, Cancel stays,
+// Yes saves (through Save As while the keys have no file yet); unchanged keys go unasked.
+TEST_F(PadrixEditor, EveryRoadOutAsksBeforeChangedKeysAreDropped)
+{
+    const std::string asked = "단축키가 변경되었습니다. 저장하시겠습니까?";
+    for (RoadOut road : {RoadOut::SwitchEditor, RoadOut::ExitCommand, RoadOut::WindowClose}) {
+        for (int answer : std::initializer_list<int>{0, IDNO, IDCANCEL, IDYES}) {
+            SCOPED_TRACE(testing::Message() << RoadName(road) << ", answer " << answer);
+            StartPadrix();
+            fs::create_directories(m_dir / "PreSet");
+            fs::remove(KeyFile("left.key"));
+            NewBoxes();
+            if (answer != 0) {
+                Click(IDC_DEFAULT);
+                m_boxes->Answer(answer);
+                AnswerFileDialogs({KeyFile("left.key").string()});
+            }
+            const bool left = TakeRoadOut(road);
+            EXPECT_EQ(left, answer != IDCANCEL);
+            if (answer == 0) {
+                EXPECT_TRUE(m_boxes->Shown().empty()) << "nothing changed, nothing asked";
+            } else {
+                ASSERT_EQ(m_boxes->Shown().size(), 1u);
+                EXPECT_EQ(m_boxes->Shown()[0].text, asked);
+                EXPECT_EQ(m_boxes->Shown()[0].type, static_cast<UINT>(MB_YESNOCANCEL | MB_ICONQUESTION));
+            }
+            const auto bytes = EncodeKeyTable(DefaultKeys());
+            EXPECT_EQ(ReadFileBytes(KeyFile("left.key")),
+                      answer == IDYES ? std::string(bytes.begin(), bytes.end()) : std::string());
+            if (!left) {
+                ASSERT_NE(Dlg(), nullptr);
+                EXPECT_TRUE(Editor()->IsChanged());
+                EXPECT_EQ(Editor()->Keys(), DefaultKeys());
+            }
+            AnswerFileDialogs({});
+            Stop();
+        }
+    }
+    // Yes, then Save As cancelled: the editor stays with its keys.
+    StartPadrix();
+    Click(IDC_CLEAR);
+    m_boxes->Answer(IDYES);
+    AnswerFileDialogs({""});
+    EXPECT_FALSE(TakeRoadOut(RoadOut::SwitchEditor));
+    EXPECT_TRUE(Editor()->IsChanged());
 }
 
 TEST_F(PadrixEditor, AFailedSaveKeepsTheChangeAndSaysSo)

@@ -13,7 +13,8 @@ TEST_F(PadrixSwitching, TwentyRoundTripsLeaveNothingRunning)
 {
     StartPadrix();
     for (int i = 0; i < 20; ++i) {
-        // Some work in the editor before it goes: nothing asks about unsaved keys.
+        // Some work in the editor before it goes: the question about unsaved keys is
+        // answered as the box's recorder does (OK: neither save nor stay).
         Click(IDC_DEFAULT);
         ASSERT_TRUE(Editor()->IsChanged());
         Command(ID_TOOL_PLU);  // not installed
@@ -31,8 +32,9 @@ TEST_F(PadrixSwitching, TwentyRoundTripsLeaveNothingRunning)
         PumpEvents(5);
     }
     PumpEvents(50);
-    ASSERT_EQ(m_boxes->Shown().size(), 20u);
-    EXPECT_EQ(m_boxes->Shown()[0].text, "DLL Itemora.so not found");
+    ASSERT_EQ(m_boxes->Shown().size(), 40u);
+    EXPECT_EQ(m_boxes->Shown()[0].text, "단축키가 변경되었습니다. 저장하시겠습니까?");
+    EXPECT_EQ(m_boxes->Shown()[1].text, "DLL Itemora.so not found");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "TunavoIds.h"
 #include "TunavoStrings.h"
 #include "common/scaleview/ScaleListCtrl.h"
+#include "platform/dialogkeys.h"
 #include "platform/textconv.h"
 #include "platform/ui.h"
 
@@ -81,6 +82,7 @@ CInputDlg::CInputDlg(wxWindow* parent, const wxString& text, int limit)
     all->Add(row, 0, wxEXPAND);
     all->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 4);
     SetSizerAndFit(all);
+    EnterActsAsOk(this);
 }
 
 wxString CInputDlg::Text() const { return m_edit->GetValue(); }
@@ -112,6 +114,8 @@ CDownloadItemDlg::CDownloadItemDlg(wxWindow* parent)
     buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0, wxALL, 4);
     all->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 4);
     SetSizerAndFit(all);
+    // Enter on a focused box would toggle it and leave the dialog open.
+    EnterActsAsOk(this);
 }
 
 unsigned CDownloadItemDlg::GetMask() const
@@ -205,6 +209,7 @@ void CParameterDlg::LoadFromIni()
     SetupLists();
     m_retryTick = ReadRetryTick(m_root + "\\Config\\Morvane.ini");
     ShowSettings(LoadParameterSettings(SettingsPath()));
+    m_saved = CollectSettings();
 }
 
 bool CParameterDlg::LinesFit()
@@ -226,11 +231,24 @@ bool CParameterDlg::SaveToIni()
 {
     if (!LinesFit())
         return false;
-    if (!SaveParameterSettings(CollectSettings(), SettingsPath())) {
+    const ParameterSettings settings = CollectSettings();
+    if (!SaveParameterSettings(settings, SettingsPath())) {
         AfxMessageBox(TunavoText(IDS_SAVE_FAILED), MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
+    m_saved = settings;
     return true;
+}
+
+int CParameterDlg::CheckSave()
+{
+    if (!IsChanged())
+        return 0;
+    const int answer = AfxMessageBox(TunavoText(IDS_SAVE_CHANGES), MB_YESNOCANCEL | MB_ICONQUESTION);
+    // A save that was refused or failed keeps the editor and its values.
+    if (answer == IDCANCEL || (answer == IDYES && !SaveToIni()))
+        return IDCANCEL;
+    return 0;
 }
 
 ParameterSettings CParameterDlg::CollectSettings() const

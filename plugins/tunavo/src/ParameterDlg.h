@@ -55,6 +55,10 @@ public:
     // The four lines fit their fields; a box and false when one does not.
     bool LinesFit();
     bool SaveToIni();
+    // Before the editor is left: unsaved values ask Yes (save), No (drop) or Cancel (stay).
+    // 0 to go on, IDCANCEL (2) to stay.
+    int CheckSave();
+    bool IsChanged() const { return !(CollectSettings() == m_saved); }
     void LayoutToParent();
     void EditListRow(wxListCtrl* list);
 
@@ -100,6 +104,8 @@ private:
     tunavo::ParameterTransfer m_transfer;
     // The image a download sends, built as it starts.
     tunavo::ParameterImage m_image{};
+    // The settings as last read from or written to the settings file.
+    tunavo::ParameterSettings m_saved;
     // The upload writes into these, then the controls show them.
     tunavo::ParameterSettings m_uploaded;
     // What the progress dialog shows now.

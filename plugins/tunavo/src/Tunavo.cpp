@@ -9,6 +9,7 @@
 #include "ParameterDlg.h"
 #include "TunavoProgress.h"
 #include "common/PluginLink.h"
+#include "platform/ui.h"
 
 #define TUNAVO_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -119,8 +120,8 @@ TUNAVO_EXPORT int DataSave()
 
 TUNAVO_EXPORT int DataSaveAs() { return 1; }
 
-// Nothing marks the values changed, so nothing asks before the editor is left.
-TUNAVO_EXPORT int DataCheckSave() { return 0; }
+// Values that differ from the settings file are not dropped without a word.
+TUNAVO_EXPORT int DataCheckSave() { return g_dlg != nullptr ? g_dlg->CheckSave() : 0; }
 TUNAVO_EXPORT int DataConfirmSave() { return 1; }
 
 TUNAVO_EXPORT void Download()

@@ -40,6 +40,7 @@ enum : unsigned {
     IDS_COMM_ERROR = 131,
     IDS_STATUS = 132,
     IDS_SAVE_FAILED = 135,
+    IDS_SAVE_CHANGES = 140,
 };
 
 inline constexpr char kDialogFontFace[] = "MS Sans Serif";

@@ -20,6 +20,7 @@ const ResString kStrings[] = {
     {IDS_COMM_ERROR, "Communication Error Occured.\n\rCheck Scale and Communication Line"},
     {IDS_STATUS, "Status"},
     {IDS_SAVE_FAILED, "The parameters could not be saved in the settings file."},
+    {IDS_SAVE_CHANGES, "The parameters have changed. Save them?"},
 };
 }  // namespace
 

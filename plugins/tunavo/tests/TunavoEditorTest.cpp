@@ -174,6 +174,96 @@ TEST_F(TunavoEditor, InputDialogEditsTheSelectedRowWithinItsLimit)
     EXPECT_EQ(Shown(), before);
 }
 
+// Enter, sent through the X server, is OK in both of Tunavo's dialogs: the Input dialog keeps
+// what was typed, and "Select download item" closes with the focused box left as it was.
+TEST_F(TunavoEditor, EnterIsOkInBothDialogs)
+{
+    StartTunavo();
+    struct Seen {
+        int id = 0;
+        bool closed = false;
+        int result = 0;
+        bool shopChecked = false;
+    };
+    std::vector<Seen> seen;
+    LetDialogsRun();
+    LiveDialogs enter([&](wxDialog* dialog) {
+        Seen s;
+        s.id = dialog->GetId();
+        // The download's progress, which follows the item dialog, is not this test's.
+        if (s.id != IDD_INPUT && s.id != IDD_DOWNLOAD_ITEM) {
+            dialog->EndModal(wxID_CANCEL);
+            return;
+        }
+        wxWindow* focus = dialog->FindWindow(s.id == IDD_INPUT ? IDC_INPUT_EDIT : IDC_ITEM_SHOP);
+        EXPECT_NE(focus, nullptr);
+        if (auto* edit = dynamic_cast<wxTextCtrl*>(focus))
+            edit->ChangeValue("Janvier");
+        EXPECT_TRUE(XInput::Focus(focus));
+        EXPECT_TRUE(XInput::Key(WXK_RETURN));
+        s.closed = PumpUntil([&] { return !dialog->IsModal(); }, 5000);
+        s.result = dialog->GetReturnCode();
+        if (auto* box = dynamic_cast<wxCheckBox*>(dialog->FindWindow(IDC_ITEM_SHOP)))
+            s.shopChecked = box->GetValue();
+        seen.push_back(s);
+    });
+    DoubleClick(IDC_MONTH_LIST, 0);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].id, IDD_INPUT);
+    EXPECT_TRUE(seen[0].closed);
+    EXPECT_EQ(seen[0].result, wxID_OK);
+    EXPECT_EQ(Column(IDC_MONTH_LIST, 1)[0], "Janvier");
+
+    Command(ID_COMM_DOWNLOAD);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].id, IDD_DOWNLOAD_ITEM);
+    EXPECT_TRUE(seen[1].closed);
+    EXPECT_EQ(seen[1].result, wxID_OK);
+    EXPECT_TRUE(seen[1].shopChecked) << "Enter on the focused box is OK, not a toggle";
+    EXPECT_EQ(enter.LeftOpen(), 0);
+}
+
+// Changed values are not dropped without a word on any road out: No drops them, Cancel stays,
+// Yes saves; unchanged values go without a question.
+TEST_F(TunavoEditor, EveryRoadOutAsksBeforeChangedValuesAreDropped)
+{
+    const char* const asked = "The parameters have changed. Save them?";
+    for (RoadOut road : {RoadOut::SwitchEditor, RoadOut::ExitCommand, RoadOut::WindowClose}) {
+        for (int answer : std::initializer_list<int>{0, IDNO, IDCANCEL, IDYES}) {
+            SCOPED_TRACE(testing::Message() << RoadName(road) << ", answer " << answer);
+            StartTunavo();
+            NewBoxes();
+            if (answer != 0) {
+                Edit(IDC_SHOP1)->SetValue("Corner Shop");
+                m_boxes->Answer(answer);
+            }
+            const bool left = TakeRoadOut(road);
+            EXPECT_EQ(left, answer != IDCANCEL);
+            if (answer == 0) {
+                EXPECT_TRUE(m_boxes->Shown().empty()) << "nothing changed, nothing asked";
+            } else {
+                ASSERT_EQ(m_boxes->Shown().size(), 1u);
+                EXPECT_EQ(m_boxes->Shown()[0].text, asked);
+                EXPECT_EQ(m_boxes->Shown()[0].type, static_cast<UINT>(MB_YESNOCANCEL | MB_ICONQUESTION));
+            }
+            EXPECT_EQ(Setting("Shop 1"), answer == IDYES ? "Corner Shop" : "<missing>");
+            if (!left) {
+                ASSERT_NE(Dlg(), nullptr);
+                EXPECT_EQ(Edit(IDC_SHOP1)->GetValue(), "Corner Shop") << "the editor stays as it was";
+            }
+            Stop();
+        }
+    }
+    // A month word changed through the Input dialog counts as well.
+    StartTunavo();
+    NewBoxes();
+    m_inputAnswer = "Janvier";
+    DoubleClick(IDC_MONTH_LIST, 0);
+    m_boxes->Answer(IDCANCEL);
+    EXPECT_FALSE(TakeRoadOut(RoadOut::SwitchEditor));
+    EXPECT_EQ(m_boxes->Shown().size(), 1u);
+}
+
 TEST_F(TunavoEditor, ShopLinesTakeThirtyBytesAndLongerOnesAreRefused)
 {
     const std::string longShop = Cp949("가나다라마바사아자차카타파하가나");  // 32 bytes

@@ -38,6 +38,8 @@ protected:
     tunavo::ParameterSettings Shown() const;
     // Types the settings into the editor's controls.
     void Show(const tunavo::ParameterSettings& settings);
+    // Lets the dialogs run for real from here on, for tests that answer them themselves.
+    void LetDialogsRun() { m_script.reset(); }
     // A double-click in a value list, where the row (or no row, for -1) is selected.
     void DoubleClick(int listId, long row);
 

@@ -98,6 +98,15 @@ std::array<int, kPluFieldCount> MapColumns(const std::vector<std::string>& heade
     return columns;
 }
 
+bool AnyColumnMapped(const std::vector<std::string>& headerRow, const ColumnChoices& choices)
+{
+    const std::array<int, kPluFieldCount> columns = MapColumns(headerRow, choices);
+    for (int f = 0; f < kPluFieldCount; ++f)
+        if (columns[f] >= 0 && kPluFieldTable[f].visible != 0)
+            return true;
+    return false;
+}
+
 PluRows ImportSheetRows(const SheetTexts& sheet, const ColumnChoices& choices, const DecimalSettings& decimals)
 {
     PluRows rows;

@@ -157,8 +157,10 @@ std::vector<FieldDefinition> DefaultDefinitions()
 
 int FixedWidthColumn(int definition)
 {
-    // PLU#, item code, name 1, message (ingredient) number, price, sell-by days,
-    // tare (no column), group (department) code, name 2.
+    // Each definition fills the column of the field its name gives: PLU#, item code, name 1,
+    // message (ingredient) number, price, sell-by days, tare (no column), group (department)
+    // code, name 2. Taken by position, the item code would land in a name column and the
+    // second name in the origin code.
     static const int columns[kImportedFields] = {0, 6, 1, 10, 4, 5, -1, 7, 2};
     return definition >= 0 && definition < kImportedFields ? columns[definition] : -1;
 }

@@ -9,6 +9,7 @@
 #include <wx/stattext.h>
 
 #include "glyphor/dialogs/GlyphorStrings.h"
+#include "platform/dialogkeys.h"
 #include "platform/textconv.h"
 #include "platform/ui.h"
 
@@ -57,6 +58,7 @@ CItemDlgBase::CItemDlgBase(wxWindow* parent, const wxString& title, wxSize listS
             SelectPage(event.GetSelection());
     });
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOk(); }, wxID_OK);
+    EnterActsAsOk(this);
 }
 
 void CItemDlgBase::SetPageTexts(const wxString& posX, const wxString& posY, const wxString& width,

@@ -12,6 +12,7 @@
 #include "glyphor/dialogs/GlyphorStrings.h"
 #include "glyphor/sortlist/SortListCtrl.h"
 #include "glyphor/model/ScaleLabelMemory.h"
+#include "platform/dialogkeys.h"
 #include "platform/paths.h"
 #include "platform/textconv.h"
 #include "platform/ui.h"
@@ -56,6 +57,7 @@ CLabelNameDlg::CLabelNameDlg(wxWindow* parent)
     // Only what the user types reaches this: values set by the program use ChangeValue.
     Edit(IDC_LABEL_NUMBER)->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnNumberChanged(); });
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOk(); }, wxID_OK);
+    EnterActsAsOk(this);
 }
 
 void CLabelNameDlg::SetValues(const std::string& name, const std::string& number, const std::string& width,
@@ -243,6 +245,7 @@ CInfoDlg::CInfoDlg(wxWindow* parent)
     top->Add(new wxTextCtrl(this, IDC_INFO_SECOND, wxString(), wxDefaultPosition, wxSize(200, -1)), 0, wxALL, 6);
     top->Add(CreateButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 6);
     SetSizerAndFit(top);
+    EnterActsAsOk(this);
 }
 
 bool CInfoDlg::OnInitDialog()

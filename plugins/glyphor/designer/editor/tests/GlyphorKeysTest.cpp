@@ -3,6 +3,7 @@
 #include "GlyphorTestSupport.h"
 
 #include <wx/frame.h>
+#include <wx/listbox.h>
 #include <wx/textctrl.h>
 
 #include "glyphor/dialogs/GlyphorStrings.h"
@@ -69,7 +70,12 @@ TEST_F(GlyphorKeys, TheKeyLayerActsOnlyWhereAndWhenItShould)
         ASSERT_FALSE(Dlg()->IsModified()) << c.what;
         m_beeps.clear();
 
-        Key(c.code, c.repeat, c.otherWindow ? otherEdit : nullptr, c.type);
+        // A repeat comes only while the key is held: it went down in the other window.
+        if (c.repeat)
+            KeyEvent(c.code, false, otherEdit, wxEVT_KEY_DOWN);
+        KeyEvent(c.code, c.repeat, c.otherWindow ? otherEdit : Control(IDC_TOOL_SELECT), c.type);
+        if (c.type == wxEVT_KEY_DOWN)
+            KeyEvent(c.code, false, otherEdit, wxEVT_KEY_UP);
 
         EXPECT_EQ(model.ItemCount(), c.count) << c.what;
         if (const CLabelItem* still = model.FindItem(box)) {
@@ -116,6 +122,120 @@ TEST_F(GlyphorKeys, TabCyclesAndEnterOpensTheSelection)
     Key(WXK_RETURN);
     EXPECT_EQ(opened, (std::vector<std::string>{"item", "label"}));
     EXPECT_FALSE(Dlg()->IsModified());
+}
+
+// The Part's keys as a keyboard sends them, through the X server and the toolkit: the
+// arrows nudge, Tab moves the selection on, Enter opens the selected item, Delete deletes.
+TEST_F(GlyphorKeys, TheKeysThroughTheServer)
+{
+    StartGlyphor();
+    NewLabel("Server");
+    CLabelCanvasModel& model = Model();
+    std::vector<int> boxes;
+    for (int x : {20, 120}) {
+        const int id = model.AddItem(5);
+        CLabelItem* item = model.FindItem(id);
+        item->SetPropertyInt("PosX", x);
+        item->SetPropertyInt("PosY", 20);
+        item->SetPropertyInt("Width", 40);
+        item->SetPropertyInt("Height", 20);
+        model.DrawItem(id, -1, 0);
+        boxes.push_back(id);
+    }
+    model.Deselect(1, 0, -1);
+    const auto pos = [&](int id) {
+        const CLabelItem* item = model.FindItem(id);
+        return item != nullptr ? std::make_pair(item->GetPropertyInt("PosX"), item->GetPropertyInt("PosY"))
+                               : std::make_pair(-1, -1);
+    };
+    const auto selection = [&] { return model.Selection(); };
+    using Ids = std::vector<std::uint16_t>;
+    // A click on the first box, through the server too (canvas pixel = dot + (18, 2)).
+    ASSERT_TRUE(XInput::Click(Canvas(), wxPoint(20 + 5 + 18, 20 + 5 + 2)));
+    ASSERT_EQ(selection(), Ids{static_cast<std::uint16_t>(boxes[0])});
+    m_beeps.clear();  // a click is a move of nothing, which the canvas refuses
+    Command(ID_FILE_SAVE_PLUGIN);  // not modified from here on
+    ASSERT_FALSE(Dlg()->IsModified());
+
+    // The keys go to whichever control has the focus; the service tells the editor of each.
+    const auto key = [&](int code) {
+        EXPECT_TRUE(XInput::Focus(Control(IDC_TOOL_SELECT))) << code;
+        const std::size_t beeps = m_beeps.size();
+        EXPECT_TRUE(XInput::Key(code)) << code;
+        EXPECT_EQ(m_beeps.size(), beeps) << "key " << code << " refused";
+    };
+    key(WXK_RIGHT);
+    key(WXK_RIGHT);
+    key(WXK_DOWN);
+    EXPECT_EQ(pos(boxes[0]), std::make_pair(22, 21)) << "one dot for every press";
+    EXPECT_TRUE(Dlg()->IsModified());
+
+    key(WXK_TAB);
+    EXPECT_EQ(selection(), Ids{static_cast<std::uint16_t>(boxes[1])});
+    EXPECT_EQ(model.GetToolMode(), TOOL_SELECT);
+
+    std::vector<int> opened;
+    {
+        DialogScript script([&](wxDialog*) {
+            opened.push_back(model.Selection().empty() ? 0 : model.Selection()[0]);
+            return wxID_CANCEL;
+        });
+        key(WXK_RETURN);
+        key(WXK_RETURN);
+    }
+    EXPECT_EQ(opened, (std::vector<int>{boxes[1], boxes[1]})) << "Enter opens the selected item's dialog each time";
+
+    key(WXK_DELETE);
+    EXPECT_EQ(model.ItemCount(), 1);
+    EXPECT_EQ(model.FindItem(boxes[1]), nullptr);
+    EXPECT_EQ(pos(boxes[0]), std::make_pair(22, 21));
+    // Pressed again, Delete takes the other one once it is selected.
+    key(WXK_TAB);
+    key(WXK_DELETE);
+    EXPECT_EQ(model.ItemCount(), 0);
+}
+
+// The text dialog's data-field list names what each field shows.
+TEST_F(GlyphorKeys, TheDataFieldChoicesReadAsWhatTheyShow)
+{
+    StartGlyphor();
+    NewLabel("Fields");
+    const struct {
+        int tool;
+        const char* shot;
+        std::vector<std::string> some;  // among the entries
+    } tools[] = {
+        {IDC_TOOL_FIELD_TEXT, "glyphor-data-fields", {"PLU number:2", "Item code:3", "Origin:41"}},
+        {IDC_TOOL_FIELD_9, "glyphor-data-fields-price", {"Unit price:36", "Total price:37"}},
+        {IDC_TOOL_FIELD_10, "glyphor-data-fields-weight", {"Weight:24", "Pieces:25"}},
+        {IDC_TOOL_FIELD_11, "glyphor-data-fields-date", {"Packing date:17", "Packing time:18", "Sell-by date:19"}},
+    };
+    for (const auto& t : tools) {
+        std::vector<std::string> entries;
+        std::string shot;
+        DialogScript script([&](wxDialog* dialog) {
+            auto* list = dynamic_cast<wxListBox*>(dialog->FindWindow(2043));
+            EXPECT_NE(list, nullptr);
+            if (list == nullptr)
+                return wxID_CANCEL;
+            for (unsigned i = 0; i < list->GetCount(); ++i)
+                entries.push_back(list->GetString(i).utf8_string());
+            dialog->Show();
+            PumpEvents(50);
+            shot = SaveScreenshot(dialog, t.shot);
+            dialog->Hide();
+            return wxID_CANCEL;
+        });
+        Click(t.tool);
+        Drag(DotX(10), DotY(10), DotX(100), DotY(30));
+        ASSERT_EQ(script.Entered(), 1) << t.shot;
+        EXPECT_FALSE(shot.empty()) << t.shot;
+        ASSERT_FALSE(entries.empty()) << t.shot;
+        for (const std::string& want : t.some)
+            EXPECT_NE(std::find(entries.begin(), entries.end(), want), entries.end()) << t.shot << ": " << want;
+        for (const std::string& e : entries)
+            EXPECT_EQ(e.rfind("Field ", 0), std::string::npos) << e;
+    }
 }
 
 TEST_F(GlyphorKeys, AKeyServiceThatRefusesIsReportedAndTheEditorRunsOn)

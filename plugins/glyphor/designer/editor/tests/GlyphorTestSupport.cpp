@@ -72,10 +72,19 @@ void GlyphorFixture::Drag(int x0, int y0, int x1, int y1)
 
 void GlyphorFixture::Key(int code, bool repeat, wxWindow* focus, wxEventType type)
 {
+    KeyEvent(code, repeat, focus, type);
+    if (type == wxEVT_KEY_DOWN && !repeat)
+        KeyEvent(code, false, focus, wxEVT_KEY_UP);
+}
+
+void GlyphorFixture::KeyEvent(int code, bool repeat, wxWindow* focus, wxEventType type)
+{
     wxWindow* target = focus != nullptr ? focus : Control(IDC_TOOL_SELECT);
     wxKeyEvent key(type);
     key.m_keyCode = code;
     key.m_isRepeat = repeat;
+    key.m_rawCode = 0;
+    key.m_rawFlags = 0;
     key.SetEventObject(target);
     target->GetEventHandler()->ProcessEvent(key);
 }

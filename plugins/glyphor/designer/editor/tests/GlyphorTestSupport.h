@@ -33,8 +33,11 @@ protected:
     // A label dot in dialog coordinates (no scrolling).
     static int DotX(int x) { return x + 81; }
     static int DotY(int y) { return y + 5; }
-    // A key going down (or repeating) with the focus in a window of `top`.
+    // A key pressed (down, then up), repeating (while it is held down) or let go, with the
+    // focus in `focus` (the select tool when null).
     void Key(int code, bool repeat = false, wxWindow* focus = nullptr, wxEventType type = wxEVT_KEY_DOWN);
+    // Exactly one key event, as the toolkit would hand it on.
+    void KeyEvent(int code, bool repeat, wxWindow* focus, wxEventType type);
 
     // Makes an item with a tool button and a drag over the canvas (label dots); the item's
     // dialog is answered with OK (its handler keeps the values) or Cancel. Its id, or 0.

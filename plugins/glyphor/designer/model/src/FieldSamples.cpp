@@ -12,13 +12,37 @@ int FieldOfSlot(int slot)
     return slot <= 42 ? slot - 1 : 60 + (slot - 43);
 }
 
+// What each scale data field shows, by field number (strings 73 to 129 in choice order);
+// a name is never empty for a field that has a choice.
+const char* FieldName(int f)
+{
+    static const char* const names[75] = {
+        "Item name",     "Item name 2", "PLU number",   "Item code",    "Shop name",     // 0-4
+        "Text 1",        "Text 2",      "Text 3",       "Text 4",       "Text 5",        // 5-9
+        "Text 6",        "Text 7",      "Text 8",       "Text 9",       "Text 10",       // 10-14
+        "Ingredients",   "Message",     "Packing date", "Packing time", "Sell-by date",  // 15-19
+        "Sell-by time",  "Date text",   "Quantity",     "Number 1",     "Weight",        // 20-24
+        "Pieces",        "Weight 2",    "Packer",       "Weight 3",     "Number 2",      // 25-29
+        "Number 3",      "Text 11",     "Text 12",      "Text 13",      "Text 14",       // 30-34
+        "Text 15",       "Unit price",  "Total price",  "Text 16",      "Text 17",       // 35-39
+        "Text 18",       "Origin",      nullptr,        nullptr,        nullptr,         // 40-44
+        nullptr,         nullptr,       nullptr,        nullptr,        nullptr,         // 45-49
+        nullptr,         nullptr,       nullptr,        nullptr,        nullptr,         // 50-54
+        nullptr,         nullptr,       nullptr,        nullptr,        nullptr,         // 55-59
+        "Text 19",       "Text 20",     "Text 21",      "Text 22",      "Date 3",        // 60-64
+        "Text 23",       "Date 4",      "Text 24",      "Weight 4",     "Text 25",       // 65-69
+        "Pieces 2",      "Text 26",     "Unit weight",  "Text 27",      "Price 3",       // 70-74
+    };
+    return f >= 0 && f < 75 && names[f] != nullptr ? names[f] : "";
+}
+
 struct ChoiceTexts {
     std::string text[CLabelItem::kFieldChoiceSlots];
     ChoiceTexts()
     {
         for (int i = 1; i < CLabelItem::kFieldChoiceSlots; ++i) {
             const int f = FieldOfSlot(i);
-            text[i] = "Field " + std::to_string(f) + ":" + std::to_string(f);
+            text[i] = std::string(FieldName(f)) + ":" + std::to_string(f);
         }
     }
 };
@@ -30,7 +54,8 @@ const ChoiceTexts& Choices()
 }
 
 // Preview texts by string number 130..179. The digits of the price and
-// weight samples are what the decimal point is placed into.
+// weight samples are what the decimal point is placed into; a text field
+// whose content the label cannot foresee shows its own name.
 const char* SampleString(int id)
 {
     switch (id) {
@@ -56,16 +81,18 @@ const char* SampleString(int id)
     case 179: return "99999";
     default: break;
     }
-    // The rest are plain captions.
-    static const struct Plain {
-        std::string text[50];
-        Plain()
-        {
-            for (int i = 0; i < 50; ++i)
-                text[i] = "Text " + std::to_string(i + 1);
-        }
-    } plain;
-    return plain.text[id - 130].c_str();
+    // The fields of these strings.
+    static const struct {
+        int id;
+        int field;
+    } named[] = {{136, 5},  {137, 6},  {138, 7},  {139, 8},  {140, 9},  {141, 10}, {142, 11}, {143, 12},
+                 {144, 13}, {145, 14}, {156, 31}, {157, 32}, {158, 33}, {159, 34}, {160, 35}, {164, 38},
+                 {165, 39}, {166, 40}, {167, 60}, {168, 61}, {169, 62}, {170, 63}, {171, 65}, {173, 67},
+                 {174, 69}, {176, 71}, {178, 73}};
+    for (const auto& n : named)
+        if (n.id == id)
+            return FieldName(n.field);
+    return "";
 }
 
 enum Class { TEXT, PLAIN, DATE, WEIGHT, PRICE };

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <string>
 
 namespace {
@@ -222,6 +224,7 @@ TEST(LabelItemFields, GroupsOfDataFields)
 
 TEST(LabelItemFields, ChoicesNameEveryFieldWithASample)
 {
+    std::set<std::string> names;
     for (int f = 0; f <= 74; ++f) {
         if (f >= 42 && f <= 59)
             continue;
@@ -236,6 +239,25 @@ TEST(LabelItemFields, ChoicesNameEveryFieldWithASample)
         const std::string text = CLabelItem::FieldChoiceText(slot);
         EXPECT_EQ(std::stoi(text.substr(text.find(':') + 1)), f);
         EXPECT_FALSE(CLabelItem::FieldSampleText(text, -1, 6, 2, 3, "YY-MM-DD").empty()) << f;
+        // Each choice names what its field shows, and no two read alike.
+        const std::string name = text.substr(0, text.find(':'));
+        EXPECT_FALSE(name.empty()) << f;
+        EXPECT_TRUE(names.insert(name).second) << name;
+    }
+    // What the user picks by: the price, the weights, the dates and times, the names.
+    const std::map<int, std::string> named = {{0, "Item name"},     {2, "PLU number"},   {17, "Packing date"},
+                                              {18, "Packing time"}, {19, "Sell-by date"}, {24, "Weight"},
+                                              {36, "Unit price"},   {37, "Total price"},  {41, "Origin"}};
+    for (int slot = 1; slot < CLabelItem::kFieldChoiceSlots; ++slot) {
+        const std::string text = CLabelItem::FieldChoiceText(slot);
+        const int f = std::stoi(text.substr(text.find(':') + 1));
+        if (named.count(f) != 0) {
+            EXPECT_EQ(text, named.at(f) + ":" + std::to_string(f));
+        }
+        // A text whose content no sample can foresee shows the field's name.
+        if (text.rfind("Text ", 0) == 0) {
+            EXPECT_EQ(CLabelItem::FieldSampleText(text, -1, 6, 2, 3, ""), text.substr(0, text.find(':')));
+        }
     }
     CLabelItem none(3);
     none.SetPropertyByte("FieldNumber", 50);

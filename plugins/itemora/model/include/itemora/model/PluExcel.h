@@ -42,6 +42,9 @@ int DefaultHeader(const std::vector<std::string>& headers, std::string_view fiel
 // goes to the lowest-numbered field that chose its header; a field whose header stands over
 // several columns gets the rightmost of them.
 std::array<int, kPluFieldCount> MapColumns(const std::vector<std::string>& headerRow, const ColumnChoices& choices);
+// Whether the choices give any field that the list shows a column of the sheet: without
+// one, an import would replace the list with empty rows.
+bool AnyColumnMapped(const std::vector<std::string>& headerRow, const ColumnChoices& choices);
 
 // The rows a sheet gives (its texts from row 1 on): one from each row from the second on,
 // until one whose column A is empty, at most 2000. Prices and tare are integers in their

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Runs a test program under an X server of its own: keys and clicks sent through the server
+# (XTest) then reach only this program's windows, and no other test's window takes the focus.
+set -euo pipefail
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
+# The server picks a free display number itself and writes it out once it accepts clients.
+Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >"$out" 2>/dev/null &
+server=$!
+for _ in $(seq 1 600); do
+  if [ -s "$out" ] || ! kill -0 "$server" 2>/dev/null; then
+    break
+  fi
+  sleep 0.05
+done
+display=$(head -n1 "$out" | tr -dc '0-9')
+if [ -z "$display" ]; then
+  echo "own-display: the X server did not start" >&2
+  kill "$server" 2>/dev/null || true
+  exit 1
+fi
+rc=0
+DISPLAY=":$display" "$@" || rc=$?
+kill "$server" 2>/dev/null || true
+wait "$server" 2>/dev/null || true
+exit $rc
