@@ -16,6 +16,7 @@
 #include <deque>
 #include <iterator>
 #include <set>
+#include <unordered_map>
 
 #include "PtyEnds.h"
 #include "common/FrameChecksum.h"
@@ -52,6 +53,7 @@ public:
             if (b != 'W' && b != 'R')
                 return false;  // noise between frames
             f_ = Frame{};
+            f_.bytes.reserve(16);
             f_.command = static_cast<char>(b);
             f_.bytes.push_back(b);
             count_ = 0;
@@ -89,6 +91,10 @@ public:
             // A read has no body: its ":" is already the first byte of the trailer.
             step_ = f_.command == 'R' ? Step::Checksum : f_.length == 0 ? Step::DataColon : Step::Data;
             f_.overlong = f_.command == 'W' && f_.length > MAX_FRAME_DATA;
+            if (f_.command == 'W' && !f_.overlong) {
+                f_.bytes.reserve(f_.bytes.size() + f_.length + 3);
+                f_.data.reserve(f_.length);
+            }
             return false;
         case Step::Data:
             if (!f_.overlong) {
@@ -240,11 +246,15 @@ struct ScaleSimulator::Scale {
     std::uint16_t port = 0;
     std::vector<Connection> connections;
     int accepted = 0;
-    std::map<int, std::array<std::uint8_t, PLU_RECORD_SIZE>> plu;
+    // The records by index (grown as indices are used) and which indices hold one: a hundred
+    // scales of a long download store into one simulator, which must keep up with the host.
+    std::vector<std::array<std::uint8_t, PLU_RECORD_SIZE>> plu;
+    std::vector<bool> pluUsed;
+    int pluCount = 0;
     // Where each PLU number is kept, and the lowest index not used (records are never removed):
     // ten scales share one thread, and a walk over the records for each store made long
     // downloads to many scales wait on the simulator.
-    std::map<std::uint32_t, std::set<int>> pluIndices;
+    std::unordered_map<std::uint32_t, std::set<int>> pluIndices;
     int pluFree = 0;
     std::map<std::uint32_t, std::array<std::uint8_t, PAGE>> pages;
     std::deque<ReceivedFrame> frames;
@@ -267,19 +277,30 @@ struct ScaleSimulator::Scale {
     }
     void PutPlu(int index, const std::array<std::uint8_t, PLU_RECORD_SIZE>& rec)
     {
-        const auto it = plu.find(index);
-        if (it != plu.end()) {
-            const auto old = pluIndices.find(PluNumber(it->second));
+        const auto at = static_cast<std::size_t>(index);
+        if (HasPlu(index)) {
+            const auto old = pluIndices.find(PluNumber(plu[at]));
             if (old != pluIndices.end()) {
                 old->second.erase(index);
                 if (old->second.empty())
                     pluIndices.erase(old);
             }
+        } else {
+            if (at >= plu.size()) {
+                plu.resize(at + 1);
+                pluUsed.resize(at + 1);
+            }
+            pluUsed[at] = true;
+            ++pluCount;
         }
-        plu[index] = rec;
+        plu[at] = rec;
         pluIndices[PluNumber(rec)].insert(index);
-        while (plu.count(pluFree) != 0)
+        while (HasPlu(pluFree))
             ++pluFree;
+    }
+    bool HasPlu(int index) const
+    {
+        return index >= 0 && static_cast<std::size_t>(index) < pluUsed.size() && pluUsed[static_cast<std::size_t>(index)];
     }
     void Poke(std::uint32_t a, std::uint8_t v)
     {
@@ -386,11 +407,10 @@ struct ScaleSimulator::Scale {
         if (f.kind == 'L') {
             if (f.command == 'W')
                 return StorePlu(f);
-            const auto it = f.address < PLU_CAPACITY ? plu.find(static_cast<int>(f.address)) : plu.end();
-            if (it == plu.end())
+            if (f.address >= PLU_CAPACITY || !HasPlu(static_cast<int>(f.address)))
                 return Rejection(REJECT_NO_RECORD);
             std::vector<std::uint8_t> data(f.length, 0);
-            std::copy_n(it->second.begin(), std::min<std::size_t>(data.size(), PLU_RECORD_SIZE), data.begin());
+            std::copy_n(plu[f.address].begin(), std::min<std::size_t>(data.size(), PLU_RECORD_SIZE), data.begin());
             return DataReply('L', f.address, data);
         }
         return Rejection(REJECT_OUT_OF_RANGE);
@@ -801,10 +821,10 @@ std::optional<std::vector<std::uint8_t>> ScaleSimulator::PluRecord(int scale, in
     const Scale* s = At(scale);
     if (!s)
         return std::nullopt;
-    const auto it = s->plu.find(index);
-    if (it == s->plu.end())
+    if (!s->HasPlu(index))
         return std::nullopt;
-    return std::vector<std::uint8_t>(it->second.begin(), it->second.end());
+    const auto& r = s->plu[static_cast<std::size_t>(index)];
+    return std::vector<std::uint8_t>(r.begin(), r.end());
 }
 
 std::optional<std::vector<std::uint8_t>> ScaleSimulator::PluRecordByNumber(int scale, std::uint32_t pluNo) const
@@ -813,9 +833,9 @@ std::optional<std::vector<std::uint8_t>> ScaleSimulator::PluRecordByNumber(int s
     const Scale* s = At(scale);
     if (!s)
         return std::nullopt;
-    for (const auto& [i, r] : s->plu)
-        if (PluNumber(r) == pluNo)
-            return std::vector<std::uint8_t>(r.begin(), r.end());
+    for (std::size_t i = 0; i < s->plu.size(); ++i)
+        if (s->pluUsed[i] && PluNumber(s->plu[i]) == pluNo)
+            return std::vector<std::uint8_t>(s->plu[i].begin(), s->plu[i].end());
     return std::nullopt;
 }
 
@@ -834,7 +854,7 @@ int ScaleSimulator::PluCount(int scale) const
 {
     std::lock_guard lock(mutex_);
     const Scale* s = At(scale);
-    return s ? static_cast<int>(s->plu.size()) : 0;
+    return s ? s->pluCount : 0;
 }
 
 std::vector<ReceivedFrame> ScaleSimulator::Frames(int scale) const
