@@ -603,8 +603,9 @@ void CLabelEditDlg::ShowNetStatus(int scale, int state)
     item.SetMask(wxLIST_MASK_IMAGE);
     if (list->GetItem(item) && item.GetImage() == image)
         return;
+    // Only that row is drawn anew: the whole list, check boxes and all, for each change would
+    // cost a transfer to many scales more than its frames.
     list->SetItemColumnImage(scale, 2, image);
-    list->Refresh();
 }
 
 int CLabelEditDlg::GetCheckedScaleIPs(std::uint32_t* out, int capacity) const
