@@ -8,9 +8,12 @@ scripts/install-deps.sh
 
 build=build
 flags=()
+skip=()
 if [ "${1:-}" = "--sanitize" ]; then
   build=build-sanitize
   flags+=(-DSANITIZE=ON)
+  # The sanitized build has no benchmarks: what they would time is the sanitizers.
+  skip=(-E '_bench$')
   shift
 fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_PARTS= "${flags[@]}" >/dev/null
@@ -19,7 +22,7 @@ cd "$build"
 jobs=$(nproc)
 rc=0
 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-  ctest --output-on-failure --no-tests=error -j"$jobs" "$@" || rc=$?
+  ctest --output-on-failure --no-tests=error -j"$jobs" "${skip[@]}" "$@" || rc=$?
 # The benchmarks assert nothing about time: what they measured is shown here, from the run's log.
 log=Testing/Temporary/LastTest.log
 if [ -f "$log" ]; then

@@ -129,3 +129,18 @@ function(morvane_fuzz name)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
 endfunction()
+
+# The sanitized build leaves the benchmarks out of its build (test.sh leaves them out of its
+# run): what they would time there is the sanitizers, and building them costs the run minutes.
+function(morvane_skip_benchmarks dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(t ${targets})
+    if(t MATCHES "_bench$")
+      set_target_properties(${t} PROPERTIES EXCLUDE_FROM_ALL ON)
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(d ${subdirs})
+    morvane_skip_benchmarks(${d})
+  endforeach()
+endfunction()

@@ -102,7 +102,9 @@ private:
 
     void OnLoopSource(unsigned events) override
     {
-        bool expired = events == 0;  // due
+        // Due counts even when the descriptor also looked ready: an expiry seen at the start of
+        // the turn may have been disarmed since, by the very call that made it due.
+        bool expired = (events & CLoopSource::DUE) != 0;
         if ((events & G_IO_IN) != 0) {
             std::uint64_t expiries = 0;
             if (::read(m_fd, &expiries, sizeof expiries) > 0) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -89,6 +90,71 @@ TEST_P(TimerTest, NotifyMayStartAgainOrDestroyTheTimer)
     CPreciseTimer marker([&] { later = true; });
     marker.StartAt(Clock::now());
     ASSERT_TRUE(PumpUntil([&] { return later; }, kLimitMs));
+}
+
+// Timers due at one instant are seen together; one that another's notification starts again
+// for an instant already past fires all the same, though the expiry seen with the other's has
+// been cleared by that start.
+TEST_P(TimerTest, StartedForThePastByAnotherOfTheSameTurnStillFires)
+{
+    for (int round = 0; round < 6; ++round) {
+        int afterRestart = 0;
+        bool restarted = false;
+        std::unique_ptr<CPreciseTimer> first;
+        std::unique_ptr<CPreciseTimer> second;
+        std::unique_ptr<CPreciseTimer>& target = round % 2 == 0 ? first : second;
+        std::unique_ptr<CPreciseTimer>& other = round % 2 == 0 ? second : first;
+        // Made in either order, so that either is looked at first.
+        first = std::make_unique<CPreciseTimer>([&] {
+            if (&target == &first)
+                afterRestart += restarted;
+            else if (!restarted) {
+                restarted = true;
+                target->StartAt(Clock::now() - milliseconds(1));
+            }
+        });
+        second = std::make_unique<CPreciseTimer>([&] {
+            if (&target == &second)
+                afterRestart += restarted;
+            else if (!restarted) {
+                restarted = true;
+                target->StartAt(Clock::now() - milliseconds(1));
+            }
+        });
+        const Clock::time_point when = Clock::now() + milliseconds(5);
+        target->StartAt(when);
+        other->StartAt(when);
+        ASSERT_TRUE(PumpUntil([&] { return afterRestart >= 1; }, kLimitMs)) << round;
+    }
+}
+
+// A notification that runs a loop of its own (a message box) leaves the other timers running,
+// and its own timer, started meanwhile, fires once the notification has returned, not inside it.
+// (The toolkit's own timer fires inside such a loop, as the toolkit has it.)
+TEST_P(TimerTest, ALoopInsideANotificationKeepsTheOthersGoing)
+{
+    if (GetParam() != TimerKind::Precise)
+        GTEST_SKIP();
+    int depth = 0;
+    int deepest = 0;
+    int fired = 0;
+    bool otherFired = false;
+    std::unique_ptr<CPreciseTimer> timer;
+    CPreciseTimer other([&] { otherFired = true; });
+    timer = std::make_unique<CPreciseTimer>([&] {
+        ++fired;
+        deepest = std::max(deepest, ++depth);
+        if (fired == 1) {
+            timer->StartAt(Clock::now());
+            other.StartAt(Clock::now() + milliseconds(5));
+            EXPECT_TRUE(PumpUntil([&] { return otherFired; }, kLimitMs));
+        }
+        --depth;
+    });
+    timer->StartAt(Clock::now());
+    ASSERT_TRUE(PumpUntil([&] { return fired == 2; }, kLimitMs));
+    EXPECT_TRUE(otherFired);
+    EXPECT_EQ(deepest, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, TimerTest, ::testing::Values(TimerKind::Precise, TimerKind::Toolkit),

@@ -61,6 +61,7 @@ void CTransferProgressDlg::DestroyWindow()
     m_open = false;
     // Deleted now, not at idle time: the library may be unloaded right after. The weak
     // reference is already empty when the toolkit took the window down itself at exit.
+    m_cancelButton = m_doneButton = nullptr;
     if (wxDialog* window = m_window.get()) {
         if (window->IsModal()) {
             // Its modal loop is still on the stack: end it and let the toolkit delete the
@@ -86,9 +87,14 @@ void CTransferProgressDlg::MakeWindow()
     new wxGauge(dlg, IDC_PROGRESS_BAR, m_look.rangeMax, wxPoint(10, 62), wxSize(350, 20), wxGA_HORIZONTAL);
     new wxCheckBox(dlg, IDC_RESET_PLU_ACCOUNT, "Reset PLU account", wxPoint(10, 100));
     new wxButton(dlg, IDC_SECOND_CANCEL, U("취소"), wxPoint(150, 96), wxSize(100, 30));
-    new wxButton(dlg, IDC_END_BUTTON, "..ing", wxPoint(260, 96), wxSize(100, 30));
+    m_spareId = wxWindow::NewControlId();
+    m_cancelButton = new wxButton(dlg, IDC_END_BUTTON, U(m_look.cancelButton), wxPoint(260, 96), wxSize(100, 30));
+    m_doneButton = new wxButton(dlg, m_spareId, U(m_look.doneButton), wxPoint(260, 96), wxSize(100, 30));
+    m_doneButton->Hide();
 
     dlg->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnEndButton(); }, IDC_END_BUTTON);
+    // Whichever wording it shows, the end button does the same.
+    dlg->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnEndButton(); }, m_spareId);
     dlg->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnSecondCancel(); }, IDC_SECOND_CANCEL);
     dlg->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
         const int key = e.GetKeyCode();
@@ -124,7 +130,7 @@ void CTransferProgressDlg::Open(const std::string& text, int mode, int tick)
 
     m_endCode = END_DONE;
     m_result = END_DONE;
-    SetControlText(IDC_END_BUTTON, U(m_look.cancelButton));
+    ShowEndButton(false);
     m_rangeMax = m_look.rangeMax;
     m_tickCount = 0;
     if (auto* bar = dynamic_cast<wxGauge*>(dlg->FindWindow(IDC_PROGRESS_BAR)))
@@ -201,6 +207,23 @@ void CTransferProgressDlg::SetControlText(int id, const wxString& text)
         w->SetLabel(text);
 }
 
+void CTransferProgressDlg::ShowEndButton(bool done)
+{
+    if (m_window.get() == nullptr || m_cancelButton == nullptr || m_doneButton == nullptr)
+        return;
+    wxButton* shown = done ? m_doneButton : m_cancelButton;
+    wxButton* hidden = done ? m_cancelButton : m_doneButton;
+    if (shown->GetId() == IDC_END_BUTTON)
+        return;
+    const bool focused = wxWindow::FindFocus() == hidden;
+    hidden->SetId(m_spareId);
+    shown->SetId(IDC_END_BUTTON);
+    shown->Show();
+    hidden->Hide();
+    if (focused)
+        shown->SetFocus();
+}
+
 void CTransferProgressDlg::SetShowing(int value)
 {
     if (m_showingFlag != nullptr)
@@ -242,7 +265,7 @@ void CTransferProgressDlg::Finish(const std::string& text, int index, int full)
         return;
     MoveBar(m_rangeMax);
     SetControlText(IDC_WATCH_LINE, wxString());
-    SetControlText(IDC_END_BUTTON, U(m_look.doneButton));
+    ShowEndButton(true);
     SetControlText(IDC_STATUS_TEXT, U(text.c_str()));
     StopWatchdog();
     m_finished = 1;

@@ -70,7 +70,8 @@ bool CScaleListCtrl::ShowState(int index, int state)
     m_keptStates[index] = image;
     if (!m_stateTimer.IsRunning())
         m_stateTimer.StartOnce(m_holding ? kHeldInterval : m_stateInterval);
-    return true;
+    // Nothing is drawn now: the rows are drawn when the kept states are shown.
+    return false;
 }
 
 void CScaleListCtrl::HoldStates(bool hold)

@@ -68,9 +68,15 @@ bool ModelessProgress()
 
 int CPluListDlg::RunProgress(const std::string& text, int mode)
 {
-    if (!ModelessProgress())
-        return ProgressDlg().Run(text, mode, m_retryTick);
-    return ProgressDlg().RunModeless(text, mode, m_retryTick);
+    // A hundred scales change their states with every frame: the rows show them together,
+    // every so often, instead of drawing the list anew for each.
+    m_scaleList->HoldStates(true);
+    const wxWeakRef<CPluListDlg> self(this);
+    const int code = ModelessProgress() ? ProgressDlg().RunModeless(text, mode, m_retryTick)
+                                        : ProgressDlg().Run(text, mode, m_retryTick);
+    if (self)
+        m_scaleList->HoldStates(false);
+    return code;
 }
 
 std::string CPluListDlg::ScaleAddressText(int scale) const

@@ -1,4 +1,4 @@
-// 2000 PLUs downloaded through the real host to 1 and to 10 simulated scales, measured in one
+// 2000 PLUs downloaded through the real host to 1, 10 and 100 simulated scales, measured in one
 // run against the write gap of a link and the loopback round trip of a bare request. Prints;
 // never judges a time.
 #include <arpa/inet.h>
@@ -70,7 +70,7 @@ double LoopbackRoundTripMs(std::uint16_t port, int rounds)
     return elapsed.count() / rounds;
 }
 
-TEST_F(ItemoraTransferBench, TwoThousandPlusToOneAndToTenScales)
+TEST_F(ItemoraTransferBench, TwoThousandPlusToOneTenAndAHundredScales)
 {
     PluRows rows;
     for (int n = 1; n <= kRecords; ++n) {
@@ -80,6 +80,8 @@ TEST_F(ItemoraTransferBench, TwoThousandPlusToOneAndToTenScales)
     }
     const double one = DownloadMs(1, rows);
     const double ten = DownloadMs(10, rows);
+    // A shop's full list: the host's cost per frame must not grow with the scales it serves.
+    const double hundred = DownloadMs(100, rows);
 
     scalesim::ScaleSimulator sim;
     sim.AddScale();
@@ -90,6 +92,8 @@ TEST_F(ItemoraTransferBench, TwoThousandPlusToOneAndToTenScales)
     std::printf("Download of %d PLUs: 1 scale %.0f ms, 10 scales %.0f ms; 10 scales / 1 scale = %.2f (target 1.5 "
                 "at most)\n",
                 kRecords, one, ten, one > 0 ? ten / one : 0.0);
+    std::printf("Download of %d PLUs: 100 scales %.0f ms; 100 scales / 1 scale = %.2f (target 2.0 at most)\n", kRecords,
+                hundred, one > 0 ? hundred / one : 0.0);
     std::printf("Per record to one scale %.3f ms (%.2fx the 1 ms write gap of a link, target at most 1.3 ms), per "
                 "record over all 10 scales %.3f ms; loopback round trip of a bare request %.3f ms (%.1fx the round "
                 "trip per record to one scale)\n",

@@ -78,6 +78,13 @@ TEST_F(ItemoraTransfer, DownloadSchedulesEveryScaleQueue)
             EXPECT_EQ(tag, static_cast<std::uint32_t>(c.lastTags[static_cast<std::size_t>(s)])) << s;
             const int state = Net()->Scale(s).state;
             EXPECT_EQ(state, SCALE_STOPPED) << s;
+            // The states kept while the transfer ran are shown once it is over.
+            wxListItem icon;
+            icon.SetId(s);
+            icon.SetColumn(2);
+            icon.SetMask(wxLIST_MASK_IMAGE);
+            ASSERT_TRUE(ScaleList()->GetItem(icon));
+            EXPECT_EQ(icon.GetImage(), SCALE_STOPPED) << s;
         }
         EXPECT_TRUE(m_boxes->Shown().empty());
         StopAll();

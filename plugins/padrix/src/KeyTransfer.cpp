@@ -40,10 +40,16 @@ bool ModelessProgress()
 
 int CPresetKeyDlg::RunProgress()
 {
+    // Ten scales change their states with every frame: the rows show them together, every
+    // so often, instead of drawing the list anew for each.
+    m_scaleList->HoldStates(true);
+    const wxWeakRef<CPresetKeyDlg> self(this);
     // The status starts at 1, as the bar does.
-    if (ModelessProgress())
-        return ProgressDlg().RunModeless("1", 1, m_retryTick);
-    return ProgressDlg().Run("1", 1, m_retryTick);
+    const int code = ModelessProgress() ? ProgressDlg().RunModeless("1", 1, m_retryTick)
+                                        : ProgressDlg().Run("1", 1, m_retryTick);
+    if (self)
+        m_scaleList->HoldStates(false);
+    return code;
 }
 
 void CPresetKeyDlg::StartDownload()

@@ -14,7 +14,7 @@ void TunavoFixture::SetUp()
 {
     EditorFixture::SetUp();
     m_script = std::make_unique<DialogScript>([this](wxDialog* dialog) {
-        Seen seen{dialog->GetId(), dialog->GetTitle().utf8_string(), "", 0, {}};
+        Seen seen{dialog->GetId(), dialog->GetTitle().utf8_string(), "", 0, {}, {}};
         if (dialog->GetId() == IDD_DOWNLOAD_ITEM) {
             for (int id : {IDC_ITEM_TITLE, IDC_ITEM_SHOP, IDC_ITEM_SYMBOL, IDC_ITEM_MONTH, IDC_ITEM_WEEKDAY}) {
                 auto* box = dynamic_cast<wxCheckBox*>(dialog->FindWindow(id));
@@ -25,6 +25,7 @@ void TunavoFixture::SetUp()
                     if (off == id)
                         box->SetValue(false);
             }
+            seen.answered = std::chrono::steady_clock::now();
             m_dialogs.push_back(seen);
             return static_cast<int>(wxID_OK);
         }

@@ -2,6 +2,8 @@
 // host's program directory and reaches the editor through its windows and entry points.
 #pragma once
 
+#include <chrono>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -54,6 +56,7 @@ protected:
         std::string text;  // the Input edit's text as the dialog opened
         int taken;         // characters of the answer that the edit took
         std::vector<std::pair<int, bool>> boxes;  // the download dialog's boxes: id, shown
+        std::chrono::steady_clock::time_point answered;  // when the dialog was answered
     };
     std::vector<Seen> m_dialogs;
 

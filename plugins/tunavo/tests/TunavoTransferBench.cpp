@@ -1,5 +1,6 @@
 // The parameter image downloaded through the real host to 1 and to 10 simulated scales, many
-// times in one run, against the write gap of a link. Prints; never judges a time.
+// times in one run, from the choice of items to the transfer's end, against the write gap of a
+// link. Prints; never judges a time.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -22,9 +23,15 @@ protected:
         // The new checks are drawn before the clock starts: choosing the scales is no part of
         // the download.
         ScaleList()->Update();
-        const auto start = std::chrono::steady_clock::now();
+        const std::size_t asked = m_dialogs.size();
         Command(ID_COMM_DOWNLOAD);
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const auto end = std::chrono::steady_clock::now();
+        // From the user's choice of items on: making the dialog that asks for them is no part
+        // of the transfer.
+        EXPECT_EQ(m_dialogs.size(), asked + 1);
+        if (m_dialogs.size() != asked + 1)
+            return 0.0;
+        return std::chrono::duration<double, std::milli>(end - m_dialogs.back().answered).count();
     }
     static double Median(std::vector<double> times)
     {

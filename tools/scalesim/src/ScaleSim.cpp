@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <deque>
 #include <iterator>
 #include <set>
+#include <unordered_map>
 
 #include "PtyEnds.h"
 #include "common/FrameChecksum.h"
@@ -51,6 +53,7 @@ public:
             if (b != 'W' && b != 'R')
                 return false;  // noise between frames
             f_ = Frame{};
+            f_.bytes.reserve(16);
             f_.command = static_cast<char>(b);
             f_.bytes.push_back(b);
             count_ = 0;
@@ -88,6 +91,10 @@ public:
             // A read has no body: its ":" is already the first byte of the trailer.
             step_ = f_.command == 'R' ? Step::Checksum : f_.length == 0 ? Step::DataColon : Step::Data;
             f_.overlong = f_.command == 'W' && f_.length > MAX_FRAME_DATA;
+            if (f_.command == 'W' && !f_.overlong) {
+                f_.bytes.reserve(f_.bytes.size() + f_.length + 3);
+                f_.data.reserve(f_.length);
+            }
             return false;
         case Step::Data:
             if (!f_.overlong) {
@@ -148,6 +155,7 @@ struct Connection {
     // Replies held back by Slow, due in order; later replies of the link queue behind them.
     std::deque<std::pair<Clock::time_point, std::vector<std::uint8_t>>> later;
     bool closing = false;
+    bool watchingOut = false;  // its descriptor is watched for the send event as well
 
     void Queue(std::vector<std::uint8_t> reply, Clock::duration delay)
     {
@@ -234,14 +242,19 @@ bool InMemory(std::uint32_t address, std::size_t length)
 
 struct ScaleSimulator::Scale {
     int listenFd = -1;
+    bool listenWatched = false;
     std::uint16_t port = 0;
     std::vector<Connection> connections;
     int accepted = 0;
-    std::map<int, std::array<std::uint8_t, PLU_RECORD_SIZE>> plu;
+    // The records by index (grown as indices are used) and which indices hold one: a hundred
+    // scales of a long download store into one simulator, which must keep up with the host.
+    std::vector<std::array<std::uint8_t, PLU_RECORD_SIZE>> plu;
+    std::vector<bool> pluUsed;
+    int pluCount = 0;
     // Where each PLU number is kept, and the lowest index not used (records are never removed):
     // ten scales share one thread, and a walk over the records for each store made long
     // downloads to many scales wait on the simulator.
-    std::map<std::uint32_t, std::set<int>> pluIndices;
+    std::unordered_map<std::uint32_t, std::set<int>> pluIndices;
     int pluFree = 0;
     std::map<std::uint32_t, std::array<std::uint8_t, PAGE>> pages;
     std::deque<ReceivedFrame> frames;
@@ -254,6 +267,8 @@ struct ScaleSimulator::Scale {
     int ptyHold = -1;
     std::string ptyPath;
     Connection line;  // reader and output of the pseudo-terminal; its fd stays -1
+    int ptyWatched = -1;  // the master end in the epoll set
+    bool lineWatchingOut = false;
 
     std::uint8_t Peek(std::uint32_t a) const
     {
@@ -262,19 +277,30 @@ struct ScaleSimulator::Scale {
     }
     void PutPlu(int index, const std::array<std::uint8_t, PLU_RECORD_SIZE>& rec)
     {
-        const auto it = plu.find(index);
-        if (it != plu.end()) {
-            const auto old = pluIndices.find(PluNumber(it->second));
+        const auto at = static_cast<std::size_t>(index);
+        if (HasPlu(index)) {
+            const auto old = pluIndices.find(PluNumber(plu[at]));
             if (old != pluIndices.end()) {
                 old->second.erase(index);
                 if (old->second.empty())
                     pluIndices.erase(old);
             }
+        } else {
+            if (at >= plu.size()) {
+                plu.resize(at + 1);
+                pluUsed.resize(at + 1);
+            }
+            pluUsed[at] = true;
+            ++pluCount;
         }
-        plu[index] = rec;
+        plu[at] = rec;
         pluIndices[PluNumber(rec)].insert(index);
-        while (plu.count(pluFree) != 0)
+        while (HasPlu(pluFree))
             ++pluFree;
+    }
+    bool HasPlu(int index) const
+    {
+        return index >= 0 && static_cast<std::size_t>(index) < pluUsed.size() && pluUsed[static_cast<std::size_t>(index)];
     }
     void Poke(std::uint32_t a, std::uint8_t v)
     {
@@ -381,11 +407,10 @@ struct ScaleSimulator::Scale {
         if (f.kind == 'L') {
             if (f.command == 'W')
                 return StorePlu(f);
-            const auto it = f.address < PLU_CAPACITY ? plu.find(static_cast<int>(f.address)) : plu.end();
-            if (it == plu.end())
+            if (f.address >= PLU_CAPACITY || !HasPlu(static_cast<int>(f.address)))
                 return Rejection(REJECT_NO_RECORD);
             std::vector<std::uint8_t> data(f.length, 0);
-            std::copy_n(it->second.begin(), std::min<std::size_t>(data.size(), PLU_RECORD_SIZE), data.begin());
+            std::copy_n(plu[f.address].begin(), std::min<std::size_t>(data.size(), PLU_RECORD_SIZE), data.begin());
             return DataReply('L', f.address, data);
         }
         return Rejection(REJECT_OUT_OF_RANGE);
@@ -581,51 +606,95 @@ std::string ScaleSimulator::PtyPath(int scale) const
     return s ? s->ptyPath : "";
 }
 
+namespace {
+
+// What an epoll event stands for: the wake pipe, a listener, a link or a pseudo-terminal, of
+// which scale, on which descriptor.
+enum class Watched : std::uint64_t { Wake = 0, Listener = 1, Link = 2, Line = 3 };
+
+std::uint64_t WatchKey(Watched what, int scale, int fd)
+{
+    return static_cast<std::uint64_t>(what) << 62 | static_cast<std::uint64_t>(static_cast<std::uint32_t>(scale)) << 32 |
+           static_cast<std::uint32_t>(fd);
+}
+
+void WatchFd(int ep, int op, int fd, std::uint32_t events, std::uint64_t key)
+{
+    epoll_event ev{};
+    ev.events = events;
+    ev.data.u64 = key;
+    ::epoll_ctl(ep, op, fd, &ev);
+}
+
+// Sends what the link holds; the link asks for the send event only while some stays behind.
+void Flush(int ep, int scale, Connection& c)
+{
+    if (!c.closing && !c.out.empty()) {
+        const ssize_t n = ::send(c.fd, c.out.data(), c.out.size(), MSG_NOSIGNAL);
+        if (n > 0)
+            c.out.erase(c.out.begin(), c.out.begin() + n);
+        else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            c.closing = true;
+        if (c.out.size() > MAX_PENDING_OUTPUT)
+            c.closing = true;
+    }
+    const bool wantOut = !c.closing && !c.out.empty();
+    if (wantOut != c.watchingOut && c.fd >= 0) {
+        c.watchingOut = wantOut;
+        WatchFd(ep, EPOLL_CTL_MOD, c.fd, EPOLLIN | (wantOut ? EPOLLOUT : 0u), WatchKey(Watched::Link, scale, c.fd));
+    }
+}
+
+}  // namespace
+
 void ScaleSimulator::Run()
 {
-    // Which scale and connection each polled descriptor belongs to (scale -1: the wake pipe).
-    struct Slot {
-        int scale;
+    // One epoll set that keeps its descriptors between turns: a turn costs the same for a
+    // hundred scales as for one, so that the simulator keeps up with the host it measures.
+    const int ep = ::epoll_create1(EPOLL_CLOEXEC);
+    if (ep < 0)
+        return;
+    struct EpollFd {
         int fd;
-        bool listener;
-        bool pty = false;
-    };
-    std::vector<pollfd> fds;
-    std::vector<Slot> slots;
+        ~EpollFd() { ::close(fd); }
+    } closeEp{ep};
+    WatchFd(ep, EPOLL_CTL_ADD, wake_[0], EPOLLIN, WatchKey(Watched::Wake, 0, wake_[0]));
+    std::vector<epoll_event> events(256);
     std::uint8_t buf[4096];
 
     for (;;) {
-        fds.clear();
-        slots.clear();
         Clock::time_point next = Clock::time_point::max();
         {
             std::lock_guard lock(mutex_);
             if (stop_)
                 return;
-            // Slow replies that are due join the output before the descriptors are polled.
-            const Clock::time_point now = Clock::now();
-            for (auto& sp : scales_) {
-                for (Connection& c : sp->connections)
-                    next = std::min(next, c.Release(now));
-                next = std::min(next, sp->line.Release(now));
-            }
-            fds.push_back({wake_[0], POLLIN, 0});
-            slots.push_back({-1, wake_[0], false});
+            // Scales and lines added since the last turn join the set.
             for (std::size_t i = 0; i < scales_.size(); ++i) {
-                const Scale& s = *scales_[i];
-                if (s.listenFd >= 0) {
-                    fds.push_back({s.listenFd, POLLIN, 0});
-                    slots.push_back({static_cast<int>(i), s.listenFd, true});
+                Scale& s = *scales_[i];
+                const int scale = static_cast<int>(i);
+                if (s.listenFd >= 0 && !s.listenWatched) {
+                    WatchFd(ep, EPOLL_CTL_ADD, s.listenFd, EPOLLIN, WatchKey(Watched::Listener, scale, s.listenFd));
+                    s.listenWatched = true;
                 }
-                for (const Connection& c : s.connections) {
-                    const short ev = static_cast<short>(POLLIN | (c.out.empty() ? 0 : POLLOUT));
-                    fds.push_back({c.fd, ev, 0});
-                    slots.push_back({static_cast<int>(i), c.fd, false});
+                if (s.ptyMaster >= 0 && s.ptyWatched != s.ptyMaster) {
+                    WatchFd(ep, EPOLL_CTL_ADD, s.ptyMaster, EPOLLIN, WatchKey(Watched::Line, scale, s.ptyMaster));
+                    s.ptyWatched = s.ptyMaster;
+                    s.lineWatchingOut = false;
                 }
-                if (s.ptyMaster >= 0) {
-                    const short ev = static_cast<short>(POLLIN | (s.line.out.empty() ? 0 : POLLOUT));
-                    fds.push_back({s.ptyMaster, ev, 0});
-                    slots.push_back({static_cast<int>(i), s.ptyMaster, false, true});
+            }
+            // Slow replies that are due join the output before the descriptors are waited on.
+            const Clock::time_point now = Clock::now();
+            for (std::size_t i = 0; i < scales_.size(); ++i) {
+                Scale& s = *scales_[i];
+                for (Connection& c : s.connections) {
+                    if (c.later.empty())
+                        continue;
+                    next = std::min(next, c.Release(now));
+                    Flush(ep, static_cast<int>(i), c);
+                }
+                if (!s.line.later.empty()) {
+                    next = std::min(next, s.line.Release(now));
+                    WatchLine(ep, static_cast<int>(i), s);
                 }
             }
         }
@@ -634,7 +703,8 @@ void ScaleSimulator::Run()
             const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now()).count();
             timeout = static_cast<int>(std::clamp<long long>(wait, 0, 60000));
         }
-        if (::poll(fds.data(), fds.size(), timeout) < 0) {
+        const int ready = ::epoll_wait(ep, events.data(), static_cast<int>(events.size()), timeout);
+        if (ready < 0) {
             if (errno == EINTR)
                 continue;
             return;
@@ -642,28 +712,39 @@ void ScaleSimulator::Run()
         std::lock_guard lock(mutex_);
         if (stop_)
             return;
-        for (std::size_t k = 0; k < fds.size(); ++k) {
-            const short re = fds[k].revents;
-            if (re == 0)
-                continue;
-            const Slot& slot = slots[k];
-            if (slot.scale < 0) {
+        bool closed = false;
+        for (int k = 0; k < ready; ++k) {
+            const std::uint64_t key = events[static_cast<std::size_t>(k)].data.u64;
+            const auto what = static_cast<Watched>(key >> 62);
+            const int scale = static_cast<int>((key >> 32) & 0x3FFFFFFF);
+            const int fd = static_cast<int>(static_cast<std::uint32_t>(key));
+            const std::uint32_t re = events[static_cast<std::size_t>(k)].events;
+            if (what == Watched::Wake) {
                 while (::read(wake_[0], buf, sizeof buf) > 0) {
                 }
                 continue;
             }
-            Scale& s = *scales_[static_cast<std::size_t>(slot.scale)];
-            if (slot.pty) {
-                ServeLine(s, re, buf, sizeof buf);
+            Scale* sp = At(scale);
+            if (sp == nullptr)
+                continue;
+            Scale& s = *sp;
+            if (what == Watched::Line) {
+                if (fd == s.ptyMaster) {
+                    ServeLine(s, static_cast<short>(re), buf, sizeof buf);
+                    WatchLine(ep, scale, s);
+                }
                 continue;
             }
-            if (slot.listener) {
-                const int fd = ::accept4(s.listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-                if (fd >= 0 && s.connections.size() >= MAX_CONNECTIONS) {
-                    ::close(fd);  // a scale serves a link or two, not a crowd
-                } else if (fd >= 0) {
+            if (what == Watched::Listener) {
+                if (fd != s.listenFd)
+                    continue;
+                const int cfd = ::accept4(s.listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+                if (cfd >= 0 && s.connections.size() >= MAX_CONNECTIONS) {
+                    ::close(cfd);  // a scale serves a link or two, not a crowd
+                } else if (cfd >= 0) {
                     Connection c;
-                    c.fd = fd;
+                    c.fd = cfd;
+                    WatchFd(ep, EPOLL_CTL_ADD, cfd, EPOLLIN, WatchKey(Watched::Link, scale, cfd));
                     s.connections.push_back(std::move(c));
                     ++s.accepted;
                     changed_.notify_all();
@@ -671,11 +752,11 @@ void ScaleSimulator::Run()
                 continue;
             }
             auto it = std::find_if(s.connections.begin(), s.connections.end(),
-                                   [&](const Connection& c) { return c.fd == slot.fd; });
+                                   [&](const Connection& c) { return c.fd == fd; });
             if (it == s.connections.end())
                 continue;
             Connection& c = *it;
-            if (re & (POLLIN | POLLHUP | POLLERR)) {
+            if (re & (EPOLLIN | EPOLLHUP | EPOLLERR)) {
                 const ssize_t n = ::recv(c.fd, buf, sizeof buf, 0);
                 if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
                     c.closing = true;
@@ -683,21 +764,16 @@ void ScaleSimulator::Run()
                     changed_.notify_all();
                 }
             }
-            if (!c.closing && !c.out.empty()) {
-                const ssize_t n = ::send(c.fd, c.out.data(), c.out.size(), MSG_NOSIGNAL);
-                if (n > 0)
-                    c.out.erase(c.out.begin(), c.out.begin() + n);
-                else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-                    c.closing = true;
-                if (c.out.size() > MAX_PENDING_OUTPUT)
-                    c.closing = true;
-            }
+            Flush(ep, scale, c);
+            closed = closed || c.closing;
         }
+        if (!closed)
+            continue;
         for (auto& sp : scales_) {
             auto& conns = sp->connections;
             for (auto& c : conns)
                 if (c.closing)
-                    CloseFd(c.fd);
+                    CloseFd(c.fd);  // which also takes it out of the epoll set
             const auto before = conns.size();
             conns.erase(std::remove_if(conns.begin(), conns.end(), [](const Connection& c) { return c.fd < 0; }),
                         conns.end());
@@ -705,6 +781,15 @@ void ScaleSimulator::Run()
                 changed_.notify_all();
         }
     }
+}
+
+void ScaleSimulator::WatchLine(int ep, int scale, Scale& s)
+{
+    const bool wantOut = !s.line.out.empty();
+    if (s.ptyMaster < 0 || s.ptyWatched != s.ptyMaster || wantOut == s.lineWatchingOut)
+        return;
+    s.lineWatchingOut = wantOut;
+    WatchFd(ep, EPOLL_CTL_MOD, s.ptyMaster, EPOLLIN | (wantOut ? EPOLLOUT : 0u), WatchKey(Watched::Line, scale, s.ptyMaster));
 }
 
 std::vector<std::uint8_t> ScaleSimulator::ReadMemory(int scale, std::uint32_t address, std::size_t length) const
@@ -736,10 +821,10 @@ std::optional<std::vector<std::uint8_t>> ScaleSimulator::PluRecord(int scale, in
     const Scale* s = At(scale);
     if (!s)
         return std::nullopt;
-    const auto it = s->plu.find(index);
-    if (it == s->plu.end())
+    if (!s->HasPlu(index))
         return std::nullopt;
-    return std::vector<std::uint8_t>(it->second.begin(), it->second.end());
+    const auto& r = s->plu[static_cast<std::size_t>(index)];
+    return std::vector<std::uint8_t>(r.begin(), r.end());
 }
 
 std::optional<std::vector<std::uint8_t>> ScaleSimulator::PluRecordByNumber(int scale, std::uint32_t pluNo) const
@@ -748,9 +833,9 @@ std::optional<std::vector<std::uint8_t>> ScaleSimulator::PluRecordByNumber(int s
     const Scale* s = At(scale);
     if (!s)
         return std::nullopt;
-    for (const auto& [i, r] : s->plu)
-        if (PluNumber(r) == pluNo)
-            return std::vector<std::uint8_t>(r.begin(), r.end());
+    for (std::size_t i = 0; i < s->plu.size(); ++i)
+        if (s->pluUsed[i] && PluNumber(s->plu[i]) == pluNo)
+            return std::vector<std::uint8_t>(s->plu[i].begin(), s->plu[i].end());
     return std::nullopt;
 }
 
@@ -769,7 +854,7 @@ int ScaleSimulator::PluCount(int scale) const
 {
     std::lock_guard lock(mutex_);
     const Scale* s = At(scale);
-    return s ? static_cast<int>(s->plu.size()) : 0;
+    return s ? s->pluCount : 0;
 }
 
 std::vector<ReceivedFrame> ScaleSimulator::Frames(int scale) const

@@ -136,6 +136,7 @@ private:
     void Run();
     void Wake();
     void ServeLine(Scale& s, short events, std::uint8_t* buf, std::size_t size);
+    void WatchLine(int ep, int scale, Scale& s);
     Scale* At(int scale) const;  // nullptr for an unknown index
 
     mutable std::mutex mutex_;

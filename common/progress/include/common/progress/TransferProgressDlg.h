@@ -15,6 +15,8 @@
 #include <wx/timer.h>
 #include <wx/weakref.h>
 
+class wxButton;
+
 class CTransferProgressDlg {
 public:
     // Template, controls and timer.
@@ -112,6 +114,8 @@ private:
     void MakeWindow();
     void MoveBar(int position);
     void SetControlText(int id, const wxString& text);
+    // Shows the end button with the done wording, or with the cancel wording.
+    void ShowEndButton(bool done);
     void SetShowing(int value);
     void StopWatchdog();
     void CloseWith(int code);
@@ -120,6 +124,12 @@ private:
     int* m_showingFlag;
     Look m_look;
     wxWeakRef<wxDialog> m_window;
+    // The end button is two buttons in one place, one for each wording, made once: relabelling
+    // a button makes its label anew, at a cost each transfer would pay twice. The one showing
+    // holds IDC_END_BUTTON, the other m_spareId. Both belong to m_window.
+    wxButton* m_cancelButton = nullptr;
+    wxButton* m_doneButton = nullptr;
+    int m_spareId = 0;
     std::unique_ptr<wxTimer> m_timer;
     // Tells a watchdog tick that is still inside its message box whether we are still here.
     std::shared_ptr<bool> m_alive;

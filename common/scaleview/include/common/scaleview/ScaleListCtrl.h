@@ -20,8 +20,8 @@ public:
     // The host's list (SetNetList): mode 1 is one serial row, checked and hidden; mode 2 the
     // scales of the network. A second list replaces the first.
     void Fill(int mode, int count, const ScaleEntry* entries, const wxString& statusTitle);
-    // Shows the row's state icon. False when the row already showed (or is about to show)
-    // that state.
+    // Shows the row's state icon. True when the row was drawn anew now; false when it already
+    // showed that state, or when the state is kept to be shown later.
     bool ShowState(int index, int state);
     // The host reports a scale after every reply byte, and a row drawn anew (its check box
     // above all) costs milliseconds. With an interval, states are kept and shown together that

@@ -18,6 +18,7 @@
 
 #include "ToolPictures.h"
 #include "common/IpHelpers.h"
+#include "common/scaleview/ScaleListCtrl.h"
 #include "common/scaleview/StateIcons.h"
 #include "glyphor/dialogs/GlyphorStrings.h"
 #include "platform/paths.h"
@@ -119,6 +120,8 @@ CLabelEditDlg::CLabelEditDlg(wxWindow* parent)
     : wxPanel(parent, IDD_LABEL_EDIT, wxPoint(0, 0), parent->GetClientSize(), wxTAB_TRAVERSAL)
 {
     m_selfHwnd = HWND__{EditorProc, this, this};
+    m_stateTimer.SetOwner(this);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ShowKeptStates(); }, m_stateTimer.GetId());
     CreateControls();
     m_transferDlg = std::make_unique<CTransferDlg>();
     CLabelTransfer::Hooks hooks;
@@ -569,6 +572,8 @@ void CLabelEditDlg::BuildNetList(int mode, int count, const ScaleEntry* entries)
 {
     // The transfer's mode is what the host says, whatever the panel shows.
     m_netMode = mode;
+    m_stateTimer.Stop();
+    m_keptStates.clear();
     delete m_scaleListPanel;
     m_scaleListPanel = new CLabelListDlg(this);
     wxListCtrl* list = m_scaleListPanel->List();
@@ -616,10 +621,40 @@ void CLabelEditDlg::ShowNetStatus(int scale, int state)
     item.SetId(scale);
     item.SetColumn(2);
     item.SetMask(wxLIST_MASK_IMAGE);
-    if (list->GetItem(item) && item.GetImage() == image)
+    const auto kept = m_keptStates.find(scale);
+    if (kept != m_keptStates.end() ? kept->second == image : list->GetItem(item) && item.GetImage() == image)
         return;
+    // Ten scales change state with every frame of a transfer: their rows are drawn together,
+    // every so often, and once more when it ends.
+    if (m_transferState == 1) {
+        m_keptStates[scale] = image;
+        if (!m_stateTimer.IsRunning())
+            m_stateTimer.StartOnce(CScaleListCtrl::kHeldInterval);
+        return;
+    }
+    // Only that row is drawn anew: the whole list, check boxes and all, for each change would
+    // cost a transfer to many scales more than its frames.
     list->SetItemColumnImage(scale, 2, image);
-    list->Refresh();
+}
+
+void CLabelEditDlg::ShowKeptStates()
+{
+    m_stateTimer.Stop();
+    std::map<int, int> kept;
+    kept.swap(m_keptStates);
+    if (m_scaleListPanel == nullptr)
+        return;
+    wxListCtrl* list = m_scaleListPanel->List();
+    for (const auto& [row, image] : kept) {
+        if (row >= list->GetItemCount())
+            continue;
+        wxListItem item;
+        item.SetId(row);
+        item.SetColumn(2);
+        item.SetMask(wxLIST_MASK_IMAGE);
+        if (!list->GetItem(item) || item.GetImage() != image)
+            list->SetItemColumnImage(row, 2, image);
+    }
 }
 
 int CLabelEditDlg::GetCheckedScaleIPs(std::uint32_t* out, int capacity) const
@@ -875,6 +910,7 @@ int CLabelEditDlg::DownloadLabels()
     // the last frames have had their moment the host stops every scale.
     m_transfer->Close();
     m_transferState = 9;
+    ShowKeptStates();
     wxMilliSleep(500);
     NotifyHost(SCALE_ALL);
     return result;

@@ -6,12 +6,14 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
 #include <wx/bmpbuttn.h>
 #include <wx/panel.h>
 #include <wx/scrolbar.h>
+#include <wx/timer.h>
 
 #include "EditorSettings.h"
 #include "GlyphorIds.h"
@@ -158,6 +160,8 @@ private:
     wxRect CanvasRectInDialog() const;
     void SetCanvasCursor(int code);
     void ShowTransferProgress();
+    // Draws the scale states kept during a transfer.
+    void ShowKeptStates();
     bool LoadIntoCanvas(const std::string& path, bool startup);
     // The editor's dialogs are made at their first use and live as long as the editor.
     template <class Dialog>
@@ -203,4 +207,7 @@ private:
     std::unique_ptr<CLabelTransfer> m_transfer;
     std::unique_ptr<CTransferDlg> m_transferDlg;
     int m_transferState = 0;
+    // During a transfer the scales' states are kept and shown together every so often.
+    std::map<int, int> m_keptStates;  // row -> image
+    wxTimer m_stateTimer;
 };

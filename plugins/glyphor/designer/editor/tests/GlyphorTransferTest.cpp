@@ -96,6 +96,13 @@ TEST_F(GlyphorTransfer, ThreeScalesHoldTheRecordThePictureHeaderAndItsRows)
         EXPECT_EQ(tag, 1u);
         const int state = Net()->Scale(s).state;
         EXPECT_EQ(state, SCALE_STOPPED);
+        // The states kept while the transfer ran are shown once it is over.
+        wxListItem icon;
+        icon.SetId(s);
+        icon.SetColumn(2);
+        icon.SetMask(wxLIST_MASK_IMAGE);
+        ASSERT_TRUE(Dlg()->ScaleListPanel()->List()->GetItem(icon));
+        EXPECT_EQ(icon.GetImage(), SCALE_STOPPED) << s;
     }
     EXPECT_TRUE(m_boxes->Shown().empty());
 

@@ -38,17 +38,37 @@ CLabelTransfer::Refusal CLabelTransfer::Prepare(const LabelRecord::Bytes& record
     BuildWritePacket(PACKET_KIND_MEMORY, m_base, m_record.data(), kMaxData, m_first.data(), m_first.size());
 
     // Every byte each scale will be sent: the record, and each picture that goes
-    // (a header and its rows), so that the progress ends at its end.
+    // (a header and its rows), so that the progress ends at its end. Each picture is read
+    // once here; every scale is sent the same bytes.
+    m_pictures.clear();
     std::uint64_t perScale = LabelRecord::kSize;
     for (const auto& pair : wanted) {
-        int w = 0, h = 0;
-        if (m_hooks.pictureSize && m_hooks.pictureSize(pair.second, w, h) && w > 0 && h > 0 &&
-            static_cast<long long>(w) * h > 32) {
-            const long long rows = static_cast<long long>((w + 7) / 8) * h;
-            const std::size_t held = m_hooks.pictureBlock ? m_hooks.pictureBlock(pair.second).size() : 0;
-            if (rows <= ScaleLabelMemory::kPictureRowsSize && held >= static_cast<std::size_t>(kMonoHeaderSize + rows))
-                perScale += ScaleLabelMemory::kPictureHeaderSize + static_cast<std::uint64_t>(rows);
+        const int number = pair.second;
+        const Picture* known = SentPicture(number);
+        if (known == nullptr &&
+            std::none_of(m_pictures.begin(), m_pictures.end(), [number](const auto& p) { return p.first == number; })) {
+            Picture picture;
+            int w = 0, h = 0;
+            if (m_hooks.pictureSize && m_hooks.pictureSize(number, w, h) && w > 0 && h > 0 &&
+                static_cast<long long>(w) * h > 32) {
+                const long long rows = static_cast<long long>((w + 7) / 8) * h;
+                std::vector<std::uint8_t> block =
+                    m_hooks.pictureBlock ? m_hooks.pictureBlock(number) : std::vector<std::uint8_t>();
+                // A picture larger than its place in the scale, or with fewer rows than it
+                // claims, is not sent.
+                if (rows <= ScaleLabelMemory::kPictureRowsSize &&
+                    block.size() >= static_cast<std::size_t>(kMonoHeaderSize + rows)) {
+                    picture.width = w;
+                    picture.height = h;
+                    picture.rows = static_cast<int>(rows);
+                    picture.block = std::make_shared<const std::vector<std::uint8_t>>(std::move(block));
+                }
+            }
+            m_pictures.emplace_back(number, std::move(picture));
+            known = SentPicture(number);
         }
+        if (known != nullptr)
+            perScale += ScaleLabelMemory::kPictureHeaderSize + static_cast<std::uint64_t>(known->rows);
     }
     m_total = perScale * m_scales.size();
     m_done = 0;
@@ -80,11 +100,12 @@ int CLabelTransfer::Percent() const
 
 int CLabelTransfer::Send(int scale, const std::uint8_t* data, int length, std::uint32_t address)
 {
-    std::vector<std::uint8_t> frame(WritePacketBufferSize(kMaxData), 0);
-    const int n = BuildWritePacket(PACKET_KIND_MEMORY, address, data, length, frame.data(), frame.size());
+    // One buffer for every frame: the host has taken its bytes once the hook returns.
+    m_frame.assign(WritePacketBufferSize(kMaxData), 0);
+    const int n = BuildWritePacket(PACKET_KIND_MEMORY, address, data, length, m_frame.data(), m_frame.size());
     if (n < 0 || !m_hooks.send)
         return -1;
-    return m_hooks.send(scale, frame.data(), frame.size(), n);
+    return m_hooks.send(scale, m_frame.data(), m_frame.size(), n);
 }
 
 int CLabelTransfer::SendFirst()
@@ -107,7 +128,7 @@ void CLabelTransfer::SendData(int scale)
     const std::uint8_t* source = nullptr;
     if (slot.fromPicture) {
         // The rows follow the picture's 32-byte header; their count was checked against the buffer.
-        source = slot.pictureBuffer.data() + kMonoHeaderSize + slot.offset;
+        source = slot.pictureBuffer->data() + kMonoHeaderSize + slot.offset;
     } else {
         source = m_record.data() + slot.offset;
     }
@@ -136,6 +157,14 @@ void CLabelTransfer::SendHeader(int scale)
         m_done += 6;
 }
 
+const CLabelTransfer::Picture* CLabelTransfer::SentPicture(int number) const
+{
+    for (const auto& [n, picture] : m_pictures)
+        if (n == number)
+            return picture.block ? &picture : nullptr;
+    return nullptr;
+}
+
 bool CLabelTransfer::NextPicture(int scale)
 {
     Slot& slot = m_slots[scale];
@@ -144,24 +173,17 @@ bool CLabelTransfer::NextPicture(int scale)
         if (number == 0)
             continue;
         pair.second = 0;
-        int w = 0, h = 0;
-        if (!m_hooks.pictureSize || !m_hooks.pictureSize(number, w, h) || w <= 0 || h <= 0 ||
-            static_cast<long long>(w) * h <= 32)
-            continue;
-        const long long rows = static_cast<long long>((w + 7) / 8) * h;
-        std::vector<std::uint8_t> block = m_hooks.pictureBlock ? m_hooks.pictureBlock(number) : std::vector<std::uint8_t>();
-        // A picture larger than its place in the scale, or with fewer rows than it
-        // claims, is not sent.
-        if (rows > ScaleLabelMemory::kPictureRowsSize || block.size() < static_cast<std::size_t>(kMonoHeaderSize + rows))
+        const Picture* picture = SentPicture(number);
+        if (picture == nullptr)
             continue;
         slot.picture = number;
-        slot.pictureWidth = w;
-        slot.pictureHeight = h;
-        slot.pictureBuffer = std::move(block);
+        slot.pictureWidth = picture->width;
+        slot.pictureHeight = picture->height;
+        slot.pictureBuffer = picture->block;
         SendHeader(scale);
         slot.fromPicture = true;
         slot.offset = 0;
-        slot.remaining = static_cast<int>(rows);
+        slot.remaining = picture->rows;
         slot.address = ScaleLabelMemory::PictureRowsAddress(number);
         return true;
     }

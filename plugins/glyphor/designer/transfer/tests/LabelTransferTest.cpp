@@ -78,6 +78,7 @@ protected:
             return true;
         };
         h.pictureBlock = [this](int number) {
+            ++blockReads[number];
             auto it = pictures.find(number);
             return it == pictures.end() ? std::vector<std::uint8_t>() : it->second.block;
         };
@@ -145,6 +146,7 @@ protected:
 
     std::map<int, Scale> scales;
     std::map<int, Picture> pictures;
+    std::map<int, int> blockReads;  // picture number -> times its block was read
     std::vector<int> sentTo;
     std::vector<int> notified;
     std::vector<std::string> finished;
@@ -230,6 +232,31 @@ TEST_F(LabelTransferTest, PicturesFollowTheRecordInPairOrder)
     EXPECT_EQ(Memory(0, 0x15511E + 3 * 6400, rows3.size()), rows3);
     EXPECT_EQ(notified, (std::vector<int>{0, 255})) << "done only after the last picture";
     EXPECT_EQ(t.Done(), t.Total());
+}
+
+TEST_F(LabelTransferTest, EachPictureIsReadOnceForEveryScale)
+{
+    for (int i : {0, 1, 2, 3})
+        scales[i];
+    pictures[1] = MakePicture(40, 60);  // 300 row bytes: 2 frames
+    pictures[2] = MakePicture(16, 8);
+    CLabelTransfer t(Hooks());
+    // Picture 1 is placed twice and goes twice, as placed.
+    ASSERT_EQ(t.Prepare(Record(), 0, {0, 1, 2, 3}, true, {{0, 1}, {1, 2}, {2, 1}, {3, 4}}),
+              CLabelTransfer::Refusal::None);
+    ASSERT_EQ(t.SendFirst(), 0);
+    RunToEnd(t);
+    EXPECT_EQ(blockReads, (std::map<int, int>{{1, 1}, {2, 1}})) << "picture 4 has no size and is not read";
+    const auto rows1 = std::vector<std::uint8_t>(pictures[1].block.begin() + 32, pictures[1].block.end());
+    const auto rows2 = std::vector<std::uint8_t>(pictures[2].block.begin() + 32, pictures[2].block.end());
+    for (int i : {0, 1, 2, 3}) {
+        EXPECT_EQ(scales[i].frames.size(), 12u + 3 + 2 + 3) << i;
+        EXPECT_EQ(Memory(i, 0x15511E + 6400, rows1.size()), rows1) << i;
+        EXPECT_EQ(Memory(i, 0x15511E + 2 * 6400, rows2.size()), rows2) << i;
+        EXPECT_EQ(Memory(i, 0x1569FA + 6, 6), (std::vector<std::uint8_t>{1, 0, 40, 0, 60, 0})) << i;
+    }
+    EXPECT_EQ(t.Done(), t.Total());
+    EXPECT_EQ(finished, std::vector<std::string>{"100%"});
 }
 
 TEST_F(LabelTransferTest, RepliesThatAnswerNothingAreIgnored)

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -87,8 +88,17 @@ private:
         bool rows = false;
         int picture = 0;
         int pictureWidth = 0, pictureHeight = 0;
-        std::vector<std::uint8_t> pictureBuffer;  // header and rows of the picture being sent
+        // Header and rows of the picture being sent, shared by every scale.
+        std::shared_ptr<const std::vector<std::uint8_t>> pictureBuffer;
     };
+    // A picture as it is sent, read once for every scale of a transfer.
+    struct Picture {
+        int width = 0, height = 0;
+        int rows = 0;
+        std::shared_ptr<const std::vector<std::uint8_t>> block;
+    };
+    // The picture that goes under this number, or null when none does.
+    const Picture* SentPicture(int number) const;
 
     void SendData(int scale);
     void SendHeader(int scale);
@@ -99,7 +109,9 @@ private:
     Hooks m_hooks;
     LabelRecord::Bytes m_record{};
     std::vector<std::uint8_t> m_first;
+    std::vector<std::uint8_t> m_frame;
     std::vector<int> m_scales;
+    std::vector<std::pair<int, Picture>> m_pictures;  // by number
     Slot m_slots[kMaxScales];
     std::uint32_t m_base = 0;
     std::uint64_t m_total = 0;
