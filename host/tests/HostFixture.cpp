@@ -191,6 +191,17 @@ const char* EditorFixture::RoadName(RoadOut road)
     return "";
 }
 
+void EditorFixture::ExpectAskedOnlyWhenChanged(int answer, const char* question) const
+{
+    if (answer == 0) {
+        EXPECT_TRUE(m_boxes->Shown().empty()) << "nothing changed, nothing asked";
+        return;
+    }
+    ASSERT_EQ(m_boxes->Shown().size(), 1u);
+    EXPECT_EQ(m_boxes->Shown()[0].text, question);
+    EXPECT_EQ(m_boxes->Shown()[0].type, static_cast<UINT>(MB_YESNOCANCEL | MB_ICONQUESTION));
+}
+
 bool EditorFixture::TakeRoadOut(RoadOut road)
 {
     if (road == RoadOut::SwitchEditor) {

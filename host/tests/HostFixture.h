@@ -78,6 +78,9 @@ protected:
     static const char* RoadName(RoadOut road);
     // Takes the road; true when the editor was left. A frame that closed is forgotten.
     bool TakeRoadOut(RoadOut road);
+    // After a road out answered with answer (0: nothing was changed, so nothing may ask): the
+    // one Yes/No/Cancel question asked, or none.
+    void ExpectAskedOnlyWhenChanged(int answer, const char* question) const;
 
     // The editor's dialog in the host's view, or null.
     wxWindow* EditorWindow() const;

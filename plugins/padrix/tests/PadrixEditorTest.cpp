@@ -339,13 +339,7 @@ TEST_F(PadrixEditor, EveryRoadOutAsksBeforeChangedKeysAreDropped)
             }
             const bool left = TakeRoadOut(road);
             EXPECT_EQ(left, answer != IDCANCEL);
-            if (answer == 0) {
-                EXPECT_TRUE(m_boxes->Shown().empty()) << "nothing changed, nothing asked";
-            } else {
-                ASSERT_EQ(m_boxes->Shown().size(), 1u);
-                EXPECT_EQ(m_boxes->Shown()[0].text, asked);
-                EXPECT_EQ(m_boxes->Shown()[0].type, static_cast<UINT>(MB_YESNOCANCEL | MB_ICONQUESTION));
-            }
+            ExpectAskedOnlyWhenChanged(answer, asked);
             const auto bytes = EncodeKeyTable(DefaultKeys());
             EXPECT_EQ(ReadFileBytes(KeyFile("left.key")),
                       answer == IDYES ? std::string(bytes.begin(), bytes.end()) : std::string());

@@ -239,13 +239,7 @@ TEST_F(TunavoEditor, EveryRoadOutAsksBeforeChangedValuesAreDropped)
             }
             const bool left = TakeRoadOut(road);
             EXPECT_EQ(left, answer != IDCANCEL);
-            if (answer == 0) {
-                EXPECT_TRUE(m_boxes->Shown().empty()) << "nothing changed, nothing asked";
-            } else {
-                ASSERT_EQ(m_boxes->Shown().size(), 1u);
-                EXPECT_EQ(m_boxes->Shown()[0].text, asked);
-                EXPECT_EQ(m_boxes->Shown()[0].type, static_cast<UINT>(MB_YESNOCANCEL | MB_ICONQUESTION));
-            }
+            ExpectAskedOnlyWhenChanged(answer, asked);
             EXPECT_EQ(Setting("Shop 1"), answer == IDYES ? "Corner Shop" : "<missing>");
             if (!left) {
                 ASSERT_NE(Dlg(), nullptr);
