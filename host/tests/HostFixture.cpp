@@ -191,7 +191,7 @@ const char* EditorFixture::RoadName(RoadOut road)
     return "";
 }
 
-void EditorFixture::ExpectAskedOnlyWhenChanged(int answer, const char* question) const
+void EditorFixture::ExpectAskedOnlyWhenChanged(int answer, const std::string& question) const
 {
     if (answer == 0) {
         EXPECT_TRUE(m_boxes->Shown().empty()) << "nothing changed, nothing asked";

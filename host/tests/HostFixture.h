@@ -80,7 +80,7 @@ protected:
     bool TakeRoadOut(RoadOut road);
     // After a road out answered with answer (0: nothing was changed, so nothing may ask): the
     // one Yes/No/Cancel question asked, or none.
-    void ExpectAskedOnlyWhenChanged(int answer, const char* question) const;
+    void ExpectAskedOnlyWhenChanged(int answer, const std::string& question) const;
 
     // The editor's dialog in the host's view, or null.
     wxWindow* EditorWindow() const;
