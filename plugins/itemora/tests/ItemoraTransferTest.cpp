@@ -2,6 +2,7 @@
 // simulated scales on loopback TCP. The progress dialog runs without a modal loop here
 // (ITEMORA_MODELESS_PROGRESS) and closes itself once the transfer has finished.
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -402,6 +403,154 @@ TEST_F(ItemoraTransfer, UploadTakesTwoEqualNeighbouringRecords)
     EXPECT_EQ(m_sim->Frames(0).size(), 2000u);
     // The list keeps one row of each PLU number.
     EXPECT_EQ(Rows(), UploadedRows({bytes(same), bytes(other)}));
+}
+
+// Names at their 30 bytes, typed in the PLU Edit dialog or read from a scale: the scale stores
+// what the dialog shows, and neither keeps half a character.
+class ItemoraNameBytes : public TransferFixture {
+protected:
+    struct NameField {
+        int id;
+        int column;
+        std::size_t offset;
+    };
+    static constexpr NameField kNames[] = {{IDC_EDIT_NAME1, 1, offsetof(PluRecord, name1)},
+                                           {IDC_EDIT_NAME2, 2, offsetof(PluRecord, name2)},
+                                           {IDC_EDIT_NAME3, 3, offsetof(PluRecord, name3)}};
+    static constexpr std::size_t kField = sizeof(PluRecord::name1);
+    // Fifteen syllables: 30 bytes in code page 949 and in Johab.
+    const std::string m_fifteen = "가나다라마바사아자차카타파하가";
+    const std::string m_fourteen = "가나다라마바사아자차카타파하";
+
+    static bool EndsWhole(const std::string& cp949)
+    {
+        std::size_t i = 0;
+        while (i < cp949.size())
+            i += static_cast<unsigned char>(cp949[i]) >= 0x80 ? 2 : 1;
+        return i == cp949.size();
+    }
+    // The name field as the scale holds it.
+    std::string Stored(int pluNo, const NameField& f) const
+    {
+        const auto record = m_sim->PluRecordByNumber(0, static_cast<std::uint32_t>(pluNo));
+        if (!record)
+            return "<no record>";
+        return std::string(record->begin() + static_cast<long>(f.offset),
+                           record->begin() + static_cast<long>(f.offset + kField));
+    }
+    static std::string Padded(std::string bytes)
+    {
+        bytes.resize(kField, '\0');
+        return bytes;
+    }
+    // What the PLU Edit dialog shows in the field, closed with Cancel.
+    std::string Shown(long row, int id)
+    {
+        std::string text = "<no dialog>";
+        DialogScript script([&](wxDialog* dlg) {
+            text = EditText(dlg, id);
+            PressButton(dlg->FindWindow(IDC_EDIT_CANCEL));
+            return dlg->GetReturnCode();
+        });
+        Activate(row);
+        return text;
+    }
+    // Downloads the list and checks that each name reached the scale as the dialog shows it.
+    void ExpectScaleHoldsWhatTheDialogShows(const std::vector<std::pair<int, const NameField*>>& names)
+    {
+        CheckAllRows();
+        Command(ID_COMM_DOWNLOAD);
+        ASSERT_EQ(Editor()->TransferState(), TRANSFER_DOWNLOAD_DONE);
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const auto [pluNo, field] = names[i];
+            const std::string shown = Shown(static_cast<long>(i), field->id);
+            const std::string listed = Rows()[i][static_cast<std::size_t>(field->column)];
+            EXPECT_EQ(listed, Cp949(shown.c_str())) << "PLU " << pluNo;
+            EXPECT_TRUE(EndsWhole(listed)) << "PLU " << pluNo;
+            EXPECT_EQ(Stored(pluNo, *field), Padded(Johab(shown))) << "PLU " << pluNo;
+        }
+    }
+};
+
+TEST_F(ItemoraNameBytes, TypedAtTheLimitAndOneBytePast)
+{
+    StartWithScales(1);
+    const std::string limit = "Enter no more than 30 characters.";
+    const struct {
+        std::string typed;
+        bool refused;
+    } cases[] = {
+        {m_fifteen, false},         // 30 bytes
+        {"A" + m_fifteen, true},    // 31 bytes: refused, the old name stays
+        {"A" + m_fourteen, false},  // 29 bytes
+    };
+    PluRows rows;
+    std::vector<std::pair<int, const NameField*>> names;
+    for (const NameField& f : kNames)
+        for (std::size_t c = 0; c < std::size(cases); ++c) {
+            const int pluNo = static_cast<int>(rows.size()) + 1;
+            PluRow row = MakeRow(pluNo);
+            row[static_cast<std::size_t>(f.column)] = "old";
+            rows.push_back(row);
+            names.emplace_back(pluNo, &f);
+        }
+    OpenRows(rows);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const auto& c = cases[i % std::size(cases)];
+        const NameField& f = *names[i].second;
+        m_boxes->Clear();
+        DialogScript script([&](wxDialog* dlg) {
+            SetEdit(dlg, f.id, c.typed);
+            PressButton(dlg->FindWindow(IDC_EDIT_OK));
+            if (dlg->GetReturnCode() == 0)
+                PressButton(dlg->FindWindow(IDC_EDIT_CANCEL));
+            return dlg->GetReturnCode();
+        });
+        Activate(static_cast<long>(i));
+        EXPECT_EQ(script.Entered(), 1);
+        EXPECT_EQ(m_boxes->Texts(), c.refused ? std::vector<std::string>{limit} : std::vector<std::string>{})
+            << c.typed;
+        EXPECT_EQ(Rows()[i][static_cast<std::size_t>(f.column)], c.refused ? "old" : Cp949(c.typed.c_str()))
+            << c.typed;
+    }
+    m_boxes->Clear();
+    ExpectScaleHoldsWhatTheDialogShows(names);
+    EXPECT_TRUE(m_boxes->Shown().empty());
+}
+
+TEST_F(ItemoraNameBytes, UploadedAtTheLimitAndOneBytePast)
+{
+    StartWithScales(1);
+    const std::string fifteen = Johab(m_fifteen);
+    ASSERT_EQ(fifteen.size(), 30u);
+    const struct {
+        std::string stored;  // the scale's field, zero-filled to its 31 bytes
+        std::string shown;
+    } cases[] = {
+        {fifteen, m_fifteen},
+        // The field filled to its last byte has no NUL: the list keeps what 30 bytes hold.
+        {"A" + fifteen, "A" + m_fourteen},
+        {fifteen + "\x88", m_fifteen},  // a lead byte alone in the last byte
+    };
+    std::vector<std::pair<int, const NameField*>> names;
+    std::vector<std::string> expected;
+    for (const NameField& f : kNames)
+        for (const auto& c : cases) {
+            const int pluNo = static_cast<int>(names.size()) + 1;
+            PluRecord record = RowToRecord(MakeRow(pluNo), DecimalSettings{});
+            std::memcpy(reinterpret_cast<char*>(&record) + f.offset, Padded(c.stored).data(), kField);
+            const auto* b = reinterpret_cast<const std::uint8_t*>(&record);
+            m_sim->SetPluRecord(0, pluNo - 1, std::vector<std::uint8_t>(b, b + sizeof record));
+            names.emplace_back(pluNo, &f);
+            expected.push_back(c.shown);
+        }
+    Command(ID_COMM_UPLOAD);
+    ASSERT_EQ(Editor()->TransferState(), TRANSFER_UPLOAD_DONE);
+    ASSERT_EQ(Rows().size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(Shown(static_cast<long>(i), names[i].second->id), expected[i]) << "PLU " << names[i].first;
+    ExpectScaleHoldsWhatTheDialogShows(names);
+    EXPECT_TRUE(m_boxes->Shown().empty());
 }
 
 // Three scales on 127.0.0.1, one of them unchecked: it gets nothing.

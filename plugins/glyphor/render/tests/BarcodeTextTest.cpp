@@ -258,3 +258,45 @@ TEST_F(BarcodeText, TextSettingsAreRestored)
 }
 
 }  // namespace
+
+// Every way the I2OF5 text is made shows four digits, the leading "0" first: the check computed
+// or given in the data, the digit font or the current one, fixed pitch, either justification,
+// above or below the bars.
+TEST_F(BarcodeText, Interleaved2Of5TextKeepsItsLeadingZeroOnEveryPath)
+{
+    struct Data {
+        const char* data;
+        int addCheck;
+    };
+    const Data datas[] = {{"12", 1}, {"123", 0}, {"0123", 0}};
+    for (const Data& d : datas)
+        for (int widthIndex = 2; widthIndex <= 4; ++widthIndex)
+            for (int digitFont = 0; digitFont <= 1; ++digitFont)
+                for (int fixedPitch = 0; fixedPitch <= 1; ++fixedPitch)
+                    for (int justify = 0; justify <= 2; ++justify)
+                        for (int above = 0; above <= 1; ++above) {
+                            e.ClearCanvas();
+                            e.m_hriDigitFont = static_cast<std::uint8_t>(digitFont);
+                            e.m_fixedPitch = static_cast<std::uint8_t>(fixedPitch);
+                            e.m_justify = static_cast<std::uint8_t>(justify);
+                            e.m_textAbove = static_cast<std::uint8_t>(above);
+                            e.m_showCheckDigit = 1;
+                            bt::SetBarcode(e, I2OF5, widthIndex, d.addCheck);
+                            e.SetPosition(20, 30);
+                            bt::SetData(e, d.data);
+                            ASSERT_GT(e.DrawBarcode(), 0) << d.data;
+                            const int H = e.m_barcodeHeight, T = e.m_hriTextHeight;
+                            const int top = above ? 30 : 30 + H - T;
+                            // Characters are told apart by the blank columns between them.
+                            int glyphs = 0;
+                            bool inGlyph = false;
+                            for (int x = 0; x < 448; ++x) {
+                                const bool ink = rt::CountDots(e, x, top, x + 1, top + T) > 0;
+                                glyphs += ink && !inGlyph;
+                                inGlyph = ink;
+                            }
+                            EXPECT_EQ(glyphs, 4) << d.data << " width " << widthIndex << " digit font " << digitFont
+                                                 << " fixed " << fixedPitch << " justify " << justify << " above "
+                                                 << above;
+                        }
+}

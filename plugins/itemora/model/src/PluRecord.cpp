@@ -119,11 +119,13 @@ std::string FieldText(const PluRecord& record, int field, bool fromScale)
 {
     const std::size_t size = kFieldLayout[field].size;
     const char* src = reinterpret_cast<const char*>(FieldBytes(record, field));
+    // The list keeps what the field can give back: a field filled to its last byte has no
+    // room for its NUL, and a cut never keeps half a character.
     if (!fromScale)
-        return GetText(src, size);
+        return std::string(CutText(GetText(src, size), size - 1));
     char pc[32] = {};
     FromScaleText(src, pc, static_cast<int>(size));
-    return GetText(pc, size);
+    return std::string(CutText(GetText(pc, size), size - 1));
 }
 
 int DecimalKindOf(int field)

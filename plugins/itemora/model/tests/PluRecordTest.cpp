@@ -305,15 +305,20 @@ TEST(PluConversion, LongNamesAreCutAt30BytesWithoutSplittingACharacter)
 TEST(PluConversion, ScaleNamesAreReadInsideTheirField)
 {
     PluRecord record{};
-    // A full field without a NUL, and Johab text in the next one.
+    // A full field without a NUL, and Johab text in the next one. The list keeps the 30 bytes
+    // a name can go back out with.
     std::memset(record.name1, 'Z', sizeof record.name1);
     std::memcpy(record.name2, "\x88\x61" "B", 3);
     std::memset(record.name3, 'Q', sizeof record.name3);
     const PluRow row = RecordToRow(record);
-    EXPECT_EQ(row[1], std::string(31, 'Z'));
+    EXPECT_EQ(row[1], std::string(30, 'Z'));
     EXPECT_EQ(row[2], kGaPc + "B");
-    EXPECT_EQ(row[3], std::string(31, 'Q'));
-    EXPECT_EQ(FileRecordToRow(record, {})[1], std::string(31, 'Z'));
+    EXPECT_EQ(row[3], std::string(30, 'Q'));
+    EXPECT_EQ(FileRecordToRow(record, {})[1], std::string(30, 'Z'));
+    // A double-byte character across the 30th and 31st bytes is left out whole.
+    std::memset(record.name1, 'Z', 29);
+    std::memcpy(record.name1 + 29, kGaPc.data(), 2);
+    EXPECT_EQ(FileRecordToRow(record, {})[1], std::string(29, 'Z'));
 }
 
 // The fields the list does not show (tare, special price, label number, ...), the record flag
