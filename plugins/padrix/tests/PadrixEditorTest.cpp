@@ -339,7 +339,7 @@ TEST_F(PadrixEditor, EveryRoadOutAsksBeforeChangedKeysAreDropped)
             }
             const bool left = TakeRoadOut(road);
             EXPECT_EQ(left, answer != IDCANCEL);
-            ExpectAskedOnlyWhenChanged(answer, asked.c_str());
+            ExpectAskedOnlyWhenChanged(answer, asked);
             const auto bytes = EncodeKeyTable(DefaultKeys());
             EXPECT_EQ(ReadFileBytes(KeyFile("left.key")),
                       answer == IDYES ? std::string(bytes.begin(), bytes.end()) : std::string());
