@@ -315,16 +315,29 @@ TEST_F(ItemoraEditor, DoubleClickFromTheMouseEditsTheRow)
     StartItemora();
     OpenRows({MakeRow(1, "Apple"), MakeRow(2, "Pear")});
     wxListCtrl* list = PluList();
-    wxRect second;
-    ASSERT_TRUE(list->GetItemRect(1, second));
+    // On the second row's name, away from the check box, once the list is drawn there.
+    wxPoint at;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            wxRect second;
+            int flags = 0;
+            if (!list->GetItemRect(1, second))
+                return false;
+            at = wxPoint(second.x + 90, second.y + second.height / 2);
+            // The rows' own window lies below the header: hit tests count from there.
+            for (wxWindow* rows : list->GetChildren())
+                if (rows->GetRect().Contains(at) && list->HitTest(at - rows->GetPosition(), flags) == 1)
+                    return true;
+            return false;
+        },
+        5000));
     std::string edited;
     LiveDialogs edit([&](wxDialog* dlg) {
         edited = EditText(dlg, IDC_EDIT_NAME1);
         dlg->EndModal(wxID_CANCEL);
     });
     ASSERT_TRUE(XInput::Focus(list));
-    // On the name, away from the check box.
-    ASSERT_TRUE(XInput::DoubleClick(list, wxPoint(second.x + 90, second.y + second.height / 2)));
+    ASSERT_TRUE(XInput::DoubleClick(list, at));
     EXPECT_TRUE(PumpUntil([&] { return edit.Entered() == 1; }, 5000));
     EXPECT_EQ(edited, "Pear");
     EXPECT_EQ(Column(Rows(), 1), (std::vector<std::string>{"Apple", "Pear"}));
