@@ -194,10 +194,16 @@ bool KeyUp(int keyCode)
 
 bool Key(int keyCode)
 {
-    if (!KeyDown(keyCode))
+    // Up goes out with down, as a quick press sends them: a key left down while a slow
+    // handler runs would make the server repeat it, and each repeat run the handler again.
+    Counter down(wxEVT_KEY_DOWN), up(wxEVT_KEY_UP);
+    wxUIActionSimulator sim;
+    if (!sim.KeyDown(keyCode) || !sim.KeyUp(keyCode))
+        return false;
+    if (!PumpUntil([&] { return down.Count() > 0; }, kWaitMs))
         return false;
     // A key that closed its window comes up where no window of ours may have the focus.
-    SendAndWait(wxEVT_KEY_UP, [&](wxUIActionSimulator& sim) { return sim.KeyUp(keyCode); }, 1000);
+    PumpUntil([&] { return up.Count() > 0; }, 1000);
     return true;
 }
 
