@@ -133,14 +133,17 @@ void PressKey(wxDialog* dialog, int keyCode, wxWindow* focus)
 namespace XInput {
 namespace {
 
-// Counts the events of one type that the toolkit dispatches while it is installed.
+// Counts the events of one type that the toolkit dispatches while it is installed. A key
+// press shows first as the top level's char hook, which a dialog may take for itself (Enter,
+// Esc), and then no key-down follows: for key-down the char hook counts as well.
 class Counter : public wxEventFilter {
 public:
     explicit Counter(wxEventType type) : m_type(type) { wxEvtHandler::AddFilter(this); }
     ~Counter() override { wxEvtHandler::RemoveFilter(this); }
     int FilterEvent(wxEvent& event) override
     {
-        if (event.GetEventType() == m_type)
+        const wxEventType type = event.GetEventType();
+        if (type == m_type || (m_type == wxEVT_KEY_DOWN && type == wxEVT_CHAR_HOOK))
             ++m_count;
         return Event_Skip;
     }
@@ -191,10 +194,16 @@ bool KeyUp(int keyCode)
 
 bool Key(int keyCode)
 {
-    if (!KeyDown(keyCode))
+    // Up goes out with down, as a quick press sends them: a key left down while a slow
+    // handler runs would make the server repeat it, and each repeat run the handler again.
+    Counter down(wxEVT_KEY_DOWN), up(wxEVT_KEY_UP);
+    wxUIActionSimulator sim;
+    if (!sim.KeyDown(keyCode) || !sim.KeyUp(keyCode))
+        return false;
+    if (!PumpUntil([&] { return down.Count() > 0; }, kWaitMs))
         return false;
     // A key that closed its window comes up where no window of ours may have the focus.
-    SendAndWait(wxEVT_KEY_UP, [&](wxUIActionSimulator& sim) { return sim.KeyUp(keyCode); }, 1000);
+    PumpUntil([&] { return up.Count() > 0; }, 1000);
     return true;
 }
 
@@ -205,6 +214,13 @@ bool Click(wxWindow* window, const wxPoint& at)
     wxUIActionSimulator sim;
     sim.MouseMove(window->ClientToScreen(at));
     return SendAndWait(wxEVT_LEFT_UP, [&](wxUIActionSimulator& s) { return s.MouseDown() && s.MouseUp(); });
+}
+
+bool DoubleClick(wxWindow* window, const wxPoint& at)
+{
+    wxUIActionSimulator sim;
+    sim.MouseMove(window->ClientToScreen(at));
+    return SendAndWait(wxEVT_LEFT_DCLICK, [&](wxUIActionSimulator& s) { return s.MouseDblClick(); });
 }
 
 }  // namespace XInput

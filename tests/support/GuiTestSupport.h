@@ -66,6 +66,8 @@ bool Key(int keyCode);
 // A left click at the window's centre (or at a point of it).
 bool Click(wxWindow* window);
 bool Click(wxWindow* window, const wxPoint& at);
+// Two left clicks at a point of the window, as a double-click.
+bool DoubleClick(wxWindow* window, const wxPoint& at);
 }  // namespace XInput
 
 // UTF-8 text as code page 949 bytes, the way the editors keep it.

@@ -249,6 +249,100 @@ TEST_F(ItemoraEditor, EditDialogKeys)
     EXPECT_EQ(script.Entered(), 2);
 }
 
+// The same keys as a keyboard sends them, through the X server and the toolkit's whole path.
+TEST_F(ItemoraEditor, EditDialogTakesEnterAndEscFromTheKeyboard)
+{
+    if (!KeyboardIsOurs())
+        GTEST_SKIP() << "types through the display's keyboard: runs as itemora_tests_keys";
+    StartItemora();
+    OpenRows({MakeRow(1, "Apple")});
+    struct Case {
+        const char* name;
+        int focusId;
+        const char* okLabel;  // nullptr keeps the button's own text
+        int key;
+        bool closes;
+        int result;
+        const char* name1After;
+    };
+    const Case cases[] = {
+        // Enter in an edit moves on as Tab does and leaves the dialog open.
+        {"enter in an edit", IDC_EDIT_NAME1, nullptr, WXK_RETURN, false, 0, "Apple"},
+        // On OK while it reads "확인", Enter moves on too.
+        {"enter on 확인", IDC_EDIT_OK, nullptr, WXK_RETURN, false, 0, "Apple"},
+        {"esc in an edit", IDC_EDIT_NAME1, nullptr, WXK_ESCAPE, true, wxID_CANCEL, "Apple"},
+        {"esc on OK", IDC_EDIT_OK, "OK", WXK_ESCAPE, true, wxID_CANCEL, "Apple"},
+        {"enter on OK", IDC_EDIT_OK, "OK", WXK_RETURN, true, wxID_OK, "Keyed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool closed = false, movedOn = false;
+        int result = -1;
+        LiveDialogs keys([&](wxDialog* dlg) {
+            wxWindow* focus = dlg->FindWindow(c.focusId);
+            ASSERT_NE(focus, nullptr);
+            SetEdit(dlg, IDC_EDIT_NAME1, "Keyed");
+            if (c.okLabel != nullptr)
+                dlg->FindWindow(IDC_EDIT_OK)->SetLabel(c.okLabel);
+            EXPECT_TRUE(XInput::Focus(focus));
+            EXPECT_TRUE(XInput::Key(c.key));
+            if (c.closes) {
+                closed = PumpUntil([&] { return !dlg->IsModal(); }, 5000);
+            } else {
+                movedOn = PumpUntil([&] { return wxWindow::FindFocus() != focus && wxWindow::FindFocus() != nullptr; }, 5000);
+                closed = !dlg->IsModal();
+            }
+            result = dlg->GetReturnCode();
+        });
+        Activate(0);
+        EXPECT_EQ(keys.Entered(), 1);
+        EXPECT_EQ(closed, c.closes);
+        if (c.closes) {
+            EXPECT_EQ(result, c.result);
+            EXPECT_EQ(keys.LeftOpen(), 0);
+        } else {
+            EXPECT_TRUE(movedOn) << "the focus moves to the next control";
+        }
+        EXPECT_EQ(Rows()[0][1], c.name1After);
+    }
+}
+
+// A double-click on a row, as the mouse sends it, edits that row.
+TEST_F(ItemoraEditor, DoubleClickFromTheMouseEditsTheRow)
+{
+    if (!KeyboardIsOurs())
+        GTEST_SKIP() << "clicks through the display's pointer: runs as itemora_tests_keys";
+    StartItemora();
+    OpenRows({MakeRow(1, "Apple"), MakeRow(2, "Pear")});
+    wxListCtrl* list = PluList();
+    // On the second row's name, away from the check box, once the list is drawn there.
+    wxPoint at;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            wxRect second;
+            int flags = 0;
+            if (!list->GetItemRect(1, second))
+                return false;
+            at = wxPoint(second.x + 90, second.y + second.height / 2);
+            // The rows' own window lies below the header: hit tests count from there.
+            for (wxWindow* rows : list->GetChildren())
+                if (rows->GetRect().Contains(at) && list->HitTest(at - rows->GetPosition(), flags) == 1)
+                    return true;
+            return false;
+        },
+        5000));
+    std::string edited;
+    LiveDialogs edit([&](wxDialog* dlg) {
+        edited = EditText(dlg, IDC_EDIT_NAME1);
+        dlg->EndModal(wxID_CANCEL);
+    });
+    ASSERT_TRUE(XInput::Focus(list));
+    ASSERT_TRUE(XInput::DoubleClick(list, at));
+    EXPECT_TRUE(PumpUntil([&] { return edit.Entered() == 1; }, 5000));
+    EXPECT_EQ(edited, "Pear");
+    EXPECT_EQ(Column(Rows(), 1), (std::vector<std::string>{"Apple", "Pear"}));
+}
+
 TEST_F(ItemoraEditor, EditingARowWithoutNumberSaysSo)
 {
     StartItemora();

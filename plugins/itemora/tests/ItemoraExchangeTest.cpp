@@ -342,6 +342,46 @@ TEST_F(ItemoraExchange, ImportsWhatSpreadsheetProgramsWrite)
 
 // An import whose every field list says "NONE" would make one empty row of the list: it says
 // so and leaves the rows (and the file they belong to) as they were.
+// The mapping dialog's keys as a keyboard sends them: Enter on a list is OK, Esc cancels.
+TEST_F(ItemoraExchange, MappingTakesEnterAndEscFromTheKeyboard)
+{
+    if (!KeyboardIsOurs())
+        GTEST_SKIP() << "types through the display's keyboard: runs as itemora_exchange_tests_keys";
+    StartItemora();
+    const std::string path = WriteFile(
+        "keys.xlsx",
+        xlsxfixture::Zip(xlsxfixture::Workbook({{"S", SheetXml({{"품번", "상품명 1"}, {"#1", "Apple"}, {"#2", "Pear"}})}})));
+    const struct {
+        int key;
+        int result;
+        std::vector<std::string> names;
+    } cases[] = {{WXK_ESCAPE, wxID_CANCEL, {"Keep"}}, {WXK_RETURN, wxID_OK, {"Apple", "Pear"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        OpenRows({MakeRow(4, "Keep")});
+        NewBoxes();
+        bool closed = false;
+        int result = -1;
+        LiveDialogs keys([&](wxDialog* dlg) {
+            EXPECT_TRUE(XInput::Focus(dlg->FindWindow(IDC_MAP_PLU_NO)));
+            EXPECT_TRUE(XInput::Key(c.key));
+            closed = PumpUntil([&] { return !dlg->IsModal(); }, 5000);
+            result = dlg->GetReturnCode();
+        });
+        AnswerFileDialogs({path});
+        Command(ID_FILE_IMPORT_EXCEL);
+        EXPECT_EQ(keys.Entered(), 1);
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(keys.LeftOpen(), 0);
+        EXPECT_EQ(result, c.result);
+        std::vector<std::string> names;
+        for (const PluRow& row : Rows())
+            names.push_back(row[1]);
+        EXPECT_EQ(names, c.names);
+        EXPECT_TRUE(m_boxes->Shown().empty());
+    }
+}
+
 TEST_F(ItemoraExchange, AnImportWithNothingMappedLeavesTheRowsAsTheyWere)
 {
     StartItemora();

@@ -307,6 +307,57 @@ TEST_F(ItemoraFolderImport, TheTreeAndTheFileListFollowTheFolderUntilTheDialogCl
     EXPECT_TRUE(refreshed);
 }
 
+// The tree as a mouse and a keyboard reach it through the X server: a double-click on a
+// folder lists its workbooks; F5 reads the tree again, so a folder read and then collapsed
+// goes back to its placeholder.
+TEST_F(ItemoraFolderImport, TreeTakesADoubleClickAndF5FromTheKeyboard)
+{
+    if (!KeyboardIsOurs())
+        GTEST_SKIP() << "types through the display's keyboard: runs as itemora_folder_import_tests_keys";
+    StartItemora();
+    Folder("Books/Old");
+    Write(m_dir / "Books" / "prices.plu", PriceBook());
+    bool listed = false, readBeforeF5 = false, refreshed = false;
+    LiveDialogs keys([&](wxDialog* dialog) {
+        wxTreeCtrl* tree = Tree(dialog);
+        const wxTreeItemId program = tree->GetSelection();
+        tree->Expand(program);
+        const wxTreeItemId books = Child(tree, program, "Books");
+        ASSERT_TRUE(books.IsOk());
+        tree->EnsureVisible(books);
+        // The tree lays itself out when idle: click once the folder is where it is drawn.
+        wxPoint at;
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                wxRect rect;
+                int flags = 0;
+                if (!tree->GetBoundingRect(books, rect, true))
+                    return false;
+                at = wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2);
+                return tree->HitTest(at, flags) == books;
+            },
+            5000));
+        ASSERT_TRUE(XInput::Focus(tree));
+        EXPECT_TRUE(XInput::DoubleClick(tree, at));
+        listed = PumpUntil([&] { return Entries(Files(dialog)) == std::vector<std::string>{"prices.plu"}; }, 5000);
+
+        tree->Expand(books);
+        tree->Collapse(books);
+        readBeforeF5 = Child(tree, books, "Old").IsOk();
+        ASSERT_TRUE(XInput::Focus(tree));
+        EXPECT_TRUE(XInput::Key(WXK_F5));
+        refreshed = PumpUntil([&] { return Child(tree, books, "AAAAA").IsOk() && !Child(tree, books, "Old").IsOk(); },
+                              5000);
+        dialog->EndModal(wxID_CANCEL);
+    });
+    wxCommandEvent event(wxEVT_MENU, IDM_IMPORT_EXCEL_FROM_FOLDER);
+    Dlg()->GetEventHandler()->ProcessEvent(event);
+    EXPECT_EQ(keys.Entered(), 1);
+    EXPECT_TRUE(listed);
+    EXPECT_TRUE(readBeforeF5);
+    EXPECT_TRUE(refreshed);
+}
+
 TEST_F(ItemoraFolderImport, ACollapsedFolderIsReadAgainAndAFolderThatIsGoneRefusesToOpen)
 {
     StartItemora();

@@ -202,6 +202,35 @@ TEST_F(ItemoraTransfer, StoppedByTheButton)
     EXPECT_EQ(Editor()->TransferState(), TRANSFER_CANCELLED);
 }
 
+// The progress dialog's keys as a keyboard sends them: Esc leaves the transfer running, Enter
+// stops it.
+TEST_F(ItemoraTransfer, StoppedByEnterFromTheKeyboard)
+{
+    if (!KeyboardIsOurs())
+        GTEST_SKIP() << "types through the display's keyboard: runs as itemora_transfer_tests_keys";
+    StartWithScales(1);
+    m_sim->SetFault(0, {scalesim::Fault::Silent, 7, -1});
+    OpenRows({MakeRow(1), MakeRow(2)});
+    CheckAllRows();
+    bool escTyped = false, openAfterEsc = false, enterTyped = false;
+    wxTheApp->CallAfter([&] {
+        wxWindow* dlg = ProgressWindow();
+        ASSERT_NE(dlg, nullptr);
+        ASSERT_TRUE(XInput::Focus(dlg->FindWindow(CTransferProgressDlg::IDC_END_BUTTON)));
+        escTyped = XInput::Key(WXK_ESCAPE);
+        openAfterEsc = ProgressWindow() != nullptr && ProgressWindow()->IsShown() &&
+                       Editor()->TransferState() != TRANSFER_CANCELLED;
+        enterTyped = XInput::Key(WXK_RETURN);
+    });
+    Command(ID_COMM_DOWNLOAD);
+    EXPECT_TRUE(escTyped);
+    EXPECT_TRUE(openAfterEsc) << "Esc does nothing";
+    EXPECT_TRUE(enterTyped);
+    EXPECT_EQ(Editor()->TransferState(), TRANSFER_CANCELLED);
+    EXPECT_EQ(Net()->Scale(0).state, SCALE_STOPPED);
+    EXPECT_TRUE(m_boxes->Shown().empty());
+}
+
 // Check ticks well below the slow answers; a watchdog that outlasts several resends.
 const std::string kMixedFaultTimes = "[TIME]\nTIME_RETRY=300\nTIME_CHECK=50\n";
 

@@ -324,7 +324,7 @@ TEST_F(PadrixEditor, SaveAsEndsEveryNameInKey)
 // Yes saves (through Save As while the keys have no file yet); unchanged keys go unasked.
 TEST_F(PadrixEditor, EveryRoadOutAsksBeforeChangedKeysAreDropped)
 {
-    const std::string asked = "단축키가 변경되었습니다. 저장하시겠습니까?";
+    const char* const asked = "단축키가 변경되었습니다. 저장하시겠습니까?";
     for (RoadOut road : {RoadOut::SwitchEditor, RoadOut::ExitCommand, RoadOut::WindowClose}) {
         for (int answer : std::initializer_list<int>{0, IDNO, IDCANCEL, IDYES}) {
             SCOPED_TRACE(testing::Message() << RoadName(road) << ", answer " << answer);

@@ -2,6 +2,7 @@
 // in-place reports to its owner.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include <wx/frame.h>
@@ -129,6 +130,71 @@ TEST_F(MaskedEdit, InPlaceReportsKeysAndClicksFirst)
     EXPECT_EQ(g_notes[4].a, 5);
     EXPECT_EQ(g_notes[4].b, 6);
     EXPECT_EQ(g_notes[4].window, m_box);
+}
+
+// The same keys as a keyboard sends them, through the X server and the toolkit's whole path:
+// the edit has the focus, so numbers are being typed.
+TEST_F(MaskedEdit, TypingFromTheKeyboard)
+{
+    if (!KeyboardIsOurs())
+        GTEST_SKIP() << "types through the display's keyboard: runs as itemora_maskededit_tests_keys";
+    struct Case {
+        const char* what;
+        int kind, maxLength, min, max, decimals;
+        const char* text;
+        long caret;
+        std::vector<int> keys;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"a digit overwrites", MEK_WHOLE, 0, 0, 999, 0, "123", 0, {'9'}, "923"},
+        {"out of range is refused", MEK_WHOLE, 0, 0, 500, 0, "123", 0, {'9'}, "123"},
+        {"backspace puts a zero", MEK_WHOLE, 0, 0, 999, 0, "123", 2, {WXK_BACK}, "103"},
+        {"delete pulls in a zero", MEK_DECIMAL_2, 0, 0, 999999, 2, "12.34", 1, {WXK_DELETE}, "1340"},
+        {"text stops at its length", MEK_TEXT, 3, 0, 0, 0, "abc", 3, {'4', WXK_BACK}, "ab"},
+    };
+    // The focus coming from another box begins the typing.
+    auto* other = new wxTextCtrl(m_frame, wxID_ANY, "", wxPoint(0, 40));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_edit.Configure(c.kind, c.maxLength, c.min, c.max, c.decimals, false);
+        m_edit.SetText(c.text);
+        ASSERT_TRUE(XInput::Focus(other));
+        ASSERT_TRUE(XInput::Focus(m_box));
+        m_box->SetInsertionPoint(c.caret);
+        for (int key : c.keys)
+            EXPECT_TRUE(XInput::Key(key));
+        EXPECT_EQ(m_box->GetValue().utf8_string(), c.after);
+        ASSERT_TRUE(XInput::Focus(other));
+    }
+}
+
+TEST_F(MaskedEdit, InPlaceReportsKeysFromTheKeyboard)
+{
+    if (!KeyboardIsOurs())
+        GTEST_SKIP() << "types through the display's keyboard: runs as itemora_maskededit_tests_keys";
+    HWND__ owner{Owner, nullptr, m_frame};
+    m_edit.Configure(MEK_WHOLE, 0, 0, 9999, 0, true);
+    m_edit.SetNotifyWindow(&owner);
+    m_edit.SetValue(12);
+    ASSERT_TRUE(XInput::Focus(m_box));
+    const auto notes = [](int message, int key) {
+        return std::count_if(g_notes.begin(), g_notes.end(),
+                             [&](const MaskedEditNotify& n) { return n.message == message && n.b == key; });
+    };
+    m_box->SetInsertionPoint(1);
+    g_notes.clear();
+    EXPECT_TRUE(XInput::KeyDown(WXK_LEFT));  // still moves inside: not reported
+    EXPECT_EQ(notes(0x100, WXK_LEFT), 0);
+    EXPECT_EQ(m_box->GetInsertionPoint(), 0);
+    EXPECT_TRUE(XInput::KeyUp(WXK_LEFT));
+    EXPECT_TRUE(XInput::KeyDown(WXK_LEFT));  // at the start: the owner hears it
+    EXPECT_EQ(notes(0x100, WXK_LEFT), 1);
+    EXPECT_TRUE(XInput::KeyUp(WXK_LEFT));
+    // Enter, pressed and released, reaches the owner as 256 both times.
+    EXPECT_TRUE(XInput::Key(WXK_RETURN));
+    EXPECT_EQ(notes(256, WXK_RETURN), 2);
+    EXPECT_EQ(notes(0x101, WXK_RETURN), 0);
 }
 
 }  // namespace
