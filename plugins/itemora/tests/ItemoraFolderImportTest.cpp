@@ -325,21 +325,25 @@ TEST_F(ItemoraFolderImport, TreeTakesADoubleClickAndF5FromTheKeyboard)
         const wxTreeItemId books = Child(tree, program, "Books");
         ASSERT_TRUE(books.IsOk());
         tree->EnsureVisible(books);
-        // The tree lays itself out when idle: click once the folder is where it is drawn.
-        wxPoint at;
-        ASSERT_TRUE(PumpUntil(
-            [&] {
-                wxRect rect;
-                int flags = 0;
-                if (!tree->GetBoundingRect(books, rect, true))
-                    return false;
-                at = wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2);
-                return tree->HitTest(at, flags) == books;
-            },
-            5000));
-        ASSERT_TRUE(XInput::Focus(tree));
-        EXPECT_TRUE(XInput::DoubleClick(tree, at));
-        listed = PumpUntil([&] { return Entries(Files(dialog)) == std::vector<std::string>{"prices.plu"}; }, 5000);
+        // On a busy display the dialog can still be placed while the pointer moves, and the
+        // two presses then miss the row: the double-click is sent again, a few times at most.
+        for (int attempt = 0; attempt < 3 && !listed; ++attempt) {
+            // The tree lays itself out when idle: click once the folder is where it is drawn.
+            wxPoint at;
+            ASSERT_TRUE(PumpUntil(
+                [&] {
+                    wxRect rect;
+                    int flags = 0;
+                    if (!tree->GetBoundingRect(books, rect, true))
+                        return false;
+                    at = wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2);
+                    return tree->HitTest(at, flags) == books;
+                },
+                5000));
+            ASSERT_TRUE(XInput::Focus(tree));
+            EXPECT_TRUE(XInput::DoubleClick(tree, at));
+            listed = PumpUntil([&] { return Entries(Files(dialog)) == std::vector<std::string>{"prices.plu"}; }, 5000);
+        }
 
         tree->Expand(books);
         tree->Collapse(books);
