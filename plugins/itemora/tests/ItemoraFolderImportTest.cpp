@@ -324,12 +324,13 @@ TEST_F(ItemoraFolderImport, TreeTakesADoubleClickAndF5FromTheKeyboard)
         tree->Expand(program);
         const wxTreeItemId books = Child(tree, program, "Books");
         ASSERT_TRUE(books.IsOk());
-        tree->EnsureVisible(books);
         // On a busy display the dialog can still be placed while the pointer moves, and the
         // two presses then miss the row: the double-click is sent again, a few times at most.
         for (int attempt = 0; attempt < 3 && !listed; ++attempt) {
-            // The tree lays itself out when idle: click once the folder is where it is drawn.
-            wxPoint at;
+            tree->Expand(program);
+            tree->EnsureVisible(books);
+            // The tree lays itself out when idle: click once the folder stays where it is drawn.
+            wxPoint at, before(-1, -1);
             ASSERT_TRUE(PumpUntil(
                 [&] {
                     wxRect rect;
@@ -337,7 +338,9 @@ TEST_F(ItemoraFolderImport, TreeTakesADoubleClickAndF5FromTheKeyboard)
                     if (!tree->GetBoundingRect(books, rect, true))
                         return false;
                     at = wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2);
-                    return tree->HitTest(at, flags) == books;
+                    const bool settled = at == before && tree->HitTest(at, flags) == books;
+                    before = at;
+                    return settled;
                 },
                 5000));
             ASSERT_TRUE(XInput::Focus(tree));
