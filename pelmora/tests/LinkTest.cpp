@@ -85,6 +85,17 @@ protected:
         for (std::size_t r = 0; r < rows.size(); ++r)
             grid->SetCellValue(static_cast<int>(r), 1, rows[r].checked ? "1" : "0");
     }
+    // Two checked rows go down; returns once the first row is partly on the line.
+    Cscale_edit_left* DownloadUntilMidRow(const std::vector<PluRow>& rows)
+    {
+        EXPECT_TRUE(SavePluFile(m_dir.string(), rows, GetPluFieldTable()).ok());
+        Cscale_edit_left* link = Start();
+        CheckRows(rows);
+        link->Download();
+        // The download runs on this thread's timers: wait pumping events.
+        EXPECT_TRUE(PumpUntil([&] { return m_scale.Received().size() >= 10; }, kWait));
+        return link;
+    }
     wxString StatusText() const { return m_frame->GetStatusBar()->GetStatusText(0); }
     bool WaitForBox(const std::string& text)
     {
@@ -365,12 +376,7 @@ TEST_F(PelmoraLink, NamesTypedAtTheByteLimitReachTheScaleWhole)
 TEST_F(PelmoraLink, DisconnectDuringADownloadFinishesTheRowOnTheLineFirst)
 {
     const std::vector<PluRow> rows = {Row(true, 5, "APPLE", 1200), Row(true, 6, "PEAR", 900)};
-    ASSERT_TRUE(SavePluFile(m_dir.string(), rows, GetPluFieldTable()).ok());
-    Cscale_edit_left* link = Start();
-    CheckRows(rows);
-    link->Download();
-    // The download runs on this thread's timers: wait pumping events.
-    ASSERT_TRUE(PumpUntil([&] { return m_scale.Received().size() >= 10; }, kWait));
+    Cscale_edit_left* link = DownloadUntilMidRow(rows);
     link->Disconnect();
     EXPECT_TRUE(link->IsConnected());  // until the row is out
     ASSERT_TRUE(WaitForBox("Download failed: not every row reached the scale."));
@@ -387,17 +393,13 @@ TEST_F(PelmoraLink, DisconnectDuringADownloadFinishesTheRowOnTheLineFirst)
 TEST_F(PelmoraLink, ExitDuringADownloadFinishesTheRowOnTheLineAndThenCloses)
 {
     const std::vector<PluRow> rows = {Row(true, 5, "APPLE", 1200), Row(true, 6, "PEAR", 900)};
-    ASSERT_TRUE(SavePluFile(m_dir.string(), rows, GetPluFieldTable()).ok());
-    Cscale_edit_left* link = Start();
-    CheckRows(rows);
+    DownloadUntilMidRow(rows);
     bool destroyed = false;
     m_frame->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& event) {
         if (event.GetEventObject() == m_frame)
             destroyed = true;
         event.Skip();
     });
-    link->Download();
-    ASSERT_TRUE(PumpUntil([&] { return m_scale.Received().size() >= 10; }, kWait));
     Command(ID_APP_EXIT);
     EXPECT_FALSE(destroyed);
     ASSERT_TRUE(PumpUntil([&] { return destroyed; }, kWait));
@@ -411,12 +413,7 @@ TEST_F(PelmoraLink, ExitDuringADownloadFinishesTheRowOnTheLineAndThenCloses)
 
 TEST_F(PelmoraLink, ClosingTheWindowWhileItCannotWaitStillFinishesTheRow)
 {
-    const std::vector<PluRow> rows = {Row(true, 5, "APPLE", 1200), Row(true, 6, "PEAR", 900)};
-    ASSERT_TRUE(SavePluFile(m_dir.string(), rows, GetPluFieldTable()).ok());
-    Cscale_edit_left* link = Start();
-    CheckRows(rows);
-    link->Download();
-    ASSERT_TRUE(PumpUntil([&] { return m_scale.Received().size() >= 10; }, kWait));
+    DownloadUntilMidRow({Row(true, 5, "APPLE", 1200), Row(true, 6, "PEAR", 900)});
     m_frame->Close(true);  // a close that cannot be refused
     m_frame = nullptr;
     PumpEvents(20);
