@@ -7,19 +7,18 @@ if(SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# Environment every test runs with: sanitizer options, where artifacts go.
+# Environment every test runs with: sanitizer options, where artifacts go. The toolkit draws
+# without GL here: a GL driver it loads is unloaded before the leak check, and what it held then
+# shows in stacks no suppression can name.
 set(MORVANE_TEST_ENV
   "ARTIFACT_DIR=${ARTIFACT_DIR}"
   "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_odr_violation=0"
   "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
   "NO_AT_BRIDGE=1"
-  "GTK_A11Y=none")
-# Tests under an X server of their own show and focus windows for real, which loads the
-# toolkit's drawing and input libraries; those are unloaded during exit, before the leak check,
-# and only whole allocation stacks (slower) let the toolkit's suppressions recognise what they held.
+  "GTK_A11Y=none"
+  "GDK_GL=disable")
 set(MORVANE_OWN_DISPLAY_ENV ${MORVANE_TEST_ENV})
-list(TRANSFORM MORVANE_OWN_DISPLAY_ENV REPLACE "^ASAN_OPTIONS=(.*)$" "ASAN_OPTIONS=\\1:fast_unwind_on_malloc=0")
 
 # morvane_test(<name> SOURCES ... [LIBS ...] [GUI] [OWN_DISPLAY] [LABELS ...] [TIMEOUT s])
 # GUI tests get a toolkit-aware main (tests/support); the others plain gtest_main.

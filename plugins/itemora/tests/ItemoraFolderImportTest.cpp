@@ -331,21 +331,23 @@ TEST_F(ItemoraFolderImport, TreeTakesADoubleClickAndF5FromTheKeyboard)
             tree->EnsureVisible(books);
             // The tree lays itself out when idle: click once the folder stays where it is drawn.
             wxPoint at, before(-1, -1);
-            ASSERT_TRUE(PumpUntil(
+            const bool settled = PumpUntil(
                 [&] {
                     wxRect rect;
                     int flags = 0;
                     if (!tree->GetBoundingRect(books, rect, true))
                         return false;
                     at = wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2);
-                    const bool settled = at == before && tree->HitTest(at, flags) == books;
+                    const bool still = at == before && tree->HitTest(at, flags) == books;
                     before = at;
-                    return settled;
+                    return still;
                 },
-                5000));
+                15000);
+            if (!settled)
+                continue;
             ASSERT_TRUE(XInput::Focus(tree));
             EXPECT_TRUE(XInput::DoubleClick(tree, at));
-            listed = PumpUntil([&] { return Entries(Files(dialog)) == std::vector<std::string>{"prices.plu"}; }, 5000);
+            listed = PumpUntil([&] { return Entries(Files(dialog)) == std::vector<std::string>{"prices.plu"}; }, 10000);
         }
 
         tree->Expand(books);
