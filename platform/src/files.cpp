@@ -4,7 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <system_error>
 
 namespace {
@@ -148,4 +152,62 @@ std::string WriteFailureText(const FileWriteResult& result, const std::string& w
         break;
     }
     return "Cannot replace the " + what + " (" + reason + ")";
+}
+
+FileReadResult ReadFileStart(const std::string& path, std::size_t most, std::vector<unsigned char>& data,
+                             std::size_t refuseAbove)
+{
+    namespace fs = std::filesystem;
+    data.clear();
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (status.type() == fs::file_type::not_found)
+        return {FileReadError::NotFound, 0};
+    if (ec || status.type() != fs::file_type::regular)
+        return {FileReadError::NotAFile, 0};
+    struct Close {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    const std::unique_ptr<std::FILE, Close> file(std::fopen(path.c_str(), "rb"));
+    if (!file) {
+        // Gone since it was looked at, or not ours to read.
+        const int error = errno;
+        return {error == ENOENT ? FileReadError::NotFound : FileReadError::CannotOpen, error};
+    }
+    const std::uintmax_t claimed = fs::file_size(path, ec);
+    if (!ec && claimed > refuseAbove)
+        return {FileReadError::TooLong, 0};
+    if (!ec)
+        data.reserve(static_cast<std::size_t>(std::min<std::uintmax_t>(claimed, most)));
+    unsigned char block[65536];
+    while (data.size() < most) {
+        const std::size_t n = std::fread(block, 1, std::min(sizeof block, most - data.size()), file.get());
+        if (n == 0)
+            break;
+        data.insert(data.end(), block, block + n);
+    }
+    if (std::ferror(file.get()))
+        return {FileReadError::ReadFailed, 0};
+    return {};
+}
+
+std::string ReadFailureText(const FileReadResult& result, const std::string& what)
+{
+    switch (result.error) {
+    case FileReadError::None:
+        return std::string();
+    case FileReadError::NotFound:
+        if (result.systemError == 0)
+            return "The " + what + " does not exist";
+        break;
+    case FileReadError::NotAFile:
+        return "This is not a " + what + " that can be opened";
+    case FileReadError::CannotOpen:
+        break;
+    case FileReadError::TooLong:
+        return "The " + what + " is longer than it can be";
+    case FileReadError::ReadFailed:
+        return "Cannot read the " + what;
+    }
+    return "Cannot open the " + what + " (" + SystemErrorText(result.systemError) + ")";
 }

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 
@@ -43,4 +48,47 @@ TEST(Paths, FileNameAndExecutableDirectory)
     ASSERT_FALSE(dir.empty());
     EXPECT_NE(dir.back(), '/');
     EXPECT_TRUE(fs::exists(fs::path(dir) / "platform_tests"));
+}
+
+// The bounded read of an outside file: never more than asked, whatever the file holds or
+// claims, and a failure named in words.
+TEST(Files, ReadFileStartReadsNoMoreThanAskedAndSaysWhyNot)
+{
+    char tmpl[] = "/tmp/readXXXXXX";
+    const fs::path root = mkdtemp(tmpl);
+    std::ofstream(root / "ten", std::ios::binary) << "0123456789";
+    std::ofstream(root / "empty", std::ios::binary);
+    fs::create_directories(root / "folder");
+
+    struct Case {
+        const char* what;
+        fs::path path;
+        std::size_t most, refuseAbove;
+        FileReadError error;
+        std::string bytes, text;
+    } cases[] = {
+        {"whole file", root / "ten", 100, SIZE_MAX, FileReadError::None, "0123456789", ""},
+        {"cut at most", root / "ten", 4, SIZE_MAX, FileReadError::None, "0123", ""},
+        {"at its limit", root / "ten", 11, 10, FileReadError::None, "0123456789", ""},
+        {"empty", root / "empty", 4, SIZE_MAX, FileReadError::None, "", ""},
+        {"claims too much", root / "ten", 100, 9, FileReadError::TooLong, "", "The key file is longer than it can be"},
+        {"missing", root / "none", 4, SIZE_MAX, FileReadError::NotFound, "", "The key file does not exist"},
+        {"a folder", root / "folder", 4, SIZE_MAX, FileReadError::NotAFile, "",
+         "This is not a key file that can be opened"},
+        {"a device", "/dev/null", 4, SIZE_MAX, FileReadError::NotAFile, "", "This is not a key file that can be opened"},
+    };
+    for (const Case& c : cases) {
+        std::vector<unsigned char> data{'x'};
+        const FileReadResult r = ReadFileStart(c.path.string(), c.most, data, c.refuseAbove);
+        EXPECT_EQ(r.error, c.error) << c.what;
+        EXPECT_EQ(std::string(data.begin(), data.end()), c.bytes) << c.what;
+        EXPECT_EQ(ReadFailureText(r, "key file"), c.text) << c.what;
+    }
+    // An open that fails names the system's reason.
+    EXPECT_EQ(ReadFailureText({FileReadError::CannotOpen, EACCES}, "PLU file"),
+              "Cannot open the PLU file (" + SystemErrorText(EACCES) + ")");
+    EXPECT_EQ(ReadFailureText({FileReadError::NotFound, ENOENT}, "PLU file"),
+              "Cannot open the PLU file (" + SystemErrorText(ENOENT) + ")");
+    EXPECT_EQ(ReadFailureText({FileReadError::ReadFailed, 0}, "PLU file"), "Cannot read the PLU file");
+    fs::remove_all(root);
 }

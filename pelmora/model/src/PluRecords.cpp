@@ -157,34 +157,40 @@ UploadedPlu DecodeUploadedPlu(const std::uint8_t* record, std::size_t length, co
     return plu;
 }
 
-UploadLogRecord MakeUploadLogRecord(const UploadedPlu& plu, const FieldTable& table)
+void PutLogFields(std::uint8_t* at, const FieldTable& table, const std::vector<std::uint32_t>& value,
+                  const std::vector<std::string>& raw)
 {
-    UploadLogRecord r{};
     std::size_t nameSlot = 8;
-    for (int k = 0; k < UsedCount(table) && static_cast<std::size_t>(k) < plu.value.size(); ++k) {
+    for (int k = 0; k < UsedCount(table) && static_cast<std::size_t>(k) < value.size(); ++k) {
         const PluFieldDesc& f = table[k];
         const auto i = static_cast<std::size_t>(k);
         if (f.type == 'l' || f.type == 'w') {
-            const std::uint32_t v = plu.value[i];
+            const std::uint32_t v = value[i];
             switch (f.code) {
-            case 'p': PutLittle(&r[2], v, 2); break;
-            case 'i': PutLittle(&r[4], v, 4); break;
-            case 'P': PutLittle(&r[64], v, 4); break;
-            case 'w': PutLittle(&r[68], v, 2); break;
-            case 'T': PutLittle(&r[70], v, 2); break;
-            case 'g': PutLittle(&r[72], v, 2); break;
-            default: break;
+            case 'p': PutLittle(&at[2], v, 2); break;
+            case 'i': PutLittle(&at[4], v, 4); break;
+            case 'P': PutLittle(&at[64], v, 4); break;
+            case 'w': PutLittle(&at[68], v, 2); break;
+            case 'T': PutLittle(&at[70], v, 2); break;
+            case 'g': PutLittle(&at[72], v, 2); break;
+            default: break;  // unit price and weight are not recorded
             }
-        } else if (f.type == 'S' && f.code == 'N' && nameSlot <= 36 && i < plu.raw.size()) {
-            std::uint8_t* slot = &r[nameSlot];
-            const std::string& raw = plu.raw[i];
+        } else if (f.type == 'S' && f.code == 'N' && nameSlot <= 36 && i < raw.size()) {
+            std::uint8_t* slot = &at[nameSlot];
+            const std::string& bytes = raw[i];
             for (std::size_t b = 0; b < 28; ++b) {
-                const auto c = static_cast<std::uint8_t>(b < raw.size() ? raw[b] : ' ');
+                const auto c = static_cast<std::uint8_t>(b < bytes.size() ? bytes[b] : ' ');
                 slot[b] = (c == '"' || c < 0x20) ? ' ' : c;
             }
             nameSlot += 28;
         }
     }
+}
+
+UploadLogRecord MakeUploadLogRecord(const UploadedPlu& plu, const FieldTable& table)
+{
+    UploadLogRecord r{};
+    PutLogFields(r.data(), table, plu.value, plu.raw);
     return r;
 }
 

@@ -7,6 +7,7 @@
 
 #include "common/hangul/HangulText.h"
 #include "pelmora/model/PluFiles.h"
+#include "pelmora/model/PluRecords.h"
 #include "platform/paths.h"
 
 namespace pelmora {
@@ -126,31 +127,8 @@ SaleRecord MakeSaleRecord(int scaleId, const DecodedSale& sale, const FieldTable
     const int stamp[] = {time.year - 2000, time.month, time.day, time.hour, time.minute, time.second};
     for (int i = 0; i < 6; ++i)
         PutLittle(&r[2 + 2 * static_cast<std::size_t>(i)], static_cast<std::uint32_t>(stamp[i]), 2);
-    std::size_t nameSlot = 20;
-    for (int k = 0; k < std::min<int>(table.count, kMaxFieldEntries) && static_cast<std::size_t>(k) < sale.value.size();
-         ++k) {
-        const PluFieldDesc& f = table[k];
-        const auto i = static_cast<std::size_t>(k);
-        if (f.type == 'l' || f.type == 'w') {
-            const std::uint32_t v = sale.value[i];
-            switch (f.code) {
-            case 'p': PutLittle(&r[14], v, 2); break;
-            case 'i': PutLittle(&r[16], v, 4); break;
-            case 'P': PutLittle(&r[76], v, 4); break;
-            case 'w': PutLittle(&r[80], v, 2); break;
-            case 'T': PutLittle(&r[82], v, 2); break;
-            case 'g': PutLittle(&r[84], v, 2); break;
-            default: break;  // unit price and weight are not recorded
-            }
-        } else if (f.type == 'S' && f.code == 'N' && nameSlot <= 48) {
-            const std::string& raw = sale.raw[i];
-            for (std::size_t b = 0; b < 28; ++b) {
-                const auto c = static_cast<std::uint8_t>(b < raw.size() ? raw[b] : ' ');
-                r[nameSlot + b] = (c == '"' || c < 0x20) ? ' ' : c;
-            }
-            nameSlot += 28;
-        }
-    }
+    // The rest is laid out as in the upload log.
+    PutLogFields(&r[12], table, sale.value, sale.raw);
     return r;
 }
 

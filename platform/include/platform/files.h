@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 enum class FileWriteError {
     None,
@@ -37,3 +39,28 @@ std::string SystemErrorText(int error);
 // What went wrong, in words, naming the file as `what` ("key file", "file"); empty when
 // nothing did.
 std::string WriteFailureText(const FileWriteResult& result, const std::string& what);
+
+enum class FileReadError {
+    None,
+    NotFound,    // no such file
+    NotAFile,    // a folder or device has the name, or what it is cannot be told
+    CannotOpen,  // it is there but does not open
+    TooLong,     // it claims more bytes than the reader takes
+    ReadFailed,
+};
+
+struct FileReadResult {
+    FileReadError error = FileReadError::None;
+    int systemError = 0;  // errno of the open that failed, 0 when none did
+    bool ok() const { return error == FileReadError::None; }
+};
+
+// Reads the start of the file at path into data: never more than `most` bytes, whatever size
+// the file claims or grows to meanwhile. A file that claims more than `refuseAbove` bytes is
+// refused before anything is read.
+FileReadResult ReadFileStart(const std::string& path, std::size_t most, std::vector<unsigned char>& data,
+                             std::size_t refuseAbove = SIZE_MAX);
+
+// What went wrong, in words, naming the file as `what` ("key file", "PLU file"); empty when
+// nothing did.
+std::string ReadFailureText(const FileReadResult& result, const std::string& what);

@@ -1,17 +1,11 @@
 #include "itemora/model/PluFile.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "platform/files.h"
 
 namespace itemora {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -24,16 +18,6 @@ PluFileResult Fail(PluFileError error, const std::string& what, const std::strin
 {
     return {error, what + ": " + path};
 }
-
-// Closes on every way out.
-struct File {
-    std::FILE* f = nullptr;
-    ~File()
-    {
-        if (f)
-            std::fclose(f);
-    }
-};
 
 }  // namespace
 
@@ -61,39 +45,21 @@ PluFileResult ParsePluFile(const unsigned char* data, std::size_t size, PluFileH
 
 PluFileResult LoadPluRecords(const std::string& path, PluFileHeader& header, std::vector<PluRecord>& records)
 {
-    std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
-    if (status.type() == fs::file_type::not_found)
-        return Fail(PluFileError::NotFound, "The PLU file does not exist", path);
-    if (ec || status.type() != fs::file_type::regular)
-        return Fail(PluFileError::CannotOpen, "This is not a PLU file that can be opened", path);
-
-    File file;
-    file.f = std::fopen(path.c_str(), "rb");
-    if (!file.f) {
-        const int error = errno;
-        return Fail(error == ENOENT ? PluFileError::NotFound : PluFileError::CannotOpen,
-                    "Cannot open the PLU file (" + SystemErrorText(error) + ")", path);
-    }
-
-    // Read in blocks and never more than the longest valid file and one byte, whatever
-    // size the file claims or grows to meanwhile.
+    // Never more than the longest valid file and one byte.
     std::vector<unsigned char> data;
-    const std::uintmax_t claimed = fs::file_size(path, ec);
-    if (!ec && claimed > kMaxPluFileSize)
+    const FileReadResult read = ReadFileStart(path, kMaxPluFileSize + 1, data, kMaxPluFileSize);
+    switch (read.error) {
+    case FileReadError::None:
+        break;
+    case FileReadError::NotFound:
+        return Fail(PluFileError::NotFound, ReadFailureText(read, "PLU file"), path);
+    case FileReadError::TooLong:
         return Fail(PluFileError::TooLong, kTooLongText, path);
-    if (!ec)
-        data.reserve(static_cast<std::size_t>(claimed) + 1);
-    unsigned char block[65536];
-    while (data.size() <= kMaxPluFileSize) {
-        const std::size_t n = std::fread(block, 1, std::min(sizeof block, kMaxPluFileSize + 1 - data.size()), file.f);
-        data.insert(data.end(), block, block + n);
-        if (n == 0)
-            break;
+    case FileReadError::ReadFailed:
+        return Fail(PluFileError::ReadFailed, ReadFailureText(read, "PLU file"), path);
+    default:
+        return Fail(PluFileError::CannotOpen, ReadFailureText(read, "PLU file"), path);
     }
-    if (std::ferror(file.f))
-        return Fail(PluFileError::ReadFailed, "Cannot read the PLU file", path);
-
     PluFileResult result = ParsePluFile(data.data(), data.size(), header, records);
     if (!result.ok())
         result.message += ": " + path;

@@ -1,18 +1,12 @@
 #include "padrix/model/KeyTable.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "common/packet/ScalePacket.h"
 #include "platform/files.h"
 
 namespace padrix {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -20,16 +14,6 @@ KeyFileResult Fail(KeyFileError error, const std::string& what, const std::strin
 {
     return {error, what + ": " + path};
 }
-
-// Closes on every way out.
-struct File {
-    std::FILE* f = nullptr;
-    ~File()
-    {
-        if (f)
-            std::fclose(f);
-    }
-};
 
 }  // namespace
 
@@ -69,31 +53,13 @@ KeyTable DecodeKeyTable(const std::uint8_t* data, std::size_t size)
 
 KeyFileResult ReadKeyFile(const std::string& path, KeyTable& table)
 {
-    std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
-    if (status.type() == fs::file_type::not_found)
-        return Fail(KeyFileError::NotFound, "The key file does not exist", path);
-    if (ec || status.type() != fs::file_type::regular)
-        return Fail(KeyFileError::CannotRead, "This is not a key file that can be opened", path);
-    File file;
-    file.f = std::fopen(path.c_str(), "rb");
-    if (!file.f) {
-        const int error = errno;
-        return Fail(error == ENOENT ? KeyFileError::NotFound : KeyFileError::CannotRead,
-                    "Cannot open the key file (" + SystemErrorText(error) + ")", path);
-    }
     // Never more than the table, whatever the file holds beyond it.
-    KeyTableBytes bytes{};
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        const std::size_t n = std::fread(bytes.data() + got, 1, bytes.size() - got, file.f);
-        if (n == 0)
-            break;
-        got += n;
-    }
-    if (std::ferror(file.f))
-        return Fail(KeyFileError::CannotRead, "Cannot read the key file", path);
-    table = DecodeKeyTable(bytes.data(), got);
+    std::vector<unsigned char> bytes;
+    const FileReadResult read = ReadFileStart(path, kKeyTableBytes, bytes);
+    if (!read.ok())
+        return Fail(read.error == FileReadError::NotFound ? KeyFileError::NotFound : KeyFileError::CannotRead,
+                    ReadFailureText(read, "key file"), path);
+    table = DecodeKeyTable(bytes.data(), bytes.size());
     return {};
 }
 

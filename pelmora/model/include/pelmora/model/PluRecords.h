@@ -65,6 +65,12 @@ UploadedPlu DecodeUploadedPlu(const std::uint8_t* record, std::size_t length, co
 
 // The upload log record of a decoded PLU.
 UploadLogRecord MakeUploadLogRecord(const UploadedPlu& plu, const FieldTable& table);
+// The numbers and names of a decoded PLU or sale as the upload log record lays them out,
+// written from `at` on (76 bytes; a sale record has them after its scale number and time):
+// PLU number, item code, price, valid date, tare and group, little-endian, and the first two
+// names (28 bytes each, '"' and control bytes as spaces). Bytes of other fields stay as they are.
+void PutLogFields(std::uint8_t* at, const FieldTable& table, const std::vector<std::uint32_t>& value,
+                  const std::vector<std::string>& raw);
 
 // One PLU file record of a row. The file keeps the department and the message number's low
 // byte in one byte each, at their old places; a marked record also keeps the container code

@@ -528,21 +528,32 @@ void FillNewSize(CLabelItem* item, wxString& width, wxString& height)
 
 CLineItemDlg::CLineItemDlg(wxWindow* parent) : CItemDlgBase(parent, "Line Item", wxSize(344, 115))
 {
-    AddEdit(IDC_POSX, "X", 0, 0);
-    AddEdit(IDC_POSY, "Y", 0, 1);
-    AddEdit(IDC_SIZE_A, "Width", 1, 0);
-    AddEdit(IDC_SIZE_B, "Height", 1, 1);
-    AddCombo(IDC_DIRECTION, "Direction", 2, 0);
-    AddCombo(IDC_THICKNESS, "Thickness", 2, 1);
-    GetSizer()->SetSizeHints(this);
+    AddShapeControls(IDC_DIRECTION, "Direction");
 }
 
 void CLineItemDlg::FillLists()
 {
-    wxChoice* direction = Combo(IDC_DIRECTION);
-    direction->Clear();
-    direction->Append(Ui(IDS_LINE_HORIZONTAL));
-    direction->Append(Ui(IDS_LINE_VERTICAL));
+    FillShapeLists(IDC_DIRECTION, IDS_LINE_HORIZONTAL, IDS_LINE_VERTICAL);
+}
+
+// Lines and boxes: position and size edits, the shape combo beside the thickness.
+void CItemDlgBase::AddShapeControls(int shapeCombo, const wxString& shapeCaption)
+{
+    AddEdit(IDC_POSX, "X", 0, 0);
+    AddEdit(IDC_POSY, "Y", 0, 1);
+    AddEdit(IDC_SIZE_A, "Width", 1, 0);
+    AddEdit(IDC_SIZE_B, "Height", 1, 1);
+    AddCombo(shapeCombo, shapeCaption, 2, 0);
+    AddCombo(IDC_THICKNESS, "Thickness", 2, 1);
+    GetSizer()->SetSizeHints(this);
+}
+
+void CItemDlgBase::FillShapeLists(int shapeCombo, unsigned firstShape, unsigned secondShape)
+{
+    wxChoice* shape = Combo(shapeCombo);
+    shape->Clear();
+    shape->Append(Ui(firstShape));
+    shape->Append(Ui(secondShape));
     FillNumbers(Combo(IDC_THICKNESS), 1, 8);
 }
 
@@ -577,6 +588,16 @@ void CItemDlgBase::KeepPage0Texts()
     m_heightText = Edit(IDC_SIZE_B)->GetValue();
 }
 
+void CItemDlgBase::SaveShapePage0(int shape, int width, int height)
+{
+    m_item->SetPropertyInt("PosX", TextNumber(Edit(IDC_POSX)));
+    m_item->SetPropertyInt("PosY", TextNumber(Edit(IDC_POSY)));
+    m_item->SetPropertyInt("Shape", shape);
+    m_item->SetPropertyInt("Width", width);
+    m_item->SetPropertyInt("Height", height);
+    m_item->SetPropertyByte("Thickness", static_cast<std::uint8_t>(Combo(IDC_THICKNESS)->GetSelection() + 1));
+}
+
 void CLineItemDlg::FillPage0()
 {
     FillShapePage0(IDC_DIRECTION, m_item->GetPropertyInt("Shape"));
@@ -585,10 +606,7 @@ void CLineItemDlg::FillPage0()
 void CLineItemDlg::SavePage0()
 {
     KeepPage0Texts();
-    m_item->SetPropertyInt("PosX", TextNumber(Edit(IDC_POSX)));
-    m_item->SetPropertyInt("PosY", TextNumber(Edit(IDC_POSY)));
     const int shape = std::max(0, Combo(IDC_DIRECTION)->GetSelection());
-    m_item->SetPropertyInt("Shape", shape);
     // The longer side is the line's length, the shorter its cross size.
     const int w = TextNumber(Edit(IDC_SIZE_A));
     const int h = TextNumber(Edit(IDC_SIZE_B));
@@ -598,29 +616,17 @@ void CLineItemDlg::SavePage0()
         width = shape == 1 ? smaller : larger;
         height = shape == 1 ? larger : smaller;
     }
-    m_item->SetPropertyInt("Width", width);
-    m_item->SetPropertyInt("Height", height);
-    m_item->SetPropertyByte("Thickness", static_cast<std::uint8_t>(Combo(IDC_THICKNESS)->GetSelection() + 1));
+    SaveShapePage0(shape, width, height);
 }
 
 CBoxItemDlg::CBoxItemDlg(wxWindow* parent) : CItemDlgBase(parent, "Box Item", wxSize(345, 115))
 {
-    AddEdit(IDC_POSX, "X", 0, 0);
-    AddEdit(IDC_POSY, "Y", 0, 1);
-    AddEdit(IDC_SIZE_A, "Width", 1, 0);
-    AddEdit(IDC_SIZE_B, "Height", 1, 1);
-    AddCombo(IDC_FILL, "Fill", 2, 0);
-    AddCombo(IDC_THICKNESS, "Thickness", 2, 1);
-    GetSizer()->SetSizeHints(this);
+    AddShapeControls(IDC_FILL, "Fill");
 }
 
 void CBoxItemDlg::FillLists()
 {
-    wxChoice* fill = Combo(IDC_FILL);
-    fill->Clear();
-    fill->Append(Ui(IDS_SHAPE_BOX));
-    fill->Append(Ui(IDS_SHAPE_FILLED_BOX));
-    FillNumbers(Combo(IDC_THICKNESS), 1, 8);
+    FillShapeLists(IDC_FILL, IDS_SHAPE_BOX, IDS_SHAPE_FILLED_BOX);
 }
 
 void CBoxItemDlg::FillPage0()
@@ -631,12 +637,7 @@ void CBoxItemDlg::FillPage0()
 void CBoxItemDlg::SavePage0()
 {
     KeepPage0Texts();
-    m_item->SetPropertyInt("PosX", TextNumber(Edit(IDC_POSX)));
-    m_item->SetPropertyInt("PosY", TextNumber(Edit(IDC_POSY)));
-    m_item->SetPropertyInt("Width", TextNumber(Edit(IDC_SIZE_A)));
-    m_item->SetPropertyInt("Height", TextNumber(Edit(IDC_SIZE_B)));
     // 3 is stored although the row's range ends at 2: the int setter has no range check.
     const int fill = Combo(IDC_FILL)->GetSelection();
-    m_item->SetPropertyInt("Shape", fill > 0 ? 3 : 2);
-    m_item->SetPropertyByte("Thickness", static_cast<std::uint8_t>(Combo(IDC_THICKNESS)->GetSelection() + 1));
+    SaveShapePage0(fill > 0 ? 3 : 2, TextNumber(Edit(IDC_SIZE_A)), TextNumber(Edit(IDC_SIZE_B)));
 }

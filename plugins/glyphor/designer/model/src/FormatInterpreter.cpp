@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
+#include <string_view>
 
 namespace {
 
@@ -204,13 +206,13 @@ void CFormatInterpreter::RunCommand()
     case ESC:
         if (HasData() && !e.m_lineMode) {
             m_lastFamily = FAMILY_ESC;
-            RunEscCommand();
+            RunFamily(FAMILY_ESC);
         }
         break;
     case GS:
         if (HasData()) {
             m_lastFamily = FAMILY_GS;
-            RunGsCommand();
+            RunFamily(FAMILY_GS);
         }
         break;
     case ',':
@@ -218,15 +220,7 @@ void CFormatInterpreter::RunCommand()
             appendLineText(b);
             Done();
         } else if (HasData()) {
-            switch (m_lastFamily) {
-            case FAMILY_ESC: RunEscCommand(); break;
-            case FAMILY_GS: RunGsCommand(); break;
-            case FAMILY_TEXT: RunTextSubcommand(); break;
-            case FAMILY_BARCODE: RunBarcodeSubcommand(); break;
-            case FAMILY_LINE: RunLineSubcommand(); break;
-            case FAMILY_GRAPHIC: RunGraphicSubcommand(); break;
-            default: Reject(); break;
-            }
+            RunFamily(m_lastFamily);
         }
         break;
     default:
@@ -253,425 +247,356 @@ void CFormatInterpreter::RunCommand()
     }
 }
 
-void CFormatInterpreter::RunEscCommand()
-{
-    CLabelPrintEngine& e = m_engine;
-    const std::uint8_t letter = ReadByte();
-    switch (letter) {
-    case '!':
-        if (HasData())
-            Done();
-        return;
-    case 'B':
-    case 'G':
-    case 'L':
-    case 'S':
-        if (!HasData())
-            return;
-        m_lastFamily = letter == 'B' ? FAMILY_BARCODE
-                     : letter == 'G' ? FAMILY_GRAPHIC
-                     : letter == 'L' ? FAMILY_LINE
-                                     : FAMILY_TEXT;
-        if (letter == 'B')
-            RunBarcodeSubcommand();
-        else if (letter == 'G')
-            RunGraphicSubcommand();
-        else if (letter == 'L')
-            RunLineSubcommand();
-        else
-            RunTextSubcommand();
-        return;
-    case 'C':
-    case 'T':
-    case 'f':
-    case 'o':
-        Done();
-        return;
-    case 'E':
-        PutReply("Test Render");
-        Done();
-        return;
-    case 'e':
-        PutReply("Test Load");
-        Done();
-        return;
-    case 'J':
-    case 'K':
-    case 'X':
-    case 'Y': {
-        if (!HasBytes(2))
-            return;
-        const auto n = static_cast<std::int16_t>(ReadWord());
-        if (letter == 'J')
-            e.m_x = static_cast<std::int16_t>(e.m_x + n);
-        else if (letter == 'K')
-            e.m_y = static_cast<std::int16_t>(e.m_y + n);
-        else if (letter == 'X')
-            e.m_x = n;
-        else
-            e.m_y = n;
-        Done();
-        return;
-    }
-    case 'M':
-    case 'N':
-    case 'Q':
-    case 'R': {
-        if (!HasData())
-            return;
-        const std::uint8_t v = ReadByte();
-        if (letter == 'M')
-            e.m_magnifyX = v;
-        else if (letter == 'N')
-            e.m_magnifyY = v;
-        else if (letter == 'Q')
-            e.m_compositionMode = v;
-        else
-            e.SetRotation(v);
-        Done();
-        return;
-    }
-    default:
-        Reject();
-        return;
-    }
-}
+// Commands of a family: their letters, the bytes that must have arrived
+// before one runs, and what it does. `run` reads its own parameters and
+// returns false while the step cannot end yet (a text's zero byte has not
+// arrived, or a family entered has not ended its command).
+struct FormatCommand {
+    std::string_view letters;
+    std::uint8_t needs;
+    bool (*run)(CFormatInterpreter&);
+};
 
-void CFormatInterpreter::RunGsCommand()
-{
-    CLabelPrintEngine& e = m_engine;
-    const std::uint8_t letter = ReadByte();
-    switch (letter) {
-    case 'A':
-    case 'G':
-    case 'V':
-    case 'Z':
-    case 'E':
-        Done();
-        return;
-    case 'C':
-        e.ClearCanvas();
-        Done();
-        return;
-    case 'B':
-    case 'L':
-    case 'R':
-    case 'T':
-    case 'H':
-    case 'W': {
-        if (!HasBytes(2))
-            return;
-        const auto n = static_cast<std::int16_t>(ReadWord());
-        if (letter == 'H') {
-            if (!e.m_lineMode)
-                e.SetLabelSize(e.m_labelWidth, n);
-        } else if (letter == 'W') {
-            if (e.m_lineMode)
-                e.SetLineWidth(n);
-            else
-                e.SetLabelSize(n, e.m_labelLength);
-        } else {
-            // The label has no margin properties: the setter refuses them.
-            const char* name = letter == 'B' ? "BottomMargin"
-                             : letter == 'L' ? "LeftMargin"
-                             : letter == 'R' ? "RightMargin"
-                                             : "TopMargin";
-            m_target->SetLabelPropertyInt(name, n);
+// The families' tables and the steps they share.
+struct FormatCommands {
+    using I = CFormatInterpreter;
+
+    static constexpr char kTestRender[] = "Test Render";
+    static constexpr char kTestLoad[] = "Test Load";
+    static constexpr char kBottomMargin[] = "BottomMargin";
+    static constexpr char kLeftMargin[] = "LeftMargin";
+    static constexpr char kRightMargin[] = "RightMargin";
+    static constexpr char kTopMargin[] = "TopMargin";
+
+    static bool Nothing(I&) { return true; }
+    static bool DropByte(I& in)
+    {
+        in.ReadByte();
+        return true;
+    }
+    template <const char* text>
+    static bool Reply(I& in)
+    {
+        in.PutReply(text);
+        return true;
+    }
+    template <std::uint8_t bit>
+    static bool AddStyle(I& in)
+    {
+        in.m_engine.m_textStyle |= bit;
+        return true;
+    }
+    static bool PlainStyle(I& in)
+    {
+        in.m_engine.m_textStyle = 0;
+        return true;
+    }
+    template <auto field>
+    static bool ByteTo(I& in)
+    {
+        in.m_engine.*field = in.ReadByte();
+        return true;
+    }
+    template <auto set>
+    static bool ByteThrough(I& in)
+    {
+        (in.m_engine.*set)(in.ReadByte());
+        return true;
+    }
+    template <auto field>
+    static bool WordTo(I& in)
+    {
+        in.m_engine.*field = static_cast<std::int16_t>(in.ReadWord());
+        return true;
+    }
+    template <auto field>
+    static bool WordAdd(I& in)
+    {
+        const auto n = static_cast<std::int16_t>(in.ReadWord());
+        in.m_engine.*field = static_cast<std::int16_t>(in.m_engine.*field + n);
+        return true;
+    }
+    // '[': a text up to its zero byte, placed as an item when not empty.
+    template <auto buffer, std::size_t size, auto build>
+    static bool PlaceText(I& in)
+    {
+        char* text = in.m_engine.*buffer;
+        if (!in.ReadText(text, size))
+            return false;
+        if (text[0] != 0)
+            (in.*build)(text, 0);
+        return true;
+    }
+    // '{': a byte the designer has no use for, then a text kept for 'F'.
+    template <auto buffer, std::size_t size>
+    static bool KeepText(I& in)
+    {
+        in.ReadByte();
+        return in.ReadText(in.m_engine.*buffer, size);
+    }
+    // 'F': a data field, or the text read before.
+    static bool TextField(I& in)
+    {
+        CLabelPrintEngine& e = in.m_engine;
+        const std::uint8_t v = in.ReadByte();
+        if (v != 0 || e.m_textBuffer[0] != 0)
+            in.BuildTextItem(e.m_textBuffer, v);
+        return true;
+    }
+    static bool BarcodeField(I& in)
+    {
+        const std::uint8_t v = in.ReadByte();
+        if (v != 0)
+            in.BuildBarcodeItem(in.m_engine.m_barcodeData, v);
+        return true;
+    }
+    static bool BarcodeHeights(I& in)
+    {
+        CLabelPrintEngine& e = in.m_engine;
+        e.SetBarcodeHeight(static_cast<std::int16_t>(in.ReadWord()));
+        e.SetGuardBarHeight(static_cast<std::int16_t>(in.ReadWord()));
+        e.SetHriTextHeight(static_cast<std::int16_t>(in.ReadWord()));
+        return true;
+    }
+    static bool BarModules(I& in)
+    {
+        const std::uint8_t a = in.ReadByte(), b = in.ReadByte(), c = in.ReadByte(), d = in.ReadByte();
+        in.m_engine.SetBarModules(a, b, c, d);
+        return true;
+    }
+    template <bool horizontal>
+    static bool Line(I& in)
+    {
+        CLabelPrintEngine& e = in.m_engine;
+        const std::uint8_t thickness = in.ReadByte(), black = in.ReadByte();
+        const auto end = static_cast<std::int16_t>(in.ReadWord());
+        if (horizontal)
+            in.BuildHLineItem(e.m_x, end, e.m_y, thickness, black);
+        else
+            in.BuildVLineItem(e.m_y, end, e.m_x, thickness, black);
+        return true;
+    }
+    static bool Box(I& in)
+    {
+        CLabelPrintEngine& e = in.m_engine;
+        const std::uint8_t thickness = in.ReadByte(), black = in.ReadByte();
+        const auto xe = static_cast<std::int16_t>(in.ReadWord());
+        const auto ye = static_cast<std::int16_t>(in.ReadWord());
+        in.BuildBoxItem(e.m_x, e.m_y, xe, ye, thickness, black);
+        return true;
+    }
+    static bool FilledBox(I& in)
+    {
+        CLabelPrintEngine& e = in.m_engine;
+        const std::uint8_t black = in.ReadByte();
+        const auto xe = static_cast<std::int16_t>(in.ReadWord());
+        const auto ye = static_cast<std::int16_t>(in.ReadWord());
+        in.BuildFilledBoxItem(e.m_x, e.m_y, xe, ye, black);
+        return true;
+    }
+    static bool Graphic(I& in)
+    {
+        in.BuildGraphicItem(in.ReadByte());
+        return true;
+    }
+    // ESC 'B', 'G', 'L', 'S': the family that a "," goes on with, and its first command.
+    template <std::uint8_t family>
+    static bool Enter(I& in)
+    {
+        in.m_lastFamily = family;
+        in.RunFamily(family);
+        return in.m_stepResult == STEP_DONE;
+    }
+    static bool ClearCanvas(I& in)
+    {
+        in.m_engine.ClearCanvas();
+        return true;
+    }
+    // The label has no margin properties: the setter refuses them.
+    template <const char* name>
+    static bool Margin(I& in)
+    {
+        in.m_target->SetLabelPropertyInt(name, static_cast<std::int16_t>(in.ReadWord()));
+        return true;
+    }
+    static bool LabelHeight(I& in)
+    {
+        CLabelPrintEngine& e = in.m_engine;
+        const auto n = static_cast<std::int16_t>(in.ReadWord());
+        if (!e.m_lineMode)
+            e.SetLabelSize(e.m_labelWidth, n);
+        return true;
+    }
+    static bool LabelWidth(I& in)
+    {
+        CLabelPrintEngine& e = in.m_engine;
+        const auto n = static_cast<std::int16_t>(in.ReadWord());
+        if (e.m_lineMode)
+            e.SetLineWidth(n);
+        else
+            e.SetLabelSize(n, e.m_labelLength);
+        return true;
+    }
+    static bool Page(I& in)
+    {
+        in.m_engine.ResetPage(in.ReadByte() == 1 ? 1 : 0);
+        return true;
+    }
+    static bool ModelLabelSize(I& in)
+    {
+        in.ReadByte();
+        in.m_engine.ClearCanvas();
+        in.ApplyModelLabelSize();
+        return true;
+    }
+
+    using E = CLabelPrintEngine;
+    static constexpr std::size_t kTextSize = E::kTextBufferSize, kDataSize = E::kBarcodeDataSize;
+
+    // Rows that several families share.
+    static constexpr FormatCommand kMagnify[] = {
+        {"M", 1, ByteTo<&E::m_magnifyX>},
+        {"N", 1, ByteTo<&E::m_magnifyY>},
+    };
+    static constexpr FormatCommand kComposeAndTurn[] = {
+        {"Q", 1, ByteTo<&E::m_compositionMode>},
+        {"R", 1, ByteThrough<&E::SetRotation>},
+    };
+    static constexpr FormatCommand kPlace[] = {
+        {"X", 2, WordTo<&E::m_x>},
+        {"Y", 2, WordTo<&E::m_y>},
+    };
+
+    static constexpr FormatCommand kEsc[] = {
+        {"!", 1, Nothing},
+        {"B", 1, Enter<FAMILY_BARCODE>},
+        {"G", 1, Enter<FAMILY_GRAPHIC>},
+        {"L", 1, Enter<FAMILY_LINE>},
+        {"S", 1, Enter<FAMILY_TEXT>},
+        {"CTfo", 0, Nothing},
+        {"E", 0, Reply<kTestRender>},
+        {"e", 0, Reply<kTestLoad>},
+        {"J", 2, WordAdd<&E::m_x>},
+        {"K", 2, WordAdd<&E::m_y>},
+    };
+    static constexpr FormatCommand kGs[] = {
+        {"AGVZE", 0, Nothing},
+        {"C", 0, ClearCanvas},
+        {"B", 2, Margin<kBottomMargin>},
+        {"L", 2, Margin<kLeftMargin>},
+        {"R", 2, Margin<kRightMargin>},
+        {"T", 2, Margin<kTopMargin>},
+        {"H", 2, LabelHeight},
+        {"W", 2, LabelWidth},
+        {"IJMPQ", 1, DropByte},
+        {"O", 1, Page},
+        {"S", 1, ModelLabelSize},
+    };
+    static constexpr FormatCommand kText[] = {
+        {"!", 0, AddStyle<STYLE_OUTLINE>},
+        {"*", 0, AddStyle<STYLE_BOLD>},
+        {"+", 0, AddStyle<STYLE_SHADED>},
+        {"-", 0, AddStyle<STYLE_STRIKE>},
+        {"/", 0, AddStyle<STYLE_ITALIC>},
+        {"=", 0, AddStyle<STYLE_DOUBLE_LINE>},
+        {"_", 0, AddStyle<STYLE_UNDERLINE>},
+        {"~", 0, AddStyle<STYLE_REVERSE>},
+        {"@", 0, PlainStyle},
+        {"W", 2, WordTo<&E::m_boxWidth>},
+        {"H", 2, WordTo<&E::m_boxHeight>},
+        {"[", 0, PlaceText<&E::m_textBuffer, kTextSize, &I::BuildTextItem>},
+        {"{", 1, KeepText<&E::m_textBuffer, kTextSize>},
+        {"E", 1, ByteTo<&E::m_reverseLayout>},
+        {"G", 1, ByteTo<&E::m_doubleByteText>},
+        {"I", 1, ByteTo<&E::m_shrinkToFit>},
+        {"J", 1, ByteTo<&E::m_justify>},
+        {"L", 1, ByteTo<&E::m_centreVertically>},
+        {"O", 1, ByteTo<&E::m_charTurn>},
+        {"P", 1, ByteTo<&E::m_charSpacing>},
+        {"S", 1, ByteTo<&E::m_wordWrap>},
+        {"U", 1, ByteTo<&E::m_lineSpacing>},
+        {"V", 1, ByteTo<&E::m_fixedPitch>},
+        {"A", 1, ByteThrough<&E::SelectFont>},
+        {"B", 1, ByteThrough<&E::SelectDoubleByteFont>},
+        {"F", 1, TextField},
+    };
+    static constexpr FormatCommand kBarcode[] = {
+        {"H", 6, BarcodeHeights},
+        {"I", 4, BarModules},
+        {"[", 0, PlaceText<&E::m_barcodeData, kDataSize, &I::BuildBarcodeItem>},
+        {"{", 1, KeepText<&E::m_barcodeData, kDataSize>},
+        {"B", 1, ByteTo<&E::m_hriDigitFont>},
+        {"C", 1, ByteTo<&E::m_showCheckDigit>},
+        {"E", 1, ByteTo<&E::m_bearerBar>},
+        {"K", 1, ByteTo<&E::m_addCheckDigit>},
+        {"O", 1, ByteTo<&E::m_showStartStop>},
+        {"P", 1, ByteTo<&E::m_textAbove>},
+        {"S", 1, ByteTo<&E::m_hriOn>},
+        {"U", 1, ByteTo<&E::m_quietZone>},
+        {"G", 1, ByteThrough<&E::SetCheckDigit>},
+        {"T", 1, ByteThrough<&E::SetBarcodeType>},
+        {"W", 1, ByteThrough<&E::SetBarWidth>},
+        {"F", 1, BarcodeField},
+    };
+    static constexpr FormatCommand kLine[] = {
+        {"H", 4, Line<true>},
+        {"V", 4, Line<false>},
+        {"B", 6, Box},
+        {"F", 5, FilledBox},
+    };
+    static constexpr FormatCommand kGraphic[] = {
+        {"{", 1, Graphic},
+    };
+
+    using Rows = std::span<const FormatCommand>;
+    static constexpr Rows kEscFamily[] = {kEsc, kMagnify, kComposeAndTurn, kPlace};
+    static constexpr Rows kGsFamily[] = {kGs};
+    static constexpr Rows kTextFamily[] = {kText, kMagnify, kComposeAndTurn, kPlace};
+    static constexpr Rows kBarcodeFamily[] = {kBarcode, kComposeAndTurn, kPlace};
+    static constexpr Rows kLineFamily[] = {kLine, kComposeAndTurn, kPlace};
+    static constexpr Rows kGraphicFamily[] = {kGraphic, kMagnify, kComposeAndTurn, kPlace};
+
+    // The rows of a family (FAMILY_...); none for a number that is no family.
+    static std::span<const Rows> Of(std::uint8_t family)
+    {
+        switch (family) {
+        case FAMILY_ESC: return kEscFamily;
+        case FAMILY_GS: return kGsFamily;
+        case FAMILY_TEXT: return kTextFamily;
+        case FAMILY_BARCODE: return kBarcodeFamily;
+        case FAMILY_LINE: return kLineFamily;
+        case FAMILY_GRAPHIC: return kGraphicFamily;
+        default: return {};
         }
-        Done();
-        return;
     }
-    case 'I':
-    case 'J':
-    case 'M':
-    case 'P':
-    case 'Q':
-    case 'O':
-    case 'S': {
-        if (!HasData())
-            return;
-        const std::uint8_t v = ReadByte();
-        if (letter == 'O') {
-            e.ResetPage(v == 1 ? 1 : 0);
-        } else if (letter == 'S') {
-            e.ClearCanvas();
-            ApplyModelLabelSize();
-        }
-        Done();
-        return;
-    }
-    default:
-        Reject();
-        return;
-    }
-}
 
-void CFormatInterpreter::RunTextSubcommand()
-{
-    CLabelPrintEngine& e = m_engine;
-    const std::uint8_t letter = ReadByte();
-    switch (letter) {
-    case '!': e.m_textStyle |= STYLE_OUTLINE; Done(); return;
-    case '*': e.m_textStyle |= STYLE_BOLD; Done(); return;
-    case '+': e.m_textStyle |= STYLE_SHADED; Done(); return;
-    case '-': e.m_textStyle |= STYLE_STRIKE; Done(); return;
-    case '/': e.m_textStyle |= STYLE_ITALIC; Done(); return;
-    case '=': e.m_textStyle |= STYLE_DOUBLE_LINE; Done(); return;
-    case '_': e.m_textStyle |= STYLE_UNDERLINE; Done(); return;
-    case '~': e.m_textStyle |= STYLE_REVERSE; Done(); return;
-    case '@': e.m_textStyle = 0; Done(); return;
-    case 'W':
-    case 'H':
-    case 'X':
-    case 'Y': {
-        if (!HasBytes(2))
-            return;
-        const auto n = static_cast<std::int16_t>(ReadWord());
-        if (letter == 'W')
-            e.m_boxWidth = n;
-        else if (letter == 'H')
-            e.m_boxHeight = n;
-        else if (letter == 'X')
-            e.m_x = n;
-        else
-            e.m_y = n;
-        Done();
-        return;
+    static const FormatCommand* Find(std::span<const Rows> family, std::uint8_t letter)
+    {
+        for (const Rows rows : family)
+            for (const FormatCommand& c : rows)
+                if (c.letters.find(static_cast<char>(letter)) != std::string_view::npos)
+                    return &c;
+        return nullptr;
     }
-    case '[':
-        if (!ReadText(e.m_textBuffer, CLabelPrintEngine::kTextBufferSize))
-            return;
-        if (e.m_textBuffer[0] != 0)
-            BuildTextItem(e.m_textBuffer, 0);
-        Done();
-        return;
-    case '{':
-        if (!HasData())
-            return;
-        ReadByte();
-        if (!ReadText(e.m_textBuffer, CLabelPrintEngine::kTextBufferSize))
-            return;
-        Done();
-        return;
-    default:
-        break;
-    }
-    std::uint8_t* attribute = nullptr;
-    switch (letter) {
-    case 'E': attribute = &e.m_reverseLayout; break;
-    case 'G': attribute = &e.m_doubleByteText; break;
-    case 'I': attribute = &e.m_shrinkToFit; break;
-    case 'J': attribute = &e.m_justify; break;
-    case 'L': attribute = &e.m_centreVertically; break;
-    case 'O': attribute = &e.m_charTurn; break;
-    case 'P': attribute = &e.m_charSpacing; break;
-    case 'S': attribute = &e.m_wordWrap; break;
-    case 'U': attribute = &e.m_lineSpacing; break;
-    case 'V': attribute = &e.m_fixedPitch; break;
-    case 'M': attribute = &e.m_magnifyX; break;
-    case 'N': attribute = &e.m_magnifyY; break;
-    case 'Q': attribute = &e.m_compositionMode; break;
-    case 'A': case 'B': case 'R': case 'F': break;
-    default:
-        Reject();
-        return;
-    }
-    if (!HasData())
-        return;
-    const std::uint8_t v = ReadByte();
-    if (attribute != nullptr)
-        *attribute = v;
-    else if (letter == 'A')
-        e.SelectFont(v);
-    else if (letter == 'B')
-        e.SelectDoubleByteFont(v);
-    else if (letter == 'R')
-        e.SetRotation(v);
-    else if (v != 0 || e.m_textBuffer[0] != 0)
-        BuildTextItem(e.m_textBuffer, v);  // 'F': a data field, or the text read before
-    Done();
-}
+};
 
-void CFormatInterpreter::RunBarcodeSubcommand()
+void CFormatInterpreter::RunFamily(std::uint8_t family)
 {
-    CLabelPrintEngine& e = m_engine;
-    const std::uint8_t letter = ReadByte();
-    switch (letter) {
-    case 'H':
-        if (!HasBytes(6))
-            return;
-        e.SetBarcodeHeight(static_cast<std::int16_t>(ReadWord()));
-        e.SetGuardBarHeight(static_cast<std::int16_t>(ReadWord()));
-        e.SetHriTextHeight(static_cast<std::int16_t>(ReadWord()));
-        Done();
-        return;
-    case 'I': {
-        if (!HasBytes(4))
-            return;
-        const std::uint8_t a = ReadByte(), b = ReadByte(), c = ReadByte(), d = ReadByte();
-        e.SetBarModules(a, b, c, d);
-        Done();
-        return;
-    }
-    case 'X':
-    case 'Y': {
-        if (!HasBytes(2))
-            return;
-        const auto n = static_cast<std::int16_t>(ReadWord());
-        (letter == 'X' ? e.m_x : e.m_y) = n;
-        Done();
-        return;
-    }
-    case '[':
-        if (!ReadText(e.m_barcodeData, CLabelPrintEngine::kBarcodeDataSize))
-            return;
-        if (e.m_barcodeData[0] != 0)
-            BuildBarcodeItem(e.m_barcodeData, 0);
-        Done();
-        return;
-    case '{':
-        if (!HasData())
-            return;
-        ReadByte();
-        if (!ReadText(e.m_barcodeData, CLabelPrintEngine::kBarcodeDataSize))
-            return;
-        Done();
-        return;
-    default:
-        break;
-    }
-    std::uint8_t* attribute = nullptr;
-    switch (letter) {
-    case 'B': attribute = &e.m_hriDigitFont; break;
-    case 'C': attribute = &e.m_showCheckDigit; break;
-    case 'E': attribute = &e.m_bearerBar; break;
-    case 'K': attribute = &e.m_addCheckDigit; break;
-    case 'O': attribute = &e.m_showStartStop; break;
-    case 'P': attribute = &e.m_textAbove; break;
-    case 'S': attribute = &e.m_hriOn; break;
-    case 'U': attribute = &e.m_quietZone; break;
-    case 'Q': attribute = &e.m_compositionMode; break;
-    case 'G': case 'T': case 'W': case 'R': case 'F': break;
-    default:
+    const std::span<const FormatCommands::Rows> rows = FormatCommands::Of(family);
+    if (rows.empty()) {
         Reject();
         return;
     }
-    if (!HasData())
-        return;
-    const std::uint8_t v = ReadByte();
-    if (attribute != nullptr)
-        *attribute = v;
-    else if (letter == 'G')
-        e.SetCheckDigit(v);
-    else if (letter == 'T')
-        e.SetBarcodeType(v);
-    else if (letter == 'W')
-        e.SetBarWidth(v);
-    else if (letter == 'R')
-        e.SetRotation(v);
-    else if (v != 0)
-        BuildBarcodeItem(e.m_barcodeData, v);
-    Done();
-}
-
-void CFormatInterpreter::RunLineSubcommand()
-{
-    CLabelPrintEngine& e = m_engine;
-    const std::uint8_t letter = ReadByte();
-    switch (letter) {
-    case 'H':
-    case 'V': {
-        if (!HasBytes(4))
-            return;
-        const std::uint8_t thickness = ReadByte(), black = ReadByte();
-        const auto end = static_cast<std::int16_t>(ReadWord());
-        if (letter == 'H')
-            BuildHLineItem(e.m_x, end, e.m_y, thickness, black);
-        else
-            BuildVLineItem(e.m_y, end, e.m_x, thickness, black);
-        Done();
-        return;
-    }
-    case 'B': {
-        if (!HasBytes(6))
-            return;
-        const std::uint8_t thickness = ReadByte(), black = ReadByte();
-        const auto xe = static_cast<std::int16_t>(ReadWord());
-        const auto ye = static_cast<std::int16_t>(ReadWord());
-        BuildBoxItem(e.m_x, e.m_y, xe, ye, thickness, black);
-        Done();
-        return;
-    }
-    case 'F': {
-        if (!HasBytes(5))
-            return;
-        const std::uint8_t black = ReadByte();
-        const auto xe = static_cast<std::int16_t>(ReadWord());
-        const auto ye = static_cast<std::int16_t>(ReadWord());
-        BuildFilledBoxItem(e.m_x, e.m_y, xe, ye, black);
-        Done();
-        return;
-    }
-    case 'Q':
-    case 'R':
-        if (!HasData())
-            return;
-        if (letter == 'Q')
-            e.m_compositionMode = ReadByte();
-        else
-            e.SetRotation(ReadByte());
-        Done();
-        return;
-    case 'X':
-    case 'Y':
-        if (!HasBytes(2))
-            return;
-        (letter == 'X' ? e.m_x : e.m_y) = static_cast<std::int16_t>(ReadWord());
-        Done();
-        return;
-    default:
+    const FormatCommand* command = FormatCommands::Find(rows, ReadByte());
+    if (command == nullptr) {
         Reject();
         return;
     }
-}
-
-void CFormatInterpreter::RunGraphicSubcommand()
-{
-    CLabelPrintEngine& e = m_engine;
-    const std::uint8_t letter = ReadByte();
-    switch (letter) {
-    case 'M':
-    case 'N':
-    case 'Q':
-    case 'R':
-    case '{': {
-        if (!HasData())
-            return;
-        const std::uint8_t v = ReadByte();
-        if (letter == 'M')
-            e.m_magnifyX = v;
-        else if (letter == 'N')
-            e.m_magnifyY = v;
-        else if (letter == 'Q')
-            e.m_compositionMode = v;
-        else if (letter == 'R')
-            e.SetRotation(v);
-        else
-            BuildGraphicItem(v);
+    // Too few bytes yet: the step stays incomplete and is read again.
+    if (!HasBytes(command->needs))
+        return;
+    if (command->run(*this))
         Done();
-        return;
-    }
-    case 'X':
-    case 'Y':
-        if (!HasBytes(2))
-            return;
-        (letter == 'X' ? e.m_x : e.m_y) = static_cast<std::int16_t>(ReadWord());
-        Done();
-        return;
-    default:
-        Reject();
-        return;
-    }
 }
 
 void CFormatInterpreter::ApplyModelLabelSize()

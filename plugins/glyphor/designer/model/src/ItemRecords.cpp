@@ -87,6 +87,44 @@ void WriteResets(Writer& w, const std::vector<ItemProperty>& rows, int from, int
     }
 }
 
+// The settings of a barcode's human-readable text (rows 19 to 30) that differ, through the
+// text command: as they are, or back at their defaults.
+void WriteHriSettings(Writer& w, const std::vector<ItemProperty>& rows, bool defaults)
+{
+    bool first = true;
+    for (int r = 19; r <= 30; ++r) {
+        if (!Differs(rows[r]))
+            continue;
+        if (first) {
+            w.Byte(ESC);
+            w.Byte('S');
+        } else {
+            w.Byte(',');
+        }
+        first = false;
+        w.Entry(rows[r], defaults ? rows[r].defaultValue : rows[r].Value());
+    }
+}
+
+// A record of every row from 2 to `last` at its default, but those `skip` leaves out and
+// those `own` writes itself.
+int WriteDefaults(std::vector<std::uint8_t>& out, char letter, const std::vector<ItemProperty>& rows, int last,
+                  bool (*skip)(int), bool (*own)(Writer&, const std::vector<ItemProperty>&, int))
+{
+    Writer w{out};
+    w.Byte(ESC);
+    w.Byte(static_cast<std::uint8_t>(letter));
+    for (int r = 2; r <= last; ++r) {
+        if (skip(r))
+            continue;
+        if (r != 2)
+            w.Byte(',');
+        if (!own(w, rows, r))
+            w.Entry(rows[r], rows[r].defaultValue);
+    }
+    return w.Length();
+}
+
 }  // namespace
 
 int CLabelItem::Serialize(std::vector<std::uint8_t>& out) const
@@ -150,23 +188,10 @@ int CLabelItem::WriteBarcodeRecord(std::vector<std::uint8_t>& out) const
 {
     const std::vector<ItemProperty>& rows = m_barcodeTable.rows;
     Writer w{out};
-    bool first = true;
-    // The human-readable text's settings go through the text command.
-    for (int r = 19; r <= 30; ++r) {
-        if (!Differs(rows[r]))
-            continue;
-        if (first) {
-            w.Byte(ESC);
-            w.Byte('S');
-        } else {
-            w.Byte(',');
-        }
-        first = false;
-        w.Entry(rows[r], rows[r].Value());
-    }
+    WriteHriSettings(w, rows, false);
     w.Byte(ESC);
     w.Byte('B');
-    first = true;
+    bool first = true;
     WriteEntries(w, rows, 2, 6, false, first);
     if (!first)
         w.Byte(',');
@@ -180,19 +205,7 @@ int CLabelItem::WriteBarcodeRecord(std::vector<std::uint8_t>& out) const
     w.Byte(',');
     w.Content(rows[0], rows[1]);
 
-    first = true;
-    for (int r = 19; r <= 30; ++r) {
-        if (!Differs(rows[r]))
-            continue;
-        if (first) {
-            w.Byte(ESC);
-            w.Byte('S');
-        } else {
-            w.Byte(',');
-        }
-        first = false;
-        w.Entry(rows[r], rows[r].defaultValue);
-    }
+    WriteHriSettings(w, rows, true);
     first = true;
     bool any = false;
     for (int r = 2; r <= 18; ++r)
@@ -259,43 +272,28 @@ int CLabelItem::WriteLineRecord(std::vector<std::uint8_t>& out) const
 int WriteTextDefaults(std::vector<std::uint8_t>& out)
 {
     const CLabelItem item(ITEM_FIXED_TEXT);
-    const std::vector<ItemProperty>& rows = item.m_textTable.rows;
-    Writer w{out};
-    w.Byte(ESC);
-    w.Byte('S');
-    for (int r = 2; r <= 30; ++r) {
-        if (IsStyleRow(r))
-            continue;
-        if (r != 2)
-            w.Byte(',');
-        if (r == 9)
-            w.Byte('@');
-        else
-            w.Entry(rows[r], rows[r].defaultValue);
-    }
-    return w.Length();
+    // The styles go back together, with '@' in the place of row 9.
+    return WriteDefaults(
+        out, 'S', item.m_textTable.rows, 30, IsStyleRow, [](Writer& w, const std::vector<ItemProperty>&, int r) {
+            if (r == 9)
+                w.Byte('@');
+            return r == 9;
+        });
 }
 
 int WriteBarcodeDefaults(std::vector<std::uint8_t>& out)
 {
     const CLabelItem item(ITEM_BARCODE);
-    const std::vector<ItemProperty>& rows = item.m_barcodeTable.rows;
-    Writer w{out};
-    w.Byte(ESC);
-    w.Byte('B');
-    for (int r = 2; r <= 17; ++r) {
-        if (r == 8 || r == 9)
-            continue;
-        if (r != 2)
-            w.Byte(',');
-        if (r == 7) {
+    // The three heights always travel together, in the place of row 7.
+    return WriteDefaults(
+        out, 'B', item.m_barcodeTable.rows, 17, [](int r) { return r == 8 || r == 9; },
+        [](Writer& w, const std::vector<ItemProperty>& rows, int r) {
+            if (r != 7)
+                return false;
             w.Byte('H');
             w.Word(rows[7].defaultValue);
             w.Word(rows[8].defaultValue);
             w.Word(rows[9].defaultValue);
-        } else {
-            w.Entry(rows[r], rows[r].defaultValue);
-        }
-    }
-    return w.Length();
+            return true;
+        });
 }

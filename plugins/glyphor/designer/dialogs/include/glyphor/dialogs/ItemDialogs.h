@@ -86,7 +86,12 @@ protected:
     void SavePage1();
     // The page-0 texts kept for the next fill (DDX in the dialogs' original form).
     void KeepPage0Texts();
+    // Page 0 of lines and boxes, with the shape combo given.
+    void AddShapeControls(int shapeCombo, const wxString& shapeCaption);
+    void FillShapeLists(int shapeCombo, unsigned firstShape, unsigned secondShape);
     void FillShapePage0(int shapeCombo, int shapeIndex);
+    // Writes position and thickness from the page, with the shape and size given.
+    void SaveShapePage0(int shape, int width, int height);
 
     CLabelItem* m_item = nullptr;
     bool m_newItem = true;

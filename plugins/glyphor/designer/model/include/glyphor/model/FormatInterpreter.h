@@ -60,12 +60,6 @@ public:
     int LoadFormatStream(LabelFormatTarget& target, const std::uint8_t* data, std::size_t length);
 
     void RunCommand();
-    void RunEscCommand();
-    void RunGsCommand();
-    void RunTextSubcommand();
-    void RunBarcodeSubcommand();
-    void RunLineSubcommand();
-    void RunGraphicSubcommand();
 
     std::uint8_t ReadByte();
     std::uint16_t ReadWord();
@@ -92,6 +86,11 @@ public:
     std::uint8_t m_lastFamily = 0;
 
 private:
+    friend struct FormatCommands;
+
+    // Reads the letter of a command of `family` (FAMILY_...) and runs it
+    // from the family's table; an unknown letter or family is rejected.
+    void RunFamily(std::uint8_t family);
     // Reads a text up to its zero byte into `buffer` (cut to size - 1 bytes);
     // false, with nothing read, when the zero byte has not arrived.
     bool ReadText(char* buffer, std::size_t size);

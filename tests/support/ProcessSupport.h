@@ -1,0 +1,81 @@
+// What the tests that start a real program share: starting it with its own home and
+// message-box log, waiting for it to take its single-instance lock or to end, and stopping it.
+#pragma once
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace process_test {
+
+namespace fs = std::filesystem;
+
+// Starts exe with HOME at home and its message boxes written to boxLog.
+inline pid_t Spawn(const std::string& exe, const fs::path& home, const fs::path& boxLog)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        setenv("HOME", home.c_str(), 1);
+        setenv("PLATFORM_MSGBOX_LOG", boxLog.c_str(), 1);
+        execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+// Waits for the process to end; its exit status, or -1 on time-out. With 0 seconds it looks
+// once.
+inline int WaitFor(pid_t pid, int seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    do {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < end);
+    return -1;
+}
+
+// Waits until a file whose name starts with lockPrefix stands in folder (a running
+// instance holds its lock there); false on time-out.
+inline bool WaitForLock(const fs::path& folder, const std::string& lockPrefix, int seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+        for (const auto& e : fs::directory_iterator(folder))
+            if (e.path().filename().string().rfind(lockPrefix, 0) == 0)
+                return true;
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+// Ends the process: asked first, killed when it does not end.
+inline void Stop(pid_t pid)
+{
+    kill(pid, SIGTERM);
+    if (WaitFor(pid, 10) == -1) {
+        kill(pid, SIGKILL);
+        WaitFor(pid, 5);
+    }
+}
+
+inline std::string ReadText(const fs::path& p)
+{
+    std::ifstream in(p);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+}  // namespace process_test
