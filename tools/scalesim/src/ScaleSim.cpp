@@ -286,6 +286,13 @@ struct ScaleSimulator::Scale {
                     pluIndices.erase(old);
             }
         } else {
+            if (plu.capacity() == 0) {
+                // Room for a full memory at the first store: growing a hundred scales' records
+                // step by step during one download copied them over and over.
+                plu.reserve(PLU_CAPACITY);
+                pluUsed.reserve(PLU_CAPACITY);
+                pluIndices.reserve(PLU_CAPACITY);
+            }
             if (at >= plu.size()) {
                 plu.resize(at + 1);
                 pluUsed.resize(at + 1);
@@ -479,6 +486,7 @@ int ScaleSimulator::AddScale(std::uint16_t port)
         std::lock_guard lock(mutex_);
         scales_.push_back(std::move(s));
         index = static_cast<int>(scales_.size()) - 1;
+        rescan_ = true;
     }
     Wake();
     return index;
@@ -590,6 +598,7 @@ std::string ScaleSimulator::AttachPty(int scale)
             s->ptyHold = hold;
             s->ptyPath = name;
             master = hold = -1;
+            rescan_ = true;
         }
         path = s && s->ptyMaster >= 0 ? s->ptyPath : "";
     }
@@ -661,6 +670,8 @@ void ScaleSimulator::Run()
     WatchFd(ep, EPOLL_CTL_ADD, wake_[0], EPOLLIN, WatchKey(Watched::Wake, 0, wake_[0]));
     std::vector<epoll_event> events(256);
     std::uint8_t buf[4096];
+    // Whether a link or line may hold slow replies: only then are the scales walked for them.
+    bool laterHeld = true;
 
     for (;;) {
         Clock::time_point next = Clock::time_point::max();
@@ -669,7 +680,7 @@ void ScaleSimulator::Run()
             if (stop_)
                 return;
             // Scales and lines added since the last turn join the set.
-            for (std::size_t i = 0; i < scales_.size(); ++i) {
+            for (std::size_t i = 0; rescan_ && i < scales_.size(); ++i) {
                 Scale& s = *scales_[i];
                 const int scale = static_cast<int>(i);
                 if (s.listenFd >= 0 && !s.listenWatched) {
@@ -682,9 +693,10 @@ void ScaleSimulator::Run()
                     s.lineWatchingOut = false;
                 }
             }
+            rescan_ = false;
             // Slow replies that are due join the output before the descriptors are waited on.
             const Clock::time_point now = Clock::now();
-            for (std::size_t i = 0; i < scales_.size(); ++i) {
+            for (std::size_t i = 0; laterHeld && i < scales_.size(); ++i) {
                 Scale& s = *scales_[i];
                 for (Connection& c : s.connections) {
                     if (c.later.empty())
@@ -697,6 +709,7 @@ void ScaleSimulator::Run()
                     WatchLine(ep, static_cast<int>(i), s);
                 }
             }
+            laterHeld = next != Clock::time_point::max();
         }
         int timeout = -1;
         if (next != Clock::time_point::max()) {
@@ -732,6 +745,7 @@ void ScaleSimulator::Run()
                 if (fd == s.ptyMaster) {
                     ServeLine(s, static_cast<short>(re), buf, sizeof buf);
                     WatchLine(ep, scale, s);
+                    laterHeld = laterHeld || !s.line.later.empty();
                 }
                 continue;
             }
@@ -765,6 +779,7 @@ void ScaleSimulator::Run()
                 }
             }
             Flush(ep, scale, c);
+            laterHeld = laterHeld || !c.later.empty();
             closed = closed || c.closing;
         }
         if (!closed)
