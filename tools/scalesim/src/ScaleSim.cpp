@@ -246,15 +246,16 @@ struct ScaleSimulator::Scale {
     std::uint16_t port = 0;
     std::vector<Connection> connections;
     int accepted = 0;
-    // The records by index (grown as indices are used) and which indices hold one: a hundred
-    // scales of a long download store into one simulator, which must keep up with the host.
-    std::vector<std::array<std::uint8_t, PLU_RECORD_SIZE>> plu;
-    std::vector<bool> pluUsed;
+    // The records by index and which indices hold one: a hundred scales of a long download
+    // store into one simulator, which must keep up with the host. The whole memory is made
+    // with the scale, so that no store has to grow it or touch fresh pages.
+    std::vector<std::array<std::uint8_t, PLU_RECORD_SIZE>> plu = decltype(plu)(PLU_CAPACITY);
+    std::vector<bool> pluUsed = std::vector<bool>(PLU_CAPACITY);
     int pluCount = 0;
     // Where each PLU number is kept, and the lowest index not used (records are never removed):
     // ten scales share one thread, and a walk over the records for each store made long
     // downloads to many scales wait on the simulator.
-    std::unordered_map<std::uint32_t, std::set<int>> pluIndices;
+    std::unordered_map<std::uint32_t, std::set<int>> pluIndices{PLU_CAPACITY};
     int pluFree = 0;
     std::map<std::uint32_t, std::array<std::uint8_t, PAGE>> pages;
     std::deque<ReceivedFrame> frames;
@@ -286,17 +287,6 @@ struct ScaleSimulator::Scale {
                     pluIndices.erase(old);
             }
         } else {
-            if (plu.capacity() == 0) {
-                // Room for a full memory at the first store: growing a hundred scales' records
-                // step by step during one download copied them over and over.
-                plu.reserve(PLU_CAPACITY);
-                pluUsed.reserve(PLU_CAPACITY);
-                pluIndices.reserve(PLU_CAPACITY);
-            }
-            if (at >= plu.size()) {
-                plu.resize(at + 1);
-                pluUsed.resize(at + 1);
-            }
             pluUsed[at] = true;
             ++pluCount;
         }
