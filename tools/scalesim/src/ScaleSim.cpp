@@ -157,7 +157,7 @@ struct Connection {
     bool closing = false;
     bool watchingOut = false;  // its descriptor is watched for the send event as well
 
-    void Queue(std::vector<std::uint8_t> reply, Clock::duration delay)
+    void Queue(const std::vector<std::uint8_t>& reply, Clock::duration delay)
     {
         if (delay > Clock::duration::zero() || !later.empty()) {
             // A scale answers one frame after the other: what waits behind a slow reply goes
@@ -165,7 +165,7 @@ struct Connection {
             Clock::time_point due = Clock::now() + delay;
             if (!later.empty())
                 due = std::max(due, later.back().first + std::chrono::milliseconds(1));
-            later.emplace_back(due, std::move(reply));
+            later.emplace_back(due, reply);
             return;
         }
         out.insert(out.end(), reply.begin(), reply.end());
@@ -325,10 +325,10 @@ struct ScaleSimulator::Scale {
         return any;
     }
 
-    void Answer(Connection& c, const FrameReader::Frame& f)
+    // The frame's bytes move into the log once it is served.
+    void Answer(Connection& c, FrameReader::Frame& f)
     {
         ReceivedFrame rec;
-        rec.bytes = f.bytes;
         rec.command = f.command;
         rec.kind = f.kind;
         rec.address = f.address;
@@ -376,6 +376,7 @@ struct ScaleSimulator::Scale {
         }
         c.Queue(reply, rec.fault == Fault::Slow ? Clock::duration(plan.delay) : Clock::duration::zero());
         rec.reply = std::move(reply);
+        rec.bytes = std::move(f.bytes);
         if (frames.size() >= MAX_FRAME_LOG)
             frames.pop_front();  // a long demo run keeps the newest frames only
         frames.push_back(std::move(rec));
