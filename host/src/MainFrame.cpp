@@ -48,6 +48,7 @@ const char* const kToolTips[] = {"Open", "Save", "", "PLU", "Padrix", "Label", "
                                  "Parameters", "", "Upload", "Download", "", "Configuration", ""};
 
 enum { PANE_MESSAGE, PANE_CAP, PANE_NUM, PANE_SCRL, PANE_COUNT };
+constexpr int INDICATOR_PERIOD_MS = 250;
 
 wxImageList* MakeImageList(ToolPictureForm form, bool korean)
 {
@@ -102,7 +103,6 @@ wxBEGIN_EVENT_TABLE(CMainFrame, wxDocParentFrame)
     EVT_UPDATE_UI(ID_VIEW_STATUS_BAR, CMainFrame::OnUpdateViewStatusBar)
     EVT_MENU(wxID_ABOUT, CMainFrame::OnAbout)
     EVT_MENU(ID_APP_EXIT, CMainFrame::OnExit)
-    EVT_IDLE(CMainFrame::OnIdle)
 wxEND_EVENT_TABLE()
 
 CMainFrame::CMainFrame(wxDocManager* manager, const wxString& title)
@@ -119,6 +119,11 @@ bool CMainFrame::Init()
     if (!CreateBars())
         return false;
     SetSize(wxSize(800, 640));  // size without moving
+    // Not at every idle time: a transfer makes thousands of them a second.
+    UpdateIndicators();
+    m_indicatorTimer.SetOwner(this);
+    Bind(wxEVT_TIMER, &CMainFrame::OnIndicatorTimer, this, m_indicatorTimer.GetId());
+    m_indicatorTimer.Start(INDICATOR_PERIOD_MS);
     return true;
 }
 
@@ -300,11 +305,7 @@ void CMainFrame::OnClose(wxCloseEvent& event)
     event.Skip();
 }
 
-void CMainFrame::OnIdle(wxIdleEvent& event)
-{
-    event.Skip();
-    UpdateIndicators();
-}
+void CMainFrame::OnIndicatorTimer(wxTimerEvent&) { UpdateIndicators(); }
 
 void CMainFrame::UpdateIndicators()
 {

@@ -7,6 +7,7 @@
 #include <wx/dialog.h>
 #include <wx/docview.h>
 #include <wx/imaglist.h>
+#include <wx/timer.h>
 #include <wx/toolbar.h>
 
 #include "common/PluginApi.h"
@@ -68,7 +69,7 @@ private:
     void OnAbout(wxCommandEvent&);
     void OnExit(wxCommandEvent&);
     void OnClose(wxCloseEvent& event);
-    void OnIdle(wxIdleEvent& event);
+    void OnIndicatorTimer(wxTimerEvent&);
 
     std::string m_settingsTail = "\\Config\\Morvane.ini";
     CSerialPanel* m_serialPanel = nullptr;
@@ -77,6 +78,8 @@ private:
     int m_commType = 0;
     int m_localParameter = 0;  // reserved for the plug-in's LocalParameter
     CMainToolBar* m_toolBar = nullptr;
+    // Asks the display for the lock keys now and then: each question is a round trip to it.
+    wxTimer m_indicatorTimer;
 
     wxDECLARE_EVENT_TABLE();
 };

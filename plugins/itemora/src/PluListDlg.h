@@ -157,7 +157,9 @@ private:
     // Ten scales store records faster than anyone can read them, and each new text costs the
     // dialog a layout and a repaint: the download shows its progress at most every interval,
     // and the newest when it is over.
-    void ShowDownloadProgress(const std::string& text, int position);
+    // scale is -1 when the list is out of sight.
+    void ShowDownloadProgress(int scale, int pluNo, int position);
+    std::string DownloadText(int scale, int pluNo) const;
     void ShowPendingProgress();
     void DropPendingProgress();
     std::string ScaleAddressText(int scale) const;
@@ -197,6 +199,12 @@ private:
     // A record went to the scale and its reply has not been taken yet.
     std::array<bool, kScaleSlots> m_awaitingReply{};
     int m_lowestScale = 0;
+    // Each row's frame (no tag) once a download has built it; empty until then.
+    struct RowFrame {
+        std::vector<std::uint8_t> bytes;
+        std::int32_t pluNo = 0;
+    };
+    std::vector<RowFrame> m_rowFrames;
     int m_done = 0;
     int m_total = 0;
     int m_requestCount = 0;
@@ -206,7 +214,8 @@ private:
     bool m_uploadAwaiting = false;
     std::chrono::steady_clock::time_point m_progressShown{};
     bool m_progressPending = false;
-    std::string m_pendingText;
+    int m_pendingScale = -1;
+    int m_pendingPluNo = 0;
     int m_pendingPosition = 0;
     CPreciseTimer m_progressTimer{[this] { ShowPendingProgress(); }};
 

@@ -90,6 +90,7 @@ void CPluListDlg::StartDownload()
     m_done = 0;
     m_total = 0;
     m_lowestScale = 0;
+    m_rowFrames.clear();  // the rows may have changed since the last download
     for (auto& queue : m_queues)
         queue.clear();
     m_scaleRunning.fill(false);
@@ -129,6 +130,7 @@ void CPluListDlg::StartDownload()
     if (!self)
         return;
     DropPendingProgress();
+    std::vector<RowFrame>().swap(m_rowFrames);
     if (code == CTransferProgressDlg::END_STOPPED) {
         m_transferState = TRANSFER_CANCELLED;
         wxMilliSleep(kCancelWaitMs);
@@ -183,39 +185,57 @@ int CPluListDlg::SendNextRecord(int scale, int high, int low)
 
 void CPluListDlg::SendRecord(int row, int scale, int low, int high)
 {
-    const std::string address = scale < kScaleSlots ? ScaleAddressText(scale) : "0";
-    const PluRow empty{};
-    const PluRow& source = row >= 0 && static_cast<std::size_t>(row) < m_rows.size()
-                               ? m_rows[static_cast<std::size_t>(row)]
-                               : empty;
-    const PluRecord record = RowToRecord(source, m_decimals);
-    const std::int32_t pluNo = record.pluNo;
-    std::uint8_t frame[WritePacketBufferSize(kRecordSize)] = {};  // a serial send writes no tag, yet the panel keeps these bytes
-    const int length = BuildWritePacket(PACKET_KIND_PLU, 0, &record, kRecordSize, frame, sizeof frame);
-    if (length < 0)
-        return;
-    std::string text;
-    if (m_scaleList->IsShown()) {
-        text = Formatted(IDS_DOWNLOADING_TO, address.c_str(), pluNo);
-        SendPacketToScale(m_panel, m_commandMessage, length, frame, sizeof frame, scale, low, high);
-    } else {
-        text = Formatted(IDS_DOWNLOADING, pluNo);
-        SendPacket(m_panel, m_commandMessage, length, frame, sizeof frame);
+    // A row goes to every checked scale alike: its frame is built once for them all.
+    if (row >= 0 && static_cast<std::size_t>(row) >= m_rowFrames.size() && static_cast<std::size_t>(row) < m_rows.size())
+        m_rowFrames.resize(m_rows.size());
+    RowFrame built;
+    RowFrame& kept =
+        row >= 0 && static_cast<std::size_t>(row) < m_rowFrames.size() ? m_rowFrames[static_cast<std::size_t>(row)] : built;
+    if (kept.bytes.empty()) {
+        const PluRow empty{};
+        const PluRow& source = row >= 0 && static_cast<std::size_t>(row) < m_rows.size()
+                                   ? m_rows[static_cast<std::size_t>(row)]
+                                   : empty;
+        const PluRecord record = RowToRecord(source, m_decimals);
+        std::uint8_t frame[WritePacketBufferSize(kRecordSize)] = {};
+        const int length = BuildWritePacket(PACKET_KIND_PLU, 0, &record, kRecordSize, frame, sizeof frame);
+        if (length < 0)
+            return;
+        kept.bytes.assign(frame, frame + length);
+        kept.pluNo = record.pluNo;
     }
+    const int length = static_cast<int>(kept.bytes.size());
+    const std::int32_t pluNo = kept.pluNo;
+    std::uint8_t frame[WritePacketBufferSize(kRecordSize)] = {};  // a serial send writes no tag, yet the panel keeps these bytes
+    std::memcpy(frame, kept.bytes.data(), kept.bytes.size());
+    const bool listed = m_scaleList->IsShown();
+    if (listed)
+        SendPacketToScale(m_panel, m_commandMessage, length, frame, sizeof frame, scale, low, high);
+    else
+        SendPacket(m_panel, m_commandMessage, length, frame, sizeof frame);
     if (m_total != 0)
-        ShowDownloadProgress(text, static_cast<int>(static_cast<long long>(m_done) * 1000 / m_total));
+        ShowDownloadProgress(listed ? scale : -1, pluNo, static_cast<int>(static_cast<long long>(m_done) * 1000 / m_total));
 }
 
-void CPluListDlg::ShowDownloadProgress(const std::string& text, int position)
+std::string CPluListDlg::DownloadText(int scale, int pluNo) const
 {
+    if (scale < 0)
+        return Formatted(IDS_DOWNLOADING, pluNo);
+    return Formatted(IDS_DOWNLOADING_TO, ScaleAddressText(scale).c_str(), pluNo);
+}
+
+void CPluListDlg::ShowDownloadProgress(int scale, int pluNo, int position)
+{
+    // Its text is written only when it is shown: most records go by between two showings.
     const auto now = std::chrono::steady_clock::now();
     if (now - m_progressShown >= kProgressInterval) {
         DropPendingProgress();
         m_progressShown = now;
-        ProgressDlg().SetProgress(text, position);
+        ProgressDlg().SetProgress(DownloadText(scale, pluNo), position);
         return;
     }
-    m_pendingText = text;
+    m_pendingScale = scale;
+    m_pendingPluNo = pluNo;
     m_pendingPosition = position;
     m_progressPending = true;
     if (!m_progressTimer.IsRunning())
@@ -228,7 +248,7 @@ void CPluListDlg::ShowPendingProgress()
         return;
     m_progressPending = false;
     m_progressShown = std::chrono::steady_clock::now();
-    ProgressDlg().SetProgress(m_pendingText, m_pendingPosition);
+    ProgressDlg().SetProgress(DownloadText(m_pendingScale, m_pendingPluNo), m_pendingPosition);
 }
 
 void CPluListDlg::DropPendingProgress()

@@ -2,6 +2,7 @@
 // callback, all of it inside the progress dialog. The model decides which replies count.
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include <wx/window.h>
 #include <wx/weakref.h>
@@ -90,13 +91,11 @@ void CParameterDlg::StartDownload()
 {
     if (!LinesFit())
         return;
-    unsigned mask = 0;
-    {
-        CDownloadItemDlg items(this);
-        if (items.ShowModal() != wxID_OK)
-            return;
-        mask = items.GetMask();
-    }
+    // Taken down while the first block is on its way: its widgets held up that block.
+    auto items = std::make_unique<CDownloadItemDlg>(this);
+    if (items->ShowModal() != wxID_OK)
+        return;
+    const unsigned mask = items->GetMask();
     int rows[MAX_CHECKED_SCALES] = {};
     const int checked = GetCheckedScaleIndices(rows, MAX_CHECKED_SCALES);
     const std::vector<int> scales(rows, rows + checked);
@@ -107,6 +106,7 @@ void CParameterDlg::StartDownload()
     m_image = BuildParameterImage(CollectSettings());
     m_shownBlock = -1;
     SendBlock(SCALE_ALL, first);
+    items.reset();
     ShowProgress(IDS_DOWNLOADING, first);
 
     const wxWeakRef<CParameterDlg> self(this);

@@ -157,7 +157,7 @@ struct Connection {
     bool closing = false;
     bool watchingOut = false;  // its descriptor is watched for the send event as well
 
-    void Queue(std::vector<std::uint8_t> reply, Clock::duration delay)
+    void Queue(const std::vector<std::uint8_t>& reply, Clock::duration delay)
     {
         if (delay > Clock::duration::zero() || !later.empty()) {
             // A scale answers one frame after the other: what waits behind a slow reply goes
@@ -165,7 +165,7 @@ struct Connection {
             Clock::time_point due = Clock::now() + delay;
             if (!later.empty())
                 due = std::max(due, later.back().first + std::chrono::milliseconds(1));
-            later.emplace_back(due, std::move(reply));
+            later.emplace_back(due, reply);
             return;
         }
         out.insert(out.end(), reply.begin(), reply.end());
@@ -246,15 +246,16 @@ struct ScaleSimulator::Scale {
     std::uint16_t port = 0;
     std::vector<Connection> connections;
     int accepted = 0;
-    // The records by index (grown as indices are used) and which indices hold one: a hundred
-    // scales of a long download store into one simulator, which must keep up with the host.
-    std::vector<std::array<std::uint8_t, PLU_RECORD_SIZE>> plu;
-    std::vector<bool> pluUsed;
+    // The records by index and which indices hold one: a hundred scales of a long download
+    // store into one simulator, which must keep up with the host. The whole memory is made
+    // with the scale, so that no store has to grow it or touch fresh pages.
+    std::vector<std::array<std::uint8_t, PLU_RECORD_SIZE>> plu = decltype(plu)(PLU_CAPACITY);
+    std::vector<bool> pluUsed = std::vector<bool>(PLU_CAPACITY);
     int pluCount = 0;
     // Where each PLU number is kept, and the lowest index not used (records are never removed):
     // ten scales share one thread, and a walk over the records for each store made long
     // downloads to many scales wait on the simulator.
-    std::unordered_map<std::uint32_t, std::set<int>> pluIndices;
+    std::unordered_map<std::uint32_t, std::set<int>> pluIndices{PLU_CAPACITY};
     int pluFree = 0;
     std::map<std::uint32_t, std::array<std::uint8_t, PAGE>> pages;
     std::deque<ReceivedFrame> frames;
@@ -286,10 +287,6 @@ struct ScaleSimulator::Scale {
                     pluIndices.erase(old);
             }
         } else {
-            if (at >= plu.size()) {
-                plu.resize(at + 1);
-                pluUsed.resize(at + 1);
-            }
             pluUsed[at] = true;
             ++pluCount;
         }
@@ -328,10 +325,10 @@ struct ScaleSimulator::Scale {
         return any;
     }
 
-    void Answer(Connection& c, const FrameReader::Frame& f)
+    // The frame's bytes move into the log once it is served.
+    void Answer(Connection& c, FrameReader::Frame& f)
     {
         ReceivedFrame rec;
-        rec.bytes = f.bytes;
         rec.command = f.command;
         rec.kind = f.kind;
         rec.address = f.address;
@@ -379,6 +376,7 @@ struct ScaleSimulator::Scale {
         }
         c.Queue(reply, rec.fault == Fault::Slow ? Clock::duration(plan.delay) : Clock::duration::zero());
         rec.reply = std::move(reply);
+        rec.bytes = std::move(f.bytes);
         if (frames.size() >= MAX_FRAME_LOG)
             frames.pop_front();  // a long demo run keeps the newest frames only
         frames.push_back(std::move(rec));
@@ -479,6 +477,7 @@ int ScaleSimulator::AddScale(std::uint16_t port)
         std::lock_guard lock(mutex_);
         scales_.push_back(std::move(s));
         index = static_cast<int>(scales_.size()) - 1;
+        rescan_ = true;
     }
     Wake();
     return index;
@@ -590,6 +589,7 @@ std::string ScaleSimulator::AttachPty(int scale)
             s->ptyHold = hold;
             s->ptyPath = name;
             master = hold = -1;
+            rescan_ = true;
         }
         path = s && s->ptyMaster >= 0 ? s->ptyPath : "";
     }
@@ -661,6 +661,8 @@ void ScaleSimulator::Run()
     WatchFd(ep, EPOLL_CTL_ADD, wake_[0], EPOLLIN, WatchKey(Watched::Wake, 0, wake_[0]));
     std::vector<epoll_event> events(256);
     std::uint8_t buf[4096];
+    // Whether a link or line may hold slow replies: only then are the scales walked for them.
+    bool laterHeld = true;
 
     for (;;) {
         Clock::time_point next = Clock::time_point::max();
@@ -669,7 +671,7 @@ void ScaleSimulator::Run()
             if (stop_)
                 return;
             // Scales and lines added since the last turn join the set.
-            for (std::size_t i = 0; i < scales_.size(); ++i) {
+            for (std::size_t i = 0; rescan_ && i < scales_.size(); ++i) {
                 Scale& s = *scales_[i];
                 const int scale = static_cast<int>(i);
                 if (s.listenFd >= 0 && !s.listenWatched) {
@@ -682,9 +684,10 @@ void ScaleSimulator::Run()
                     s.lineWatchingOut = false;
                 }
             }
+            rescan_ = false;
             // Slow replies that are due join the output before the descriptors are waited on.
             const Clock::time_point now = Clock::now();
-            for (std::size_t i = 0; i < scales_.size(); ++i) {
+            for (std::size_t i = 0; laterHeld && i < scales_.size(); ++i) {
                 Scale& s = *scales_[i];
                 for (Connection& c : s.connections) {
                     if (c.later.empty())
@@ -697,6 +700,7 @@ void ScaleSimulator::Run()
                     WatchLine(ep, static_cast<int>(i), s);
                 }
             }
+            laterHeld = next != Clock::time_point::max();
         }
         int timeout = -1;
         if (next != Clock::time_point::max()) {
@@ -732,6 +736,7 @@ void ScaleSimulator::Run()
                 if (fd == s.ptyMaster) {
                     ServeLine(s, static_cast<short>(re), buf, sizeof buf);
                     WatchLine(ep, scale, s);
+                    laterHeld = laterHeld || !s.line.later.empty();
                 }
                 continue;
             }
@@ -765,6 +770,7 @@ void ScaleSimulator::Run()
                 }
             }
             Flush(ep, scale, c);
+            laterHeld = laterHeld || !c.later.empty();
             closed = closed || c.closing;
         }
         if (!closed)

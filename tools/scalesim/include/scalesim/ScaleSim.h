@@ -144,6 +144,7 @@ private:
     std::vector<std::unique_ptr<Scale>> scales_;
     std::thread thread_;
     bool stop_ = false;
+    bool rescan_ = true;  // scales or lines added since the run's last turn
     bool running_ = false;
     int wake_[2] = {-1, -1};
 };

@@ -15,6 +15,7 @@ namespace {
 constexpr int kFrameOverhead = PACKET_HEADER_SIZE + PACKET_TRAILER_SIZE;
 // Network frames of the label transfer carry this tag.
 constexpr int kCommandTag = 1;
+constexpr auto kProgressInterval = std::chrono::milliseconds(50);
 
 }  // namespace
 
@@ -62,7 +63,11 @@ int CTransferDlg::RunModal(int retryTick, std::function<void()> start)
     m_stopped = false;
     m_percent = 0;
     m_permille = 0;
+    m_shownPercent = 0;
+    m_shownPermille = 0;
     m_lineShown = false;
+    m_progressTimer.Stop();
+    m_progressShown = {};
     m_status = m_text;
     // The first frame goes once the dialog shows, from inside its loop, where the replies come.
     const std::shared_ptr<bool> alive = m_alive;
@@ -102,15 +107,34 @@ void CTransferDlg::ShowProgress(std::uint64_t done, std::uint64_t total)
         m_percent = percent;
         return;
     }
-    // Ten scales move the bar a frame at a time: only what shows differently is drawn again.
-    if (permille != m_permille) {
-        m_permille = permille;
-        m_dlg->SetProgress(m_status, permille);
+    m_permille = permille;
+    m_percent = percent;
+    // Ten scales move the bar a frame at a time, faster than anyone reads it, and each new
+    // position costs the dialog a layout: it shows the newest at most every interval.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_progressShown >= kProgressInterval) {
+        DrawProgress();
+        return;
     }
-    if (percent != m_percent || !m_lineShown) {
-        m_percent = percent;
+    if (!m_progressTimer.IsRunning())
+        m_progressTimer.StartAt(m_progressShown + kProgressInterval);
+}
+
+void CTransferDlg::DrawProgress()
+{
+    m_progressTimer.Stop();
+    if (!m_finishText.empty())
+        return;  // a finished dialog keeps its full bar and its finishing text
+    m_progressShown = std::chrono::steady_clock::now();
+    // Only what shows differently is drawn again.
+    if (m_permille != m_shownPermille) {
+        m_shownPermille = m_permille;
+        m_dlg->SetProgress(m_status, m_permille);
+    }
+    if (m_percent != m_shownPercent || !m_lineShown) {
+        m_shownPercent = m_percent;
         m_lineShown = true;
-        m_dlg->SetLine(std::to_string(percent) + "%");
+        m_dlg->SetLine(std::to_string(m_percent) + "%");
     }
 }
 
@@ -124,6 +148,7 @@ void CTransferDlg::ShowStatus(const std::string& text)
 
 void CTransferDlg::Finish(const std::string& text)
 {
+    m_progressTimer.Stop();
     m_finishText = text;
     m_status = m_finishStatus = GlyphorText(IDS_TRANSFER_DONE);
     m_finishPermille = 1000;
@@ -134,6 +159,7 @@ void CTransferDlg::Finish(const std::string& text)
 
 void CTransferDlg::Fail(const std::string& text, const std::string& why)
 {
+    m_progressTimer.Stop();
     m_finishText = text;
     m_finishedAt = std::chrono::steady_clock::now();
     m_status = m_finishStatus = why;
@@ -147,6 +173,7 @@ void CTransferDlg::Fail(const std::string& text, const std::string& why)
 void CTransferDlg::OnStopButton()
 {
     m_stopped = true;
+    m_progressTimer.Stop();
     ShowStatus(GlyphorText(IDS_TRANSFER_STOPPING));
     // The serial host cancels its pending port I/O; the network host ignores it.
     if (m_panel != nullptr && SendMessage(m_panel, m_commandMessage + 2, 0, 0) == 0) {

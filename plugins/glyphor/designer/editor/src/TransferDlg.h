@@ -13,6 +13,7 @@
 
 #include "common/PluginApi.h"
 #include "common/progress/TransferProgressDlg.h"
+#include "platform/timer.h"
 
 class CTransferDlg {
 public:
@@ -61,6 +62,7 @@ public:
 
 private:
     void ShowStatus(const std::string& text);
+    void DrawProgress();
 
     std::unique_ptr<CTransferProgressDlg> m_dlg;
     std::string m_finishStatus;
@@ -75,7 +77,12 @@ private:
     int m_percent = 0;
     // What the dialog shows now.
     int m_permille = 0;
+    // What the dialog shows, and when it last showed progress.
+    int m_shownPercent = 0;
+    int m_shownPermille = 0;
     bool m_lineShown = false;
+    std::chrono::steady_clock::time_point m_progressShown{};
+    CPreciseTimer m_progressTimer{[this] { DrawProgress(); }};
     std::string m_status;
     // The dialog keeps pointers to these texts.
     std::string m_doneButton, m_stopButton;
