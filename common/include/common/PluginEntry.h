@@ -5,7 +5,8 @@
 // where its dialog differs from the usual shape, and exports the entry points with
 // MORVANE_PLUGIN_ENTRY_POINTS (and MORVANE_PLUGIN_LINK_ENTRY_POINTS where its setters return
 // nothing). The exported names stay what the plug-in's version script lets out; what is the
-// plug-in's own (files, imports, its answers to the host) it exports itself, over Editor().
+// plug-in's own (files, imports, its answers to the host) it exports itself, over Editor() and
+// Forward().
 #pragma once
 
 #include <cstdint>
@@ -25,8 +26,8 @@ public:
     static Dlg* Editor() { return s_dlg; }
     static const PluginLink& Link() { return s_link; }
 
-    // Hooks: the usual shape of an editor dialog. A plug-in whose dialog differs hides the
-    // hook with a static function of the same name in its own struct.
+    // Hooks: the usual shape of an editor dialog. A plug-in whose dialog differs hides a hook
+    // with a static function of the same name in its own struct.
 
     // The host's windows and messages, handed to a new dialog.
     static void Wire(Dlg& dlg)
