@@ -18,7 +18,6 @@ set(MORVANE_TEST_ENV
   "NO_AT_BRIDGE=1"
   "GTK_A11Y=none"
   "GDK_GL=disable")
-set(MORVANE_OWN_DISPLAY_ENV ${MORVANE_TEST_ENV})
 
 # morvane_test(<name> SOURCES ... [LIBS ...] [GUI] [OWN_DISPLAY] [LABELS ...] [TIMEOUT s])
 # GUI tests get a toolkit-aware main (tests/support); the others plain gtest_main.
@@ -41,11 +40,7 @@ function(morvane_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 600)
   endif()
-  set(env ${MORVANE_TEST_ENV})
-  if(T_OWN_DISPLAY)
-    set(env ${MORVANE_OWN_DISPLAY_ENV})
-  endif()
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${T_TIMEOUT})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${MORVANE_TEST_ENV}" TIMEOUT ${T_TIMEOUT})
   if(T_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
   endif()
@@ -59,7 +54,7 @@ function(morvane_keyboard_tests test filter)
   add_test(NAME ${test}_keys
     COMMAND ${CMAKE_SOURCE_DIR}/scripts/own-display.sh $<TARGET_FILE:${test}> --gtest_filter=${filter})
   set_tests_properties(${test}_keys PROPERTIES
-    ENVIRONMENT "${MORVANE_OWN_DISPLAY_ENV};MORVANE_KEYBOARD=1" TIMEOUT 120)
+    ENVIRONMENT "${MORVANE_TEST_ENV};MORVANE_KEYBOARD=1" TIMEOUT 120)
 endfunction()
 
 # morvane_test_support(<name> SOURCES ... [LIBS ...] [INCLUDES ...]): sources that many test
@@ -97,6 +92,65 @@ function(morvane_plugin name)
   endif()
   target_link_libraries(${name} PRIVATE ${P_LIBS})
   target_link_options(${name} PRIVATE -Wl,--no-undefined)
+endfunction()
+
+# morvane_editor(<Base> SOURCES ... LIBS ... [TEST_SUPPORT ...] [TEST_LIBS ...] [NO_VPTR_CHECK]):
+# an editor plug-in, <Base>.so, whose version script src/<Base>.map lets out only the entry
+# points: the helpers linked in from static libraries stay inside, so the host's copies and ours
+# never bind to each other, and the library can be unloaded. Where the host is built, the
+# TEST_SUPPORT sources are compiled once for all the editor's test programs (see
+# morvane_editor_test), linked with TEST_LIBS, which every one of those programs links too.
+# NO_VPTR_CHECK: every test program reads the editor through inline members of its classes,
+# hidden inside the library, so their type information is not there to check casts against.
+function(morvane_editor name)
+  cmake_parse_arguments(P "NO_VPTR_CHECK" "" "SOURCES;LIBS;TEST_SUPPORT;TEST_LIBS" ${ARGN})
+  morvane_plugin(${name} SOURCES ${P_SOURCES} LIBS ${P_LIBS})
+  set(map ${CMAKE_CURRENT_SOURCE_DIR}/src/${name}.map)
+  target_link_options(${name} PRIVATE -Wl,--version-script=${map})
+  set_target_properties(${name} PROPERTIES LINK_DEPENDS ${map})
+  if(NOT P_TEST_SUPPORT OR NOT TARGET morvane_host_core OR NOT TARGET morvane_gui_test_main)
+    return()
+  endif()
+  string(TOLOWER ${name} base)
+  morvane_test_support(${base}_test_support
+    SOURCES ${P_TEST_SUPPORT}
+    LIBS morvane_host_fixture morvane_host_core ${P_TEST_LIBS}
+    INCLUDES ${CMAKE_SOURCE_DIR}/host/tests ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  add_dependencies(${base}_test_support ${name})
+  set_target_properties(${name} PROPERTIES MORVANE_TEST_LIBS "${P_TEST_LIBS}" MORVANE_NO_VPTR_CHECK "${P_NO_VPTR_CHECK}")
+endfunction()
+
+# morvane_editor_test(<Base> <name> SOURCES ... [LIBS ...] [OWN_DISPLAY] [NO_VPTR_CHECK]
+#                     [WORKBOOK_FIXTURES] [LABELS ...] [TIMEOUT s]): a test program
+# that runs the editor <Base> inside the real host, with the host's in-process fixture and the
+# editor's test support. NO_VPTR_CHECK as for morvane_editor, for this program alone.
+# WORKBOOK_FIXTURES: the program reads the workbook tests' fixtures.
+function(morvane_editor_test editor name)
+  cmake_parse_arguments(T "OWN_DISPLAY;NO_VPTR_CHECK;WORKBOOK_FIXTURES" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  string(TOLOWER ${editor} base)
+  get_target_property(editor_libs ${editor} MORVANE_TEST_LIBS)
+  get_target_property(no_vptr ${editor} MORVANE_NO_VPTR_CHECK)
+  set(extra "")
+  if(T_LABELS)
+    list(APPEND extra LABELS ${T_LABELS})
+  endif()
+  if(T_OWN_DISPLAY)
+    list(APPEND extra OWN_DISPLAY)
+  endif()
+  morvane_test(${name} GUI
+    SOURCES ${T_SOURCES}
+    LIBS morvane_resources_en ${base}_test_support morvane_host_fixture morvane_host_core ${editor_libs} ${T_LIBS}
+    ${extra}
+    TIMEOUT ${T_TIMEOUT})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/host/tests ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  if(no_vptr OR T_NO_VPTR_CHECK)
+    target_compile_options(${name} PRIVATE -fno-sanitize=vptr)
+  endif()
+  if(T_WORKBOOK_FIXTURES)
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/platform/workbook/tests)
+    target_compile_definitions(${name} PRIVATE WORKBOOK_FIXTURES="${CMAKE_SOURCE_DIR}/platform/workbook/tests/fixtures")
+  endif()
+  add_dependencies(${name} ${editor})
 endfunction()
 
 # morvane_fuzz(<name> SOURCES ... [LIBS ...] [OPTIONS ...] [SEEDS ...]): a libFuzzer target,

@@ -1,25 +1,36 @@
 // An editor's fixture with simulated scales to transfer to: on loopback with a scale list that
-// names them, or one on a pseudo-terminal behind COM1, and the progress dialog without a modal
-// loop. Each editor's transfer fixture adds only what is its own. StartWithScales and StartSerial
-// take an editor with Dlg() and ScaleList(); one without them brings its own.
+// names them, or one on a pseudo-terminal behind COM1, the progress dialog without a modal
+// loop and what it shows, and steps run inside a transfer. Each editor's transfer fixture adds
+// only what is its own. StartWithScales and StartSerial take an editor with Dlg() and
+// ScaleList(); one without them brings its own.
 #pragma once
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/gauge.h>
 
 #include "BenchRounds.h"
 #include "SimulatedScales.h"
+#include "TransferSteps.h"
+#include "common/progress/TransferProgressDlg.h"
 
 template <class EditorFixture>
 class ScaleTransferFixture : public EditorFixture {
 protected:
     // modeless: the editor's variable for a progress dialog without a modal loop;
-    // editorId: the LASTID that starts the host with the editor.
-    ScaleTransferFixture(const char* modeless, int editorId) : m_modeless(modeless), m_editorId(editorId) {}
+    // editorId: the LASTID that starts the host with the editor; progressId: the id of the
+    // editor's progress dialog among the top-level windows.
+    ScaleTransferFixture(const char* modeless, int editorId, int progressId = CTransferProgressDlg::IDD)
+        : m_modeless(modeless), m_editorId(editorId), m_progressId(progressId)
+    {
+    }
 
     void SetUp() override
     {
@@ -106,10 +117,35 @@ protected:
     }
     auto* Net() const { return this->m_frame->NetPanel(); }
 
+    // The progress dialog of the transfer, or nullptr while there is none.
+    virtual wxWindow* ProgressWindow() const { return TopLevelWithId(m_progressId); }
+    // The label of one of its controls, UTF-8.
+    std::string ProgressControl(int id) const
+    {
+        wxWindow* dlg = ProgressWindow();
+        wxWindow* w = dlg != nullptr ? dlg->FindWindow(id) : nullptr;
+        return w != nullptr ? w->GetLabel().utf8_string() : "<none>";
+    }
+    std::string ProgressText() const { return ProgressControl(CTransferProgressDlg::IDC_STATUS_TEXT); }
+    int ProgressBar() const
+    {
+        wxWindow* dlg = ProgressWindow();
+        auto* bar = dlg != nullptr ? dynamic_cast<wxGauge*>(dlg->FindWindow(CTransferProgressDlg::IDC_PROGRESS_BAR))
+                                   : nullptr;
+        return bar != nullptr ? bar->GetValue() : -1;
+    }
+    // Steps run inside the transfer; the time limit closes its progress dialog.
+    TransferSteps Script(std::vector<TransferSteps::Step> steps,
+                         std::chrono::milliseconds limit = std::chrono::seconds(30)) const
+    {
+        return TransferSteps([this] { return ProgressWindow(); }, std::move(steps), limit);
+    }
+
     std::unique_ptr<scalesim::ScaleSimulator> m_sim;
     std::string m_ptyPath;
 
 private:
     const char* m_modeless;
     int m_editorId;
+    int m_progressId;
 };

@@ -9,14 +9,10 @@
 #include <string>
 #include <vector>
 
-#include <wx/stattext.h>
-
 #include "ItemoraTestSupport.h"
 #include "NetPanel.h"
 #include "PluListDlg.h"
 #include "ScaleTransferFixture.h"
-#include "TransferSteps.h"
-#include "common/progress/TransferProgressDlg.h"
 #include "platform/textconv.h"
 
 inline std::string Johab(const std::string& utf8)
@@ -75,14 +71,5 @@ protected:
     {
         for (int i = 0; i < PluList()->GetItemCount(); ++i)
             PluList()->CheckItem(i, true);
-    }
-    static wxWindow* ProgressWindow() { return TopLevelWithId(CTransferProgressDlg::IDD); }
-    // The status line of the progress dialog, UTF-8.
-    static std::string ProgressText()
-    {
-        wxWindow* dlg = ProgressWindow();
-        auto* text = dlg != nullptr ? dynamic_cast<wxStaticText*>(dlg->FindWindow(CTransferProgressDlg::IDC_STATUS_TEXT))
-                                    : nullptr;
-        return text != nullptr ? text->GetLabel().utf8_string() : "<none>";
     }
 };

@@ -183,7 +183,7 @@ TEST_F(ItemoraTransfer, StoppedByTheButton)
     m_sim->SetFault(0, {scalesim::Fault::Silent, 7, -1});
     OpenRows({MakeRow(1), MakeRow(2)});
     CheckAllRows();
-    wxTheApp->CallAfter([] {
+    wxTheApp->CallAfter([this] {
         if (wxWindow* dlg = ProgressWindow())
             PressButton(dlg->FindWindow(CTransferProgressDlg::IDC_END_BUTTON));
     });

@@ -2,50 +2,18 @@
 // short retry and check times, and a progress dialog that runs without a modal loop.
 #pragma once
 
-#include <chrono>
 #include <string>
 #include <vector>
-
-#include <wx/gauge.h>
 
 #include "NetPanel.h"
 #include "PadrixTestSupport.h"
 #include "ScaleTransferFixture.h"
-#include "TransferSteps.h"
-#include "common/progress/TransferProgressDlg.h"
 
 inline std::vector<std::uint8_t> TableBytes(const padrix::KeyTable& keys)
 {
     const padrix::KeyTableBytes bytes = padrix::EncodeKeyTable(keys);
     return {bytes.begin(), bytes.end()};
 }
-
-inline wxWindow* ProgressWindow() { return TopLevelWithId(CTransferProgressDlg::IDD); }
-
-// The status line of the progress dialog, UTF-8.
-inline std::string ProgressText()
-{
-    wxWindow* dlg = ProgressWindow();
-    wxWindow* text = dlg != nullptr ? dlg->FindWindow(CTransferProgressDlg::IDC_STATUS_TEXT) : nullptr;
-    return text != nullptr ? text->GetLabel().utf8_string() : "<none>";
-}
-
-inline int ProgressBar()
-{
-    wxWindow* dlg = ProgressWindow();
-    auto* bar = dlg != nullptr ? dynamic_cast<wxGauge*>(dlg->FindWindow(CTransferProgressDlg::IDC_PROGRESS_BAR))
-                               : nullptr;
-    return bar != nullptr ? bar->GetValue() : -1;
-}
-
-// Steps run inside the transfer; the time limit closes the dialog found among the top-level windows.
-class TransferScript : public TransferSteps {
-public:
-    explicit TransferScript(std::vector<Step> steps, std::chrono::milliseconds limit = std::chrono::seconds(20))
-        : TransferSteps(ProgressWindow, std::move(steps), limit)
-    {
-    }
-};
 
 class PadrixTransferFixture : public ScaleTransferFixture<PadrixFixture> {
 protected:

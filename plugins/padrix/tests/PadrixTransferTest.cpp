@@ -168,7 +168,7 @@ TEST_F(PadrixTransfer, AcknowledgementsCountOncePerPendingScale)
     std::vector<int> bars;
     std::vector<int> pending;
     std::vector<int> states;
-    TransferScript script({
+    auto script = Script({
         [&] { return FrameCount(0) == 1 && FrameCount(1) == 1 && FrameCount(2) == 1; },
         [&] {
             ack(0, 'G', 'F', 'G');
@@ -235,7 +235,7 @@ TEST_F(PadrixTransfer, ClosingTheDialogEndsTheDownload)
     m_sim->SetFault(1, {Fault::Silent});
     OpenKeys(SampleKeys(77));
     const auto ack = Entry<PFN_CodeSetResult>("CodeSetResult");
-    TransferScript script({
+    auto script = Script({
         [&] { return FrameCount(0) == 1 && FrameCount(1) == 1; },
         [&] {
             ack(1, 'G', 'F', 'G');
@@ -276,7 +276,7 @@ TEST_F(PadrixTransfer, UploadTakesOnlyAWholeTableFromItsScale)
     const auto other = TableBytes(SampleKeys(9000));
 
     std::vector<KeyTable> seen;
-    TransferScript script({
+    auto script = Script({
         [&] { return FrameCount(0) == 1; },
         [&] {
             const int sent = Editor()->SentFrames();

@@ -11,7 +11,6 @@
 
 #include "NetPanel.h"
 #include "ScaleTransferFixture.h"
-#include "TransferSteps.h"
 #include "TunavoTestSupport.h"
 #include "common/progress/TransferProgressDlg.h"
 
@@ -60,7 +59,7 @@ inline tunavo::ParameterSettings ShopSettings()
 
 class TransferFixture : public ScaleTransferFixture<TunavoFixture> {
 protected:
-    TransferFixture() : ScaleTransferFixture("TUNAVO_MODELESS_PROGRESS", 9) {}
+    TransferFixture() : ScaleTransferFixture("TUNAVO_MODELESS_PROGRESS", 9, IDD_TUNAVO_PROGRESS) {}
 
     const tunavo::ParameterTransfer& Transfer() const { return Dlg()->Transfer(); }
     // The image as the scale holds it.
@@ -95,12 +94,4 @@ protected:
             sizes.push_back(f.bytes.size());
         return sizes;
     }
-    static wxWindow* ProgressWindow() { return TopLevelWithId(IDD_TUNAVO_PROGRESS); }
-    static std::string ProgressControl(int id)
-    {
-        wxWindow* dlg = ProgressWindow();
-        wxWindow* w = dlg != nullptr ? dlg->FindWindow(id) : nullptr;
-        return w != nullptr ? w->GetLabel().utf8_string() : "<none>";
-    }
-    static std::string ProgressText() { return ProgressControl(CTransferProgressDlg::IDC_STATUS_TEXT); }
 };

@@ -3,18 +3,15 @@
 // dialog that runs without a modal loop, and what each scale must hold afterwards.
 #pragma once
 
-#include <chrono>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include <wx/gauge.h>
 #include <wx/listctrl.h>
 
 #include "GlyphorTestSupport.h"
 #include "NetPanel.h"
 #include "ScaleTransferFixture.h"
-#include "TransferSteps.h"
 #include "common/progress/TransferProgressDlg.h"
 #include "glyphor/model/ScaleLabelMemory.h"
 #include "glyphor/transfer/LabelRecord.h"
@@ -89,16 +86,6 @@ inline Bytes PatternRows(int width, int height, int seed)
             rows[static_cast<std::size_t>(y * row + row - 1)] &= static_cast<std::uint8_t>(0xFF << (8 - width % 8));
     return rows;
 }
-
-// Steps run inside the transfer; the time limit closes its progress dialog.
-class TransferScript : public TransferSteps {
-public:
-    TransferScript(CTransferProgressDlg& dlg, std::vector<Step> steps,
-                   std::chrono::milliseconds limit = std::chrono::seconds(30))
-        : TransferSteps([&dlg] { return dlg.Window(); }, std::move(steps), limit)
-    {
-    }
-};
 
 class GlyphorTransferFixture : public ScaleTransferFixture<GlyphorFixture> {
 protected:
@@ -177,16 +164,5 @@ protected:
 
     CTransferDlg& Transfer() const { return Dlg()->TransferDialog(); }
     CTransferProgressDlg& Progress() const { return Transfer().Progress(); }
-    std::string DialogText(int id) const
-    {
-        wxWindow* w = Progress().Window() != nullptr ? Progress().Window()->FindWindow(id) : nullptr;
-        return w != nullptr ? w->GetLabel().utf8_string() : "<none>";
-    }
-    int Bar() const
-    {
-        auto* bar = Progress().Window() != nullptr
-                        ? dynamic_cast<wxGauge*>(Progress().Window()->FindWindow(CTransferProgressDlg::IDC_PROGRESS_BAR))
-                        : nullptr;
-        return bar != nullptr ? bar->GetValue() : -1;
-    }
+    wxWindow* ProgressWindow() const override { return Progress().Window(); }
 };

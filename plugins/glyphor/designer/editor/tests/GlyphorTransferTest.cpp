@@ -55,7 +55,7 @@ TEST_F(GlyphorTransfer, ThreeScalesHoldTheRecordThePictureHeaderAndItsRows)
 
     std::vector<int> percents;
     bool watchdog = false;
-    TransferScript script(Progress(), {[&] {
+    auto script = Script({[&] {
                               watchdog = watchdog || Progress().IsWatchdogRunning();
                               percents.push_back(Transfer().Percent());
                               return !Progress().IsOpen();
@@ -222,7 +222,7 @@ TEST_F(GlyphorTransfer, RepliesOfAFinishedScaleCountNothing)
 
     std::vector<int> percents;
     std::vector<std::uint64_t> done;
-    std::vector<TransferScript::Step> steps;
+    std::vector<TransferSteps::Step> steps;
     steps.push_back([&] { return FrameCount(0) == 1 && FrameCount(1) == 1; });
     steps.push_back([&] {
         // The first frame went to both at once.
@@ -267,7 +267,7 @@ TEST_F(GlyphorTransfer, RepliesOfAFinishedScaleCountNothing)
         if (k < 12)
             steps.push_back([&, k] { return FrameCount(1) == k + 2; });
     }
-    TransferScript script(Progress(), steps);
+    auto script = Script(steps);
     Command(ID_COMM_DOWNLOAD);
     EXPECT_FALSE(script.TimedOut()) << script.StepsDone();
     EXPECT_EQ(FrameCount(0), 12u);
@@ -301,7 +301,7 @@ TEST_F(GlyphorTransfer, TheButtonEndsTheTransfer)
     NewLabel("Plain");
     const auto ack = Entry<PFN_CodeSetResult>("CodeSetResult");
     std::string status;
-    TransferScript script(Progress(), {
+    auto script = Script({
                                           [&] { return FrameCount(0) == 1 && FrameCount(1) == 1; },
                                           [&] {
                                               ack(1, 'G', 'F', 'G');
@@ -311,7 +311,7 @@ TEST_F(GlyphorTransfer, TheButtonEndsTheTransfer)
                                           [&] {
                                               PressButton(Progress().Window()->FindWindow(
                                                   CTransferProgressDlg::IDC_END_BUTTON));
-                                              status = DialogText(CTransferProgressDlg::IDC_STATUS_TEXT);
+                                              status = ProgressControl(CTransferProgressDlg::IDC_STATUS_TEXT);
                                               return true;
                                           },
                                       });
@@ -319,8 +319,8 @@ TEST_F(GlyphorTransfer, TheButtonEndsTheTransfer)
     EXPECT_FALSE(script.TimedOut());
     EXPECT_TRUE(Transfer().StoppedByButton());
     EXPECT_EQ(status, GlyphorText(IDS_TRANSFER_STOPPING));
-    EXPECT_EQ(DialogText(CTransferProgressDlg::IDC_WATCH_LINE), GlyphorText(IDS_TRANSFER_STOPPED));
-    EXPECT_EQ(Bar(), 1000);
+    EXPECT_EQ(ProgressControl(CTransferProgressDlg::IDC_WATCH_LINE), GlyphorText(IDS_TRANSFER_STOPPED));
+    EXPECT_EQ(ProgressBar(), 1000);
     EXPECT_EQ(Dlg()->TransferState(), 9);
     EXPECT_TRUE(Transfer().FinishText().empty());
     for (int s = 0; s < 2; ++s) {
@@ -343,7 +343,7 @@ TEST_F(GlyphorTransfer, EscapeEndsTheTransferWithoutTheButtonsTexts)
     m_sim->SetFault(1, {Fault::Silent});
     NewLabel("Plain");
     const auto ack = Entry<PFN_CodeSetResult>("CodeSetResult");
-    TransferScript script(Progress(), {
+    auto script = Script({
                                           [&] { return FrameCount(0) == 1 && FrameCount(1) == 1; },
                                           [&] {
                                               auto* dlg = static_cast<wxDialog*>(Progress().Window());
@@ -355,8 +355,8 @@ TEST_F(GlyphorTransfer, EscapeEndsTheTransferWithoutTheButtonsTexts)
     EXPECT_FALSE(script.TimedOut());
     EXPECT_FALSE(Progress().IsOpen());
     EXPECT_FALSE(Transfer().StoppedByButton());
-    EXPECT_EQ(DialogText(CTransferProgressDlg::IDC_STATUS_TEXT), GlyphorText(IDS_TRANSFER_SENDING));
-    EXPECT_NE(DialogText(CTransferProgressDlg::IDC_WATCH_LINE), GlyphorText(IDS_TRANSFER_STOPPED));
+    EXPECT_EQ(ProgressControl(CTransferProgressDlg::IDC_STATUS_TEXT), GlyphorText(IDS_TRANSFER_SENDING));
+    EXPECT_NE(ProgressControl(CTransferProgressDlg::IDC_WATCH_LINE), GlyphorText(IDS_TRANSFER_STOPPED));
     EXPECT_EQ(Dlg()->TransferState(), 9);
     for (int s = 0; s < 2; ++s) {
         const int state = Net()->Scale(s).state;
