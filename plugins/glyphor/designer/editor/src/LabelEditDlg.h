@@ -163,6 +163,9 @@ private:
     // Draws the scale states kept during a transfer.
     void ShowKeptStates();
     bool LoadIntoCanvas(const std::string& path, bool startup);
+    // Writes the label to path and keeps it as the last label; false, with the reason
+    // shown, when it could not be written.
+    bool WriteLabelTo(const std::string& path);
     // The editor's dialogs are made at their first use and live as long as the editor.
     template <class Dialog>
     Dialog& Made(Dialog*& slot)
