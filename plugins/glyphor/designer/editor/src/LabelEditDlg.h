@@ -1,7 +1,11 @@
 // CLabelEditDlg: Glyphor's one editor window, filling the host's view. The
 // tool strip on the left, the design canvas with its scroll bars on the
 // right, the info panel floating at the host window's top right corner, and
-// every dialog the editor opens, kept as members.
+// every dialog the editor opens, kept as members. Its member functions live
+// by concern: LabelEditWindow.cpp (making, starting and ending the editor),
+// LabelEditLayout.cpp (layout, scroll bars, info panel), LabelEditFile.cpp,
+// LabelEditTransfer.cpp (scale list and label transfer), LabelEditTools.cpp
+// (tool strip and mouse) and LabelEditKeys.cpp.
 #pragma once
 
 #include <array>

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+#include <wx/frame.h>
+#include <wx/notebook.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
 #include "LabelEditShared.h"
 #include "ToolPictures.h"
 
@@ -29,6 +34,42 @@ int FitScrollBar(wxScrollBar& bar, int need, int room, int position, int& shown)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The floating info panel
+
+CToolPanelDlg::CToolPanelDlg(wxWindow* parent)
+    : wxDialog(parent, IDD_TOOL_PANEL, wxString(), wxDefaultPosition, wxSize(150, 150),
+               wxBORDER_SIMPLE | wxFRAME_FLOAT_ON_PARENT | wxFRAME_NO_TASKBAR)
+{
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    m_tabs = new wxNotebook(this, IDC_INFO_TAB);
+    auto* page = new wxPanel(m_tabs);
+    auto* grid = new wxFlexGridSizer(2, 4, 8);
+    for (int i = 0; i < 4; ++i) {
+        m_captions[static_cast<std::size_t>(i)] =
+            new wxStaticText(page, IDC_INFO_CAPTION_FIRST + i, wxString(), wxDefaultPosition, wxSize(70, -1),
+                             wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
+        m_readouts[static_cast<std::size_t>(i)] =
+            new wxStaticText(page, IDC_INFO_READOUT_FIRST + i, wxString(), wxDefaultPosition, wxSize(60, -1),
+                             wxST_NO_AUTORESIZE);
+    }
+    // Captions on the left, the pointer readouts beside them.
+    for (int i = 0; i < 4; ++i) {
+        grid->Add(m_captions[static_cast<std::size_t>(i)]);
+        grid->Add(m_readouts[static_cast<std::size_t>(i)]);
+    }
+    page->SetSizer(grid);
+    m_tabs->AddPage(page, wxString());
+    top->Add(m_tabs, 1, wxEXPAND | wxALL, 2);
+    SetSizer(top);
+    SetSize(wxSize(170, 130));
+}
+
+void CToolPanelDlg::SetCaption(int index, const wxString& text) { m_captions[static_cast<std::size_t>(index)]->SetLabel(text); }
+void CToolPanelDlg::SetReadout(int index, const wxString& text) { m_readouts[static_cast<std::size_t>(index)]->SetLabel(text); }
+wxString CToolPanelDlg::Caption(int index) const { return m_captions[static_cast<std::size_t>(index)]->GetLabel(); }
+wxString CToolPanelDlg::Readout(int index) const { return m_readouts[static_cast<std::size_t>(index)]->GetLabel(); }
 
 // ---- layout ----
 

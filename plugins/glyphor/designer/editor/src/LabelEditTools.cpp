@@ -12,6 +12,14 @@ using namespace labeledit;
 
 // ---- tools ----
 
+void CLabelEditDlg::ReturnToSelectTool()
+{
+    Model().SetToolMode(TOOL_SELECT);
+    if (wxWindow* select = FindWindow(IDC_TOOL_SELECT); select != nullptr && select->IsEnabled() &&
+                                                        select->IsShownOnScreen())
+        select->SetFocus();
+}
+
 void CLabelEditDlg::OnToolCommand(int id)
 {
     const ToolButtonDef* def = std::find_if(std::begin(kToolButtons), std::end(kToolButtons),
