@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include <wx/control.h>
@@ -9,8 +10,20 @@
 #include "common/PluginApi.h"
 #include "common/ScaleList.h"
 
-class CMainFrame;
-class CPelmoraCtrl;
+// What the panels ask of the frame whose tool bar holds them, and through it of the view that
+// hands results on to the plug-in. The frame derives from it and fills the hooks in, so a panel
+// needs neither the frame's header nor the view's.
+struct CommPanelHost {
+    // Reads "Network Type" anew: 0 none, 1 serial, 2 network.
+    std::function<int()> readCommType;
+    // "These changes applied after restart Program".
+    std::function<void()> showRestartNotice;
+    // To the loaded plug-in through the view; nothing while there is no view.
+    std::function<void(int index, ScaleEntry entry)> forwardNetStatus;
+    std::function<void(int scale, char letter, int code, int status)> forwardCodeSetResult;
+    std::function<void(int scale, char letter, int value, int tag, const void* data, int length)> forwardCodeWrite;
+    std::function<void()> deleteOnScales;
+};
 
 // Common to the panels: the window handle that plug-ins send their events to.
 // Panels are controls so that the tool bar can hold them in a slot.
@@ -19,9 +32,8 @@ public:
     CCommPanelBase(wxWindow* parent, int templateId, const wxSize& size);
     ~CCommPanelBase() override;
     HWND GetSafeHwnd() { return &m_hwnd; }
-    CMainFrame* Frame() const;
-    // The view that hands results on to the plug-in, or null.
-    CPelmoraCtrl* ActiveView() const;
+    // The frame that holds the panel, or null.
+    CommPanelHost* Host() const;
 
 protected:
     // What the reply parser credits goes on to the plug-in through the view.

@@ -105,9 +105,24 @@ wxBEGIN_EVENT_TABLE(CMainFrame, wxDocParentFrame)
     EVT_MENU(ID_APP_EXIT, CMainFrame::OnExit)
 wxEND_EVENT_TABLE()
 
+template <class... Args>
+std::function<void(Args...)> CMainFrame::ToView(void (CPelmoraCtrl::*member)(Args...))
+{
+    return [this, member](Args... args) {
+        if (CPelmoraCtrl* view = GetActiveView())
+            (view->*member)(args...);
+    };
+}
+
 CMainFrame::CMainFrame(wxDocManager* manager, const wxString& title)
     : wxDocParentFrame(manager, nullptr, wxID_ANY, title, wxDefaultPosition, wxSize(800, 640))
 {
+    readCommType = [this] { return GetCommType(); };
+    showRestartNotice = [this] { ShowRestartNotice(); };
+    forwardNetStatus = ToView(&CPelmoraCtrl::ForwardNetStatus);
+    forwardCodeSetResult = ToView(&CPelmoraCtrl::ForwardCodeSetResult);
+    forwardCodeWrite = ToView(&CPelmoraCtrl::ForwardCodeWrite);
+    deleteOnScales = ToView(&CPelmoraCtrl::DeleteOnScales);
 }
 
 bool CMainFrame::Init()
@@ -199,7 +214,7 @@ bool CMainFrame::CreateBars()
     LoadResString(&ready, IDS_READY);
     SetStatusText(FromUtf8(ready), PANE_MESSAGE);
 
-    m_commType = GetCommType();
+    commType = GetCommType();
     CreateCommPanel();
     m_toolBar->Realize();
     return true;
@@ -209,30 +224,26 @@ void CMainFrame::CreateCommPanel()
 {
     // The tool bar's last slot, 120 pixels wide, holds the panel.
     wxControl* panel = nullptr;
-    if (m_commType == 1)
-        panel = m_serialPanel = new CSerialPanel(m_toolBar);
-    else if (m_commType == 2)
-        panel = m_netPanel = new CNetPanel(m_toolBar);
-    else
+    if (commType == 1) {
+        panel = serialPanel = new CSerialPanel(m_toolBar);
+        commPanel = serialPanel->GetSafeHwnd();
+    } else if (commType == 2) {
+        panel = netPanel = new CNetPanel(m_toolBar);
+        commPanel = netPanel->GetSafeHwnd();
+    } else {
         panel = m_logoPanel = new CLogoPanel(m_toolBar);
+    }
     panel->SetMinSize(wxSize(120, panel->GetSize().y));
     m_toolBar->AddControl(panel);
 }
 
 wxWindow* CMainFrame::CommPanelWindow() const
 {
-    if (m_serialPanel != nullptr)
-        return m_serialPanel;
-    if (m_netPanel != nullptr)
-        return m_netPanel;
+    if (serialPanel != nullptr)
+        return serialPanel;
+    if (netPanel != nullptr)
+        return netPanel;
     return m_logoPanel;
-}
-
-HWND CMainFrame::CommPanelHwnd()
-{
-    if (m_commType == 1)
-        return m_serialPanel != nullptr ? m_serialPanel->GetSafeHwnd() : nullptr;
-    return m_netPanel != nullptr ? m_netPanel->GetSafeHwnd() : nullptr;
 }
 
 CPelmoraCtrl* CMainFrame::GetActiveView() const

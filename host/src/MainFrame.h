@@ -10,11 +10,10 @@
 #include <wx/timer.h>
 #include <wx/toolbar.h>
 
+#include "CommPanel.h"
+#include "PelmoraCtrl.h"
 #include "common/PluginApi.h"
 
-class CPelmoraCtrl;
-class CNetPanel;
-class CSerialPanel;
 class CLogoPanel;
 
 // The tool bar: it owns the three picture lists; exactly one panel becomes a window.
@@ -28,7 +27,9 @@ private:
     wxImageList* m_images[3] = {};  // normal, hot, disabled
 };
 
-class CMainFrame : public wxDocParentFrame {
+// The panels and the view reach the frame only through what they own: the panels' hooks and
+// the view's fields, which the frame fills in.
+class CMainFrame : public wxDocParentFrame, public CommPanelHost, public EditorHost {
 public:
     CMainFrame(wxDocManager* manager, const wxString& title);
     // Menus, tool bar with the panel, status bar; false when one of them fails.
@@ -36,16 +37,16 @@ public:
 
     // Reads "Network Type" anew: 0 none, 1 serial, 2 network.
     int GetCommType();
-    int CommType() const { return m_commType; }
+    int CommType() const { return commType; }
     // The window plug-ins send their events to: the serial panel for type 1,
     // the network panel otherwise, none when the frame created neither.
-    HWND CommPanelHwnd();
-    CNetPanel* NetPanel() const { return m_netPanel; }
-    CSerialPanel* SerialPanel() const { return m_serialPanel; }
+    HWND CommPanelHwnd() const { return commPanel; }
+    CNetPanel* NetPanel() const { return netPanel; }
+    CSerialPanel* SerialPanel() const { return serialPanel; }
     CLogoPanel* LogoPanel() const { return m_logoPanel; }
     wxWindow* CommPanelWindow() const;
     CPelmoraCtrl* GetActiveView() const;
-    int* LocalParameterSlot() { return &m_localParameter; }
+    int* LocalParameterSlot() { return &localParameter; }
     CMainToolBar* ToolBar() const { return m_toolBar; }
 
     // "These changes applied after restart Program".
@@ -55,6 +56,10 @@ public:
     bool WriteIniInt(const char* section, const char* key, int value);
 
 private:
+    // A hook that hands its arguments on to the active view's member; nothing without a view.
+    template <class... Args>
+    std::function<void(Args...)> ToView(void (CPelmoraCtrl::*member)(Args...));
+
     bool CreateBars();
     void CreateMenus();
     void CreateCommPanel();
@@ -72,11 +77,7 @@ private:
     void OnIndicatorTimer(wxTimerEvent&);
 
     std::string m_settingsTail = "\\Config\\Morvane.ini";
-    CSerialPanel* m_serialPanel = nullptr;
-    CNetPanel* m_netPanel = nullptr;
     CLogoPanel* m_logoPanel = nullptr;
-    int m_commType = 0;
-    int m_localParameter = 0;  // reserved for the plug-in's LocalParameter
     CMainToolBar* m_toolBar = nullptr;
     // Asks the display for the lock keys now and then: each question is a round trip to it.
     wxTimer m_indicatorTimer;

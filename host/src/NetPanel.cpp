@@ -4,8 +4,6 @@
 #include <cstring>
 
 #include "HostSettings.h"
-#include "MainFrame.h"
-#include "PelmoraCtrl.h"
 #include "Pictures.h"
 #include "Resources.h"
 #include "common/ResString.h"
@@ -168,8 +166,8 @@ void CNetPanel::ReportScale(int index)
 {
     if (index < 0 || index >= ScaleCount())
         return;
-    if (CPelmoraCtrl* view = ActiveView())
-        view->ForwardNetStatus(index, m_scales[static_cast<size_t>(index)]);
+    if (CommPanelHost* host = Host())
+        host->forwardNetStatus(index, m_scales[static_cast<size_t>(index)]);
 }
 
 void CNetPanel::ShowNetStatus(const char* text)
@@ -448,17 +446,17 @@ LRESULT CNetPanel::OnLocalEvent(WPARAM wParam, LPARAM lParam)
 {
     const int code = static_cast<int>(wParam);
     const int index = static_cast<int>(lParam);
-    CMainFrame* frame = Frame();
+    CommPanelHost* host = Host();
     switch (code) {
     case LOCAL_OPEN:
-        if (frame != nullptr)
-            frame->ShowRestartNotice();
+        if (host != nullptr)
+            host->showRestartNotice();
         break;
     case LOCAL_RELOAD:
-        if (frame != nullptr && frame->GetCommType() != 0)
+        if (host != nullptr && host->readCommType() != 0)
             ReloadScaleList();
-        else if (frame != nullptr)
-            frame->ShowRestartNotice();
+        else if (host != nullptr)
+            host->showRestartNotice();
         break;
     case LOCAL_DONE:
         if (index == SCALE_ALL) {
@@ -486,8 +484,8 @@ LRESULT CNetPanel::OnLocalEvent(WPARAM wParam, LPARAM lParam)
         }
         break;
     case LOCAL_DELETE:
-        if (CPelmoraCtrl* view = ActiveView())
-            view->DeleteOnScales();
+        if (host != nullptr)
+            host->deleteOnScales();
         break;
     default:
         break;

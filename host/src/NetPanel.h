@@ -13,8 +13,10 @@
 #include <wx/font.h>
 #include <wx/timer.h>
 
+#include "ColorStatic.h"
 #include "CommPanel.h"
-#include "Controls.h"
+#include "ImageButton.h"
+#include "LogFont.h"
 #include "net/AsyncTcpClient.h"
 #include "parser/ReplyParser.h"
 #include "platform/timer.h"

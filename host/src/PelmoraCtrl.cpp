@@ -8,9 +8,9 @@
 #include <wx/panel.h>
 
 #include "HostSettings.h"
-#include "MainFrame.h"
-#include "Panels.h"
+#include "NetPanel.h"
 #include "Resources.h"
+#include "SerialPanel.h"
 #include "platform/ui.h"
 
 const char* const kEditorBaseNames[10] = {
@@ -74,9 +74,9 @@ bool CPelmoraCtrl::OnClose(bool deleteWindow)
     return true;
 }
 
-CMainFrame* CPelmoraCtrl::Frame() const
+EditorHost* CPelmoraCtrl::Frame() const
 {
-    return dynamic_cast<CMainFrame*>(GetFrame());
+    return dynamic_cast<EditorHost*>(GetFrame());
 }
 
 int CPelmoraCtrl::ReadIniInt(const char* section, const char* key, int defaultValue)
@@ -171,8 +171,8 @@ void CPelmoraCtrl::SelectEditor(int index)
     }
     WriteIniInt("STARTUP", "LASTID", index);
 
-    CMainFrame* frame = Frame();
-    HWND panel = frame != nullptr ? frame->CommPanelHwnd() : nullptr;
+    EditorHost* frame = Frame();
+    HWND panel = frame != nullptr ? frame->commPanel : nullptr;
     f.SetWindow(GetSafeHwnd());
     f.SetRoot(ProgramDirectory());
     f.SetCommandEvent(panel, UM_COMMAND_EVENT);
@@ -181,19 +181,19 @@ void CPelmoraCtrl::SelectEditor(int index)
     f.CodeInit();
     f.CodeSize();
     if (f.LocalParameter != nullptr && frame != nullptr)
-        f.LocalParameter(2, frame->LocalParameterSlot());
+        f.LocalParameter(2, &frame->localParameter);
 
     if (f.SetNetList == nullptr || frame == nullptr)
         return;
-    const int commType = frame->CommType();
+    const int commType = frame->commType;
     if (commType == 1) {
         ScaleEntry entry;
         std::memset(&entry, 0, sizeof entry);
-        const int port = frame->SerialPanel() != nullptr ? frame->SerialPanel()->PortNumber() : 0;
+        const int port = frame->serialPanel != nullptr ? frame->serialPanel->PortNumber() : 0;
         entry.address = static_cast<std::uint32_t>(port);
         entry.port = static_cast<std::uint16_t>(port);
         f.SetNetList(1, 1, 0, entry);
-    } else if (CNetPanel* net = frame->NetPanel()) {
+    } else if (CNetPanel* net = frame->netPanel) {
         const int count = net->ScaleCount();
         for (int i = 0; i < count; ++i)
             f.SetNetList(commType, count, i, net->Scale(i));
@@ -203,8 +203,8 @@ void CPelmoraCtrl::SelectEditor(int index)
 void CPelmoraCtrl::RunTransferFlow(PFN_Void entryPoint)
 {
     std::uint32_t addresses[MAX_CHECKED_SCALES] = {};
-    CMainFrame* frame = Frame();
-    CNetPanel* net = frame != nullptr && frame->CommType() == 2 ? frame->NetPanel() : nullptr;
+    EditorHost* frame = Frame();
+    CNetPanel* net = frame != nullptr && frame->commType == 2 ? frame->netPanel : nullptr;
     if (m_functions.GetLocalIP != nullptr) {
         const int count = std::clamp(m_functions.GetLocalIP(addresses), 0, MAX_CHECKED_SCALES);
         if (net != nullptr && m_functions.GetCheckedScales == nullptr)
@@ -269,9 +269,9 @@ void CPelmoraCtrl::OnUpload(wxCommandEvent&) { UploadToScales(); }
 
 void CPelmoraCtrl::OnDownload(wxCommandEvent&)
 {
-    CMainFrame* frame = Frame();
-    if (frame != nullptr && frame->NetPanel() != nullptr)
-        frame->NetPanel()->ClearCommandTags();
+    EditorHost* frame = Frame();
+    if (frame != nullptr && frame->netPanel != nullptr)
+        frame->netPanel->ClearCommandTags();
     DownloadFromScales();
 }
 

@@ -11,7 +11,22 @@
 #include "common/PluginApi.h"
 #include "platform/library.h"
 
-class CMainFrame;
+class CNetPanel;
+class CSerialPanel;
+
+// What the view needs of the frame that holds it. The frame derives from it and fills it in as
+// it makes its communication panel, so the view needs not the frame's header.
+struct EditorHost {
+    // As read when the frame was made: 0 none, 1 serial, 2 network.
+    int commType = 0;
+    // The window plug-ins send their events to: the serial panel for type 1, the network
+    // panel otherwise; none when the frame made neither.
+    HWND commPanel = nullptr;
+    CNetPanel* netPanel = nullptr;
+    CSerialPanel* serialPanel = nullptr;
+    // Reserved for the plug-in's LocalParameter.
+    int localParameter = 0;
+};
 
 // The entry points bound by name from the loaded plug-in.
 struct PluginFunctionTable {
@@ -74,7 +89,7 @@ public:
     wxWindow* FormWindow() const { return m_form.get(); }
 
 private:
-    CMainFrame* Frame() const;
+    EditorHost* Frame() const;
     void BindEntryPoints();
     void RunTransferFlow(PFN_Void entryPoint);
 

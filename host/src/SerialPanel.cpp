@@ -8,8 +8,6 @@
 #include <wx/statbmp.h>
 
 #include "HostSettings.h"
-#include "MainFrame.h"
-#include "PelmoraCtrl.h"
 #include "Pictures.h"
 #include "Resources.h"
 #include "common/ResString.h"
@@ -225,8 +223,8 @@ void CSerialPanel::ShowPicture()
 
 void CSerialPanel::ReportPort(int index)
 {
-    if (CPelmoraCtrl* view = ActiveView())
-        view->ForwardNetStatus(index, m_portEntry);
+    if (CommPanelHost* host = Host())
+        host->forwardNetStatus(index, m_portEntry);
 }
 
 bool CSerialPanel::KeepFrame(const void* frame, int length, int index)
@@ -303,15 +301,15 @@ void CSerialPanel::ReplyDamaged(int)
 
 LRESULT CSerialPanel::OnLocalEvent(WPARAM wParam, LPARAM)
 {
-    CMainFrame* frame = Frame();
+    CommPanelHost* host = Host();
     switch (static_cast<int>(wParam)) {
     case LOCAL_OPEN:
-        if (frame != nullptr && frame->GetCommType() != 0)
+        if (host != nullptr && host->readCommType() != 0)
             Connect();
         break;
     case LOCAL_RELOAD:
-        if (frame != nullptr)
-            frame->ShowRestartNotice();
+        if (host != nullptr)
+            host->showRestartNotice();
         break;
     case LOCAL_DONE:
         m_resendTimer.Stop();
@@ -319,8 +317,8 @@ LRESULT CSerialPanel::OnLocalEvent(WPARAM wParam, LPARAM)
         ReportPort(SCALE_ALL);
         break;
     case LOCAL_DELETE:
-        if (CPelmoraCtrl* view = ActiveView())
-            view->DeleteOnScales();
+        if (host != nullptr)
+            host->deleteOnScales();
         break;
     default:
         break;

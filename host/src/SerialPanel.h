@@ -12,7 +12,8 @@
 #include <wx/timer.h>
 
 #include "CommPanel.h"
-#include "Controls.h"
+#include "ImageButton.h"
+#include "LogFont.h"
 #include "parser/ReplyParser.h"
 
 class Cserial;

@@ -11,7 +11,11 @@
 #include <wx/image.h>
 #include <wx/settings.h>
 
-#include "Controls.h"
+#include "ColorEdit.h"
+#include "ColorStatic.h"
+#include "ImageButton.h"
+#include "LinkLabel.h"
+#include "LogFont.h"
 #include "Pictures.h"
 #include "GuiTestSupport.h"
 

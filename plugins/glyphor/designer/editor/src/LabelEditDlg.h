@@ -1,7 +1,11 @@
 // CLabelEditDlg: Glyphor's one editor window, filling the host's view. The
 // tool strip on the left, the design canvas with its scroll bars on the
 // right, the info panel floating at the host window's top right corner, and
-// every dialog the editor opens, kept as members.
+// every dialog the editor opens, kept as members. Its member functions live
+// by concern: LabelEditWindow.cpp (making, starting and ending the editor),
+// LabelEditLayout.cpp (layout, scroll bars, info panel), LabelEditFile.cpp,
+// LabelEditTransfer.cpp (scale list and label transfer), LabelEditTools.cpp
+// (tool strip and mouse) and LabelEditKeys.cpp.
 #pragma once
 
 #include <array>
@@ -163,6 +167,9 @@ private:
     // Draws the scale states kept during a transfer.
     void ShowKeptStates();
     bool LoadIntoCanvas(const std::string& path, bool startup);
+    // Writes the label to path and keeps it as the last label; false, with the reason
+    // shown, when it could not be written.
+    bool WriteLabelTo(const std::string& path);
     // The editor's dialogs are made at their first use and live as long as the editor.
     template <class Dialog>
     Dialog& Made(Dialog*& slot)

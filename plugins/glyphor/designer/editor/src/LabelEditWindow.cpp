@@ -1,0 +1,194 @@
+#include "LabelEditDlg.h"
+
+#include <cstdio>
+
+#include <wx/frame.h>
+
+#include "LabelEditShared.h"
+#include "ToolPictures.h"
+#include "platform/paths.h"
+#include "platform/ui.h"
+
+using namespace labeledit;
+
+namespace {
+
+LRESULT EditorProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    auto* dlg = static_cast<CLabelEditDlg*>(hwnd->owner);
+    if (dlg != nullptr && msg == kKeyEventMessage)
+        dlg->OnKeyEvent(wParam, lParam);
+    return 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The editor
+
+CLabelEditDlg::CLabelEditDlg(wxWindow* parent)
+    : wxPanel(parent, IDD_LABEL_EDIT, wxPoint(0, 0), parent->GetClientSize(), wxTAB_TRAVERSAL)
+{
+    m_selfHwnd = HWND__{EditorProc, this, this};
+    m_stateTimer.SetOwner(this);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ShowKeptStates(); }, m_stateTimer.GetId());
+    CreateControls();
+    m_transferDlg = std::make_unique<CTransferDlg>();
+    CLabelTransfer::Hooks hooks;
+    hooks.send = [this](int scale, std::uint8_t* frame, std::size_t size, int length) {
+        return m_transferDlg->SendBlock(scale, frame, size, length);
+    };
+    hooks.notify = [this](int scale) { NotifyHost(scale); };
+    hooks.finish = [this](const std::string& text) {
+        const int failed = m_transfer->FailedScale();
+        if (failed < 0) {
+            m_transferDlg->Finish(text);
+            return;
+        }
+        // Which scale, as the user knows it in the list, and why.
+        std::string name;
+        if (m_scaleListPanel != nullptr && failed < m_scaleListPanel->List()->GetItemCount())
+            name = m_scaleListPanel->List()->GetItemText(failed, 1).utf8_string();
+        char why[512];
+        std::snprintf(why, sizeof why, GlyphorText(IDS_TRANSFER_FAILED).c_str(), failed + 1, name.c_str(),
+                      m_transfer->FailureCode());
+        m_transferDlg->Fail(text, why);
+    };
+    // The pictures as the working label file holds them; one only in the library has no size
+    // there and is not sent.
+    hooks.pictureSize = [this](int number, int& width, int& height) {
+        std::string path;
+        width = height = 0;
+        return !Model().Files().ReadLabelImages(number, &path, &width, &height).empty();
+    };
+    hooks.pictureBlock = [this](int number) {
+        std::string path;
+        int width = 0, height = 0;
+        if (Model().Files().ReadLabelImages(number, &path, &width, &height).empty())
+            return std::vector<std::uint8_t>();
+        return CLabelFiles::GetImageBlock(path, number);
+    };
+    m_transfer = std::make_unique<CLabelTransfer>(std::move(hooks));
+}
+
+CLabelEditDlg::~CLabelEditDlg()
+{
+    // The key filter must not call into a window that is gone.
+    if (m_keysStarted)
+        KeyEventService::Stop();
+    if (m_hostFrame != nullptr)
+        m_hostFrame->Unbind(wxEVT_MOVE, &CLabelEditDlg::OnHostMove, this);
+    if (HasCapture())
+        ReleaseMouse();
+    if (m_canvas != nullptr && m_canvas->HasCapture())
+        m_canvas->ReleaseMouse();
+    // Top-level children would otherwise be destroyed at idle time, when our
+    // library may be gone: delete them now.
+    delete m_infoPanel;
+    m_infoPanel = nullptr;
+    delete m_scaleListPanel;
+    m_scaleListPanel = nullptr;
+    for (wxDialog* dlg : std::initializer_list<wxDialog*>{m_nameDlg, m_infoDlg, m_fontDlg, m_graphicDlg,
+                                                          m_barcodeDlg, m_lineDlg, m_boxDlg, m_textDlg})
+        delete dlg;
+    OnEditorDestroyed(this);
+}
+
+void CLabelEditDlg::CreateControls()
+{
+    m_strip = new wxPanel(this, IDC_STRIP, wxPoint(0, 0), wxSize(kStripWidth, 100), wxBORDER_NONE);
+    m_strip->SetBackgroundColour(wxColour(214, 219, 228));
+    m_separator = new wxPanel(m_strip, IDC_SEPARATOR, wxPoint(30, 5), wxSize(2, 90), wxBORDER_NONE);
+    m_separator->SetBackgroundColour(wxColour(150, 155, 165));
+    for (int i = 0; i < kToolButtonCount; ++i) {
+        const ToolButtonDef& def = kToolButtons[i];
+        auto* button = new wxBitmapButton(m_strip, def.id, wxBitmap(kToolPictureSize, kToolPictureSize),
+                                          wxPoint(def.column == 0 ? 3 : 33, def.y), wxSize(kButtonSize, kButtonSize),
+                                          wxBU_EXACTFIT | wxBORDER_NONE);
+        button->Bind(wxEVT_BUTTON, [this, id = def.id](wxCommandEvent&) { OnToolCommand(id); });
+        m_buttons[static_cast<std::size_t>(i)] = button;
+    }
+    m_vscroll = new wxScrollBar(this, IDC_VSCROLL, wxDefaultPosition, wxSize(18, 100), wxSB_VERTICAL);
+    m_hscroll = new wxScrollBar(this, IDC_HSCROLL, wxDefaultPosition, wxSize(100, 18), wxSB_HORIZONTAL);
+    const wxEventTypeTag<wxScrollEvent> scrolls[] = {wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN,
+                                                     wxEVT_SCROLL_PAGEUP, wxEVT_SCROLL_PAGEDOWN,
+                                                     wxEVT_SCROLL_THUMBRELEASE};
+    for (wxScrollBar* bar : {m_vscroll, m_hscroll})
+        for (const auto& type : scrolls)
+            bar->Bind(type, &CLabelEditDlg::OnScroll, this);
+    m_canvas = new CLabelCanvas(this, IDC_CANVAS);
+    m_canvas->ShowCanvas(false);
+    m_inplace = new CInplaceEdit(this, IDC_INPLACE_EDIT);
+    m_inplace->m_onDone = [this] { OnInplaceEditDone(); };
+    LimitCp949(m_inplace, CLabelItem::kTextBytes);
+
+    m_infoDlg = new CInfoDlg(this);
+
+    // The mouse over the canvas reaches the dialog in dialog coordinates, as
+    // does the mouse over the dialog's own background.
+    const wxEventTypeTag<wxMouseEvent> mouse[] = {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_MOTION, wxEVT_LEFT_DCLICK};
+    for (const auto& type : mouse) {
+        m_canvas->Bind(type, [this](wxMouseEvent& e) { OnMouse(e, m_canvas->GetPosition()); });
+        Bind(type, [this](wxMouseEvent& e) { OnMouse(e, wxPoint(0, 0)); });
+    }
+    m_canvas->Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { m_dragging = 0; });
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { m_dragging = 0; });
+}
+
+// ---- start ----
+
+void CLabelEditDlg::InitEditor()
+{
+    LayoutEditor(0, 0);
+    LoadToolBitmaps();
+    ShowEditorControls(true);
+    StartKeyEvents();
+    m_settings = ReadEditorSettings(m_programDir);
+    CLabelPrintEngine& engine = Model().Engine();
+    engine.m_priceLength = m_settings.priceLength;
+    engine.m_priceDecimals = m_settings.priceDecimals;
+    engine.m_weightDecimals = m_settings.weightDecimals;
+    engine.m_dateFormat = m_settings.dateFormat;
+    m_ready = CheckLabelFolderAndFont(m_settings) ? 1 : 0;
+    m_hostFrame = wxGetTopLevelParent(this);
+    if (m_hostFrame != nullptr)
+        m_hostFrame->Bind(wxEVT_MOVE, &CLabelEditDlg::OnHostMove, this);
+    if (m_ready) {
+        Model().SetFolders(m_settings.labelFolder, m_programDir);
+        std::snprintf(engine.m_programDir, sizeof engine.m_programDir, "%s", m_programDir.c_str());
+        engine.m_fontFilePath = ResolvePath(m_settings.fontFilePath);
+        engine.Reset();
+        BuildInfoPanel(1);
+        OpenLastLabel();
+    } else {
+        EnableToolButtons(false);
+        AfxMessageBox(GlyphorText(IDS_NOT_READY), MB_OK);
+    }
+    ReturnToSelectTool();
+}
+
+void CLabelEditDlg::Shutdown()
+{
+    if (m_ready)
+        Model().ResetLabel();
+    if (m_keysStarted) {
+        KeyEventService::Stop();
+        m_keysStarted = false;
+    }
+    if (HasCapture())
+        ReleaseMouse();
+    if (m_canvas->HasCapture())
+        m_canvas->ReleaseMouse();
+    DeletePictureWorkFile(m_programDir);
+    if (m_hostFrame != nullptr) {
+        m_hostFrame->Unbind(wxEVT_MOVE, &CLabelEditDlg::OnHostMove, this);
+        m_hostFrame = nullptr;
+    }
+    // A transfer still showing ends here: its replies have no one to go to.
+    m_transfer->Close();
+    m_transferDlg->DestroyWindow();
+    delete m_infoPanel;
+    m_infoPanel = nullptr;
+    delete m_scaleListPanel;
+    m_scaleListPanel = nullptr;
+}
