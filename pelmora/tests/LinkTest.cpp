@@ -92,8 +92,9 @@ protected:
         Cscale_edit_left* link = Start();
         CheckRows(rows);
         link->Download();
-        // The download runs on this thread's timers: wait pumping events.
-        EXPECT_TRUE(PumpUntil([&] { return m_scale.Received().size() >= 10; }, kWait));
+        // The download runs on this thread's timers: wait pumping events. Asked of the link,
+        // not of the scale, whose reading thread may lag behind the row's end on a busy machine.
+        EXPECT_TRUE(PumpUntil([&] { return link->Link().RowOnLine(); }, kWait));
         return link;
     }
     wxString StatusText() const { return m_frame->GetStatusBar()->GetStatusText(0); }
@@ -384,9 +385,9 @@ TEST_F(PelmoraLink, DisconnectDuringADownloadFinishesTheRowOnTheLineFirst)
         EXPECT_NE(t, "Download is complete!");
     EXPECT_FALSE(link->Downloading());
     EXPECT_FALSE(link->IsConnected());
-    const auto plus = m_scale.Plus();
-    ASSERT_EQ(plus.size(), 1u);
-    EXPECT_EQ(plus.at(5), BodyOf(rows[0]));
+    // The scale's reading thread may still be taking the row's last bytes.
+    ASSERT_TRUE(m_scale.WaitUntil([](const scalesim::OlderScale& s) { return s.Plus().size() == 1; }, milliseconds(kWait)));
+    EXPECT_EQ(m_scale.Plus().at(5), BodyOf(rows[0]));
     EXPECT_EQ(m_scale.Received().size(), kPluAnswerSize);
 }
 

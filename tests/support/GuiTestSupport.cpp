@@ -37,8 +37,13 @@ bool PumpUntilImpl(bool (*pred)(void*), void* ctx, int milliseconds)
         if (std::chrono::steady_clock::now() >= end)
             return false;
         if (loop != nullptr) {
-            while (loop->Pending())
+            // Asked after every event: a busy loop can hold a stream of timer events, and a
+            // test that stops something midway must see the moment it waits for.
+            while (loop->Pending()) {
                 loop->Dispatch();
+                if (pred(ctx))
+                    return true;
+            }
         }
         if (wxTheApp != nullptr) {
             wxTheApp->ProcessPendingEvents();
