@@ -163,6 +163,17 @@ protected:
         ASSERT_EQ(scale_, 0);
         ASSERT_TRUE(sim_.Start());
     }
+    struct HeldRecord {
+        int index;
+        Bytes record;
+    };
+    // The scale holds these records at these indices, and no others.
+    void ExpectPluRecords(const std::vector<HeldRecord>& expected)
+    {
+        for (const auto& e : expected)
+            EXPECT_EQ(sim_.PluRecord(scale_, e.index), e.record) << e.index;
+        EXPECT_EQ(sim_.PluCount(scale_), static_cast<int>(expected.size()));
+    }
     ScaleSimulator sim_;
     int scale_ = -1;
 };
@@ -233,14 +244,8 @@ TEST_F(ScaleSimTest, PluWritesFollowRecordsSetInPlace)
     EXPECT_EQ(c.Ask(WriteFrame('L', 0, PluRecord(12, 2)), 3), kAckL);
     EXPECT_EQ(c.Ask(WriteFrame('L', 0, PluRecord(20, 2)), 3), kAckL);
     EXPECT_EQ(c.Ask(WriteFrame('L', 0, PluRecord(9, 2)), 3), kAckL);
-    const struct {
-        int index;
-        Bytes record;
-    } expected[] = {{0, PluRecord(5, 0)},  {1, PluRecord(11, 1)}, {2, PluRecord(9, 2)},
-                    {3, PluRecord(20, 2)}, {4, PluRecord(12, 2)}};
-    for (const auto& e : expected)
-        EXPECT_EQ(sim_.PluRecord(scale_, e.index), e.record) << e.index;
-    EXPECT_EQ(sim_.PluCount(scale_), 5);
+    ExpectPluRecords({{0, PluRecord(5, 0)}, {1, PluRecord(11, 1)}, {2, PluRecord(9, 2)}, {3, PluRecord(20, 2)},
+                      {4, PluRecord(12, 2)}});
 }
 
 TEST_F(ScaleSimTest, PluWritesGoToTheLowestIndexThatHoldsTheirNumber)
@@ -262,14 +267,8 @@ TEST_F(ScaleSimTest, PluWritesGoToTheLowestIndexThatHoldsTheirNumber)
     EXPECT_EQ(sim_.PluRecord(scale_, 0), PluRecord(7, 3));
     sim_.SetPluRecord(scale_, 1, PluRecord(9, 1));
     EXPECT_EQ(c.Ask(WriteFrame('L', 0, PluRecord(9, 2)), 3), kAckL);
-    const struct {
-        int index;
-        Bytes record;
-    } expected[] = {{0, PluRecord(7, 3)}, {1, PluRecord(9, 2)}, {2, PluRecord(8, 0)},
-                    {4, PluRecord(9, 0)}, {6, PluRecord(9, 0)}};
-    for (const auto& e : expected)
-        EXPECT_EQ(sim_.PluRecord(scale_, e.index), e.record) << e.index;
-    EXPECT_EQ(sim_.PluCount(scale_), 5);
+    ExpectPluRecords({{0, PluRecord(7, 3)}, {1, PluRecord(9, 2)}, {2, PluRecord(8, 0)}, {4, PluRecord(9, 0)},
+                      {6, PluRecord(9, 0)}});
 }
 
 TEST_F(ScaleSimTest, FramesAreCountedWithTheLogOff)
