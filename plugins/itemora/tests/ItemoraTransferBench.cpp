@@ -6,8 +6,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
 #include "ItemoraTransferSupport.h"
 #include "common/packet/ScalePacket.h"
@@ -21,17 +23,29 @@ constexpr double kWriteGapMs = 1.0;  // a link takes a write at most once a mill
 
 class ItemoraTransferBench : public TransferFixture {
 protected:
-    double DownloadMs(int scales, const PluRows& rows)
+    // expected: the records every scale must hold, sorted.
+    double DownloadMs(int scales, const PluRows& rows, const std::vector<std::vector<std::uint8_t>>& expected)
     {
         StartWithScales(scales, kBenchTimes);
+        // Only the memory is checked here: the scales count their frames and log none, so that
+        // what is timed is the host.
+        m_sim->KeepFrameLog(false);
         OpenRows(rows);
         CheckAllRows();
         const auto start = std::chrono::steady_clock::now();
         Command(ID_COMM_DOWNLOAD);
         const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
         EXPECT_EQ(Editor()->TransferState(), TRANSFER_DOWNLOAD_DONE);
-        for (int s = 0; s < scales; ++s)
+        for (int s = 0; s < scales; ++s) {
             EXPECT_EQ(m_sim->PluCount(s), kRecords) << s;
+            std::vector<std::vector<std::uint8_t>> held;
+            for (int i = 0; i < kRecords; ++i)
+                held.push_back(m_sim->PluRecord(s, i).value_or(std::vector<std::uint8_t>{}));
+            std::sort(held.begin(), held.end());
+            EXPECT_TRUE(held == expected) << "scale " << s;
+            EXPECT_GE(m_sim->FrameCount(s), static_cast<std::size_t>(kRecords)) << s;
+            EXPECT_TRUE(m_sim->Frames(s).empty()) << s;
+        }
         StopAll();
         return elapsed.count();
     }
@@ -78,10 +92,12 @@ TEST_F(ItemoraTransferBench, TwoThousandPlusToOneTenAndAHundredScales)
         row[2] = "Item " + std::to_string(n);
         rows.push_back(row);
     }
-    const double one = DownloadMs(1, rows);
-    const double ten = DownloadMs(10, rows);
+    auto expected = ExpectedRecords(rows);
+    std::sort(expected.begin(), expected.end());
+    const double one = DownloadMs(1, rows, expected);
+    const double ten = DownloadMs(10, rows, expected);
     // A shop's full list: the host's cost per frame must not grow with the scales it serves.
-    const double hundred = DownloadMs(100, rows);
+    const double hundred = DownloadMs(100, rows, expected);
 
     scalesim::ScaleSimulator sim;
     sim.AddScale();

@@ -15,7 +15,6 @@
 #include <cstring>
 #include <deque>
 #include <iterator>
-#include <set>
 #include <unordered_map>
 
 #include "PtyEnds.h"
@@ -252,13 +251,16 @@ struct ScaleSimulator::Scale {
     std::vector<std::array<std::uint8_t, PLU_RECORD_SIZE>> plu = decltype(plu)(PLU_CAPACITY);
     std::vector<bool> pluUsed = std::vector<bool>(PLU_CAPACITY);
     int pluCount = 0;
-    // Where each PLU number is kept, and the lowest index not used (records are never removed):
-    // ten scales share one thread, and a walk over the records for each store made long
-    // downloads to many scales wait on the simulator.
-    std::unordered_map<std::uint32_t, std::set<int>> pluIndices{PLU_CAPACITY};
+    // The lowest index that holds each PLU number, and the lowest index not used (records are
+    // never removed): a hundred scales share one thread, and a walk over the records for each
+    // store made long downloads to many scales wait on the simulator. One entry a number, not
+    // a set of indices: a store then touches no fresh memory beyond its record.
+    std::unordered_map<std::uint32_t, int> pluFirst{PLU_CAPACITY};
     int pluFree = 0;
     std::map<std::uint32_t, std::array<std::uint8_t, PAGE>> pages;
     std::deque<ReceivedFrame> frames;
+    bool keepLog = true;        // frames go into the log, or are only counted
+    std::size_t received = 0;   // frames since the scale was made or its log cleared
     FaultPlan fault;
     std::uint32_t random = 1;  // the state of the plan's generator
     Connection direct;  // the link of FeedBytes
@@ -279,19 +281,31 @@ struct ScaleSimulator::Scale {
     void PutPlu(int index, const std::array<std::uint8_t, PLU_RECORD_SIZE>& rec)
     {
         const auto at = static_cast<std::size_t>(index);
-        if (HasPlu(index)) {
-            const auto old = pluIndices.find(PluNumber(plu[at]));
-            if (old != pluIndices.end()) {
-                old->second.erase(index);
-                if (old->second.empty())
-                    pluIndices.erase(old);
-            }
-        } else {
+        const std::uint32_t number = PluNumber(rec);
+        const bool had = HasPlu(index);
+        const std::uint32_t oldNumber = had ? PluNumber(plu[at]) : number;
+        if (!had) {
             pluUsed[at] = true;
             ++pluCount;
         }
         plu[at] = rec;
-        pluIndices[PluNumber(rec)].insert(index);
+        if (oldNumber != number) {
+            // Only a record set by index changes the number an index holds: the old number's
+            // lowest index moves to the next that still holds it, if any.
+            const auto old = pluFirst.find(oldNumber);
+            if (old != pluFirst.end() && old->second == index) {
+                int next = index + 1;
+                while (next < PLU_CAPACITY && !(HasPlu(next) && PluNumber(plu[static_cast<std::size_t>(next)]) == oldNumber))
+                    ++next;
+                if (next < PLU_CAPACITY)
+                    old->second = next;
+                else
+                    pluFirst.erase(old);
+            }
+        }
+        const auto [first, added] = pluFirst.try_emplace(number, index);
+        if (!added && index < first->second)
+            first->second = index;
         while (HasPlu(pluFree))
             ++pluFree;
     }
@@ -375,6 +389,9 @@ struct ScaleSimulator::Scale {
             reply.insert(reply.begin(), noisy.begin(), noisy.end());
         }
         c.Queue(reply, rec.fault == Fault::Slow ? Clock::duration(plan.delay) : Clock::duration::zero());
+        ++received;
+        if (!keepLog)
+            return;
         rec.reply = std::move(reply);
         rec.bytes = std::move(f.bytes);
         if (frames.size() >= MAX_FRAME_LOG)
@@ -422,8 +439,8 @@ struct ScaleSimulator::Scale {
             return Rejection(REJECT_OUT_OF_RANGE);
         std::array<std::uint8_t, PLU_RECORD_SIZE> rec{};
         std::copy(f.data.begin(), f.data.end(), rec.begin());
-        const auto kept = pluIndices.find(PluNumber(rec));
-        const int index = kept != pluIndices.end() ? *kept->second.begin() : pluFree;
+        const auto kept = pluFirst.find(PluNumber(rec));
+        const int index = kept != pluFirst.end() ? kept->second : pluFree;
         if (index >= PLU_CAPACITY)
             return Rejection(REJECT_NO_RECORD);
         PutPlu(index, rec);
@@ -475,6 +492,7 @@ int ScaleSimulator::AddScale(std::uint16_t port)
     int index;
     {
         std::lock_guard lock(mutex_);
+        s->keepLog = keepLog_;
         scales_.push_back(std::move(s));
         index = static_cast<int>(scales_.size()) - 1;
         rescan_ = true;
@@ -888,8 +906,28 @@ std::vector<std::uint8_t> ScaleSimulator::FeedBytes(int scale, const std::uint8_
 void ScaleSimulator::ClearFrames(int scale)
 {
     std::lock_guard lock(mutex_);
-    if (Scale* s = At(scale))
+    if (Scale* s = At(scale)) {
         s->frames.clear();
+        s->received = 0;
+    }
+}
+
+std::size_t ScaleSimulator::FrameCount(int scale) const
+{
+    std::lock_guard lock(mutex_);
+    const Scale* s = At(scale);
+    return s ? s->received : 0;
+}
+
+void ScaleSimulator::KeepFrameLog(bool keep)
+{
+    std::lock_guard lock(mutex_);
+    keepLog_ = keep;
+    for (auto& s : scales_) {
+        s->keepLog = keep;
+        if (!keep)
+            s->frames.clear();
+    }
 }
 
 bool ScaleSimulator::WaitForFrames(int scale, std::size_t count, std::chrono::milliseconds timeout) const
@@ -897,7 +935,7 @@ bool ScaleSimulator::WaitForFrames(int scale, std::size_t count, std::chrono::mi
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, timeout, [&] {
         const Scale* s = At(scale);
-        return s && s->frames.size() >= count;
+        return s && s->received >= count;
     });
 }
 

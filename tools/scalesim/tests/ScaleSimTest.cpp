@@ -163,6 +163,17 @@ protected:
         ASSERT_EQ(scale_, 0);
         ASSERT_TRUE(sim_.Start());
     }
+    struct HeldRecord {
+        int index;
+        Bytes record;
+    };
+    // The scale holds these records at these indices, and no others.
+    void ExpectPluRecords(const std::vector<HeldRecord>& expected)
+    {
+        for (const auto& e : expected)
+            EXPECT_EQ(sim_.PluRecord(scale_, e.index), e.record) << e.index;
+        EXPECT_EQ(sim_.PluCount(scale_), static_cast<int>(expected.size()));
+    }
     ScaleSimulator sim_;
     int scale_ = -1;
 };
@@ -233,14 +244,67 @@ TEST_F(ScaleSimTest, PluWritesFollowRecordsSetInPlace)
     EXPECT_EQ(c.Ask(WriteFrame('L', 0, PluRecord(12, 2)), 3), kAckL);
     EXPECT_EQ(c.Ask(WriteFrame('L', 0, PluRecord(20, 2)), 3), kAckL);
     EXPECT_EQ(c.Ask(WriteFrame('L', 0, PluRecord(9, 2)), 3), kAckL);
-    const struct {
-        int index;
-        Bytes record;
-    } expected[] = {{0, PluRecord(5, 0)},  {1, PluRecord(11, 1)}, {2, PluRecord(9, 2)},
-                    {3, PluRecord(20, 2)}, {4, PluRecord(12, 2)}};
-    for (const auto& e : expected)
-        EXPECT_EQ(sim_.PluRecord(scale_, e.index), e.record) << e.index;
-    EXPECT_EQ(sim_.PluCount(scale_), 5);
+    ExpectPluRecords({{0, PluRecord(5, 0)}, {1, PluRecord(11, 1)}, {2, PluRecord(9, 2)}, {3, PluRecord(20, 2)},
+                      {4, PluRecord(12, 2)}});
+}
+
+TEST_F(ScaleSimTest, PluWritesGoToTheLowestIndexThatHoldsTheirNumber)
+{
+    // One number set at three indices; the lowest then set to another number, and a lower
+    // one set to it: each write goes where the number is first held at that moment.
+    sim_.SetPluRecord(scale_, 2, PluRecord(7, 0));
+    sim_.SetPluRecord(scale_, 4, PluRecord(7, 0));
+    sim_.SetPluRecord(scale_, 6, PluRecord(7, 0));
+    Client c(sim_.Port(scale_));
+    EXPECT_EQ(c.Ask(WriteFrame('L', 0, PluRecord(7, 1)), 3), kAckL);
+    EXPECT_EQ(sim_.PluRecord(scale_, 2), PluRecord(7, 1));
+    sim_.SetPluRecord(scale_, 2, PluRecord(8, 0));
+    EXPECT_EQ(c.Ask(WriteFrame('L', 0, PluRecord(7, 2)), 3), kAckL);
+    EXPECT_EQ(sim_.PluRecord(scale_, 4), PluRecord(7, 2));
+    sim_.SetPluRecord(scale_, 4, PluRecord(9, 0));
+    sim_.SetPluRecord(scale_, 6, PluRecord(9, 0));  // 7 is held nowhere now
+    EXPECT_EQ(c.Ask(WriteFrame('L', 0, PluRecord(7, 3)), 3), kAckL);
+    EXPECT_EQ(sim_.PluRecord(scale_, 0), PluRecord(7, 3));
+    sim_.SetPluRecord(scale_, 1, PluRecord(9, 1));
+    EXPECT_EQ(c.Ask(WriteFrame('L', 0, PluRecord(9, 2)), 3), kAckL);
+    ExpectPluRecords({{0, PluRecord(7, 3)}, {1, PluRecord(9, 2)}, {2, PluRecord(8, 0)}, {4, PluRecord(9, 0)},
+                      {6, PluRecord(9, 0)}});
+}
+
+TEST_F(ScaleSimTest, FramesAreCountedWithTheLogOff)
+{
+    Client c(sim_.Port(scale_));
+    EXPECT_EQ(c.Ask(WriteFrame('L', 0, PluRecord(42, 1)), 3), kAckL);
+    ASSERT_EQ(sim_.Frames(scale_).size(), 1u);
+    sim_.KeepFrameLog(false);
+    EXPECT_TRUE(sim_.Frames(scale_).empty());
+    // Replies, memory and faults are as with the log; only the log stays empty.
+    sim_.SetFault(scale_, FaultPlan(Fault::Reject, REJECT_BAD_FRAME, 1));
+    EXPECT_EQ(c.Ask(WriteFrame('L', 0, PluRecord(43, 1)), 2), Reject(REJECT_BAD_FRAME));
+    EXPECT_EQ(c.Ask(WriteFrame('L', 0, PluRecord(43, 2)), 3), kAckL);
+    EXPECT_EQ(c.Ask(ReadFrame('L', 1, 160), 173), ExpectedDataReply('L', 1, PluRecord(43, 2)));
+    EXPECT_TRUE(sim_.WaitForFrames(scale_, 4, 2s));
+    EXPECT_EQ(sim_.FrameCount(scale_), 4u);
+    EXPECT_TRUE(sim_.Frames(scale_).empty());
+    EXPECT_EQ(sim_.PluCount(scale_), 2);
+    // A scale added meanwhile keeps no log either.
+    const int later = sim_.AddScale(0);
+    ASSERT_EQ(later, 1);
+    Client d(sim_.Port(later));
+    EXPECT_EQ(d.Ask(WriteFrame('F', 0x100, Pattern(8, 1)), 3), kAckF);
+    EXPECT_TRUE(sim_.WaitForFrames(later, 1, 2s));
+    EXPECT_TRUE(sim_.Frames(later).empty());
+
+    sim_.ClearFrames(scale_);
+    EXPECT_EQ(sim_.FrameCount(scale_), 0u);
+    sim_.KeepFrameLog(true);
+    const Bytes frame = WriteFrame('F', 0x200, Pattern(4, 2));
+    EXPECT_EQ(c.Ask(frame, 3), kAckF);
+    ASSERT_TRUE(sim_.WaitForFrames(scale_, 1, 2s));
+    const auto frames = sim_.Frames(scale_);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].bytes, frame);
+    EXPECT_EQ(sim_.FrameCount(scale_), 1u);
 }
 
 TEST_F(ScaleSimTest, FullPluMemoryRejectsWithCode7)

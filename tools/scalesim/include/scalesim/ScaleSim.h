@@ -120,8 +120,14 @@ public:
 
     std::vector<ReceivedFrame> Frames(int scale) const;
     void ClearFrames(int scale);
-    // Waits until the scale has received at least count frames.
+    // Waits until the scale has received at least count frames since it was made or cleared.
     bool WaitForFrames(int scale, std::size_t count, std::chrono::milliseconds timeout) const;
+    // Frames received since the scale was made or cleared, counted whether logged or not.
+    std::size_t FrameCount(int scale) const;
+    // Whether every scale logs its frames for Frames() (the default). A timed run that checks
+    // only the memory turns the log off: a hundred scales' log of a long download costs the
+    // simulator more than the host it measures. Turning it off empties the logs.
+    void KeepFrameLog(bool keep);
 
     void SetFault(int scale, const FaultPlan& plan);
     FaultPlan GetFault(int scale) const;
@@ -146,6 +152,7 @@ private:
     bool stop_ = false;
     bool rescan_ = true;  // scales or lines added since the run's last turn
     bool running_ = false;
+    bool keepLog_ = true;
     int wake_[2] = {-1, -1};
 };
 
