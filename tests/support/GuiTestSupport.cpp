@@ -37,13 +37,8 @@ bool PumpUntilImpl(bool (*pred)(void*), void* ctx, int milliseconds)
         if (std::chrono::steady_clock::now() >= end)
             return false;
         if (loop != nullptr) {
-            // Asked after every event: a busy loop can hold a stream of timer events, and a
-            // test that stops something midway must see the moment it waits for.
-            while (loop->Pending()) {
+            while (loop->Pending())
                 loop->Dispatch();
-                if (pred(ctx))
-                    return true;
-            }
         }
         if (wxTheApp != nullptr) {
             wxTheApp->ProcessPendingEvents();
