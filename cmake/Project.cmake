@@ -14,7 +14,9 @@ set(MORVANE_TEST_ENV
   "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
   "NO_AT_BRIDGE=1"
-  "GTK_A11Y=none")
+  "GTK_A11Y=none"
+  # Nothing here draws with GL; without this the toolkit loads the GL driver into every test.
+  "GDK_GL=disable")
 # Tests under an X server of their own show and focus windows for real, which loads the
 # toolkit's drawing and input libraries; those are unloaded during exit, before the leak check,
 # and only whole allocation stacks (slower) let the toolkit's suppressions recognise what they held.
