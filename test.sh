@@ -20,9 +20,21 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_PART
 cmake --build "$build"
 cd "$build"
 jobs=$(nproc)
+# CTest starts the tests that took longest last time first, so that a run does not end on one
+# long test with the other processors idle; what they took is kept outside the clone, for the
+# machine's next run from a fresh one.
+costs=${XDG_CACHE_HOME:-$HOME/.cache}/morvane/$build-test-costs.txt
+mkdir -p Testing/Temporary
+if [ -f "$costs" ] && [ ! -f Testing/Temporary/CTestCostData.txt ]; then
+  cp "$costs" Testing/Temporary/CTestCostData.txt
+fi
 rc=0
 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
   ctest --output-on-failure --no-tests=error -j"$jobs" "${skip[@]}" "$@" || rc=$?
+if [ -f Testing/Temporary/CTestCostData.txt ]; then
+  mkdir -p "$(dirname "$costs")"
+  cp Testing/Temporary/CTestCostData.txt "$costs.tmp" && mv "$costs.tmp" "$costs"
+fi
 # The benchmarks assert nothing about time: what they measured is shown here, from the run's log.
 log=Testing/Temporary/LastTest.log
 if [ -f "$log" ]; then

@@ -186,14 +186,142 @@ endfunction()
 # The sanitized build leaves the benchmarks out of its build (test.sh leaves them out of its
 # run): what they would time there is the sanitizers, and building them costs the run minutes.
 function(morvane_skip_benchmarks dir)
-  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  morvane_targets_under(${dir} targets)
   foreach(t ${targets})
     if(t MATCHES "_bench$")
       set_target_properties(${t} PROPERTIES EXCLUDE_FROM_ALL ON)
     endif()
   endforeach()
+endfunction()
+
+# Sets <out> to the targets made in <dir> and in the folders below it.
+function(morvane_targets_under dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
   foreach(d ${subdirs})
-    morvane_skip_benchmarks(${d})
+    morvane_targets_under(${d} below)
+    list(APPEND targets ${below})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# Unity builds. Most of the build's time went into parsing the toolkit's headers (and
+# GoogleTest's) again in every unit. The targets that use them compile their sources a few to a
+# unit, each unit a generated file that includes them by paths relative to itself, so that
+# another clone's build still finds its units in the compiler cache. (Precompiled headers of
+# these headers are some 200 MB and cost as much to load as they save.) A source that clashes
+# with its neighbours when put together with them (a name of its own in an anonymous namespace,
+# the kernel's termios) is named in MORVANE_UNITY_ALONE and compiled alone.
+option(MORVANE_UNITY "Compile the sources of the toolkit's and the tests' targets a few to a unit" ON)
+set(MORVANE_UNITY_BATCH 4)
+set(MORVANE_UNITY_ALONE
+  host/serial/src/LineSpeed.cpp
+  host/serial/tests/LineRates.cpp
+  platform/tests/AsyncSocketTest.cpp
+  platform/workbook/src/xlsreader.cpp
+  platform/workbook/tests/WorkbookOracleTest.cpp
+  plugins/itemora/model/tests/PluFileTest.cpp
+  plugins/itemora/src/TextImportDlgs.cpp
+  plugins/glyphor/render/tests/TextTest.cpp
+  plugins/glyphor/designer/dialogs/src/LabelDialogs.cpp
+  plugins/glyphor/designer/dialogs/src/PictureDialogs.cpp
+  plugins/padrix/src/PluSelectDlg.cpp
+  pelmora/model/tests/SaleRecordsTest.cpp)
+list(TRANSFORM MORVANE_UNITY_ALONE PREPEND ${CMAKE_SOURCE_DIR}/)
+
+# Sets <out> to what <target> links, directly and through what it links.
+function(morvane_link_closure target out)
+  set(seen "")
+  set(queue ${target})
+  while(queue)
+    list(POP_FRONT queue item)
+    if(item IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${item})
+    if(NOT TARGET ${item})
+      continue()
+    endif()
+    get_target_property(aliased ${item} ALIASED_TARGET)
+    if(aliased)
+      list(APPEND queue ${aliased})
+      continue()
+    endif()
+    set(libs "")
+    get_target_property(imported ${item} IMPORTED)
+    if(NOT imported)
+      get_target_property(libs ${item} LINK_LIBRARIES)
+    endif()
+    get_target_property(ilibs ${item} INTERFACE_LINK_LIBRARIES)
+    foreach(lib IN LISTS libs ilibs)
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" lib "${lib}")
+      if(lib AND NOT lib MATCHES "NOTFOUND$" AND NOT lib MATCHES "^\\$<")
+        list(APPEND queue ${lib})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+# morvane_unity_target(<target>): <target>'s C++ sources, MORVANE_UNITY_BATCH to a unit.
+function(morvane_unity_target t)
+  get_target_property(sources ${t} SOURCES)
+  get_target_property(srcdir ${t} SOURCE_DIR)
+  get_target_property(bindir ${t} BINARY_DIR)
+  set(kept "")
+  set(merged "")
+  foreach(src ${sources})
+    if(src MATCHES "\\.cpp$" AND NOT src MATCHES "^\\$<")
+      get_filename_component(path ${src} ABSOLUTE BASE_DIR ${srcdir})
+      get_source_file_property(generated ${path} TARGET_DIRECTORY ${t} GENERATED)
+      if(NOT generated AND NOT path IN_LIST MORVANE_UNITY_ALONE)
+        list(APPEND merged ${path})
+        continue()
+      endif()
+    endif()
+    list(APPEND kept ${src})
+  endforeach()
+  list(LENGTH merged count)
+  if(count LESS 2)
+    return()
+  endif()
+  set(unitdir ${bindir}/unity)
+  set(index 0)
+  while(merged)
+    set(content "// ${t}'s sources, compiled as one unit.\n")
+    foreach(n RANGE 1 ${MORVANE_UNITY_BATCH})
+      if(NOT merged)
+        break()
+      endif()
+      list(POP_FRONT merged path)
+      file(RELATIVE_PATH rel ${unitdir} ${path})
+      string(APPEND content "#include \"${rel}\"\n")
+    endforeach()
+    file(CONFIGURE OUTPUT ${unitdir}/${t}_${index}.cpp CONTENT "${content}")
+    list(APPEND kept ${unitdir}/${t}_${index}.cpp)
+    math(EXPR index "${index} + 1")
+  endwhile()
+  set_property(TARGET ${t} PROPERTY SOURCES ${kept})
+endfunction()
+
+# morvane_unity_builds(<dir>): the targets under <dir> that link the toolkit or the test
+# framework build as unity units.
+function(morvane_unity_builds dir)
+  if(NOT MORVANE_UNITY)
+    return()
+  endif()
+  morvane_targets_under(${dir} targets)
+  foreach(t ${targets})
+    get_target_property(type ${t} TYPE)
+    if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      continue()
+    endif()
+    morvane_link_closure(${t} closure)
+    foreach(lib ${closure})
+      if(lib MATCHES "wx_gtk|^GTest::")
+        morvane_unity_target(${t})
+        break()
+      endif()
+    endforeach()
   endforeach()
 endfunction()
