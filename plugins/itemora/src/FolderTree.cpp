@@ -292,10 +292,23 @@ void CFolderTree::RefreshItem(const wxTreeItemId& item)
     }
 }
 
+bool CFolderTree::ToolkitWatches(const std::string& path) const
+{
+    if (!m_watcher)
+        return false;
+    wxArrayString paths;
+    m_watcher->GetWatchedPaths(&paths);
+    return paths.Index(wxFileName::DirName(wxString::FromUTF8(path)).GetAbsolutePath()) != wxNOT_FOUND;
+}
+
 void CFolderTree::Watch(const std::string& path)
 {
-    if (m_watched.count(path) != 0)
-        return;
+    // The toolkit drops the watch of a folder deleted or moved away; made again, it is new.
+    if (m_watched.count(path) != 0) {
+        if (ToolkitWatches(path))
+            return;
+        m_watched.erase(path);
+    }
     wxLogNull quiet;
     if (!m_watcher) {
         m_watcher = std::make_unique<wxFileSystemWatcher>();
@@ -326,7 +339,7 @@ void CFolderTree::RemoveWatch(const std::string& path)
     if (m_watched.erase(path) == 0)
         return;
     m_changeTimes.erase(path);
-    if (m_watcher)
+    if (ToolkitWatches(path))
         m_watcher->Remove(wxFileName::DirName(wxString::FromUTF8(path)));
 }
 

@@ -56,6 +56,7 @@ private:
     // Ends the watches of path and every folder below it, but for the listed folder's.
     void Unwatch(const std::string& path);
     void RemoveWatch(const std::string& path);
+    bool ToolkitWatches(const std::string& path) const;
     void OnExpanding(wxTreeEvent& event);
     void OnExpandedOrCollapsed(wxTreeEvent& event, bool expanded);
     // False when the folder is not watched; a collapsed folder gets its placeholder back.

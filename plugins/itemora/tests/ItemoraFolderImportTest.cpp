@@ -307,6 +307,86 @@ TEST_F(ItemoraFolderImport, TheTreeAndTheFileListFollowTheFolderUntilTheDialogCl
     EXPECT_TRUE(refreshed);
 }
 
+// Folders the tree has read, or whose workbooks it lists, deleted or moved away by others
+// while the dialog is open: the tree lets them go without a word, and a folder made again
+// under the same name is followed as a new one.
+TEST_F(ItemoraFolderImport, FoldersTheTreeReadGoWhenDeletedAndComeBackWhenMadeAgain)
+{
+    StartItemora();
+    Folder("Read/Inner");
+    Folder("Listed");
+    Folder("Moved/Inner");
+    bool gone = false, back = false, followed = false;
+    ASSERT_EQ(Import([&](wxDialog* dialog) {
+                  wxTreeCtrl* tree = Tree(dialog);
+                  const wxTreeItemId program = tree->GetSelection();
+                  tree->Expand(program);
+                  // Read and collapsed, read and expanded, listed.
+                  for (const char* name : {"Read", "Moved"}) {
+                      const wxTreeItemId folder = Child(tree, program, name);
+                      tree->Expand(folder);
+                      tree->Expand(Child(tree, folder, "Inner"));
+                  }
+                  tree->Collapse(Child(tree, program, "Read"));
+                  DoubleClick(tree, Child(tree, program, "Listed"));
+                  PumpUntil([&] { return Files(dialog)->GetCount() == 0; }, 2000);
+                  fs::remove_all(m_dir / "Read");
+                  fs::remove_all(m_dir / "Listed");
+                  fs::rename(m_dir / "Moved", m_dir / "Elsewhere");
+                  gone = PumpUntil(
+                      [&] {
+                          return !Child(tree, program, "Read").IsOk() && !Child(tree, program, "Listed").IsOk() &&
+                                 !Child(tree, program, "Moved").IsOk() && Child(tree, program, "Elsewhere").IsOk();
+                      },
+                      10000);
+                  // The list moves on from the folder that is gone.
+                  DoubleClick(tree, Child(tree, program, "Elsewhere"));
+                  Folder("Read/Inner");
+                  back = PumpUntil([&] { return Child(tree, program, "Read").IsOk(); }, 10000);
+                  const wxTreeItemId read = Child(tree, program, "Read");
+                  tree->Expand(read);
+                  // Read again, and watched again: a folder made inside it now reaches the tree.
+                  Folder("Read/Later");
+                  followed = PumpUntil([&] { return Child(tree, read, "Later").IsOk(); }, 10000);
+                  return wxID_CANCEL;
+              }),
+              1);
+    EXPECT_TRUE(gone);
+    EXPECT_TRUE(back);
+    EXPECT_TRUE(followed);
+    EXPECT_TRUE(m_boxes->Shown().empty()) << m_boxes->Shown()[0].caption;
+}
+
+// The folder listed stays watched when the tree lets go of the folder above it; deleted
+// then, and another folder listed, it goes quietly.
+TEST_F(ItemoraFolderImport, AListedFolderDeletedBelowACollapsedOneGoesQuietly)
+{
+    StartItemora();
+    Folder("Listed");
+    bool collapsed = false, moved = false;
+    ASSERT_EQ(Import([&](wxDialog* dialog) {
+                  wxTreeCtrl* tree = Tree(dialog);
+                  const wxTreeItemId program = tree->GetSelection();
+                  tree->Expand(program);
+                  DoubleClick(tree, Child(tree, program, "Listed"));
+                  PumpEvents(20);
+                  tree->Collapse(program);
+                  // A change in the collapsed folder: it is read again when next expanded.
+                  Folder("Other");
+                  collapsed = PumpUntil([&] { return Child(tree, program, "AAAAA").IsOk(); }, 10000);
+                  fs::remove_all(m_dir / "Listed");
+                  PumpEvents(20);
+                  Write(m_dir / "book.xlsx", PriceBook());
+                  DoubleClick(tree, program);
+                  moved = PumpUntil([&] { return Entries(Files(dialog)) == std::vector<std::string>{"book.xlsx"}; },
+                                    10000);
+                  return wxID_CANCEL;
+              }),
+              1);
+    EXPECT_TRUE(collapsed);
+    EXPECT_TRUE(moved);
+}
+
 // The tree as a mouse and a keyboard reach it through the X server: a double-click on a
 // folder lists its workbooks; F5 reads the tree again, so a folder read and then collapsed
 // goes back to its placeholder.
