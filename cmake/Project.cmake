@@ -2,8 +2,10 @@
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 
+# The sanitized and fuzzing builds optimize at -O1, as the sanitizers' own guides advise: their
+# instrumentation makes -O2 take about twice as long to compile, for little speed in return.
 if(SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_compile_options(-O1 -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
@@ -19,6 +21,14 @@ set(MORVANE_TEST_ENV
   "GTK_A11Y=none"
   "GDK_GL=disable")
 
+# A test's own code compiles at -O1, a fifth faster than -O2; what it tests is built as
+# shipped, and the benchmarks, which time their own loops, keep -O2.
+function(morvane_test_optimization name)
+  if(NOT name MATCHES "_bench$")
+    target_compile_options(${name} PRIVATE -O1)
+  endif()
+endfunction()
+
 # morvane_test(<name> SOURCES ... [LIBS ...] [GUI] [OWN_DISPLAY] [LABELS ...] [TIMEOUT s])
 # GUI tests get a toolkit-aware main (tests/support); the others plain gtest_main.
 # OWN_DISPLAY runs the program under an X server of its own, for tests that send keys and
@@ -32,6 +42,7 @@ function(morvane_test name)
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   endif()
   target_compile_definitions(${name} PRIVATE PROGRAM_DIR_BUILD="${PROGRAM_DIR}" ARTIFACT_DIR_BUILD="${ARTIFACT_DIR}")
+  morvane_test_optimization(${name})
   if(T_OWN_DISPLAY)
     add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/scripts/own-display.sh $<TARGET_FILE:${name}>)
   else()
@@ -64,6 +75,7 @@ endfunction()
 function(morvane_test_support name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
   add_library(${name} OBJECT ${T_SOURCES})
+  morvane_test_optimization(${name})
   target_link_libraries(${name} PUBLIC morvane_gui_test_main ${T_LIBS} GTest::gtest)
   target_compile_definitions(${name} PRIVATE PROGRAM_DIR_BUILD="${PROGRAM_DIR}" ARTIFACT_DIR_BUILD="${ARTIFACT_DIR}")
   if(T_INCLUDES)
@@ -158,7 +170,7 @@ endfunction()
 # for a bounded time, with the target's own libFuzzer OPTIONS (-max_len=...) and the files of
 # the SEEDS folders as the first inputs.
 if(FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_compile_options(-O1 -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
 if(FUZZ)
