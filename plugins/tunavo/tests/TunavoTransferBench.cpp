@@ -1,6 +1,7 @@
 // The parameter image downloaded through the real host to 1 and to 10 simulated scales, many
 // times in one run, from the choice of items to the transfer's end, against the write gap of a
-// link. Prints; never judges a time.
+// link; and the head lines alone, so that what each block adds stands apart from what a
+// download costs once (its dialogs). Prints; never judges a time.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -16,8 +17,11 @@ constexpr double kWriteGapMs = 1.0;  // a link takes a write at most once a mill
 
 class TunavoTransferBench : public TransferFixture {
 protected:
-    double DownloadMs(int scales)
+    // The head lines always go; unchecking the other four items leaves them alone.
+    double DownloadMs(int scales, bool headsOnly = false)
     {
+        m_uncheck = headsOnly ? std::vector<int>{IDC_ITEM_SHOP, IDC_ITEM_SYMBOL, IDC_ITEM_MONTH, IDC_ITEM_WEEKDAY}
+                              : std::vector<int>{};
         for (int i = 0; i < ScaleList()->GetItemCount(); ++i)
             ScaleList()->CheckItem(i, i < scales);
         // The new checks are drawn before the clock starts: choosing the scales is no part of
@@ -40,9 +44,8 @@ protected:
     }
 };
 
-// One host and ten scales; the rounds to one scale and to all ten take turns, so that another
-// suite that takes the machine for a while slows both alike, and the medians leave such
-// moments out.
+// One host and ten scales; the rounds take turns, so that another suite that takes the machine
+// for a while slows them alike, and the medians leave such moments out.
 TEST_F(TunavoTransferBench, ParameterImageToOneAndToTenScales)
 {
     StartWithScales(10, kBenchTimes);
@@ -51,23 +54,29 @@ TEST_F(TunavoTransferBench, ParameterImageToOneAndToTenScales)
     DownloadMs(10);  // the windows are made once, before the clock starts
     std::vector<double> one;
     std::vector<double> ten;
+    std::vector<double> heads;
     for (int round = 0; round < kRounds; ++round) {
         one.push_back(DownloadMs(1));
+        heads.push_back(DownloadMs(1, true));
         ten.push_back(DownloadMs(10));
     }
     EXPECT_EQ(ProgressText(), "Download Complete");
     for (int scale = 0; scale < 10; ++scale) {
         EXPECT_EQ(Memory(scale), Image(s)) << scale;
-        const std::size_t downloads = scale == 0 ? 2 * kRounds + 1 : kRounds + 1;
-        EXPECT_EQ(m_sim->Frames(scale).size(), 5u * downloads) << scale;
+        const std::size_t frames = scale == 0 ? 5u * (2 * kRounds + 1) + kRounds : 5u * (kRounds + 1);
+        EXPECT_EQ(m_sim->Frames(scale).size(), frames) << scale;
     }
     const double oneMs = Median(one);
     const double tenMs = Median(ten);
+    const double headsMs = Median(heads);
+    const double perBlock = (oneMs - headsMs) / 4.0;
     std::printf("Download of the parameter image (5 blocks), median of %d: 1 scale %.2f ms, 10 scales %.2f ms; "
                 "10 scales / 1 scale = %.2f (target 1.5 at most)\n",
                 kRounds, oneMs, tenMs, oneMs > 0 ? tenMs / oneMs : 0.0);
-    std::printf("Per block to one scale %.3f ms (%.2fx the 1 ms write gap of a link)\n", oneMs / 5.0,
-                oneMs / 5.0 / kWriteGapMs);
+    std::printf("Per block to one scale %.3f ms (%.2fx the 1 ms write gap of a link; target 1.3 ms at most): "
+                "each of the 4 blocks after the head lines adds that to the %.2f ms they take alone; "
+                "the whole image takes %.3f ms a block\n",
+                perBlock, perBlock / kWriteGapMs, headsMs, oneMs / 5.0);
 }
 
 }  // namespace
