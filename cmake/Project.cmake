@@ -21,10 +21,13 @@ set(MORVANE_TEST_ENV
   "GTK_A11Y=none"
   "GDK_GL=disable")
 
-# A test's own code compiles at -O1, a fifth faster than -O2; what it tests is built as
-# shipped, and the benchmarks, which time their own loops, keep -O2.
+# A test's own code compiles at -O1, a fifth faster than -O2, and unoptimized under the
+# sanitizers, which nearly halves their cost again; what it tests is built as shipped, and the
+# benchmarks, which time their own loops, keep -O2.
 function(morvane_test_optimization name)
-  if(NOT name MATCHES "_bench$")
+  if(SANITIZE)
+    target_compile_options(${name} PRIVATE -O0)
+  elseif(NOT name MATCHES "_bench$")
     target_compile_options(${name} PRIVATE -O1)
   endif()
 endfunction()
