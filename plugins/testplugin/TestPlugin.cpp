@@ -1,7 +1,7 @@
 // An editor plug-in for tests: it exports the entry points, records every call
 // with its arguments in the file named by TESTPLUGIN_LOG, and keeps a child
 // window and a timer alive between CodeInit and CodeExit like a real editor.
-// Built several times, each build without some of the optional entry points.
+// Linked several times, each build's version script leaving out some of the optional entry points.
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -101,7 +101,6 @@ EXPORT void CodeSize()
     }
 }
 
-#ifndef OMIT_CodeExit
 EXPORT void CodeExit()
 {
     Log("CodeExit");
@@ -113,38 +112,28 @@ EXPORT void CodeExit()
     g_view = nullptr;
     g_commandTarget = nullptr;
 }
-#endif
 
-#ifndef OMIT_SetLocalEvent
 EXPORT void SetLocalEvent(UINT msg)
 {
     g_localMessage = msg;
     Log("SetLocalEvent %u", msg);
 }
-#endif
 
-#ifndef OMIT_LocalParameter
 EXPORT void LocalParameter(int code, int* value)
 {
     Log("LocalParameter %d %s", code, value != nullptr ? "ptr" : "null");
 }
-#endif
 
-#ifndef OMIT_SetNetList
 EXPORT void SetNetList(int mode, int count, int index, ScaleEntry entry)
 {
     Log("SetNetList %d %d %d %s", mode, count, index, EntryText(entry).c_str());
 }
-#endif
 
-#ifndef OMIT_SetNetStatus
 EXPORT void SetNetStatus(int index, ScaleEntry entry, int state)
 {
     Log("SetNetStatus %d %d %s", index, state, EntryText(entry).c_str());
 }
-#endif
 
-#ifndef OMIT_GetLocalIP
 EXPORT int GetLocalIP(std::uint32_t* addresses)
 {
     // TESTPLUGIN_IPS: the checked scales, "a.b.c.d,a.b.c.d".
@@ -161,9 +150,7 @@ EXPORT int GetLocalIP(std::uint32_t* addresses)
     Log("GetLocalIP %d", n);
     return n;
 }
-#endif
 
-#ifdef WITH_GetCheckedScales
 EXPORT int GetCheckedScales(int* indices)
 {
     // TESTPLUGIN_SCALE_INDICES: the checked scales by list index, "0,2".
@@ -179,9 +166,7 @@ EXPORT int GetCheckedScales(int* indices)
     Log("GetCheckedScales %d", n);
     return n;
 }
-#endif
 
-#ifndef OMIT_DataCheckSave
 EXPORT int DataCheckSave()
 {
     const char* answer = std::getenv("TESTPLUGIN_CHECKSAVE");
@@ -189,15 +174,12 @@ EXPORT int DataCheckSave()
     Log("DataCheckSave %d", r);
     return r;
 }
-#endif
 
-#ifndef OMIT_DataConfirmSave
 EXPORT int DataConfirmSave()
 {
     Log("DataConfirmSave");
     return 0;
 }
-#endif
 
 namespace {
 
@@ -242,13 +224,11 @@ int g_autoSent[256] = {};
 
 }  // namespace
 
-#ifndef OMIT_CodeSetResult
 EXPORT void CodeSetResult(int scale, int letter, int code, int status)
 {
     Log("CodeSetResult %d %d %d %d", scale, letter, code, status);
     AutoSend(scale, letter);
 }
-#endif
 
 // Frames that TESTPLUGIN_AUTOSEND has counted for the scale; a negative index starts every count afresh.
 EXPORT int TestPlugin_AutoSent(int scale)
@@ -260,7 +240,6 @@ EXPORT int TestPlugin_AutoSent(int scale)
     return scale < 256 ? g_autoSent[scale] : 0;
 }
 
-#ifndef OMIT_CodeWrite
 EXPORT void CodeWrite(int scale, int letter, int value, int tag, const void* data, int length)
 {
     std::string hex;
@@ -272,41 +251,20 @@ EXPORT void CodeWrite(int scale, int letter, int value, int tag, const void* dat
     }
     Log("CodeWrite %d %d %d %d %d %s", scale, letter, value, tag, length, hex.c_str());
 }
-#endif
 
 #define SIMPLE_ENTRY(name) \
     EXPORT void name() { Log(#name); }
 
-#ifndef OMIT_Upload
 SIMPLE_ENTRY(Upload)
-#endif
-#ifndef OMIT_Download
 SIMPLE_ENTRY(Download)
-#endif
-#ifndef OMIT_Delete
 SIMPLE_ENTRY(Delete)
-#endif
-#ifndef OMIT_DataSave
 SIMPLE_ENTRY(DataSave)
-#endif
-#ifndef OMIT_DataSaveAs
 SIMPLE_ENTRY(DataSaveAs)
-#endif
-#ifndef OMIT_DataOpen
 SIMPLE_ENTRY(DataOpen)
-#endif
-#ifndef OMIT_DataNew
 SIMPLE_ENTRY(DataNew)
-#endif
-#ifndef OMIT_PLUImport
 SIMPLE_ENTRY(PLUImport)
-#endif
-#ifndef OMIT_PLUImport_Vk1000
 SIMPLE_ENTRY(PLUImport_Vk1000)
-#endif
-#ifndef OMIT_PLUExport
 SIMPLE_ENTRY(PLUExport)
-#endif
 
 // Lets a test hand a frame to the host the way an editor does.
 EXPORT LRESULT TestPlugin_SendCommand(int scaleIndex, const void* frame, int length)
