@@ -314,9 +314,9 @@ TEST_F(ItemoraFolderImport, FoldersTheTreeReadGoWhenDeletedAndComeBackWhenMadeAg
 {
     StartItemora();
     Folder("Read/Inner");
-    Folder("Listed");
+    Write(Folder("Listed") / "book.xlsx", PriceBook());
     Folder("Moved/Inner");
-    bool gone = false, back = false, followed = false;
+    bool listed = false, gone = false, back = false, followed = false;
     ASSERT_EQ(Import([&](wxDialog* dialog) {
                   wxTreeCtrl* tree = Tree(dialog);
                   const wxTreeItemId program = tree->GetSelection();
@@ -329,7 +329,8 @@ TEST_F(ItemoraFolderImport, FoldersTheTreeReadGoWhenDeletedAndComeBackWhenMadeAg
                   }
                   tree->Collapse(Child(tree, program, "Read"));
                   DoubleClick(tree, Child(tree, program, "Listed"));
-                  PumpUntil([&] { return Files(dialog)->GetCount() == 0; }, 2000);
+                  listed = PumpUntil(
+                      [&] { return Entries(Files(dialog)) == std::vector<std::string>{"book.xlsx"}; }, 10000);
                   fs::remove_all(m_dir / "Read");
                   fs::remove_all(m_dir / "Listed");
                   fs::rename(m_dir / "Moved", m_dir / "Elsewhere");
@@ -351,6 +352,7 @@ TEST_F(ItemoraFolderImport, FoldersTheTreeReadGoWhenDeletedAndComeBackWhenMadeAg
                   return wxID_CANCEL;
               }),
               1);
+    EXPECT_TRUE(listed);
     EXPECT_TRUE(gone);
     EXPECT_TRUE(back);
     EXPECT_TRUE(followed);
@@ -362,20 +364,29 @@ TEST_F(ItemoraFolderImport, FoldersTheTreeReadGoWhenDeletedAndComeBackWhenMadeAg
 TEST_F(ItemoraFolderImport, AListedFolderDeletedBelowACollapsedOneGoesQuietly)
 {
     StartItemora();
-    Folder("Listed");
-    bool collapsed = false, moved = false;
+    Write(Folder("Listed") / "inside.xlsx", PriceBook());
+    // Made beside the program folder once Listed is gone: the toolkit reports the two in order.
+    const fs::path marker = m_dir.string() + "-marker";
+    bool listed = false, emptied = false, collapsed = false, heard = false, moved = false;
     ASSERT_EQ(Import([&](wxDialog* dialog) {
                   wxTreeCtrl* tree = Tree(dialog);
                   const wxTreeItemId program = tree->GetSelection();
                   tree->Expand(program);
                   DoubleClick(tree, Child(tree, program, "Listed"));
-                  PumpEvents(20);
+                  listed = PumpUntil(
+                      [&] { return Entries(Files(dialog)) == std::vector<std::string>{"inside.xlsx"}; }, 10000);
+                  // Emptied first: a change inside would make the list read it again as it goes.
+                  fs::remove(m_dir / "Listed" / "inside.xlsx");
+                  emptied = PumpUntil([&] { return Files(dialog)->GetCount() == 0; }, 10000);
                   tree->Collapse(program);
                   // A change in the collapsed folder: it is read again when next expanded.
                   Folder("Other");
                   collapsed = PumpUntil([&] { return Child(tree, program, "AAAAA").IsOk(); }, 10000);
                   fs::remove_all(m_dir / "Listed");
-                  PumpEvents(20);
+                  fs::create_directory(marker);
+                  const wxTreeItemId temp = tree->GetItemParent(program);
+                  heard = PumpUntil([&] { return Child(tree, temp, marker.filename().string()).IsOk(); }, 10000);
+                  fs::remove(marker);
                   Write(m_dir / "book.xlsx", PriceBook());
                   DoubleClick(tree, program);
                   moved = PumpUntil([&] { return Entries(Files(dialog)) == std::vector<std::string>{"book.xlsx"}; },
@@ -383,7 +394,10 @@ TEST_F(ItemoraFolderImport, AListedFolderDeletedBelowACollapsedOneGoesQuietly)
                   return wxID_CANCEL;
               }),
               1);
+    EXPECT_TRUE(listed);
+    EXPECT_TRUE(emptied);
     EXPECT_TRUE(collapsed);
+    EXPECT_TRUE(heard);
     EXPECT_TRUE(moved);
 }
 
