@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/gauge.h>
 
 #include "BenchRounds.h"
@@ -104,6 +105,18 @@ protected:
             StopAll();
         }
         PrintOneAndTen(what, rounds, ms[0], ms[1]);
+    }
+
+    // Draws what the windows still owe the screen (where the last progress dialog was, the
+    // link's status word, new checks) before a timed round starts: rounds follow each other
+    // at once, where a user's next click never comes within a frame of the last transfer.
+    void DrawPending() const
+    {
+        // Update waits for the X server first, so that its exposures are queued to be read.
+        this->m_frame->Update();
+        while (wxTheApp->Pending())
+            wxTheApp->Dispatch();
+        this->m_frame->Update();
     }
 
     std::size_t FrameCount(int scale) const { return m_sim->Frames(scale).size(); }

@@ -1,7 +1,8 @@
 // The parameter image downloaded through the real host to 1 and to 10 simulated scales, many
 // times in one run, from the choice of items to the transfer's end, against the write gap of a
-// link; and the head lines alone, so that what each block adds stands apart from what a
-// download costs once (its dialogs). Prints; never judges a time.
+// link. Per block: how far apart the blocks after the first reach the scale. The first block
+// also carries what a download costs once (the link's connection, the progress dialog showing
+// and drawing itself), which the head lines alone show. Prints; never judges a time.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -24,9 +25,9 @@ protected:
                               : std::vector<int>{};
         for (int i = 0; i < ScaleList()->GetItemCount(); ++i)
             ScaleList()->CheckItem(i, i < scales);
-        // The new checks are drawn before the clock starts: choosing the scales is no part of
-        // the download.
-        ScaleList()->Update();
+        // Choosing the scales is no part of the download, nor is drawing what the last round
+        // left behind.
+        DrawPending();
         const std::size_t asked = m_dialogs.size();
         Command(ID_COMM_DOWNLOAD);
         const auto end = std::chrono::steady_clock::now();
@@ -36,6 +37,17 @@ protected:
         if (m_dialogs.size() != asked + 1)
             return 0.0;
         return std::chrono::duration<double, std::milli>(end - m_dialogs.back().answered).count();
+    }
+    // The mean time between the blocks after the first, as the first scale received the last
+    // download's.
+    double BlockPaceMs() const
+    {
+        const std::vector<scalesim::ReceivedFrame> frames = m_sim->Frames(0);
+        if (frames.size() < static_cast<std::size_t>(kBlockCount))
+            return 0.0;
+        const auto first = frames.end() - (kBlockCount - 1);
+        return std::chrono::duration<double, std::milli>(frames.back().received - first->received).count() /
+               (kBlockCount - 2);
     }
     static double Median(std::vector<double> times)
     {
@@ -55,8 +67,10 @@ TEST_F(TunavoTransferBench, ParameterImageToOneAndToTenScales)
     std::vector<double> one;
     std::vector<double> ten;
     std::vector<double> heads;
+    std::vector<double> pace;
     for (int round = 0; round < kRounds; ++round) {
         one.push_back(DownloadMs(1));
+        pace.push_back(BlockPaceMs());
         heads.push_back(DownloadMs(1, true));
         ten.push_back(DownloadMs(10));
     }
@@ -69,14 +83,16 @@ TEST_F(TunavoTransferBench, ParameterImageToOneAndToTenScales)
     const double oneMs = Median(one);
     const double tenMs = Median(ten);
     const double headsMs = Median(heads);
-    const double perBlock = (oneMs - headsMs) / 4.0;
+    const double paceMs = Median(pace);
     std::printf("Download of the parameter image (5 blocks), median of %d: 1 scale %.2f ms, 10 scales %.2f ms; "
                 "10 scales / 1 scale = %.2f (target 1.5 at most)\n",
                 kRounds, oneMs, tenMs, oneMs > 0 ? tenMs / oneMs : 0.0);
     std::printf("Per block to one scale %.3f ms (%.2fx the 1 ms write gap of a link; target 1.3 ms at most): "
-                "each of the 4 blocks after the head lines adds that to the %.2f ms they take alone; "
-                "the whole image takes %.3f ms a block\n",
-                perBlock, perBlock / kWriteGapMs, headsMs, oneMs / 5.0);
+                "blocks 2 to 5 reach the scale that far apart\n",
+                paceMs, paceMs / kWriteGapMs);
+    std::printf("The whole image takes %.3f ms a block; the head lines alone take %.2f ms, what a download costs "
+                "once included; each block after them adds %.3f ms to a download\n",
+                oneMs / 5.0, headsMs, (oneMs - headsMs) / 4.0);
 }
 
 }  // namespace

@@ -343,6 +343,7 @@ struct ScaleSimulator::Scale {
     void Answer(Connection& c, FrameReader::Frame& f)
     {
         ReceivedFrame rec;
+        rec.received = std::chrono::steady_clock::now();
         rec.command = f.command;
         rec.kind = f.kind;
         rec.address = f.address;

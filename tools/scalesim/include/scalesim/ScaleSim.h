@@ -79,6 +79,7 @@ struct ReceivedFrame {
     bool checksumOk = false;
     Fault fault = Fault::None;        // the fault that was applied to it
     std::vector<std::uint8_t> reply;  // the bytes the scale sent back for it
+    std::chrono::steady_clock::time_point received{};  // when its last byte was read
 };
 
 class ScaleSimulator {
