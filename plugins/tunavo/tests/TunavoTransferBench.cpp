@@ -14,6 +14,7 @@ namespace {
 using namespace tunavo;
 
 constexpr int kRounds = 40;
+constexpr int kImageBlocks = kBlockCount;  // as a plain number, for the arithmetic below
 constexpr double kWriteGapMs = 1.0;  // a link takes a write at most once a millisecond
 
 class TunavoTransferBench : public TransferFixture {
@@ -43,11 +44,11 @@ protected:
     double BlockPaceMs() const
     {
         const std::vector<scalesim::ReceivedFrame> frames = m_sim->Frames(0);
-        if (frames.size() < static_cast<std::size_t>(kBlockCount))
+        if (frames.size() < static_cast<std::size_t>(kImageBlocks))
             return 0.0;
-        const auto first = frames.end() - (kBlockCount - 1);
+        const auto first = frames.end() - (kImageBlocks - 1);
         return std::chrono::duration<double, std::milli>(frames.back().received - first->received).count() /
-               (kBlockCount - 2);
+               (kImageBlocks - 2);
     }
     static double Median(std::vector<double> times)
     {
@@ -77,7 +78,9 @@ TEST_F(TunavoTransferBench, ParameterImageToOneAndToTenScales)
     EXPECT_EQ(ProgressText(), "Download Complete");
     for (int scale = 0; scale < 10; ++scale) {
         EXPECT_EQ(Memory(scale), Image(s)) << scale;
-        const std::size_t frames = scale == 0 ? 5u * (2 * kRounds + 1) + kRounds : 5u * (kRounds + 1);
+        // Scale 0 also took the head lines alone, one frame a round.
+        const std::size_t frames =
+            scale == 0 ? kImageBlocks * (2 * kRounds + 1) + kRounds : kImageBlocks * (kRounds + 1);
         EXPECT_EQ(m_sim->Frames(scale).size(), frames) << scale;
     }
     const double oneMs = Median(one);
@@ -92,7 +95,7 @@ TEST_F(TunavoTransferBench, ParameterImageToOneAndToTenScales)
                 paceMs, paceMs / kWriteGapMs);
     std::printf("The whole image takes %.3f ms a block; the head lines alone take %.2f ms, what a download costs "
                 "once included; each block after them adds %.3f ms to a download\n",
-                oneMs / 5.0, headsMs, (oneMs - headsMs) / 4.0);
+                oneMs / kImageBlocks, headsMs, (oneMs - headsMs) / (kImageBlocks - 1));
 }
 
 }  // namespace
