@@ -11,6 +11,7 @@
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
+#include <zlib.h>
 
 namespace ImageCodecLibrary {
 
@@ -97,9 +98,7 @@ void EnsureHandlers()
 {
     static const bool done = [] {
         // Handlers already there are kept; the toolkit drops the duplicates.
-        if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr || wxImage::FindHandler(wxBITMAP_TYPE_JPEG) == nullptr ||
-            wxImage::FindHandler(wxBITMAP_TYPE_GIF) == nullptr || wxImage::FindHandler(wxBITMAP_TYPE_PCX) == nullptr ||
-            wxImage::FindHandler(wxBITMAP_TYPE_ICO) == nullptr)
+        if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr || wxImage::FindHandler(wxBITMAP_TYPE_JPEG) == nullptr)
             wxInitAllImageHandlers();
         return true;
     }();
@@ -269,17 +268,61 @@ bool JpegSize(const std::uint8_t* p, std::size_t size, int& width, int& height)
     return false;
 }
 
+// What a PCX header says, every field the decoder reads checked against the others and the file.
+struct PcxLayout {
+    int width = 0, height = 0;
+    int bitsPerPixel = 0, planes = 0;
+    std::size_t bytesPerLine = 0;  // of one plane
+    bool rle = true;
+    std::size_t dataEnd = 0;       // the pixel data stops here, before a 256-colour table
+};
+
+constexpr std::size_t kPcxHeader = 128;
+constexpr std::size_t kPcxPalette = 1 + 256 * 3;
+
+bool ReadPcxHeader(const std::uint8_t* p, std::size_t size, PcxLayout& out)
+{
+    if (size < kPcxHeader || p[0] != 0x0A)
+        return false;
+    const int version = p[1];
+    if (version != 0 && version != 2 && version != 3 && version != 4 && version != 5)
+        return false;
+    if (p[2] > 1)
+        return false;  // 1: run-length, 0: plain bytes
+    const std::int64_t xmin = Le16(p + 4), ymin = Le16(p + 6), xmax = Le16(p + 8), ymax = Le16(p + 10);
+    if (!Side(xmax - xmin + 1, out.width) || !Side(ymax - ymin + 1, out.height))
+        return false;
+    out.bitsPerPixel = p[3];
+    out.planes = p[65];
+    // Black and white, 256 colours from the table at the end, or 24-bit colour in three planes.
+    const bool known = (out.bitsPerPixel == 1 && out.planes == 1) ||
+                       (out.bitsPerPixel == 8 && (out.planes == 1 || out.planes == 3));
+    if (!known)
+        return false;
+    // A line holds the width's pixels, padded to an even count as writers do; a little more is
+    // padding, but a line shorter than its pixels would leave the decoder reading past it.
+    out.bytesPerLine = Le16(p + 66);
+    const std::size_t needed = (static_cast<std::size_t>(out.width) * out.bitsPerPixel + 7) / 8;
+    if (out.bytesPerLine < needed || out.bytesPerLine > needed + 16)
+        return false;
+    out.rle = p[2] == 1;
+    out.dataEnd = size;
+    if (out.bitsPerPixel == 8 && out.planes == 1) {
+        if (size < kPcxHeader + kPcxPalette || p[size - kPcxPalette] != 0x0C)
+            return false;
+        out.dataEnd = size - kPcxPalette;
+    }
+    return out.dataEnd > kPcxHeader;
+}
+
 bool PcxSize(const std::uint8_t* p, std::size_t size, int& width, int& height)
 {
-    if (size < 128)
+    PcxLayout pcx;
+    if (!ReadPcxHeader(p, size, pcx))
         return false;
-    const std::int64_t xmin = Le16(p + 4), ymin = Le16(p + 6), xmax = Le16(p + 8), ymax = Le16(p + 10);
-    const std::uint32_t bytesPerLine = Le16(p + 66);
-    if (!Side(xmax - xmin + 1, width) || !Side(ymax - ymin + 1, height))
-        return false;
-    // A line longer than the width needs is padding the decoder would still allocate.
-    const std::int64_t needed = (static_cast<std::int64_t>(width) * std::max<int>(1, p[3]) + 7) / 8;
-    return bytesPerLine >= 1 && bytesPerLine <= needed + 16;
+    width = pcx.width;
+    height = pcx.height;
+    return true;
 }
 
 // The pixels of a decoded picture, with transparent parts shown as the paper: white.
@@ -307,7 +350,8 @@ Picture FromImage(const wxImage& image)
     return p;
 }
 
-// A picture through the toolkit's decoder (JPEG, PCX and PNG, which survive damaged files).
+// A picture through the toolkit's decoder, given only files that our own checks below have
+// walked whole (the sanitizers cannot see into the toolkit).
 Picture DecodeWithToolkit(wxBitmapType type, const std::uint8_t* data, std::size_t size)
 {
     EnsureHandlers();
@@ -323,6 +367,337 @@ Picture DecodeWithToolkit(wxBitmapType type, const std::uint8_t* data, std::size
         return nullptr;
     return FromImage(image);
 }
+
+// A PCX picture, decoded here: the toolkit's decoder trusts the header's line length.
+// The data is read only until the lines the header promises are full.
+Picture DecodePcx(const std::uint8_t* p, std::size_t size)
+{
+    PcxLayout pcx;
+    if (!ReadPcxHeader(p, size, pcx) || pcx.width > kMaxSide || pcx.height > kMaxSide)
+        return nullptr;
+    const std::size_t line = pcx.bytesPerLine * static_cast<std::size_t>(pcx.planes);
+    std::vector<std::uint8_t> lines(line * static_cast<std::size_t>(pcx.height));
+    // Some writers let a run go on into the next line: the lines are one stream.
+    std::size_t at = kPcxHeader, filled = 0;
+    while (filled < lines.size() && at < pcx.dataEnd) {
+        std::uint8_t value = p[at++];
+        std::size_t count = 1;
+        if (pcx.rle && (value & 0xC0) == 0xC0) {
+            if (at >= pcx.dataEnd)
+                break;
+            count = value & 0x3F;
+            value = p[at++];
+        }
+        count = std::min(count, lines.size() - filled);
+        std::fill_n(lines.begin() + static_cast<std::ptrdiff_t>(filled), count, value);
+        filled += count;
+    }
+    if (filled < lines.size())
+        return nullptr;  // fewer lines than the header promises
+
+    Picture pic = NewPicture();
+    pic->width = pcx.width;
+    pic->height = pcx.height;
+    const std::size_t width = static_cast<std::size_t>(pcx.width);
+    pic->rgb.resize(width * static_cast<std::size_t>(pcx.height) * 3);
+    const std::uint8_t* table = pcx.bitsPerPixel == 8 && pcx.planes == 1 ? p + size - 768 : nullptr;
+    for (std::size_t y = 0; y < static_cast<std::size_t>(pcx.height); ++y) {
+        const std::uint8_t* row = lines.data() + y * line;
+        std::uint8_t* out = pic->rgb.data() + y * width * 3;
+        for (std::size_t x = 0; x < width; ++x, out += 3) {
+            if (pcx.bitsPerPixel == 1) {
+                out[0] = out[1] = out[2] = ((row[x / 8] >> (7 - x % 8)) & 1) ? 255 : 0;
+            } else if (pcx.planes == 3) {
+                out[0] = row[x];
+                out[1] = row[pcx.bytesPerLine + x];
+                out[2] = row[2 * pcx.bytesPerLine + x];
+            } else {
+                std::memcpy(out, table + row[x] * 3, 3);
+            }
+        }
+    }
+    return pic;
+}
+
+// The bytes of one row of a PNG picture's image data, its filter byte included.
+std::size_t PngRowBytes(std::size_t width, int bitsPerPixel) { return 1 + (width * bitsPerPixel + 7) / 8; }
+
+// The length of a PNG picture's image data once inflated: its rows, or the rows of its seven
+// interlace passes.
+std::size_t PngDataBytes(std::size_t width, std::size_t height, int bitsPerPixel, bool interlaced)
+{
+    if (!interlaced)
+        return height * PngRowBytes(width, bitsPerPixel);
+    static const int x0[7] = {0, 4, 0, 2, 0, 1, 0}, y0[7] = {0, 0, 4, 0, 2, 0, 1};
+    static const int dx[7] = {8, 8, 4, 4, 2, 2, 1}, dy[7] = {8, 8, 8, 4, 4, 2, 2};
+    std::size_t total = 0;
+    for (int pass = 0; pass < 7; ++pass) {
+        const std::size_t w = width > static_cast<std::size_t>(x0[pass]) ? (width - x0[pass] + dx[pass] - 1) / dx[pass] : 0;
+        const std::size_t h = height > static_cast<std::size_t>(y0[pass]) ? (height - y0[pass] + dy[pass] - 1) / dy[pass] : 0;
+        if (w > 0 && h > 0)
+            total += h * PngRowBytes(w, bitsPerPixel);
+    }
+    return total;
+}
+
+// Inflates a PNG picture's image data as its chunks come, into room for exactly the rows the
+// header promises: one byte more is a refusal, so data beyond the rows is never inflated.
+class RowInflater {
+public:
+    explicit RowInflater(std::size_t expected) : m_out(expected + 1)
+    {
+        m_ready = inflateInit(&m_z) == Z_OK;
+        m_z.next_out = m_out.data();
+        m_z.avail_out = static_cast<uInt>(m_out.size());
+    }
+    RowInflater(const RowInflater&) = delete;
+    RowInflater& operator=(const RowInflater&) = delete;
+    ~RowInflater()
+    {
+        if (m_ready)
+            inflateEnd(&m_z);
+    }
+    // Takes the next piece of the stream; `used` gets how much of it belongs to the stream
+    // (what follows its end is left out). False for a damaged stream or one with more rows.
+    bool Feed(const std::uint8_t* data, std::size_t size, std::size_t& used)
+    {
+        used = 0;
+        if (!m_ready || m_ended)
+            return m_ready;
+        m_z.next_in = const_cast<std::uint8_t*>(data);
+        m_z.avail_in = static_cast<uInt>(size);
+        while (m_z.avail_in > 0 && !m_ended) {
+            const int result = inflate(&m_z, Z_NO_FLUSH);
+            if (result == Z_STREAM_END)
+                m_ended = true;
+            else if (result != Z_OK || m_z.avail_out == 0)
+                return false;
+        }
+        used = size - m_z.avail_in;
+        return true;
+    }
+    bool Complete() const { return m_ended && m_z.total_out + 1 == m_out.size(); }
+
+private:
+    z_stream m_z{};
+    std::vector<std::uint8_t> m_out;
+    bool m_ready = false;
+    bool m_ended = false;
+};
+
+void PutBe32(std::uint8_t* at, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        at[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+}
+
+void PutChunk(std::vector<std::uint8_t>& png, const char* type, const std::uint8_t* body, std::size_t size)
+{
+    const std::size_t start = png.size();
+    png.resize(start + 4);
+    PutBe32(png.data() + start, static_cast<std::uint32_t>(size));
+    png.insert(png.end(), type, type + 4);
+    if (size > 0)
+        png.insert(png.end(), body, body + size);
+    png.resize(png.size() + 4);
+    PutBe32(png.data() + png.size() - 4,
+            static_cast<std::uint32_t>(crc32(0, png.data() + start + 4, static_cast<uInt>(size + 4))));
+}
+
+// A PNG file walked chunk by chunk and, when sound, rebuilt for the toolkit's decoder from what
+// a picture needs: its header, palette, transparency and image data. The image data must
+// inflate to exactly the rows the header promises; ancillary chunks (compressed texts, colour
+// profiles) are left out, so that the decoder inflates nothing we have not measured.
+bool RebuildPng(const std::uint8_t* p, std::size_t size, std::vector<std::uint8_t>& out)
+{
+    static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size < 8 || std::memcmp(p, kSignature, 8) != 0)
+        return false;
+    const std::uint8_t* header = nullptr;
+    const std::uint8_t* palette = nullptr;
+    const std::uint8_t* transparency = nullptr;
+    std::size_t paletteSize = 0, transparencySize = 0;
+    std::unique_ptr<RowInflater> rows;
+    std::size_t dataAt = 0;  // where the image data goes in `out`; 0 before the first data chunk
+    bool dataDone = false;
+    int colourType = 0;
+    std::size_t at = 8;
+    for (;;) {
+        if (size - at < 12)
+            return false;  // cut short before its end chunk
+        const std::size_t length = Be32(p + at);
+        if (length > size - at - 12)
+            return false;
+        const std::uint8_t* type = p + at + 4;
+        const std::uint8_t* body = p + at + 8;
+        const auto is = [type](const char* name) { return std::memcmp(type, name, 4) == 0; };
+        at += 12 + length;
+        if (header == nullptr && !is("IHDR"))
+            return false;
+        if (dataAt != 0 && !is("IDAT"))
+            dataDone = true;  // the image data chunks follow each other
+        const bool critical = (type[0] & 0x20) == 0;
+        if (!critical && !is("tRNS"))
+            continue;
+        const bool crcGood =
+            static_cast<std::uint32_t>(crc32(0, type, static_cast<uInt>(length + 4))) == Be32(body + length);
+        if (critical && !crcGood)
+            return false;
+        if (is("IHDR")) {
+            if (header != nullptr || length != 13)
+                return false;
+            header = body;
+            const int depth = body[8];
+            colourType = body[9];
+            int channels = 0;
+            bool depthFits = false;
+            switch (colourType) {
+            case 0: channels = 1, depthFits = depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16; break;
+            case 2: channels = 3, depthFits = depth == 8 || depth == 16; break;
+            case 3: channels = 1, depthFits = depth == 1 || depth == 2 || depth == 4 || depth == 8; break;
+            case 4: channels = 2, depthFits = depth == 8 || depth == 16; break;
+            case 6: channels = 4, depthFits = depth == 8 || depth == 16; break;
+            default: return false;
+            }
+            int w = 0, h = 0;
+            if (!depthFits || body[10] != 0 || body[11] != 0 || body[12] > 1 || !Side(Be32(body), w) ||
+                !Side(Be32(body + 4), h) || w > kMaxSide || h > kMaxSide)
+                return false;
+            rows = std::make_unique<RowInflater>(PngDataBytes(static_cast<std::size_t>(w), static_cast<std::size_t>(h),
+                                                              depth * channels, body[12] == 1));
+        } else if (is("PLTE")) {
+            if (palette != nullptr || dataAt != 0 || length == 0 || length % 3 != 0 || length > 256 * 3)
+                return false;
+            palette = body, paletteSize = length;
+        } else if (is("tRNS")) {
+            // One the decoder would only warn about is left out.
+            const bool fits = colourType == 0   ? length == 2
+                              : colourType == 2 ? length == 6
+                              : colourType == 3 ? palette != nullptr && length > 0 && length <= paletteSize / 3
+                                                : false;
+            if (crcGood && fits && transparency == nullptr && dataAt == 0)
+                transparency = body, transparencySize = length;
+        } else if (is("IDAT")) {
+            if (dataDone || (colourType == 3 && palette == nullptr))
+                return false;
+            if (dataAt == 0) {
+                out.assign(kSignature, kSignature + 8);
+                PutChunk(out, "IHDR", header, 13);
+                if (colourType == 3)
+                    PutChunk(out, "PLTE", palette, paletteSize);
+                if (transparency != nullptr)
+                    PutChunk(out, "tRNS", transparency, transparencySize);
+                // One data chunk; its length and check are written once it is whole.
+                const std::uint8_t start[8] = {0, 0, 0, 0, 'I', 'D', 'A', 'T'};
+                out.insert(out.end(), start, start + 8);
+                dataAt = out.size();
+            }
+            std::size_t used = 0;
+            if (!rows->Feed(body, length, used))
+                return false;
+            out.insert(out.end(), body, body + used);
+        } else if (is("IEND")) {
+            break;
+        } else {
+            return false;  // a critical chunk no decoder knows
+        }
+    }
+    if (dataAt == 0 || !rows->Complete())
+        return false;
+    const std::size_t length = out.size() - dataAt;
+    PutBe32(out.data() + dataAt - 8, static_cast<std::uint32_t>(length));
+    const std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, out.data() + dataAt - 4, static_cast<uInt>(length + 4)));
+    out.resize(out.size() + 4);
+    PutBe32(out.data() + out.size() - 4, crc);
+    PutChunk(out, "IEND", nullptr, 0);
+    return true;
+}
+
+Picture DecodePng(const std::uint8_t* p, std::size_t size)
+{
+    std::vector<std::uint8_t> sound;
+    if (!RebuildPng(p, size, sound))
+        return nullptr;
+    return DecodeWithToolkit(wxBITMAP_TYPE_PNG, sound.data(), sound.size());
+}
+
+// A JPEG file walked marker by marker, through its entropy-coded data, before the toolkit's
+// decoder sees it: one frame header of a kind the decoder knows, before the first scan, and no
+// more than kMaxJpegScans scans.
+bool SoundJpeg(const std::uint8_t* p, std::size_t size)
+{
+    if (size < 4 || p[0] != 0xFF || p[1] != 0xD8)
+        return false;
+    bool frame = false;
+    int scans = 0;
+    std::size_t at = 2;
+    while (at + 2 <= size) {
+        if (p[at] != 0xFF)
+            return false;
+        const std::uint8_t marker = p[at + 1];
+        if (marker == 0xFF) {  // fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0xD9)
+            break;  // the end of the picture
+        if (marker == 0xD8)
+            return false;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            at += 2;
+            continue;
+        }
+        if (size - at < 4)
+            return false;
+        const std::size_t length = Be16(p + at + 2);
+        if (length < 2 || length > size - at - 2)
+            return false;
+        const std::uint8_t* body = p + at + 4;
+        at += 2 + length;
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+            // Sequential, extended and progressive frames, Huffman or arithmetic coded.
+            const bool known = marker == 0xC0 || marker == 0xC1 || marker == 0xC2 || marker == 0xC9 || marker == 0xCA;
+            if (frame || !known || length < 8 || body[0] != 8)
+                return false;
+            const int components = body[5];
+            if (components < 1 || components > 4 || length != 8u + 3u * components)
+                return false;
+            for (int c = 0; c < components; ++c) {
+                const int h = body[7 + 3 * c] >> 4, v = body[7 + 3 * c] & 15;
+                if (h < 1 || h > 4 || v < 1 || v > 4 || body[8 + 3 * c] > 3)
+                    return false;
+            }
+            int w = 0, hgt = 0;
+            if (!Side(Be16(body + 3), w) || !Side(Be16(body + 1), hgt) || w > kMaxSide || hgt > kMaxSide)
+                return false;
+            frame = true;
+        } else if (marker == 0xDA) {
+            if (!frame || ++scans > kMaxJpegScans || length < 6 || body[0] < 1 || body[0] > 4 ||
+                length != 6u + 2u * body[0])
+                return false;
+            // The entropy-coded data runs to the next marker that is not a restart.
+            while (at < size) {
+                if (p[at] != 0xFF) {
+                    ++at;
+                } else if (at + 1 < size && (p[at + 1] == 0x00 || p[at + 1] == 0xFF || (p[at + 1] >= 0xD0 && p[at + 1] <= 0xD7))) {
+                    at += p[at + 1] == 0xFF ? 1 : 2;
+                } else {
+                    break;
+                }
+            }
+        }
+    }
+    // A file cut short after its first scan still shows what it holds, as the decoder allows.
+    return frame && scans > 0;
+}
+
+Picture DecodeJpeg(const std::uint8_t* p, std::size_t size)
+{
+    if (!SoundJpeg(p, size))
+        return nullptr;
+    return DecodeWithToolkit(wxBITMAP_TYPE_JPEG, p, size);
+}
+
 // Bits of a BITFIELDS mask as a 0..255 value.
 std::uint8_t MaskedChannel(std::uint32_t pixel, std::uint32_t mask)
 {
@@ -506,7 +881,7 @@ Picture DecodeIco(const std::uint8_t* p, std::size_t size)
     const std::size_t bytes = Le32(e + 8), offset = Le32(e + 12);
     int w = 0, h = 0;
     if (PngSize(p, offset, offset + bytes, w, h))
-        return DecodeWithToolkit(wxBITMAP_TYPE_PNG, p + offset, bytes);
+        return DecodePng(p + offset, bytes);
     return DecodeDib(p, offset + bytes, offset, 0, true);
 }
 
@@ -663,7 +1038,10 @@ Picture LoadMemory(int format, const std::uint8_t* data, std::size_t size)
     case FORMAT_GIF: p = DecodeGif(data, size); break;
     case FORMAT_BMP: p = DecodeDib(data, size, 14, Le32(data + 10), false); break;
     case FORMAT_ICO: p = DecodeIco(data, size); break;
-    default: p = DecodeWithToolkit(type, data, size); break;
+    case FORMAT_PCX: p = DecodePcx(data, size); break;
+    case FORMAT_PNG: p = DecodePng(data, size); break;
+    case FORMAT_JPG: p = DecodeJpeg(data, size); break;
+    default: break;
     }
     if (p != nullptr)
         p->blackAndWhite = FileIsOneBit(format, data, size);

@@ -54,6 +54,13 @@ constexpr std::size_t kMaxFileSize = 16u << 20;
 // The widest and highest picture it decodes: a label picture's largest.
 constexpr int kMaxSide = 216;
 
+// The most scans a JPEG file may hold. The decoder passes over the whole picture once a scan, so
+// a file of a million empty scans would hold it for half a minute. libjpeg's progressive script
+// writes 10 scans and optimisers a few dozen; even one scan for each coefficient of each of
+// three components (192) stays far below this, and this many passes over a 216 x 216 picture
+// cost milliseconds.
+constexpr int kMaxJpegScans = 1000;
+
 // The format of a file by its first bytes, not its name.
 int DetectFormat(const std::string& path, int flags = 0);
 // The picture of a file, or nullptr: also for a picture wider or higher than kMaxSide,
