@@ -241,13 +241,11 @@ bool JpegSize(const std::uint8_t* p, std::size_t size, int& width, int& height)
 {
     std::size_t at = 2;
     while (at + 4 <= size) {
-        if (p[at] != 0xFF)
-            return false;
-        const std::uint8_t marker = p[at + 1];
-        if (marker == 0xFF) {  // fill byte
-            ++at;
+        if (p[at] != 0xFF || p[at + 1] == 0xFF) {
+            ++at;  // fill bytes, and stray bytes between segments the decoder passes over too
             continue;
         }
+        const std::uint8_t marker = p[at + 1];
         if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
             at += 2;
             continue;
@@ -632,13 +630,11 @@ bool SoundJpeg(const std::uint8_t* p, std::size_t size)
     int scans = 0;
     std::size_t at = 2;
     while (at + 2 <= size) {
-        if (p[at] != 0xFF)
-            return false;
-        const std::uint8_t marker = p[at + 1];
-        if (marker == 0xFF) {  // fill byte
-            ++at;
+        if (p[at] != 0xFF || p[at + 1] == 0xFF) {
+            ++at;  // fill bytes, and stray bytes between segments the decoder passes over too
             continue;
         }
+        const std::uint8_t marker = p[at + 1];
         if (marker == 0xD9)
             break;  // the end of the picture
         if (marker == 0xD8)

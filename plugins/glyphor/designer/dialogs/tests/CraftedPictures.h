@@ -153,15 +153,16 @@ inline Bytes ZeroStream(std::uint64_t count)
 inline std::uint64_t PngRgbDataBytes(int side) { return static_cast<std::uint64_t>(side) * (1 + 3 * side); }
 
 // An 8-bit RGB PNG file of side x side pixels whose image data is `inflated` zeros (0: exactly
-// its rows, a black picture), in chunks of at most `chunk` bytes, with the whole chunks `before`
-// put before them.
-inline Bytes MakePng(int side, std::uint64_t inflated = 0, std::size_t chunk = 1u << 20, const Bytes& before = {})
+// the rows of a picture that is not interlaced, a black picture), in chunks of at most `chunk`
+// bytes, with the whole chunks `before` put before them.
+inline Bytes MakePng(int side, std::uint64_t inflated = 0, std::size_t chunk = 1u << 20, const Bytes& before = {},
+                     bool interlaced = false)
 {
     Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     Bytes header;
     AppendBe32(header, static_cast<std::uint32_t>(side));
     AppendBe32(header, static_cast<std::uint32_t>(side));
-    header.insert(header.end(), {8, 2, 0, 0, 0});
+    header.insert(header.end(), {8, 2, 0, 0, static_cast<std::uint8_t>(interlaced ? 1 : 0)});
     AppendPngChunk(png, "IHDR", header);
     png.insert(png.end(), before.begin(), before.end());
     const Bytes data = ZeroStream(inflated != 0 ? inflated : PngRgbDataBytes(side));

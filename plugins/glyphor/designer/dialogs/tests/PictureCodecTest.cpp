@@ -248,6 +248,17 @@ Bytes IconOf(const Bytes& png, int side)
 TEST_F(PictureCodec, PngImageDataMustInflateToExactlyItsRows)
 {
     const std::uint64_t rows = crafted::PngRgbDataBytes(12);
+    // An interlaced picture's rows: those of its seven passes, each pixel's pass from the pattern.
+    static const char kPasses[8][9] = {"16462646", "77777777", "56565656", "77777777",
+                                       "36463646", "77777777", "56565656", "77777777"};
+    std::uint64_t interlacedRows = 0;
+    for (char pass = '1'; pass <= '7'; ++pass)
+        for (int y = 0; y < 12; ++y) {
+            int pixels = 0;
+            for (int x = 0; x < 12; ++x)
+                pixels += kPasses[y % 8][x % 8] == pass;
+            interlacedRows += pixels > 0 ? 1 + 3 * pixels : 0;
+        }
     const auto damaged = [](Bytes f, const std::function<void(Bytes&)>& damage) {
         damage(f);
         return f;
@@ -271,6 +282,8 @@ TEST_F(PictureCodec, PngImageDataMustInflateToExactlyItsRows)
         {"its rows in chunks of 7 bytes", png(12, 0, 7), true},
         {"its rows after a compressed text of 64 MiB", png(12, 0, 1u << 20, Chunk("zTXt", text)), true},
         {"in an icon", IconOf(png(12), 12), true, icl::FORMAT_ICO},
+        {"interlaced", crafted::MakePng(12, interlacedRows, 1u << 20, {}, true), true},
+        {"interlaced, with the rows of a plain picture", crafted::MakePng(12, 0, 1u << 20, {}, true), false},
         {"a byte short", png(12, rows - 1), false},
         {"a byte more", png(12, rows + 1), false},
         {"64 MiB", bomb, false},
@@ -319,6 +332,7 @@ TEST_F(PictureCodec, JpegScansAreCountedBeforeDecoding)
         {"as many scans as allowed", jpeg(icl::kMaxJpegScans), true},
         {"one scan more", jpeg(icl::kMaxJpegScans + 1), false},
         {"200,000 empty scans", crafted::MakeProgressiveJpeg(16, 200000, true), false},
+        {"stray bytes between segments", jpeg(64, [](Bytes& f) { f.insert(f.begin() + kFrame, {0, 0, 0x5A}); }), true},
         {"cut short after some scans", jpeg(64, [](Bytes& f) { f.resize(f.size() - 100); }), true},
         {"lossless frame", jpeg(64, [](Bytes& f) { f[kFrame + 1] = 0xC3; }), false},
         {"12-bit samples", jpeg(64, [](Bytes& f) { f[kFrame + 4] = 12; }), false},
