@@ -79,8 +79,8 @@ public:
     // The line's speed, for how long a silence ends a sale frame.
     void SetLineSpeed(long baud);
     // Ends an upload and a download, forgets partial input (a sale frame begun counts as
-    // dropped) and detaches the port. A row
-    // left half sent is the caller's to avoid (StopAfterRow first).
+    // dropped) and detaches the port. A row left half sent is the caller's to avoid
+    // (StopAfterRow first).
     void Disconnect();
     // Ends the download once the row on the line is whole and its pause is over; at once
     // when no byte of a row is on the line.
