@@ -339,9 +339,9 @@ void Cscale_edit_left::SchedulePoll()
 
 void Cscale_edit_left::OnPollTimer()
 {
-    // An answer already read may wait in the queue behind this timer on a busy machine: the
-    // upload's time-out is judged after what was queued before it.
-    if (m_link.Uploading() && !m_link.Downloading()) {
+    // Bytes already read may wait in the queue behind this timer on a busy machine: the
+    // upload's time-out and a sale frame's silence are judged after what was queued before it.
+    if (!m_link.Downloading()) {
         CallAfter([this] {
             m_link.Poll();
             SchedulePoll();
@@ -377,6 +377,12 @@ void Cscale_edit_left::SaleFrame(const std::uint8_t* frame, std::size_t length)
 {
     if (m_report != nullptr)
         m_report->AddSaleRecord(0, frame, length);
+}
+
+void Cscale_edit_left::SaleFramesDropped(std::size_t total)
+{
+    if (m_report != nullptr)
+        m_report->ShowDroppedSales(total);
 }
 
 void Cscale_edit_left::DownloadStep(int row)

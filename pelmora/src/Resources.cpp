@@ -93,8 +93,24 @@ const ResString kStrings[] = {
     {pelmora::IDS_INDICATOR_REC, "REC"},
     {pelmora::IDS_INDICATOR_NUM, "NUM"},
     {pelmora::IDS_INDICATOR_SCRL, "SCRL"},
+    {pelmora::IDS_SALES_DROPPED, "Sale frames dropped: %lu"},
+};
+// The Korean of the texts that are ours.
+const ResString kKoreanStrings[] = {
+    {pelmora::IDS_SALES_DROPPED, "버려진 판매 프레임: %lu"},
 };
 }  // namespace
+
+std::string pelmora::PelmoraText(unsigned id)
+{
+    if (CurrentUiLanguage() == UiLanguage::Korean) {
+        const StringTable korean{kKoreanStrings, std::size(kKoreanStrings)};
+        if (const char* text = korean.Find(id))
+            return text;
+    }
+    const char* text = ModuleStringTable().Find(id);
+    return text != nullptr ? text : "";
+}
 
 const StringTable& ModuleStringTable()
 {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include <wx/defs.h>
 
@@ -61,7 +62,13 @@ enum : unsigned {
     IDS_INDICATOR_NUM = 59138,
     IDS_INDICATOR_SCRL = 59139,
     IDS_INDICATOR_REC = 59141,
+    // Texts of our own, in both languages.
+    IDS_SALES_DROPPED = 3001,
 };
+
+// The text of id in the running program's language: Korean where the table has it, else the
+// table's English.
+std::string PelmoraText(unsigned id);
 
 struct MenuItemDef {
     int id;            // 0 for a separator

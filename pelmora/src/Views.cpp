@@ -736,7 +736,14 @@ Cplu_report::Cplu_report(wxWindow* parent, wxStatusBar* status) : wxPanel(parent
     m_grid->SetColSize(1, 60);
     for (int k = 0; k < table.count; ++k)
         m_grid->SetColLabelValue(FieldColumn(k), Cell(table[k].caption));
+    m_dropped = new wxStaticText(this, wxID_ANY, "");
+    ShowDroppedSales(0);
     Bind(wxEVT_SIZE, &Cplu_report::OnSize, this);
+}
+
+void Cplu_report::ShowDroppedSales(std::size_t total)
+{
+    m_dropped->SetLabel(wxString::Format(FromUtf8(PelmoraText(IDS_SALES_DROPPED)), static_cast<unsigned long>(total)));
 }
 
 void Cplu_report::AddSaleRecord(int scaleId, const std::uint8_t* frame, std::size_t length)
@@ -759,7 +766,11 @@ void Cplu_report::AddSaleRecord(int scaleId, const std::uint8_t* frame, std::siz
 void Cplu_report::OnSize(wxSizeEvent& event)
 {
     event.Skip();
-    m_grid->SetSize(GetClientSize());
+    // The grid takes the view but for the line of dropped frames under it.
+    const wxSize size = GetClientSize();
+    const int line = m_dropped->GetBestSize().GetHeight() + 4;
+    m_grid->SetSize(0, 0, size.GetWidth(), std::max(0, size.GetHeight() - line));
+    m_dropped->SetSize(4, std::max(0, size.GetHeight() - line) + 2, std::max(0, size.GetWidth() - 8), line - 4);
 }
 
 }  // namespace pelmora

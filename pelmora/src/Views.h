@@ -15,6 +15,7 @@
 #include <wx/grid.h>
 #include <wx/panel.h>
 #include <wx/statbmp.h>
+#include <wx/stattext.h>
 #include <wx/timer.h>
 
 #include "pelmora/model/CommSettings.h"
@@ -117,6 +118,7 @@ private:
     void UploadedPlu(const std::uint8_t* record, std::size_t length) override;
     void UploadEnded(bool ok) override;
     void SaleFrame(const std::uint8_t* frame, std::size_t length) override;
+    void SaleFramesDropped(std::size_t total) override;
     void DownloadStep(int row) override;
     void DownloadEnded(bool ok) override;
 
@@ -266,11 +268,15 @@ public:
     void AddSaleRecord(int scaleId, const std::uint8_t* frame, std::size_t length);
     // Where the records' time comes from (the local time unless set).
     void SetClock(std::function<SaleTime()> clock) { m_clock = std::move(clock); }
+    // The line under the grid that counts the sale frames the link dropped.
+    void ShowDroppedSales(std::size_t total);
+    wxStaticText* DroppedLine() const { return m_dropped; }
 
 private:
     void OnSize(wxSizeEvent&);
     FieldTable m_table;
     wxGrid* m_grid = nullptr;
+    wxStaticText* m_dropped = nullptr;
     wxStatusBar* m_status = nullptr;
     std::function<SaleTime()> m_clock = LocalSaleTime;
 };

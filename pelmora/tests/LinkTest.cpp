@@ -20,6 +20,7 @@
 #include "pelmora/model/PluFiles.h"
 #include "pelmora/model/SaleRecords.h"
 #include "platform/profile.h"
+#include "platform/strings.h"
 #include "platform/textconv.h"
 #include "scalesim/OlderScale.h"
 
@@ -476,27 +477,38 @@ TEST_F(PelmoraLink, TheReportGetsExactlyTheRealSales)
         const char* name;
         std::vector<Bytes> writes;  // the scale's bytes
         std::vector<int> plus;      // the sales the report must get
+        std::size_t dropped;        // the frames lost on the way, counted under the report
         bool silence = false;       // each part a write of its own, a silence between them
     };
     const Bytes a5Name = Sale(165, "\xB0\xA5\xC0\xDA", 0xA5A5);  // 0xA5 in the number, a name and the price
+    Bytes nulNames = Sale(61, "", 2500);
+    std::fill(nulNames.begin() + 7, nulNames.begin() + 63, 0);
+    Bytes wide = Sale(5);
+    std::fill(wide.begin() + 3, wide.begin() + 7, 0xFF);
+    std::fill(wide.begin() + 63, wide.begin() + 83, 0xFF);
     const std::vector<Case> cases = {
-        {"a stray 0xA5, then a sale", {Bytes{0xA5}, Sale(1)}, {1}},
-        {"a stray 0xA5, a silence, then a sale", {Bytes{0xA5}, Sale(8)}, {8}, true},
+        {"a stray 0xA5, then a sale", {Bytes{0xA5}, Sale(1)}, {1}, 1},
+        {"a stray 0xA5, a silence, then a sale", {Bytes{0xA5}, Sale(8)}, {8}, 1, true},
         {"stray bytes with the sale", {[] {
                                            Bytes b{0xA5, 0x00, 0x05, 0x13};
                                            const Bytes f = Sale(2);
                                            b.insert(b.end(), f.begin(), f.end());
                                            return b;
                                        }()},
-         {2}},
-        {"0xA5 in a sale's data", {a5Name}, {165}},
-        {"a sale cut short, then a whole one", {Head(Sale(3), 50), Sale(4)}, {4}},
-        {"a sale cut short, a silence, then a whole one", {Head(Sale(3), 80), Sale(9)}, {9}, true},
-        {"two sales back to back", {Sale(6), Sale(7)}, {6, 7}},
+         {2}, 1},
+        {"0xA5 in a sale's data", {a5Name}, {165}, 0},
+        {"a sale cut short, then a whole one", {Head(Sale(3), 50), Sale(4)}, {4}, 1},
+        {"a sale cut short, then at once one with names of NUL bytes", {Head(Sale(60), 40), nulNames}, {61}, 1},
+        {"a sale cut short, a silence, then a whole one", {Head(Sale(3), 80), Sale(9)}, {9}, 1, true},
+        {"two sales back to back", {Sale(6), Sale(7)}, {6, 7}, 0},
+        {"a sale with every number wide", {wide}, {5}, 0},
     };
     Cscale_edit_left* link = Start();
     wxGrid* report = m_frame->Report()->Grid();
+    wxStaticText* droppedLine = m_frame->Report()->DroppedLine();
+    EXPECT_EQ(droppedLine->GetLabel(), "Sale frames dropped: 0");
     std::vector<int> expected;
+    std::size_t dropped = 0;
     for (const Case& c : cases) {
         // Without a silence, in one write: how the reader then splits them is the kernel's
         // (every split is in the link's own tests), and a busy machine must not make a pause.
@@ -523,12 +535,47 @@ TEST_F(PelmoraLink, TheReportGetsExactlyTheRealSales)
         expected.insert(expected.end(), c.plus.begin(), c.plus.end());
         const int rows = static_cast<int>(expected.size()) + 1;
         ASSERT_TRUE(PumpUntil([&] { return report->GetNumberRows() >= rows; }, kWait)) << c.name;
-        PumpEvents(20);
+        // Everything of the case taken in and settled; the line under the report then says
+        // every loss.
+        ASSERT_TRUE(PumpUntil([&] { return link->Link().Pending() == 0; }, kWait)) << c.name;
+        dropped += c.dropped;
+        EXPECT_EQ(droppedLine->GetLabel(), wxString::Format("Sale frames dropped: %zu", dropped)) << c.name;
     }
+    EXPECT_TRUE(droppedLine->IsShownOnScreen());
+    EXPECT_GT(droppedLine->GetSize().GetHeight(), 0);
     ASSERT_EQ(report->GetNumberRows(), static_cast<int>(expected.size()) + 1);
     for (std::size_t r = 0; r < expected.size(); ++r)
         EXPECT_EQ(report->GetCellValue(static_cast<int>(r), 2).Trim().Trim(false), wxString::Format("%d", expected[r])) << r;
     EXPECT_EQ(fs::file_size(SaleRecordPath(m_dir.string())), expected.size() * kSaleRecordSize);
+}
+
+TEST_F(PelmoraLink, TheDroppedCountIsSaidInTheProgramsLanguage)
+{
+    struct Case {
+        UiLanguage language;
+        const char* line;  // after the case's loss
+    };
+    const std::vector<Case> cases = {
+        {UiLanguage::Korean, "버려진 판매 프레임: 1"},
+        {UiLanguage::English, "Sale frames dropped: 2"},
+    };
+    struct EnglishAfter {
+        ~EnglishAfter() { SetUiLanguage(UiLanguage::English); }
+    } englishAfter;
+    Cscale_edit_left* link = Start();
+    wxGrid* report = m_frame->Report()->Grid();
+    int rows = report->GetNumberRows();
+    for (const Case& c : cases) {
+        SetUiLanguage(c.language);
+        // A sale cut short, then a whole one at once.
+        Bytes bytes = Head(Sale(3), 50);
+        const Bytes whole = Sale(4);
+        bytes.insert(bytes.end(), whole.begin(), whole.end());
+        ASSERT_TRUE(m_scale.Send(bytes));
+        ++rows;
+        ASSERT_TRUE(PumpUntil([&] { return report->GetNumberRows() == rows && link->Link().Pending() == 0; }, kWait));
+        EXPECT_EQ(m_frame->Report()->DroppedLine()->GetLabel(), wxString::FromUTF8(c.line));
+    }
 }
 
 }  // namespace

@@ -98,18 +98,98 @@ bool SaleFrameFits(const std::uint8_t* frame, std::size_t length, const FieldTab
     const DecodedSale sale = DecodeSaleFrame(frame, length, table);
     for (int k = 0; k < std::min<int>(table.count, kMaxFieldEntries); ++k) {
         const PluFieldDesc& f = table[k];
-        if (f.type != 'l' && f.type != 'w')
-            continue;
         const std::uint32_t v = sale.value[static_cast<std::size_t>(k)];
-        if (f.code == 'p' && (v < kSalePluFirst || v > kSalePluLast))
-            return false;
-        std::uint64_t limit = 1;
-        for (int d = 0; d < f.length; ++d)
-            limit *= 10;
-        if (v >= limit)
+        if ((f.type == 'l' || f.type == 'w') && f.code == 'p' && (v < kSalePluFirst || v > kSalePluLast))
             return false;
     }
     return true;
+}
+
+SaleCapture::SaleCapture(FrameSink sink) : m_sink(std::move(sink)), m_table(GetReportFieldTable())
+{
+    m_held.reserve(kSaleFrameSize + 1);
+}
+
+void SaleCapture::Take(std::uint8_t byte)
+{
+    if (m_held.empty() && byte != 0xA5)
+        return;
+    m_held.push_back(byte);
+    Scan();
+}
+
+void SaleCapture::Scan()
+{
+    for (;;) {
+        if (m_held.size() < kSaleFrameSize)
+            return;
+        if (m_held.size() == kSaleFrameSize) {
+            // Whole: it waits for the next byte or a silence, unless it cannot be a frame at all.
+            if (SaleFrameFits(m_held.data(), m_held.size(), m_table))
+                return;
+            Reject();
+            continue;
+        }
+        // Anything but the next frame's start right after it: these 84 bytes ran into another
+        // frame or into noise, and are no sale.
+        if (m_held[kSaleFrameSize] == 0xA5)
+            Accept();
+        else
+            Reject();
+    }
+}
+
+void SaleCapture::Accept()
+{
+    std::array<std::uint8_t, kSaleFrameSize> frame;
+    std::copy_n(m_held.begin(), kSaleFrameSize, frame.begin());
+    m_held.erase(m_held.begin(), m_held.begin() + kSaleFrameSize);
+    m_counted = 0;
+    // Last: the sink may end the capture.
+    m_sink(frame.data(), frame.size());
+}
+
+bool SaleCapture::LooksLikeAStart() const
+{
+    if (m_held.size() < 3)
+        return false;
+    const std::uint32_t plu = static_cast<std::uint32_t>(m_held[1]) << 8 | m_held[2];
+    return plu >= kSalePluFirst && plu <= kSalePluLast;
+}
+
+void SaleCapture::Count()
+{
+    // An 0xA5 among the bytes of a loss already counted is most often their data; it is a loss
+    // of its own only when it reads as the start of a frame.
+    if (m_counted == 0 || LooksLikeAStart())
+        ++m_dropped;
+}
+
+void SaleCapture::Reject()
+{
+    Count();
+    m_counted = kSaleFrameSize;
+    // The real frame, if any, starts at a later 0xA5 among the bytes held.
+    const auto next = std::find(m_held.begin() + 1, m_held.end(), std::uint8_t{0xA5});
+    const auto skipped = static_cast<std::size_t>(next - m_held.begin());
+    m_held.erase(m_held.begin(), next);
+    m_counted = m_held.empty() || skipped >= m_counted ? 0 : m_counted - skipped;
+}
+
+void SaleCapture::Silence()
+{
+    if (m_held.size() == kSaleFrameSize)
+        Accept();
+    else
+        Abandon();
+}
+
+void SaleCapture::Abandon()
+{
+    if (!m_held.empty())
+        Count();
+    m_held.clear();
+    m_counted = 0;
 }
 
 SaleTime LocalSaleTime()

@@ -42,7 +42,9 @@ std::vector<std::uint8_t> IngredientWriteCommand(int number, const char* lines, 
     return out;
 }
 
-ScaleLink::ScaleLink(LinkEvents& events, LinkClock clock) : m_events(events), m_clock(std::move(clock))
+ScaleLink::ScaleLink(LinkEvents& events, LinkClock clock)
+    : m_events(events), m_clock(std::move(clock)),
+      m_sales([this](const std::uint8_t* frame, std::size_t length) { m_events.SaleFrame(frame, length); })
 {
     m_buffer.reserve(kSaleFrameBytes);
 }
@@ -67,15 +69,40 @@ void ScaleLink::Disconnect()
     }
     if (m_downloading)
         EndDownload(false);
+    LeaveCapture();
     m_buffer.clear();
     m_readyHalf = false;
     m_port = nullptr;
+}
+
+void ScaleLink::LeaveCapture()
+{
+    SettleSale(m_clock());
+    m_sales.Abandon();
+    ReportDrops();
+}
+
+void ScaleLink::SettleSale(std::chrono::steady_clock::time_point now)
+{
+    if (m_state == Idle && m_sales.Held() > 0 && now - m_lastReceived >= m_silence) {
+        m_sales.Silence();
+        ReportDrops();
+    }
+}
+
+void ScaleLink::ReportDrops()
+{
+    if (m_sales.Dropped() == m_dropsReported)
+        return;
+    m_dropsReported = m_sales.Dropped();
+    m_events.SaleFramesDropped(m_dropsReported);
 }
 
 bool ScaleLink::StartUpload()
 {
     if (m_port == nullptr || m_downloading)
         return false;
+    LeaveCapture();
     m_uploading = true;
     m_uploadNumber = 1;
     m_emptyCount = 0;
@@ -130,16 +157,15 @@ void ScaleLink::Receive(const std::uint8_t* bytes, std::size_t count)
 {
     if (count == 0)
         return;
-    // The scale sends a frame in one burst: after a silence, the rest of a partial one is
-    // not coming. Measured here, between deliveries, so that a timer that fires before
-    // bytes already read are handed over cannot cut a frame.
-    if (m_state == Idle && !m_buffer.empty() && m_clock() - m_lastReceived >= m_silence)
-        m_buffer.clear();
+    // The scale sends a frame in one burst: after a silence, what was held is settled before
+    // the new bytes. Measured here too, between deliveries, in case the timer has not run.
+    SettleSale(m_clock());
     // A slow answer that keeps coming is not cut: the time-out runs from its last byte.
     if (m_uploading)
         m_answerDeadline = m_clock() + kAnswerTimeout;
     for (std::size_t i = 0; i < count; ++i)
         TakeByte(bytes[i]);
+    ReportDrops();
     // After the handlers: time spent recording a sale is not silence on the line.
     m_lastReceived = m_clock();
 }
@@ -175,29 +201,9 @@ void ScaleLink::TakeByte(std::uint8_t b)
         }
         return;
     case Idle:
-        TakeSaleByte(b);
+        m_sales.Take(b);
         return;
     }
-}
-
-void ScaleLink::TakeSaleByte(std::uint8_t b)
-{
-    static const FieldTable table = GetReportFieldTable();
-    // A frame starts at 0xA5 and runs 84 bytes, whatever its data holds.
-    if (m_buffer.empty() && b != kCommandByte)
-        return;
-    m_buffer.push_back(b);
-    if (m_buffer.size() < kSaleFrameBytes)
-        return;
-    if (SaleFrameFits(m_buffer.data(), m_buffer.size(), table)) {
-        m_events.SaleFrame(m_buffer.data(), m_buffer.size());
-        m_buffer.clear();
-        return;
-    }
-    // A stray 0xA5 or the rest of a cut frame began it: the real frame starts later, at
-    // one of the bytes already held.
-    const auto next = std::find(m_buffer.begin() + 1, m_buffer.end(), kCommandByte);
-    m_buffer.erase(m_buffer.begin(), next);
 }
 
 bool ScaleLink::StartDownload(std::vector<DownloadRow> rows, std::chrono::milliseconds delay)
@@ -245,6 +251,7 @@ void ScaleLink::Poll()
         m_events.Status(Format("PLU-UPLOAD [%04d] no answer from the scale", m_uploadNumber));
         EndUpload(false);
     }
+    SettleSale(now);
     // The scale has no flow control and acknowledges nothing: each pause runs from the moment
     // the write before it returned, so a late timer delays what follows and never shortens a
     // gap.
@@ -291,6 +298,8 @@ std::optional<std::chrono::steady_clock::time_point> ScaleLink::NextDue() const
         sooner(m_due);
     if (m_uploading)
         sooner(m_answerDeadline);
+    if (m_state == Idle && m_sales.Held() > 0)
+        sooner(m_lastReceived + m_silence);
     return due;
 }
 

@@ -80,6 +80,21 @@ TEST(PelmoraSale, FrameDecodesIntoCellsAndARecord)
     EXPECT_EQ(Bytes(r.begin() + 76, r.end()), Hex("8C050000 1E00 F401 0900 0000 0000000000000000"));
 }
 
+TEST(PelmoraSale, WideFieldsAreShownAndRecordedAsSent)
+{
+    const FieldTable t = GetReportFieldTable();
+    // A scale may fill what it does not use with 0xFF: every number from the item code on.
+    const Bytes f = Frame("03E8 FFFFFFFF", "N", "M", "FFFFFFFF FFFF FFFF FFFF FFFF FFFFFFFF FFFFFFFF");
+    const DecodedSale s = DecodeSaleFrame(f.data(), f.size(), t);
+    const std::vector<std::string> numbers = {s.cells[0], s.cells[1], s.cells[4], s.cells[5], s.cells[6],
+                                              s.cells[7], s.cells[8], s.cells[9], s.cells[10]};
+    EXPECT_EQ(numbers, (std::vector<std::string>{"1000", "4294967295", "4294967295", "65535", "65.535", "65535",
+                                                 "65535", "4294967.295", "4294967295"}));
+    const SaleRecord r = MakeSaleRecord(0, s, t, SaleTime{2026, 12, 15, 9, 0, 0});
+    EXPECT_EQ(Bytes(r.begin() + 14, r.begin() + 20), Hex("E803 FFFFFFFF"));
+    EXPECT_EQ(Bytes(r.begin() + 76, r.begin() + 86), Hex("FFFFFFFF FFFF FFFF FFFF"));
+}
+
 TEST(PelmoraSale, ShortFramesAreReadWithinTheirLength)
 {
     const FieldTable t = GetReportFieldTable();

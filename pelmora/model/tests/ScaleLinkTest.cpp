@@ -30,6 +30,8 @@ struct Recorder : LinkEvents {
         uploadResults.push_back(ok);
     }
     void SaleFrame(const std::uint8_t* f, std::size_t n) override { frames.emplace_back(f, f + n); }
+    std::vector<std::size_t> dropped;  // each total reported
+    void SaleFramesDropped(std::size_t total) override { dropped.push_back(total); }
     void DownloadStep(int row) override { steps.push_back(row); }
     void DownloadEnded(bool ok) override { downloadEnds.push_back(ok); }
 };
@@ -112,28 +114,55 @@ struct Burst {
     milliseconds gap{0};
 };
 
-// Feeds the bursts in order, the blocks split once more at `cut` of the whole stream.
+// Lets `gap` pass, the link's timer firing when it is due.
+void Pass(Fixture& f, milliseconds gap)
+{
+    const auto until = f.now + gap;
+    while (const auto due = f.link.NextDue()) {
+        if (*due > until)
+            break;
+        f.now = std::max(f.now, *due);
+        f.link.Poll();
+    }
+    f.now = until;
+}
+
+// Feeds the bursts in order, the blocks split once more at `cut` of the whole stream (one
+// byte at a time when `cut` is SIZE_MAX), then lets the line fall silent.
 void Feed(Fixture& f, const std::vector<Burst>& bursts, std::size_t cut)
 {
     std::size_t at = 0;
     for (const Burst& b : bursts) {
-        f.now += b.gap;
-        if (cut > at && cut < at + b.bytes.size()) {
+        Pass(f, b.gap);
+        if (cut == SIZE_MAX) {
+            for (std::uint8_t byte : b.bytes)
+                f.link.Receive(&byte, 1);
+        } else if (cut > at && cut < at + b.bytes.size()) {
             f.link.Receive(b.bytes.data(), cut - at);
             f.link.Receive(b.bytes.data() + (cut - at), b.bytes.size() - (cut - at));
         } else {
             f.link.Receive(b.bytes.data(), b.bytes.size());
         }
+        EXPECT_LE(f.link.Pending(), kSaleFrameBytes);
         at += b.bytes.size();
     }
+    Pass(f, std::chrono::seconds(1));
 }
 
-TEST(ScaleLinkSale, OnlyTheRealFramesReachTheReportWhereverTheBlocksSplit)
+// A frame with bytes put over it at `at`.
+Bytes Patched(Bytes frame, std::size_t at, const Bytes& bytes)
+{
+    std::copy(bytes.begin(), bytes.end(), frame.begin() + static_cast<std::ptrdiff_t>(at));
+    return frame;
+}
+
+TEST(ScaleLinkSale, OnlyTheRealFramesReachTheReportAndEveryLossIsCounted)
 {
     struct Case {
         const char* name;
         std::vector<Burst> bursts;
         std::vector<Bytes> frames;  // expected
+        std::size_t dropped;        // expected
     };
     const milliseconds silence = kSilenceFloor;
     Sale hangul{12, 99, "\xB0\xA5\xC0\xDA"};  // a name whose code holds 0xA5
@@ -141,100 +170,135 @@ TEST(ScaleLinkSale, OnlyTheRealFramesReachTheReportWhereverTheBlocksSplit)
     Sale zeroPadded{8, 1, "ZERO", 100, 1000, '\0'};
     const Bytes f1 = Frame(1), f2 = Frame(2), f3 = Frame(3);
     const Bytes noise{0x00, 0x13, 'w', 0x01, 0xFF};
+    Bytes longNoise;
+    for (int i = 0; i < 150; ++i)
+        longNoise.push_back(static_cast<std::uint8_t>(i * 7 % 0xA5));
+    // Names of NUL bytes: what follows a cut frame then reads as a price of 0.
+    const Bytes plu60 = Frame(Sale{60, 6000, "PORK", 1500, 700});
+    const Bytes nulNames61 = Frame(Sale{61, 6100, "", 2500, 300, '\0'});
+    const Bytes hangulFrame = Frame(hangul);
+    // Every field the scale may fill wide: 0xFFFF and 0xFFFFFFFF from the item code on.
+    const Bytes wide = Patched(Patched(Frame(5), 3, Bytes(4, 0xFF)), 63, Bytes(20, 0xFF));
+    // Just past the report's digits: item code 1000000, valid days 1000, group and space 65535.
+    const Bytes pastDigits =
+        Patched(Patched(Patched(Frame(6), 3, {0x00, 0x0F, 0x42, 0x40}), 67, {0x03, 0xE8}), 71, {0xFF, 0xFF, 0xFF, 0xFF});
+    const Bytes plu65535 = Patched(Frame(7), 1, {0xFF, 0xFF});
     const std::vector<Case> cases = {
-        {"one frame", {{f1}}, {f1}},
-        {"three frames in one burst", {{f1}, {f2}, {f3}}, {f1, f2, f3}},
-        {"0xA5 inside names and numbers", {{Frame(hangul)}, {Frame(a5Numbers)}, {f1}},
-         {Frame(hangul), Frame(a5Numbers), f1}},
-        {"noise before and between", {{noise}, {f1}, {noise}, {f2}}, {f1, f2}},
-        {"a stray 0xA5 before a frame", {{Bytes{0xA5}}, {f1}, {f2}}, {f1, f2}},
-        {"stray bytes that read as a PLU number", {{Bytes{0xA5, 0x00, 0x05}}, {f1}}, {f1}},
-        {"a stray 0xA5 between frames", {{f1}, {Bytes{0xA5}}, {f2}, {f3}}, {f1, f2, f3}},
-        {"stray 0xA5s before a frame holding 0xA5", {{Bytes{0xA5, 0xA5, 0x00}}, {Frame(a5Numbers)}},
-         {Frame(a5Numbers)}},
-        {"a frame cut short, the next at once", {{Head(f1, 40)}, {f2}, {f3}}, {f2, f3}},
-        {"a frame cut after two bytes, the next at once", {{Head(f1, 2)}, {f2}}, {f2}},
-        {"a frame cut after 83 bytes, the next after a silence", {{Head(f1, 83)}, {f2, silence}}, {f2}},
+        {"one frame", {{f1}}, {f1}, 0},
+        {"three frames in one burst", {{f1}, {f2}, {f3}}, {f1, f2, f3}, 0},
+        {"0xA5 inside names and numbers", {{hangulFrame}, {Frame(a5Numbers)}, {f1}}, {hangulFrame, Frame(a5Numbers), f1}, 0},
+        {"noise before frames and after a silence", {{noise}, {f1}, {noise, silence}, {f2}}, {f1, f2}, 0},
+        {"noise right after a frame", {{f1}, {noise}, {f2}}, {f2}, 1},
+        {"line noise alone", {{longNoise}}, {}, 0},
+        {"a stray 0xA5 before a frame", {{Bytes{0xA5}}, {f1}, {f2}}, {f1, f2}, 1},
+        {"stray bytes that read as a PLU number", {{Bytes{0xA5, 0x00, 0x05}}, {f1}}, {f1}, 1},
+        {"a stray 0xA5 between frames", {{f1}, {Bytes{0xA5}}, {f2}, {f3}}, {f1, f2, f3}, 1},
+        // The second stray 0xA5 and the 0x00 with the frame's 0xA5 read as the start of PLU 165.
+        {"stray 0xA5s before a frame holding 0xA5", {{Bytes{0xA5, 0xA5, 0x00}}, {Frame(a5Numbers)}}, {Frame(a5Numbers)}, 2},
+        {"a cut frame, then at once a frame with NUL names", {{Head(plu60, 40)}, {nulNames61}}, {nulNames61}, 1},
+        {"a cut frame, then at once one with 0xA5 in its data", {{Head(plu60, 40)}, {hangulFrame}, {f2}},
+         {hangulFrame, f2}, 1},
+        {"a frame with 0xA5 in its data cut, then at once another", {{Head(hangulFrame, 40)}, {f2}}, {f2}, 1},
+        {"a cut frame, then at once noise", {{Head(plu60, 40)}, {longNoise}}, {}, 1},
+        {"a cut frame, then noise, then a frame", {{Head(plu60, 40)}, {longNoise}, {f1}}, {f1}, 1},
+        {"two cut frames, then a whole one", {{Head(f1, 40)}, {Head(f2, 60)}, {f3}}, {f3}, 2},
+        {"a frame cut short, the next at once", {{Head(f1, 40)}, {f2}, {f3}}, {f2, f3}, 1},
+        {"a frame cut after two bytes, the next at once", {{Head(f1, 2)}, {f2}}, {f2}, 1},
+        {"a frame cut after 83 bytes, the next after a silence", {{Head(f1, 83)}, {f2, silence}}, {f2}, 1},
         {"a frame cut short, the next after a silence", {{Head(Frame(zeroPadded), 30)}, {Frame(zeroPadded), silence}},
-         {Frame(zeroPadded)}},
-        {"a frame not yet whole waits", {{f1}, {Head(f2, 40)}}, {f1}},
+         {Frame(zeroPadded)}, 1},
+        {"a frame cut short at the end", {{f1}, {Head(f2, 40)}}, {f1}, 1},
+        {"fields at 0xFFFF", {{wide}, {f1}, {wide}}, {wide, f1, wide}, 0},
+        {"fields past the report's digits", {{pastDigits}}, {pastDigits}, 0},
+        {"PLU 65535, then a frame", {{plu65535}, {f2}}, {f2}, 1},
     };
     for (const Case& c : cases) {
         std::size_t total = 0;
         for (const Burst& b : c.bursts)
             total += b.bytes.size();
-        for (std::size_t cut = 0; cut <= total; ++cut) {
+        std::vector<std::size_t> cuts;
+        for (std::size_t cut = 0; cut <= total; ++cut)
+            cuts.push_back(cut);
+        cuts.push_back(SIZE_MAX);
+        for (std::size_t cut : cuts) {
             Fixture f;
             Feed(f, c.bursts, cut);
             EXPECT_EQ(f.events.frames, c.frames) << c.name << ", split at " << cut;
-            EXPECT_LE(f.link.Pending(), kSaleFrameBytes);
+            EXPECT_EQ(f.link.DroppedSales(), c.dropped) << c.name << ", split at " << cut;
+            // Said as it grows, never without a change; the last total said is the count.
+            EXPECT_TRUE(std::is_sorted(f.events.dropped.begin(), f.events.dropped.end(), std::less_equal<>()))
+                << c.name << ", split at " << cut;
+            EXPECT_EQ(f.events.dropped.empty() ? 0 : f.events.dropped.back(), c.dropped) << c.name << ", split at " << cut;
+            EXPECT_EQ(f.link.Pending(), 0u) << c.name;
         }
-        Fixture f;  // one byte at a time
-        for (const Burst& b : c.bursts) {
-            f.now += b.gap;
-            for (std::uint8_t byte : b.bytes)
-                f.link.Receive(&byte, 1);
-        }
-        EXPECT_EQ(f.events.frames, c.frames) << c.name << ", byte by byte";
     }
 }
 
-TEST(ScaleLinkSale, APartialFrameIsDroppedAfterASilenceOfAFewByteTimes)
+TEST(ScaleLinkSale, AWholeFrameWaitsForASilenceOfAFewByteTimes)
 {
     // With zeros for padding the two halves would pass for a frame: only the silence tells.
     const Bytes real = Frame(Sale{8, 1, "ZERO", 100, 1000, '\0'});
+    const Bytes noise{0x13, 0x00};
     struct Case {
         long baud;
         milliseconds gap;
-        bool dropped;
+        bool taken;
     };
     const std::vector<Case> cases = {
         {9600, kSilenceFloor - milliseconds(1), false},
         {9600, kSilenceFloor, true},
         {115200, kSilenceFloor, true},
-        {1200, milliseconds(100), false},  // 20 byte times at 1200 baud: 166 ms
+        {1200, milliseconds(166), false},  // 20 byte times at 1200 baud: 166.7 ms
         {1200, milliseconds(167), true},
     };
     for (const Case& c : cases) {
-        Fixture f;
-        f.link.SetLineSpeed(c.baud);
-        f.link.Receive(real.data(), 30);
-        f.now += c.gap;
-        f.link.Receive(real.data(), real.size());
-        if (c.dropped)
-            EXPECT_EQ(f.events.frames, std::vector<Bytes>{real}) << c.baud << " " << c.gap.count();
-        else
-            EXPECT_NE(f.events.frames, std::vector<Bytes>{real}) << c.baud << " " << c.gap.count();
+        // By the timer: the frame is handed over once the silence is long enough.
+        Fixture timed;
+        timed.link.SetLineSpeed(c.baud);
+        timed.link.Receive(real.data(), real.size());
+        timed.now += c.gap;
+        timed.link.Poll();
+        EXPECT_EQ(timed.events.frames.size(), c.taken ? 1u : 0u) << c.baud << " " << c.gap.count();
+        // By the next bytes, when no timer ran: noise after the silence leaves the frame whole,
+        // noise within it spoils it.
+        Fixture untimed;
+        untimed.link.SetLineSpeed(c.baud);
+        untimed.link.Receive(real.data(), real.size());
+        untimed.now += c.gap;
+        untimed.link.Receive(noise.data(), noise.size());
+        EXPECT_EQ(untimed.events.frames, c.taken ? std::vector<Bytes>{real} : std::vector<Bytes>{})
+            << c.baud << " " << c.gap.count();
+        EXPECT_EQ(untimed.link.DroppedSales(), c.taken ? 0u : 1u) << c.baud << " " << c.gap.count();
     }
 }
 
-TEST(ScaleLinkSale, FieldsTheReportCannotHoldAreNotAFrame)
+TEST(ScaleLinkSale, OnlyThePluNumberAndTheMarkerDecideWhetherBytesCanBeAFrame)
 {
     const FieldTable t = GetReportFieldTable();
     const Bytes good = Frame(1);
-    EXPECT_TRUE(SaleFrameFits(good.data(), good.size(), t));
     struct Case {
         const char* name;
         std::size_t at;
         Bytes bytes;
+        bool fits;
     };
     const std::vector<Case> cases = {
-        {"PLU 0", 1, {0x00, 0x00}},
-        {"PLU 1001", 1, {0x03, 0xE9}},
-        {"item code of seven digits", 3, {0x00, 0x0F, 0x42, 0x40}},
-        {"unit price of nine digits", 63, {0x05, 0xF5, 0xE1, 0x00}},
-        {"valid days of four digits", 67, {0x03, 0xE8}},
-        {"group of five digits", 71, {0x27, 0x10}},
-        {"sale price of spaces", 79, {0x20, 0x20, 0x20, 0x20}},
-        {"no 0xA5 first", 0, {0xA4}},
+        {"PLU 0", 1, {0x00, 0x00}, false},
+        {"PLU 1001", 1, {0x03, 0xE9}, false},
+        {"PLU 65535", 1, {0xFF, 0xFF}, false},
+        {"no 0xA5 first", 0, {0xA4}, false},
+        {"PLU 1000", 1, {0x03, 0xE8}, true},
+        {"item code of seven digits", 3, {0x00, 0x0F, 0x42, 0x40}, true},
+        {"unit price of ten digits", 63, {0xFF, 0xFF, 0xFF, 0xFF}, true},
+        {"valid days 1000", 67, {0x03, 0xE8}, true},
+        {"tare 65535", 69, {0xFF, 0xFF}, true},
+        {"group and space 65535", 71, {0xFF, 0xFF, 0xFF, 0xFF}, true},
+        {"weight and sale price of spaces", 75, Bytes(8, 0x20), true},
     };
     for (const Case& c : cases) {
-        Bytes bad = good;
-        std::copy(c.bytes.begin(), c.bytes.end(), bad.begin() + static_cast<std::ptrdiff_t>(c.at));
-        EXPECT_FALSE(SaleFrameFits(bad.data(), bad.size(), t)) << c.name;
+        const Bytes frame = Patched(good, c.at, c.bytes);
+        EXPECT_EQ(SaleFrameFits(frame.data(), frame.size(), t), c.fits) << c.name;
     }
-    Bytes edge = Frame(Sale{1000, 999999, "", 99999999, 1000});
-    EXPECT_TRUE(SaleFrameFits(edge.data(), edge.size(), t));
     EXPECT_FALSE(SaleFrameFits(good.data(), good.size() - 1, t));
 }
 
@@ -243,16 +307,22 @@ TEST(ScaleLinkSale, BufferStaysBoundedUnderALongStream)
     Fixture f;
     Bytes stream;
     std::vector<Bytes> expected;
+    std::size_t strays = 0;
     for (int i = 0; i < 200; ++i) {
         const Bytes fr = Frame(Sale{1 + i % 1000, static_cast<std::uint32_t>(i), "ITEM", 0xA5u * static_cast<unsigned>(i)});
         stream.insert(stream.end(), fr.begin(), fr.end());
-        if (i % 7 == 0)
+        if (i % 7 == 0) {
             stream.push_back(0xA5);
+            ++strays;
+        }
         expected.push_back(fr);
     }
     f.link.Receive(stream.data(), stream.size());
+    EXPECT_LE(f.link.Pending(), kSaleFrameBytes);
+    Pass(f, std::chrono::seconds(1));
     EXPECT_EQ(f.events.frames, expected);
-    EXPECT_LE(f.link.Pending(), 1u);
+    EXPECT_EQ(f.link.DroppedSales(), strays);
+    EXPECT_EQ(f.link.Pending(), 0u);
 }
 
 // The older scale as the link sees it: PLU memory and its answers.
@@ -417,6 +487,7 @@ TEST(ScaleLinkUpload, DisconnectEndsTheUploadAndSaleCaptureResumes)
     f.link.SetPort(&f.port);
     const Bytes frame = Frame(6);
     f.link.Receive(frame.data(), frame.size());
+    Pass(f, kSilenceFloor);
     EXPECT_EQ(f.events.frames.size(), 1u);
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,10 +37,50 @@ DecodedSale DecodeSaleFrame(const std::uint8_t* frame, std::size_t length, const
 inline constexpr std::uint32_t kSalePluFirst = 1;
 inline constexpr std::uint32_t kSalePluLast = 1000;
 
-// Whether 84 bytes can be a sale frame: 0xA5 first, a PLU number the scale holds and every
-// number within the digits of its report column. The frame has no checksum; this is what
-// tells a frame from line noise or from one that begins inside another.
+// Whether 84 bytes can be a sale frame: 0xA5 first and a PLU number the scale holds. The
+// other fields are the scale's to fill (65535 may stand for "none"): a value wider than its
+// report column is shown and recorded, never a reason to drop the sale.
 bool SaleFrameFits(const std::uint8_t* frame, std::size_t length, const FieldTable& table);
+
+// Cuts the sale frames out of the bytes the scale sends by itself. The frame has no
+// checksum and its data may hold 0xA5, so a frame counts only once what follows it is known:
+// the 0xA5 of the next frame, or a silence on the line. Bytes that began like a frame and did
+// not become one are dropped and counted. An 0xA5 inside bytes already counted counts again
+// only when a PLU number the scale holds follows it; otherwise it is taken for their data.
+// Line noise before any 0xA5 is not a frame.
+class SaleCapture {
+public:
+    using FrameSink = std::function<void(const std::uint8_t* frame, std::size_t length)>;
+
+    explicit SaleCapture(FrameSink sink);
+
+    // One byte received.
+    void Take(std::uint8_t byte);
+    // The line has been silent since the last byte: a whole frame held counts, a partial one
+    // is dropped.
+    void Silence();
+    // The capture stops listening (the port closes, an upload takes the line): what is held
+    // can no longer be told a frame and is dropped.
+    void Abandon();
+
+    // Bytes held: a frame begun, or a whole one waiting for what follows it. Never above 84.
+    std::size_t Held() const { return m_held.size(); }
+    // Frames dropped since the capture began.
+    std::size_t Dropped() const { return m_dropped; }
+
+private:
+    void Scan();
+    void Accept();
+    void Reject();
+    bool LooksLikeAStart() const;
+    void Count();
+
+    FrameSink m_sink;
+    FieldTable m_table;
+    std::vector<std::uint8_t> m_held;
+    std::size_t m_counted = 0;  // leading held bytes that belong to a drop already counted
+    std::size_t m_dropped = 0;
+};
 
 // The local time a record is stamped with.
 struct SaleTime {

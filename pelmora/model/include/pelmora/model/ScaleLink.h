@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "pelmora/model/SaleRecords.h"
+
 namespace pelmora {
 
 inline constexpr int kUploadLastNumber = 1000;
@@ -23,8 +25,8 @@ inline constexpr std::chrono::milliseconds kBytePause{10};   // after every byte
 inline constexpr std::chrono::milliseconds kRowPause{300};   // after every row of a download
 inline constexpr std::chrono::milliseconds kStepPause{1};    // after the progress is stepped to a row
 inline constexpr std::chrono::milliseconds kAnswerTimeout{1500};  // from the last byte received
-// A frame the scale sends comes in one burst: this many byte times of silence end a partial
-// one. Never less than the floor, which covers the reader thread's and this thread's delays.
+// A frame the scale sends comes in one burst: this many byte times of silence end it, whole or
+// not. Never less than the floor, which covers the reader thread's and this thread's delays.
 inline constexpr int kSilenceByteTimes = 20;
 inline constexpr std::chrono::milliseconds kSilenceFloor{30};
 
@@ -45,6 +47,8 @@ public:
     // ok false: the scale did not answer as it should, or the link was closed or failed.
     virtual void UploadEnded(bool ok) = 0;
     virtual void SaleFrame(const std::uint8_t* frame, std::size_t length) = 0;
+    // Bytes that began like a sale frame were dropped: the count since the link was made.
+    virtual void SaleFramesDropped(std::size_t total) = 0;
     // A row went out (its pause included).
     virtual void DownloadStep(int row) = 0;
     // ok false: a write failed, the link was closed or the download was stopped; the rest
@@ -72,10 +76,11 @@ public:
 
     // The port to write to; null while none is open.
     void SetPort(LinkPort* port) { m_port = port; }
-    // The line's speed, for how long a silence ends a partial sale frame.
+    // The line's speed, for how long a silence ends a sale frame.
     void SetLineSpeed(long baud);
-    // Ends an upload and a download, forgets partial input and detaches the port. A row
-    // left half sent is the caller's to avoid (StopAfterRow first).
+    // Ends an upload and a download, forgets partial input (a sale frame begun counts as
+    // dropped) and detaches the port. A row left half sent is the caller's to avoid
+    // (StopAfterRow first).
     void Disconnect();
     // Ends the download once the row on the line is whole and its pause is over; at once
     // when no byte of a row is on the line.
@@ -92,7 +97,8 @@ public:
     // The first byte goes out after `delay`.
     bool StartDownload(std::vector<DownloadRow> rows, std::chrono::milliseconds delay = {});
 
-    // Writes what is due and ends an upload the scale left unanswered.
+    // Writes what is due, ends an upload the scale left unanswered and settles a sale frame
+    // after a silence.
     void Poll();
     // When Poll has something to do next; none while idle.
     std::optional<std::chrono::steady_clock::time_point> NextDue() const;
@@ -102,14 +108,17 @@ public:
     bool Downloading() const { return m_downloading; }
     int UploadNumber() const { return m_uploadNumber; }
     // Bytes held while waiting for the rest of an answer or a frame; never above 84.
-    // A frame is held until it is whole, then handed over only when its fields fit; one that
-    // does not is searched again for a start from its second byte. A partial frame is
-    // dropped when the next bytes come after a silence.
-    std::size_t Pending() const { return m_buffer.size(); }
+    std::size_t Pending() const { return m_buffer.size() + m_sales.Held(); }
+    // Sale frames dropped since the link was made.
+    std::size_t DroppedSales() const { return m_sales.Dropped(); }
 
 private:
     void TakeByte(std::uint8_t b);
-    void TakeSaleByte(std::uint8_t b);
+    // Settles the sale frame held when the line has been silent long enough.
+    void SettleSale(std::chrono::steady_clock::time_point now);
+    // Stops capturing sales for an upload or a closed port.
+    void LeaveCapture();
+    void ReportDrops();
     void SendRead();
     void SendNumber();
     void Next();
@@ -130,6 +139,8 @@ private:
     std::chrono::steady_clock::time_point m_answerDeadline;
     std::chrono::steady_clock::time_point m_lastReceived;
     std::chrono::steady_clock::duration m_silence = kSilenceFloor;
+    SaleCapture m_sales;
+    std::size_t m_dropsReported = 0;
 
     bool m_downloading = false;
     std::vector<DownloadRow> m_rows;
