@@ -100,7 +100,8 @@ int CPluListDlg::ReadWorkbookSheets(const std::string& path, ExcelSheetInfo& inf
 void CPluListDlg::ImportSheet(const std::string& path, const ColumnChoices& choices)
 {
     // Whatever follows, the next Save asks for a name: these rows did not come from a .plu file.
-    // Only a mapping that feeds no field leaves everything as it was.
+    // Only a mapping that feeds no field, or rows the user chose to keep, leave everything as
+    // it was.
     const bool wasExcel = m_excel;
     m_excel = true;
     std::string error;
