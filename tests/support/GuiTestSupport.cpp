@@ -22,6 +22,9 @@
 
 #include "platform/textconv.h"
 
+// Last: Xlib's macros (None, Status, ...) must not meet the headers above.
+#include <gdk/gdkx.h>
+
 void PumpEvents(int milliseconds)
 {
     PumpUntilImpl([](void*) { return false; }, nullptr, milliseconds);
@@ -221,6 +224,39 @@ bool DoubleClick(wxWindow* window, const wxPoint& at)
     wxUIActionSimulator sim;
     sim.MouseMove(window->ClientToScreen(at));
     return SendAndWait(wxEVT_LEFT_DCLICK, [&](wxUIActionSimulator& s) { return s.MouseDblClick(); });
+}
+
+bool KeyFor(int keyCode, int modifiers, wxEventType awaited)
+{
+    return SendAndWait(awaited, [&](wxUIActionSimulator& s) { return s.Char(keyCode, modifiers); });
+}
+
+bool ClickFor(const wxPoint& screen, wxEventType awaited)
+{
+    wxUIActionSimulator sim;
+    sim.MouseMove(screen);
+    return SendAndWait(awaited, [&](wxUIActionSimulator& s) { return s.MouseDown() && s.MouseUp(); });
+}
+
+bool CloseWindow(wxWindow* topLevel)
+{
+    GtkWidget* widget = topLevel != nullptr ? static_cast<GtkWidget*>(topLevel->GetHandle()) : nullptr;
+    GdkWindow* window = widget != nullptr ? gtk_widget_get_window(widget) : nullptr;
+    if (window == nullptr || !GDK_IS_X11_WINDOW(window))
+        return false;
+    return SendAndWait(wxEVT_CLOSE_WINDOW, [&](wxUIActionSimulator&) {
+        Display* display = GDK_WINDOW_XDISPLAY(window);
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = GDK_WINDOW_XID(window);
+        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        const Status sent = XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
+        XFlush(display);
+        return sent != 0;
+    });
 }
 
 }  // namespace XInput

@@ -68,6 +68,15 @@ bool Click(wxWindow* window);
 bool Click(wxWindow* window, const wxPoint& at);
 // Two left clicks at a point of the window, as a double-click.
 bool DoubleClick(wxWindow* window, const wxPoint& at);
+// For what never reaches our windows as a key or a click (a menu's mnemonic, an accelerator,
+// a tool bar's button): a key pressed with modifiers held (wxMOD_CONTROL, wxMOD_ALT), or a
+// left click at a point of the screen, each returning once the toolkit has dispatched an
+// event of the awaited type (wxEVT_MENU_OPEN, wxEVT_MENU, ...).
+bool KeyFor(int keyCode, int modifiers, wxEventType awaited);
+bool ClickFor(const wxPoint& screen, wxEventType awaited);
+// The request a window manager sends when its close button is pressed (WM_DELETE_WINDOW),
+// sent through the server; returns once the toolkit has dispatched the close event.
+bool CloseWindow(wxWindow* topLevel);
 }  // namespace XInput
 
 // UTF-8 text as code page 949 bytes, the way the editors keep it.

@@ -570,9 +570,11 @@ int CPluListDlg::ConfirmSave()
     return 0;
 }
 
+bool CPluListDlg::MayReplaceRows() { return !m_changed || ConfirmSave() == 0; }
+
 int CPluListDlg::NewFile()
 {
-    if (m_changed && ConfirmSave() == 1)
+    if (!MayReplaceRows())
         return 1;
     ClearRows();
     // The folder of the current path, a real one.
@@ -609,9 +611,10 @@ void CPluListDlg::OpenFile()
     std::string chosen;
     if (RunFileDialog(request, chosen)) {
         const std::string path = ChosenPath(chosen);
-        // A file that could not be read does not become the current one: Save must not
-        // overwrite it with the rows still shown.
-        if (!path.empty() && ReadPluFile(path))
+        // Asked before the file is read: Yes may write the very file chosen. A file that
+        // could not be read does not become the current one: Save must not overwrite it with
+        // the rows still shown.
+        if (!path.empty() && MayReplaceRows() && ReadPluFile(path))
             StoreDataFilePath(path);
     }
     ShowCount();

@@ -679,10 +679,13 @@ TEST_F(ItemoraEditor, BadFilesLeaveListAndDiskAsTheyWere)
     const fs::path bad = m_dir / "Data" / "bad.plu";
     std::ofstream(bad, std::ios::binary) << std::string(48 + 160 + 100, '\x01');
     const std::string badBytes = ReadFileBytes(bad);
+    // Open asks about the rows first; No, and the file then fails.
+    m_boxes->Answer(IDNO);
     AnswerFileDialogs({bad.string()});
     Command(ID_FILE_OPEN_PLUGIN);
-    ASSERT_EQ(m_boxes->Shown().size(), 1u);
-    EXPECT_NE(m_boxes->Shown()[0].text.find("bad.plu"), std::string::npos);
+    ASSERT_EQ(m_boxes->Shown().size(), 2u);
+    EXPECT_EQ(m_boxes->Shown()[0].text, kAskSaveText);
+    EXPECT_NE(m_boxes->Shown()[1].text.find("bad.plu"), std::string::npos);
     EXPECT_EQ(Column(Rows(), 0), (std::vector<std::string>{"1", "2", "3"}));
     EXPECT_EQ(Setting("DATAFILE", "PLU"), good);
     // Save still writes the good file, never the bad one.
@@ -707,20 +710,20 @@ TEST_F(ItemoraEditor, BadFilesLeaveListAndDiskAsTheyWere)
     ASSERT_EQ(chmod(good.c_str(), 0444), 0);
     const std::string goodBytes = ReadFileBytes(good);
     Command(ID_FILE_SAVE_PLUGIN);
-    ASSERT_EQ(m_boxes->Shown().size(), 2u);
-    EXPECT_NE(m_boxes->Shown()[1].text.find("read-only"), std::string::npos);
+    ASSERT_EQ(m_boxes->Shown().size(), 3u);
+    EXPECT_NE(m_boxes->Shown()[2].text.find("read-only"), std::string::npos);
     EXPECT_EQ(ReadFileBytes(good), goodBytes);
     EXPECT_EQ(Rows().size(), 2u);
     // A folder that does not exist.
     AnswerFileDialogs({(m_dir / "nowhere" / "x.plu").string()});
     Command(ID_FILE_SAVE_AS_PLUGIN);
-    ASSERT_EQ(m_boxes->Shown().size(), 3u);
+    ASSERT_EQ(m_boxes->Shown().size(), 4u);
     EXPECT_FALSE(fs::exists(m_dir / "nowhere"));
     // A save that failed does not let New throw the rows away.
     m_boxes->Answer(IDYES);
     Command(ID_FILE_NEW_PLUGIN);
-    ASSERT_EQ(m_boxes->Shown().size(), 5u);
-    EXPECT_EQ(m_boxes->Shown()[3].text, "데이터가 변경 되었습니다. 저장 하시겠습니까?");
+    ASSERT_EQ(m_boxes->Shown().size(), 6u);
+    EXPECT_EQ(m_boxes->Shown()[4].text, "데이터가 변경 되었습니다. 저장 하시겠습니까?");
     EXPECT_EQ(Rows().size(), 2u);
     chmod(good.c_str(), 0644);
 }

@@ -188,7 +188,9 @@ TEST_F(ItemoraExchange, ImportTakesTheChosenColumnsAndTheTextRules)
     EXPECT_EQ(departments->GetCount(), 2u);
 
     // Another sheet resets every list to "NONE"; Default Setting then finds that sheet's
-    // headings. The hidden sheet is listed too.
+    // headings. The hidden sheet is listed too. The rows just imported are not saved: the
+    // import offers them first.
+    m_boxes->Answer(IDNO);
     entered = Import(path, [&](wxDialog* dlg) {
         wxChoice* sheets = List(dlg, IDC_MAP_SHEET);
         EXPECT_EQ(sheets->GetCount(), 2u);
@@ -215,7 +217,7 @@ TEST_F(ItemoraExchange, ImportTakesTheChosenColumnsAndTheTextRules)
     entered = Import(path, [](wxDialog*) { return wxID_CANCEL; });
     EXPECT_EQ(entered, 1);
     EXPECT_EQ(Rows().size(), 1u);
-    EXPECT_TRUE(m_boxes->Shown().empty());
+    EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>{kAskSaveText});
 }
 
 // A character the scale cannot store costs only itself, and the import says how many cells
@@ -243,6 +245,49 @@ TEST_F(ItemoraExchange, ImportSaysHowManyCellsItChanged)
     EXPECT_EQ(m_boxes->Texts(),
               std::vector<std::string>{
                   "2 cells hold characters that the scale cannot store; each such character was taken as \"?\"."});
+}
+
+// Only the cells that went into rows are counted: not a column no field took, not the hidden
+// tare's, not the headers, not the rows after column A ran out.
+TEST_F(ItemoraExchange, TheUnstorableCountLeavesOutCellsNotImported)
+{
+    StartItemora();
+    const std::string thai = "\xE0\xB8\x81";
+    const struct {
+        const char* what;
+        std::vector<std::vector<std::string>> sheet;
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {"none imported",
+         {{"품번", "상품명 1", "Notes " + thai, "Tare"},
+          {"#5", "Apple", "note " + thai, thai},
+          {"#6", "Pear", thai, "1" + thai},
+          {"", "after the end " + thai},
+          {"#8", thai + " never read"}},
+         {}},
+        {"one imported among them",
+         {{"품번", "상품명 1", "Notes", "Tare"},
+          {"#5", "Apple " + thai, "note " + thai, thai},
+          {"#6", "Pear", thai},
+          {"", thai}},
+         {kAskSaveText, "1 cell holds characters that the scale cannot store; each such character was taken as \"?\"."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path =
+            WriteFile("odd.xlsx", xlsxfixture::Zip(xlsxfixture::Workbook({{"A", SheetXml(c.sheet)}})));
+        NewBoxes();
+        m_boxes->Answer(IDNO);  // the second import replaces the first's rows
+        std::string tare;
+        ASSERT_EQ(Import(path, [&](wxDialog* dlg) {
+                      tare = Selected(dlg, IDC_MAP_TARE);
+                      return wxID_OK;
+                  }),
+                  1);
+        EXPECT_EQ(tare, "Tare") << "the hidden tare takes its column, and imports nothing from it";
+        ASSERT_EQ(Rows().size(), 2u);
+        EXPECT_EQ(m_boxes->Texts(), c.boxes);
+    }
 }
 
 TEST_F(ItemoraExchange, AnImportThatFailsLeavesTheListAsItWas)
@@ -322,6 +367,7 @@ TEST_F(ItemoraExchange, ImportsWhatSpreadsheetProgramsWrite)
                         "b.save(sys.argv[1])\n",
                         noCache.string()),
               "");
+    m_boxes->Answer(IDNO);  // the rows imported before are offered first
     ASSERT_EQ(Import(noCache.string(), [](wxDialog*) { return wxID_OK; }), 1);
     rows = Rows();
     ASSERT_EQ(rows.size(), 2u);
@@ -331,8 +377,9 @@ TEST_F(ItemoraExchange, ImportsWhatSpreadsheetProgramsWrite)
 
     // A PLU sheet beside a sheet of 120,000 sales rows.
     const std::string big = WriteFile("sales.xlsx", xlsxfixture::PluBesideSales());
+    m_boxes->Answer(IDNO);
     ASSERT_EQ(Import(big, [](wxDialog*) { return wxID_OK; }), 1);
-    EXPECT_TRUE(m_boxes->Shown().empty());
+    EXPECT_EQ(m_boxes->Texts(), (std::vector<std::string>{kAskSaveText, kAskSaveText}));
     rows = Rows();
     ASSERT_EQ(rows.size(), 39u);
     EXPECT_EQ(rows[0][0], "6");
@@ -360,6 +407,7 @@ TEST_F(ItemoraExchange, MappingTakesEnterAndEscFromTheKeyboard)
         SCOPED_TRACE(c.key);
         OpenRows({MakeRow(4, "Keep")});
         NewBoxes();
+        m_boxes->Answer(IDNO);  // asked only when the import replaces the rows opened
         bool closed = false;
         int result = -1;
         LiveDialogs keys([&](wxDialog* dlg) {
@@ -378,7 +426,8 @@ TEST_F(ItemoraExchange, MappingTakesEnterAndEscFromTheKeyboard)
         for (const PluRow& row : Rows())
             names.push_back(row[1]);
         EXPECT_EQ(names, c.names);
-        EXPECT_TRUE(m_boxes->Shown().empty());
+        EXPECT_EQ(m_boxes->Texts(),
+                  c.result == wxID_OK ? std::vector<std::string>{kAskSaveText} : std::vector<std::string>{});
     }
 }
 
@@ -406,10 +455,11 @@ TEST_F(ItemoraExchange, AnImportWithNothingMappedLeavesTheRowsAsTheyWere)
     EXPECT_EQ(m_boxes->Texts()[0], "No column of the sheet is assigned to a PLU field. Nothing was imported.");
     EXPECT_EQ(Rows(), before);
 
-    // One column mapped is an import.
+    // One column mapped is an import, which offers the rows opened before it replaces them.
     NewBoxes();
+    m_boxes->Answer(IDNO);
     EXPECT_EQ(Import(path, [](wxDialog*) { return wxID_OK; }), 1);
-    EXPECT_TRUE(m_boxes->Shown().empty());
+    EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>{kAskSaveText});
     ASSERT_EQ(Rows().size(), 2u);
     EXPECT_EQ(Rows()[1][1], "Pear");
 }
