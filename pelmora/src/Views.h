@@ -146,6 +146,8 @@ private:
     bool m_closeAfterRow = false;
     bool m_quiet = false;                 // the window goes: no box at the download's end
     std::vector<std::vector<std::string>> m_gridBeforeUpload;
+    bool m_modifiedBeforeUpload = false;
+    int m_uploadedCount = 0;  // records the upload running has put into the grid
     std::unique_ptr<Cserial> m_port;  // after the link: it goes first
 };
 
@@ -174,10 +176,18 @@ public:
     // back from them.
     std::vector<std::vector<std::string>> PluGridCells() const;
     void RestorePluGrid(std::vector<std::vector<std::string>> cells);
-    // Fills the PLU grid from the PLU file.
+    // Fills the PLU grid from the PLU file. A container code the scale cannot hold is kept,
+    // so that nothing of the file is lost, and said at once; a download refuses it.
     void LoadPluFile();
     // Writes the PLU grid to the PLU file; false when the file could not be written.
     bool SavePluFile();
+    // Whether the PLU grid holds what the PLU file does not: edits, pastes, row commands, an
+    // import or an upload since it was last loaded or saved.
+    bool IsModified() const;
+    void SetModified(bool modified);
+    // The first grid row (from 0) whose container code the scale cannot hold, or -1; only
+    // rows a download would send when sentOnly is set.
+    int FirstOversizeContainerRow(bool sentOnly) const;
     // An edit still open in either grid goes into its cell before the cells are read; false
     // when the cell refused it (a box said why, and the cell keeps what it held).
     bool CommitOpenEdits();

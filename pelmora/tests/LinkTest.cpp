@@ -176,7 +176,7 @@ TEST_F(PelmoraLink, AFailedUploadSaysSoAndGivesTheGridBack)
     CheckRows(rows);
     m_frame->PluEdit()->PluGrid()->SetCellValue(1, 0, "Edt");
     const auto before = m_frame->PluEdit()->PluGridCells();
-    const std::string failed = "업로드에 실패했습니다. 저울에서 PLU를 모두 읽지 못했습니다. 표는 업로드 전 그대로입니다.";
+    const std::string failed = PelmoraText(IDS_UPLOAD_FAILED);
     const scalesim::OlderFault faults[] = {scalesim::OlderFault::Silent, scalesim::OlderFault::Damage,
                                            scalesim::OlderFault::Short, scalesim::OlderFault::Reject};
     for (scalesim::OlderFault fault : faults) {
@@ -380,7 +380,7 @@ TEST_F(PelmoraLink, DisconnectDuringADownloadFinishesTheRowOnTheLineFirst)
     Cscale_edit_left* link = DownloadUntilMidRow(rows);
     link->Disconnect();
     EXPECT_TRUE(link->IsConnected());  // until the row is out
-    ASSERT_TRUE(WaitForBox("Download failed: not every row reached the scale."));
+    ASSERT_TRUE(WaitForBox(PelmoraText(IDS_DOWNLOAD_FAILED)));
     for (const std::string& t : m_boxes->Texts())
         EXPECT_NE(t, "Download is complete!");
     EXPECT_FALSE(link->Downloading());
