@@ -219,7 +219,9 @@ public:
 
     // The clipboard commands on the grid that is shown: the selected rows (or the cursor's
     // cell) as text, cells split by tabs and rows by line ends; a paste fills from the
-    // cursor's cell and never past the grid's end. Read-only cells keep their text.
+    // cursor's cell and never past the grid's end. Read-only cells keep their text; on the PLU
+    // grid a paste takes what typing would: names cut to their field's bytes, and a container
+    // code the scale cannot hold refused with typing's message.
     bool HasSelection() const;
     wxString SelectionText() const;
     void PasteText(const wxString& text);
