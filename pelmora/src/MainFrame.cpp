@@ -251,19 +251,25 @@ bool CMainFrame::AskSaveBeforeClose()
     // A cell still being typed into counts; one it refuses keeps the window (a box said why).
     if (!m_pluEdit->CommitOpenEdits())
         return false;
-    if (!m_pluEdit->IsModified())
-        return true;
-    switch (AfxMessageBox(PelmoraText(IDS_ASK_SAVE_PLU), MB_YESNOCANCEL | MB_ICONQUESTION)) {
-    case IDYES:
-        if (m_pluEdit->SavePluFile())
-            return true;
-        AfxMessageBox(PelmoraText(IDS_SAVE_FAILED), MB_OK | MB_ICONSTOP);
-        return false;
-    case IDNO:
-        return true;
-    default:
-        return false;
+    if (m_pluEdit->IsModified()) {
+        switch (AfxMessageBox(PelmoraText(IDS_ASK_SAVE_PLU), MB_YESNOCANCEL | MB_ICONQUESTION)) {
+        case IDYES:
+            if (!m_pluEdit->SavePluFile()) {
+                AfxMessageBox(PelmoraText(IDS_SAVE_FAILED), MB_OK | MB_ICONSTOP);
+                return false;
+            }
+            break;
+        case IDNO:
+            break;
+        default:
+            return false;
+        }
     }
+    // The ingredient texts have no file to be saved to: the user decides whether they go.
+    if (m_pluEdit->IngredientsHoldText() &&
+        AfxMessageBox(PelmoraText(IDS_ASK_DROP_INGREDIENTS), MB_OKCANCEL | MB_ICONWARNING) != IDOK)
+        return false;
+    return true;
 }
 
 void CMainFrame::OnIdle(wxIdleEvent& event)

@@ -120,6 +120,9 @@ const TwoLanguages kTexts[] = {
     {pelmora::IDS_DOWNLOAD_NOTHING,
      "Nothing was sent: no checked row holds a number the scale takes (PLU 1 to 1000, ingredient 1 to 200).",
      "전송한 것이 없습니다. 체크된 행 중 저울이 받는 번호(PLU 1~1000, 성분 1~200)를 가진 행이 없습니다."},
+    {pelmora::IDS_ASK_DROP_INGREDIENTS,
+     "No file keeps the ingredient list: what it holds is lost when Pelmora closes. Close anyway?",
+     "성분 목록은 파일에 저장되지 않습니다. Pelmora를 닫으면 입력한 내용이 사라집니다. 그래도 닫으시겠습니까?"},
     {pelmora::IDS_IMPORT_CUT, "%d texts were longer than the scale holds and were cut to its width.",
      "%d개의 텍스트가 저울이 담을 수 있는 길이보다 길어 잘렸습니다."},
 };

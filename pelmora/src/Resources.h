@@ -71,6 +71,7 @@ enum : unsigned {
     IDS_DOWNLOAD_FAILED = 205,
     IDS_DOWNLOAD_NOTHING = 206,
     IDS_IMPORT_CUT = 207,
+    IDS_ASK_DROP_INGREDIENTS = 208,
 };
 
 // A text of Pelmora's string table in the program's language.

@@ -320,6 +320,17 @@ bool Cplu_edit::IsModified() const { return m_pluTable->Modified(); }
 
 void Cplu_edit::SetModified(bool modified) { m_pluTable->SetModified(modified); }
 
+bool Cplu_edit::IngredientsHoldText() const
+{
+    if (m_ingredient->IsCellEditControlEnabled())
+        m_ingredient->SaveEditControlValue();
+    for (int r = 0; r < m_ingredient->GetNumberRows(); ++r)
+        for (int c = 2; c < m_ingredient->GetNumberCols(); ++c)
+            if (!m_ingredient->GetCellValue(r, c).empty())
+                return true;
+    return false;
+}
+
 int Cplu_edit::FirstOversizeContainerRow(bool sentOnly) const
 {
     for (int r = 0; r < m_plu->GetNumberRows(); ++r) {

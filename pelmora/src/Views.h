@@ -185,6 +185,9 @@ public:
     // import or an upload since it was last loaded or saved.
     bool IsModified() const;
     void SetModified(bool modified);
+    // Whether the ingredient grid holds any text: no file keeps it, so it is lost with the
+    // window.
+    bool IngredientsHoldText() const;
     // The first grid row (from 0) whose container code the scale cannot hold, or -1; only
     // rows a download would send when sentOnly is set.
     int FirstOversizeContainerRow(bool sentOnly) const;

@@ -1,7 +1,7 @@
 // The roads out of Pelmora (File > Exit, the window's close button) with rows the PLU file does
 // not hold: after an edit typed at the keyboard, an import and an upload from the simulated
 // older scale, the window asks; Yes saves, No leaves the file as it was, Cancel keeps the
-// window and its rows. Keys and clicks go through the X server: the program has a display of
+// window and its rows. Ingredient texts, which no file keeps, go only when the user says. Keys and clicks go through the X server: the program has a display of
 // its own.
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
@@ -233,6 +233,62 @@ TEST_F(PelmoraRoadsOut, EveryRoadOutAsksAfterAChangeFromTheKeyboard)
     }
 }
 
+// No file keeps the ingredient texts: with any in the grid, every road out asks whether they
+// may go, after the PLU question when the PLU rows changed too.
+TEST_F(PelmoraRoadsOut, IngredientTextsTypedFromTheKeyboardGoOnlyWhenTheUserSays)
+{
+    if (!KeyboardIsOurs())
+        GTEST_SKIP() << "types through the display's keyboard: runs as pelmora_roads_out_tests_keys";
+    struct Case {
+        Road road;
+        bool pluChanged;
+        std::vector<int> answers;
+        bool goes;
+        bool saved;
+    } cases[] = {
+        {Road::ExitCommand, false, {IDOK}, true, false},
+        {Road::CloseButton, false, {IDCANCEL}, false, false},
+        {Road::ExitCommand, true, {IDYES, IDCANCEL}, false, true},
+        {Road::CloseButton, true, {IDNO, IDOK}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.road == Road::ExitCommand ? "Exit" : "close button") +
+                     (c.pluChanged ? " with PLU rows changed" : ""));
+        ASSERT_TRUE(SavePluFile(m_dir.string(), kFileRows, GetPluFieldTable()).ok());
+        ASSERT_NE(OpenMainWindow(), nullptr);
+        m_boxes.reset();
+        m_boxes = std::make_unique<MessageBoxRecorder>();
+        Command(ID_GENERAL_EDIT_INGREDIENT);
+        wxGrid* lines = m_frame->PluEdit()->IngredientGrid();
+        lines->SetGridCursor(0, 3);
+        ASSERT_TRUE(XInput::Focus(lines));
+        for (int key : {int{'1'}, int{'2'}, int{WXK_RETURN}})
+            ASSERT_TRUE(XInput::Key(key));
+        ASSERT_TRUE(PumpUntil([&] { return !lines->IsCellEditControlEnabled(); }, kWait));
+        EXPECT_EQ(lines->GetCellValue(0, 3), "12");
+        if (c.pluChanged)
+            m_frame->PluEdit()->PluGrid()->SetCellValue(0, FieldColumn(1), "QUINCE");
+        for (int answer : c.answers)
+            m_boxes->Answer(answer);
+
+        EXPECT_EQ(Take(c.road), c.goes);
+        std::vector<std::string> asked;
+        if (c.pluChanged)
+            asked.push_back(PelmoraText(IDS_ASK_SAVE_PLU));
+        asked.push_back(PelmoraText(IDS_ASK_DROP_INGREDIENTS));
+        EXPECT_EQ(m_boxes->Texts(), asked);
+        EXPECT_EQ(m_boxes->Shown().back().type, static_cast<UINT>(MB_OKCANCEL | MB_ICONWARNING));
+        EXPECT_EQ(FileCells()[0][1], c.saved ? "QUINCE" : "APPLE");
+        if (!c.goes) {
+            ASSERT_NE(m_frame, nullptr);
+            EXPECT_EQ(m_frame->PluEdit()->IngredientGrid()->GetCellValue(0, 3), "12");
+            m_frame->Destroy();
+            PumpEvents(20);
+            m_frame = nullptr;
+        }
+    }
+}
+
 // A Yes whose save fails keeps the window and says so: nothing the user made is dropped.
 TEST_F(PelmoraRoadsOut, AFailedSaveKeepsTheWindow)
 {
@@ -256,8 +312,9 @@ TEST_F(PelmoraRoadsOut, AFailedSaveKeepsTheWindow)
 // Both languages hold every text of ours, and the program's own texts stand as they are.
 TEST(PelmoraTexts, OurTextsAreInBothLanguages)
 {
-    const unsigned ours[] = {IDS_CONTAINER_RANGE,   IDS_ASK_SAVE_PLU,      IDS_SAVE_FAILED, IDS_UPLOAD_FAILED,
-                             IDS_UPLOAD_NOTHING,    IDS_DOWNLOAD_FAILED,   IDS_DOWNLOAD_NOTHING, IDS_IMPORT_CUT};
+    const unsigned ours[] = {IDS_CONTAINER_RANGE, IDS_ASK_SAVE_PLU,     IDS_SAVE_FAILED, IDS_UPLOAD_FAILED,
+                             IDS_UPLOAD_NOTHING,  IDS_DOWNLOAD_FAILED,  IDS_DOWNLOAD_NOTHING,
+                             IDS_IMPORT_CUT,      IDS_ASK_DROP_INGREDIENTS};
     for (unsigned id : ours) {
         SetUiLanguage(UiLanguage::English);
         const std::string english = PelmoraText(id);
