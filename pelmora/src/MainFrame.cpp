@@ -13,6 +13,7 @@
 #include "Views.h"
 #include "common/ResString.h"
 #include "platform/textconv.h"
+#include "platform/ui.h"
 
 namespace pelmora {
 
@@ -64,14 +65,7 @@ bool CMainFrame::Init()
     Bind(wxEVT_MENU, &CMainFrame::OnImportExcel, this, ID_FILE_IMPORT_EXCEL);
     Bind(wxEVT_MENU, &CMainFrame::OnAbout, this, ID_APP_ABOUT);
     Bind(wxEVT_MENU, &CMainFrame::OnExit, this, ID_APP_EXIT);
-    // A download finishes the row on the line before the window goes.
-    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
-        if (m_link != nullptr && !m_link->ReadyToClose(event.CanVeto())) {
-            event.Veto();
-            return;
-        }
-        event.Skip();
-    });
+    Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
     for (int id : kDisabledCommands)
         Bind(wxEVT_UPDATE_UI, &CMainFrame::OnDisabled, this, id);
     Bind(wxEVT_IDLE, &CMainFrame::OnIdle, this);
@@ -235,6 +229,48 @@ void CMainFrame::OnAbout(wxCommandEvent&)
 }
 
 void CMainFrame::OnExit(wxCommandEvent&) { Close(); }
+
+void CMainFrame::OnClose(wxCloseEvent& event)
+{
+    // Every road out (Exit, the close button) asks before unsaved rows go.
+    if (event.CanVeto() && !m_closeAnswered && !AskSaveBeforeClose()) {
+        event.Veto();
+        return;
+    }
+    // A download finishes the row on the line before the window goes.
+    if (m_link != nullptr && !m_link->ReadyToClose(event.CanVeto())) {
+        m_closeAnswered = true;
+        event.Veto();
+        return;
+    }
+    event.Skip();
+}
+
+bool CMainFrame::AskSaveBeforeClose()
+{
+    // A cell still being typed into counts; one it refuses keeps the window (a box said why).
+    if (!m_pluEdit->CommitOpenEdits())
+        return false;
+    if (m_pluEdit->IsModified()) {
+        switch (AfxMessageBox(PelmoraText(IDS_ASK_SAVE_PLU), MB_YESNOCANCEL | MB_ICONQUESTION)) {
+        case IDYES:
+            if (!m_pluEdit->SavePluFile()) {
+                AfxMessageBox(PelmoraText(IDS_SAVE_FAILED), MB_OK | MB_ICONSTOP);
+                return false;
+            }
+            break;
+        case IDNO:
+            break;
+        default:
+            return false;
+        }
+    }
+    // The ingredient texts have no file to be saved to: the user decides whether they go.
+    if (m_pluEdit->IngredientsHoldText() &&
+        AfxMessageBox(PelmoraText(IDS_ASK_DROP_INGREDIENTS), MB_OKCANCEL | MB_ICONWARNING) != IDOK)
+        return false;
+    return true;
+}
 
 void CMainFrame::OnIdle(wxIdleEvent& event)
 {

@@ -1,5 +1,7 @@
 #include "Resources.h"
 
+#include <vector>
+
 #include <wx/accel.h>
 
 #include "common/ResString.h"
@@ -84,36 +86,68 @@ const char kAboutRoms[] = "지원 가능 롬: 0316, 0376 (40mm)";
 }  // namespace pelmora
 
 namespace {
-const ResString kStrings[] = {
-    {pelmora::IDS_OLE_INIT_FAILED,
-     "OLE initialization failed.  Make sure that the OLE libraries are the correct version."},
-    {pelmora::IDS_SOCKETS_INIT_FAILED, "Windows sockets initialization failed."},
-    {pelmora::IDS_APP_TITLE, "Pelmora"},
-    {pelmora::IDS_READY, "Ready"},
-    {pelmora::IDS_INDICATOR_REC, "REC"},
-    {pelmora::IDS_INDICATOR_NUM, "NUM"},
-    {pelmora::IDS_INDICATOR_SCRL, "SCRL"},
-    {pelmora::IDS_SALES_DROPPED, "Sale frames dropped: %lu"},
-};
-// The Korean of the texts that are ours.
-const ResString kKoreanStrings[] = {
-    {pelmora::IDS_SALES_DROPPED, "버려진 판매 프레임: %lu"},
-};
-}  // namespace
 
-std::string pelmora::PelmoraText(unsigned id)
+// One line a text: the system's own texts are the same in both languages.
+struct TwoLanguages {
+    unsigned id;
+    const char* english;
+    const char* korean;
+};
+
+const TwoLanguages kTexts[] = {
+    {pelmora::IDS_OLE_INIT_FAILED,
+     "OLE initialization failed.  Make sure that the OLE libraries are the correct version.",
+     "OLE initialization failed.  Make sure that the OLE libraries are the correct version."},
+    {pelmora::IDS_SOCKETS_INIT_FAILED, "Windows sockets initialization failed.", "Windows sockets initialization failed."},
+    {pelmora::IDS_APP_TITLE, "Pelmora", "Pelmora"},
+    {pelmora::IDS_READY, "Ready", "Ready"},
+    {pelmora::IDS_INDICATOR_REC, "REC", "REC"},
+    {pelmora::IDS_INDICATOR_NUM, "NUM", "NUM"},
+    {pelmora::IDS_INDICATOR_SCRL, "SCRL", "SCRL"},
+    {pelmora::IDS_CONTAINER_RANGE, "The container code can be 0 to 255.",
+     "용기 코드는 0부터 255까지 입력할 수 있습니다."},
+    {pelmora::IDS_ASK_SAVE_PLU, "The PLU list has changed. Save it to Pelmora.txt?",
+     "PLU 목록이 변경되었습니다. Pelmora.txt에 저장하시겠습니까?"},
+    {pelmora::IDS_SAVE_FAILED, "Pelmora.txt could not be written. The PLU list is still open.",
+     "Pelmora.txt를 저장하지 못했습니다. PLU 목록은 그대로 열려 있습니다."},
+    {pelmora::IDS_UPLOAD_FAILED,
+     "The upload failed: not every PLU could be read from the scale. The list is as it was before the upload.",
+     "업로드에 실패했습니다. 저울에서 PLU를 모두 읽지 못했습니다. 표는 업로드 전 그대로입니다."},
+    {pelmora::IDS_UPLOAD_NOTHING, "The scale holds no PLU to read. The list is as it was before the upload.",
+     "저울에서 읽은 PLU가 없습니다. 표는 업로드 전 그대로입니다."},
+    {pelmora::IDS_DOWNLOAD_FAILED, "Download failed: not every row reached the scale.",
+     "다운로드에 실패했습니다. 모든 행이 저울에 전송되지 않았습니다."},
+    {pelmora::IDS_DOWNLOAD_NOTHING,
+     "Nothing was sent: no checked row holds a number the scale takes (PLU 1 to 1000, ingredient 1 to 200).",
+     "전송한 것이 없습니다. 체크된 행 중 저울이 받는 번호(PLU 1~1000, 성분 1~200)를 가진 행이 없습니다."},
+    {pelmora::IDS_ASK_DROP_INGREDIENTS,
+     "No file keeps the ingredient list: what it holds is lost when Pelmora closes. Close anyway?",
+     "성분 목록은 파일에 저장되지 않습니다. Pelmora를 닫으면 입력한 내용이 사라집니다. 그래도 닫으시겠습니까?"},
+    {pelmora::IDS_IMPORT_CUT, "%d texts were longer than the scale holds and were cut to its width.",
+     "%d개의 텍스트가 저울이 담을 수 있는 길이보다 길어 잘렸습니다."},
+    {pelmora::IDS_SALES_DROPPED, "Sale frames dropped: %lu", "버려진 판매 프레임: %lu"},
+};
+
+std::vector<ResString> Column(bool korean)
 {
-    if (CurrentUiLanguage() == UiLanguage::Korean) {
-        const StringTable korean{kKoreanStrings, std::size(kKoreanStrings)};
-        if (const char* text = korean.Find(id))
-            return text;
-    }
-    const char* text = ModuleStringTable().Find(id);
-    return text != nullptr ? text : "";
+    std::vector<ResString> out;
+    for (const TwoLanguages& t : kTexts)
+        out.push_back({t.id, korean ? t.korean : t.english});
+    return out;
 }
+
+}  // namespace
 
 const StringTable& ModuleStringTable()
 {
-    static const StringTable table{kStrings, std::size(kStrings)};
-    return table;
+    static const std::vector<ResString> english = Column(false);
+    static const std::vector<ResString> korean = Column(true);
+    static const StringTable tables[2] = {{english.data(), english.size()}, {korean.data(), korean.size()}};
+    return tables[CurrentUiLanguage() == UiLanguage::Korean ? 1 : 0];
 }
+
+namespace pelmora {
+
+std::string PelmoraText(unsigned id) { return LoadResString(id); }
+
+}  // namespace pelmora

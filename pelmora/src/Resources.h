@@ -62,12 +62,20 @@ enum : unsigned {
     IDS_INDICATOR_NUM = 59138,
     IDS_INDICATOR_SCRL = 59139,
     IDS_INDICATOR_REC = 59141,
-    // Texts of our own, in both languages.
+    // Pelmora's own texts, English and Korean.
+    IDS_CONTAINER_RANGE = 200,
+    IDS_ASK_SAVE_PLU = 201,
+    IDS_SAVE_FAILED = 202,
+    IDS_UPLOAD_FAILED = 203,
+    IDS_UPLOAD_NOTHING = 204,
+    IDS_DOWNLOAD_FAILED = 205,
+    IDS_DOWNLOAD_NOTHING = 206,
+    IDS_IMPORT_CUT = 207,
+    IDS_ASK_DROP_INGREDIENTS = 208,
     IDS_SALES_DROPPED = 3001,
 };
 
-// The text of id in the running program's language: Korean where the table has it, else the
-// table's English.
+// A text of Pelmora's string table in the program's language.
 std::string PelmoraText(unsigned id);
 
 struct MenuItemDef {

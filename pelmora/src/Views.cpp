@@ -21,6 +21,7 @@
 #include "Resources.h"
 #include "pelmora/model/PluFiles.h"
 #include "pelmora/model/SaleRecords.h"
+#include "common/TextNumbers.h"
 #include "platform/textconv.h"
 #include "platform/ui.h"
 
@@ -264,6 +265,7 @@ void Cplu_edit::ReplacePluRows(const std::vector<std::vector<std::string>>& rows
         cells.push_back(std::move(row));
     }
     m_pluTable->AppendRowBytes(std::move(cells));
+    m_pluTable->SetModified(true);
 }
 
 void Cplu_edit::ReplaceIngredientRows(const std::vector<std::vector<std::string>>& rows)
@@ -308,6 +310,40 @@ void Cplu_edit::LoadPluFile()
         for (int code : contents.itemCodes)
             m_filter->AddItemCode(code);
     }
+    m_pluTable->SetModified(false);
+    // Said once the window is up; the row keeps its code for the user to correct.
+    if (FirstOversizeContainerRow(false) >= 0)
+        CallAfter([] { AfxMessageBox(PelmoraText(IDS_CONTAINER_RANGE), MB_OK | MB_ICONEXCLAMATION); });
+}
+
+bool Cplu_edit::IsModified() const { return m_pluTable->Modified(); }
+
+void Cplu_edit::SetModified(bool modified) { m_pluTable->SetModified(modified); }
+
+bool Cplu_edit::IngredientsHoldText() const
+{
+    if (m_ingredient->IsCellEditControlEnabled())
+        m_ingredient->SaveEditControlValue();
+    for (int r = 0; r < m_ingredient->GetNumberRows(); ++r)
+        for (int c = 2; c < m_ingredient->GetNumberCols(); ++c)
+            if (!m_ingredient->GetCellValue(r, c).empty())
+                return true;
+    return false;
+}
+
+int Cplu_edit::FirstOversizeContainerRow(bool sentOnly) const
+{
+    for (int r = 0; r < m_plu->GetNumberRows(); ++r) {
+        const PluRow row = RowOf(r);
+        if (sentOnly) {
+            const int number = pelmora::GetRowPluNumber(row, m_table);
+            if (number < 1 || number > kUploadLastNumber)
+                continue;
+        }
+        if (OversizeContainerField(row, m_table) >= 0)
+            return r;
+    }
+    return -1;
 }
 
 PluRow Cplu_edit::RowOf(int gridRow) const
@@ -415,20 +451,21 @@ void Cplu_edit::OnCellChanging(wxGridEvent& event)
 {
     // The scale keeps the container code in one byte.
     const int k = event.GetCol() - FieldColumn(0);
-    if (k < 0 || k >= m_table.count || std::strcmp(m_table[k].key, "ORIGINCODE") != 0)
-        return;
-    if (DigitsValue(event.GetString().utf8_string(), FieldMaximum(m_table[k])) <= 255)
+    if (k < 0 || k >= m_table.count || ContainerCodeFits(m_table[k], event.GetString().utf8_string()))
         return;
     event.Veto();
     m_editRefused = true;
-    AfxMessageBox("용기 코드는 0부터 255까지 입력할 수 있습니다.", MB_OK | MB_ICONEXCLAMATION);
+    AfxMessageBox(PelmoraText(IDS_CONTAINER_RANGE), MB_OK | MB_ICONEXCLAMATION);
 }
 
 bool Cplu_edit::SavePluFile()
 {
     if (m_plu->IsCellEditControlEnabled())
         m_plu->SaveEditControlValue();
-    return pelmora::SavePluFile(ProgramFolder(), PluRows(), m_table).ok();
+    if (!pelmora::SavePluFile(ProgramFolder(), PluRows(), m_table).ok())
+        return false;
+    m_pluTable->SetModified(false);
+    return true;
 }
 
 void Cplu_edit::CheckAll(bool checked)
@@ -669,6 +706,7 @@ void Cplu_edit::PasteText(const wxString& text)
     wxGrid* grid = GetActiveGrid();
     const int top = std::max(0, grid->GetGridCursorRow());
     const int left = std::max(1, grid->GetGridCursorCol());
+    bool refused = false;
     wxArrayString lines = wxSplit(text, '\n', '\0');
     if (!lines.empty() && lines.back().empty())
         lines.pop_back();  // the line end of the last row
@@ -684,10 +722,26 @@ void Cplu_edit::PasteText(const wxString& text)
             const int col = left + static_cast<int>(j);
             if (col >= grid->GetNumberCols())
                 break;
-            if (!grid->IsReadOnly(row, col))
-                grid->SetCellValue(row, col, cells[j]);
+            if (grid->IsReadOnly(row, col))
+                continue;
+            const int k = col - FieldColumn(0);
+            if (grid == m_plu && k >= 0 && k < m_table.count) {
+                std::string bytes = ToCp949(cells[j]);
+                if (!ContainerCodeFits(m_table[k], bytes)) {
+                    refused = true;  // the cell keeps what it held
+                    continue;
+                }
+                // A name holds what its field holds, as typing allows; never half a character.
+                if (m_table[k].type == 'S')
+                    bytes = std::string(CutText(bytes, m_table[k].length));
+                grid->SetCellValue(row, col, FromCp949(bytes));
+                continue;
+            }
+            grid->SetCellValue(row, col, cells[j]);
         }
     }
+    if (refused)
+        AfxMessageBox(PelmoraText(IDS_CONTAINER_RANGE), MB_OK | MB_ICONEXCLAMATION);
 }
 
 void Cplu_edit::Copy()
