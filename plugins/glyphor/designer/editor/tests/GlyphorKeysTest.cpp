@@ -249,6 +249,8 @@ TEST_F(GlyphorKeys, ToolButtonChangesMakeLeavingAsk)
         {"grouped", 2005, -2, true},
         {"ungrouped", 2006, 30, true},
     };
+    const RoadOut roads[] = {RoadOut::SwitchEditor, RoadOut::ExitCommand, RoadOut::WindowClose};
+    int changed = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.selectX == -2) {
@@ -270,9 +272,11 @@ TEST_F(GlyphorKeys, ToolButtonChangesMakeLeavingAsk)
             EXPECT_TRUE(m_boxes->Shown().empty()) << "nothing changed, nothing asked";
             continue;
         }
-        // The host's road out asks; Cancel keeps the editor and the change.
+        // Each road out of the host asks in turn; Cancel keeps the editor and the change.
+        const RoadOut road = roads[changed++ % 3];
+        SCOPED_TRACE(RoadName(road));
         m_boxes->Answer(IDCANCEL);
-        ASSERT_FALSE(TakeRoadOut(RoadOut::SwitchEditor));
+        ASSERT_FALSE(TakeRoadOut(road));
         ExpectAskedOnlyWhenChanged(IDCANCEL, GlyphorText(IDS_SAVE_CHANGES));
         EXPECT_TRUE(Dlg()->IsModified());
         // Saved, the change is in the file.
