@@ -72,7 +72,7 @@ const ResString kStrings[] = {
     {IDS_TRANSFER_STATUS, "Status"},
     {IDS_LABEL_NUMBER_REFUSED, "A scale keeps labels 0 to 113; label number %d cannot be written. Nothing was sent."},
     {IDS_PICTURE_NUMBER_REFUSED, "A scale keeps pictures 1 to 5; picture number %d cannot be written. Nothing was sent."},
-    {IDS_TRANSFER_FAILED, "Scale %d (%s) refused the label (Error#%d). The transfer was stopped: the checked scales do not all hold the label."},
+    {IDS_TRANSFER_FAILED, "Scale %d (%s) refused the label (Error#%d). The transfer was stopped on every scale; these hold only part of the label: %s."},
 };
 }  // namespace
 
