@@ -491,6 +491,8 @@ void CPluListDlg::OnAdd()
     PluRow row;
     row[0] = std::to_string(next);
     AppendRow(std::move(row));
+    // An added row is the user's work like any edit: leaving asks about it.
+    m_changed = true;
     ShowAppendedRows();
     m_pluList->EnsureVisible(m_pluList->GetItemCount() - 1);
     ShowCount();

@@ -362,6 +362,28 @@ TEST_F(ItemoraUnsaved, EveryRoadOutAsksAfterAnImportOrAnUploadFromTheKeyboardAnd
     }
 }
 
+// A row added with the button is the user's work too: leaving asks about it.
+TEST_F(ItemoraUnsaved, AnAddedRowIsAskedAboutOnTheWayOut)
+{
+    if (!KeyboardIsOurs())
+        GTEST_SKIP() << "clicks through the display's pointer: runs as itemora_unsaved_tests_keys";
+    ASSERT_NO_FATAL_FAILURE(StartWithScales(1));
+    ASSERT_TRUE(Rows().empty());
+    ASSERT_FALSE(Editor()->IsChanged());
+    NewBoxes();
+    ASSERT_TRUE(XInput::Click(Control(IDC_ADD)));
+    ASSERT_TRUE(PumpUntil([&] { return Rows().size() == 1; }, 10000));
+    EXPECT_EQ(PluNumbers(Rows()), std::vector<std::string>{"1"});
+    EXPECT_TRUE(Editor()->IsChanged());
+
+    m_boxes->Answer(IDCANCEL);
+    ASSERT_TRUE(Leave(LeaveBy::OtherEditor));
+    EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>{kAskSaveText});
+    EXPECT_EQ(View()->CurrentEditor(), 1);
+    EXPECT_EQ(PluNumbers(Rows()), std::vector<std::string>{"1"});
+    StopAll();
+}
+
 // A road in over rows that are not saved asks first, as New and Open do: Cancel leaves the
 // list (and what Save would do with it) untouched and sends nothing to the scale; No replaces
 // the rows; Yes saves them, then replaces them.
