@@ -5,6 +5,7 @@
 #include "workbookimpl.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -45,7 +46,21 @@ std::string Utf8(const wxString& s)
     return std::string(buf.data(), buf.length());
 }
 
-// Texts in the file escape characters that XML cannot hold as "_xHHHH_".
+// The code of an escape "_xHHHH_" at text[i], or -1 when there is none.
+long EscapeAt(const std::string& text, std::size_t i)
+{
+    unsigned code = 0;
+    if (text.compare(i, 2, "_x") != 0 || i + 7 > text.size() || text[i + 6] != '_' ||
+        !std::all_of(text.begin() + static_cast<long>(i) + 2, text.begin() + static_cast<long>(i) + 6,
+                     [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }))
+        return -1;
+    std::from_chars(text.data() + i + 2, text.data() + i + 6, code, 16);
+    return static_cast<long>(code);
+}
+
+// Texts in the file escape characters that XML cannot hold as "_xHHHH_", and a literal
+// "_xHHHH_" as "_x005F_xHHHH_". A character beyond the first plane comes as its two halves;
+// a half without its partner is no character and stays as it was written.
 std::string UnescapeText(const std::string& text)
 {
     if (text.find("_x") == std::string::npos)
@@ -53,11 +68,18 @@ std::string UnescapeText(const std::string& text)
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
-        unsigned code = 0;
-        if (text.compare(i, 2, "_x") == 0 && i + 7 <= text.size() && text[i + 6] == '_' &&
-            std::from_chars(text.data() + i + 2, text.data() + i + 6, code, 16).ptr == text.data() + i + 6) {
-            out += Utf8(wxString(1, wxUniChar(code)));
-            i += 7;
+        long code = EscapeAt(text, i);
+        std::size_t length = 7;
+        if (code >= 0xD800 && code <= 0xDBFF) {
+            const long low = EscapeAt(text, i + 7);
+            code = low >= 0xDC00 && low <= 0xDFFF ? 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00) : -1;
+            length = 14;
+        } else if (code >= 0xDC00 && code <= 0xDFFF) {
+            code = -1;
+        }
+        if (code >= 0) {
+            out += Utf8(wxString(wxUniChar(static_cast<wxUint32>(code))));
+            i += length;
         } else {
             out += text[i++];
         }
@@ -588,6 +610,11 @@ bool XlsxWorkbook::Load(std::string& error)
     }
     for (const auto& [name, id] : book.sheets) {
         const auto relation = relations.find(id);
+        // Chart, dialog and macro sheets hold no cells: they are passed over as the .xls reader
+        // does, so that "the first sheet" is the first worksheet in either kind of file. A sheet
+        // whose relation is missing stays, so that reading it says the workbook is damaged.
+        if (relation != relations.end() && !relation->second.second.ends_with("/worksheet"))
+            continue;
         m_sheets.push_back(name);
         m_sheetParts.push_back(relation != relations.end() ? relation->second.first : std::string());
     }

@@ -48,6 +48,7 @@ struct Sheet {
     std::string sheetData = {};  // the rows, "<row r=\"1\">...</row>..."
     std::string state = {};      // "", "hidden" or "veryHidden"
     std::string root = "worksheet";
+    std::string type = "worksheet";  // the relation's type: "chartsheet", "dialogsheet", ...
 };
 
 inline const char* kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
@@ -75,7 +76,7 @@ inline Parts Workbook(const std::vector<Sheet>& sheets, const std::string& share
         book += "<sheet name=\"" + sheets[i].name + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"" +
                 (sheets[i].state.empty() ? "" : " state=\"" + sheets[i].state + "\"") + "/>";
         rels += "<Relationship Id=\"rId" + n + "\" Type=\"" + std::string(kRel) +
-                "/worksheet\" Target=\"worksheets/sheet" + n + ".xml\"/>";
+                "/" + sheets[i].type + "\" Target=\"worksheets/sheet" + n + ".xml\"/>";
         parts.push_back({"xl/worksheets/sheet" + n + ".xml",
                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><" + sheets[i].root + " xmlns=\"" + kMain +
                              "\"><sheetData>" + sheets[i].sheetData + "</sheetData></" + sheets[i].root + ">"});
