@@ -94,6 +94,25 @@ inline Parts Workbook(const std::vector<Sheet>& sheets, const std::string& share
     return parts;
 }
 
+// The parts with content types as a spreadsheet program writes them, which openpyxl needs to
+// find the parts.
+inline Parts ForOpenpyxl(Parts parts)
+{
+    const std::string sml = "application/vnd.openxmlformats-officedocument.spreadsheetml.";
+    std::string types = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                        "<Override PartName=\"/xl/workbook.xml\" ContentType=\"" + sml + "sheet.main+xml\"/>";
+    for (const auto& [name, data] : parts)
+        if (name.starts_with("xl/worksheets/"))
+            types += "<Override PartName=\"/" + name + "\" ContentType=\"" + sml + "worksheet+xml\"/>";
+    types += "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"" + sml + "sharedStrings+xml\"/>"
+             "<Override PartName=\"/xl/styles.xml\" ContentType=\"" + sml + "styles+xml\"/></Types>";
+    parts[0].second = types;
+    return parts;
+}
+
 #ifdef WORKBOOK_FIXTURES
 // The workbooks only LibreOffice makes, committed with the script that made them.
 inline const std::string kFixtures = WORKBOOK_FIXTURES;
@@ -169,19 +188,7 @@ inline std::string MakePluBesideSales()
                 .append(" line of the day's sales</t></is></c>");
         sales.append("<c r=\"G").append(n).append("\"><v>").append(n).append(".25</v></c></row>");
     }
-    Parts parts = Workbook({{"PLU", plu}, {"Sales", sales}});
-    // Content types as a spreadsheet program writes them, which openpyxl needs to find the parts.
-    const std::string sml = "application/vnd.openxmlformats-officedocument.spreadsheetml.";
-    parts[0].second = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-                      "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-                      "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-                      "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-                      "<Override PartName=\"/xl/workbook.xml\" ContentType=\"" + sml + "sheet.main+xml\"/>"
-                      "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"" + sml + "worksheet+xml\"/>"
-                      "<Override PartName=\"/xl/worksheets/sheet2.xml\" ContentType=\"" + sml + "worksheet+xml\"/>"
-                      "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"" + sml + "sharedStrings+xml\"/>"
-                      "<Override PartName=\"/xl/styles.xml\" ContentType=\"" + sml + "styles+xml\"/></Types>";
-    return Zip(parts, 1);
+    return Zip(ForOpenpyxl(Workbook({{"PLU", plu}, {"Sales", sales}})), 1);
 }
 
 }  // namespace xlsxfixture
