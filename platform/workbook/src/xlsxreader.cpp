@@ -724,8 +724,10 @@ PartStatus XlsxWorkbook::StreamPart(const std::string& name, Handler& handler) c
     Hook(parser, handler);
     // Expat goes back over an unfinished run each time it is given more, so it is given the
     // part in pieces larger than the longest run allowed: each run is then gone over at most
-    // twice or so, whatever its length.
-    std::vector<char> buffer(kMaxRunBytes);
+    // twice or so, whatever its length. A part that says it is small gets a smaller piece; one
+    // that lies about its size costs a few more passes over each run, never more.
+    const std::uint64_t declared = static_cast<std::uint64_t>(std::max<wxFileOffset>(entry->second->GetSize(), 0));
+    std::vector<char> buffer(static_cast<std::size_t>(std::clamp<std::uint64_t>(declared + 1, 64 * 1024, kMaxRunBytes)));
     std::uint64_t total = 0;
     bool malformed = false;
     RunScanner runs;
