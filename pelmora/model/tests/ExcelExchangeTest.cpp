@@ -162,6 +162,21 @@ TEST_F(PelmoraExcel, XlwtWorkbookImportsIngredientsAndPlus)
     EXPECT_EQ(result.rows[0][3].size(), 39u);
 }
 
+TEST_F(PelmoraExcel, ImportTakesTheFirstWorksheetPastAChartSheet)
+{
+    const std::string path = PathOf("charts.xlsx");
+    ASSERT_EQ(RunPython(kChartSheetsAroundScript,
+                        path + " '[[\"PLU_NO\", \"NAME1\", \"UNIT_PRICE\"], [5, \"Fig\", 1200], [6, \"Pear\", 300]]'"),
+              "");
+    const ImportResult result = ImportWorkbook(path, DefaultRequest(ExchangeGrid::Plu));
+    ASSERT_TRUE(result.opened) << result.error;
+    ASSERT_EQ(result.rows.size(), 2u);
+    EXPECT_EQ(result.rows[0][0], "5");
+    EXPECT_EQ(result.rows[0][1], "Fig");
+    EXPECT_EQ(result.rows[1][0], "6");
+    EXPECT_EQ(result.rows[1][1], "Pear");
+}
+
 TEST_F(PelmoraExcel, LibreOfficesFormulasGiveTheValuesTheyHad)
 {
     const ImportResult result = ImportWorkbook(xlsxfixture::kFixtures + "/formulas.xls", DefaultRequest(ExchangeGrid::Plu));

@@ -375,6 +375,28 @@ TEST_F(ItemoraExchange, ImportsWhatSpreadsheetProgramsWrite)
     EXPECT_EQ(rows[1][1], "");
     EXPECT_EQ(rows[1][4], "3.00");
 
+    // Chart sheets before and after the PLU sheet: the mapping dialog offers the PLU sheet alone.
+    const fs::path charts = m_dir / "Data" / "charts.xlsx";
+    ASSERT_EQ(RunPython(kChartSheetsAroundScript,
+                        charts.string() + " '[[\"품번\", \"상품명 1\", \"단가\"], [21, \"Kiwi\", 450]]'"),
+              "");
+    std::vector<std::string> sheetsOffered;
+    ASSERT_EQ(Import(charts.string(),
+                     [&](wxDialog* dlg) {
+                         if (wxChoice* sheets = List(dlg, IDC_MAP_SHEET))
+                             for (const wxString& s : sheets->GetStrings())
+                                 sheetsOffered.push_back(s.utf8_string());
+                         return wxID_OK;
+                     }),
+              1);
+    EXPECT_TRUE(m_boxes->Shown().empty());
+    EXPECT_EQ(sheetsOffered, std::vector<std::string>{"PLU"});
+    rows = Rows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0], "21");
+    EXPECT_EQ(rows[0][1], "Kiwi");
+    EXPECT_EQ(rows[0][4], "4.50");
+
     // A PLU sheet beside a sheet of 120,000 sales rows.
     const std::string big = WriteFile("sales.xlsx", xlsxfixture::PluBesideSales());
     m_boxes->Answer(IDNO);
