@@ -381,6 +381,7 @@ TEST_F(ItemoraExchange, ImportsWhatSpreadsheetProgramsWrite)
                         charts.string() + " '[[\"품번\", \"상품명 1\", \"단가\"], [21, \"Kiwi\", 450]]'"),
               "");
     std::vector<std::string> sheetsOffered;
+    m_boxes->Answer(IDNO);
     ASSERT_EQ(Import(charts.string(),
                      [&](wxDialog* dlg) {
                          if (wxChoice* sheets = List(dlg, IDC_MAP_SHEET))
@@ -389,7 +390,7 @@ TEST_F(ItemoraExchange, ImportsWhatSpreadsheetProgramsWrite)
                          return wxID_OK;
                      }),
               1);
-    EXPECT_TRUE(m_boxes->Shown().empty());
+    EXPECT_EQ(m_boxes->Texts(), (std::vector<std::string>{kAskSaveText, kAskSaveText}));
     EXPECT_EQ(sheetsOffered, std::vector<std::string>{"PLU"});
     rows = Rows();
     ASSERT_EQ(rows.size(), 1u);
@@ -401,7 +402,7 @@ TEST_F(ItemoraExchange, ImportsWhatSpreadsheetProgramsWrite)
     const std::string big = WriteFile("sales.xlsx", xlsxfixture::PluBesideSales());
     m_boxes->Answer(IDNO);
     ASSERT_EQ(Import(big, [](wxDialog*) { return wxID_OK; }), 1);
-    EXPECT_EQ(m_boxes->Texts(), (std::vector<std::string>{kAskSaveText, kAskSaveText}));
+    EXPECT_EQ(m_boxes->Texts(), (std::vector<std::string>{kAskSaveText, kAskSaveText, kAskSaveText}));
     rows = Rows();
     ASSERT_EQ(rows.size(), 39u);
     EXPECT_EQ(rows[0][0], "6");
