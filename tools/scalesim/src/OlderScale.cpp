@@ -276,9 +276,10 @@ bool OlderScale::Send(const std::vector<std::uint8_t>& bytes)
 
 std::vector<std::uint8_t> OlderScale::SaleFrame(const std::vector<std::uint8_t>& data)
 {
-    std::vector<std::uint8_t> frame{0xA5};
-    frame.insert(frame.end(), data.begin(), data.end());
-    frame.resize(OLDER_SALE_FRAME, 0);
+    // The start byte, then as much of the data as the frame holds, zeros after it.
+    std::vector<std::uint8_t> frame(OLDER_SALE_FRAME, 0);
+    frame[0] = 0xA5;
+    std::copy_n(data.begin(), std::min<std::size_t>(data.size(), frame.size() - 1), frame.begin() + 1);
     return frame;
 }
 
