@@ -182,6 +182,23 @@ bool Focus(wxWindow* window)
     return PumpUntil([&] { return wxWindow::FindFocus() == window; }, kWaitMs);
 }
 
+bool Activate(wxWindow* window)
+{
+    auto* top = window != nullptr ? dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(window)) : nullptr;
+    if (top == nullptr)
+        return false;
+    top->Show();
+    top->Raise();
+    wxUIActionSimulator sim;
+    sim.MouseMove(top->GetScreenRect().GetPosition() + wxPoint(5, 5));
+    GdkWindow* gdk = gtk_widget_get_window(top->GetHandle());
+    if (gdk == nullptr)
+        return false;
+    // Without a window manager on the server this sets the input focus itself.
+    gdk_window_focus(gdk, GDK_CURRENT_TIME);
+    return PumpUntil([&] { return top->IsActive(); }, kWaitMs);
+}
+
 bool KeyDown(int keyCode)
 {
     return SendAndWait(wxEVT_KEY_DOWN, [&](wxUIActionSimulator& sim) { return sim.KeyDown(keyCode); });
