@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <gtk/gtk.h>
+#include <gdk/gdkx.h>
+#include <X11/extensions/XTest.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -237,7 +239,17 @@ bool DoubleClick(wxWindow* window, const wxPoint& at)
 {
     wxUIActionSimulator sim;
     sim.MouseMove(window->ClientToScreen(at));
-    return SendAndWait(wxEVT_LEFT_DCLICK, [&](wxUIActionSimulator& s) { return s.MouseDblClick(); });
+    // The four button events go to the server at once. Sent one at a time, each after the
+    // toolkit has handled the one before (as the simulator sends them), the two clicks can lie
+    // further apart than the double-click time on a busy machine, and then count as two.
+    Display* display = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+    Counter counter(wxEVT_LEFT_DCLICK);
+    for (const Bool down : {True, False, True, False}) {
+        if (XTestFakeButtonEvent(display, 1, down, CurrentTime) == 0)
+            return false;
+    }
+    XFlush(display);
+    return PumpUntil([&] { return counter.Count() > 0; }, kWaitMs);
 }
 
 }  // namespace XInput

@@ -418,31 +418,24 @@ TEST_F(ItemoraFolderImport, TreeTakesADoubleClickAndF5FromTheKeyboard)
         tree->Expand(program);
         const wxTreeItemId books = Child(tree, program, "Books");
         ASSERT_TRUE(books.IsOk());
-        // On a busy display the dialog can still be placed while the pointer moves, and the
-        // two presses then miss the row: the double-click is sent again, a few times at most.
-        for (int attempt = 0; attempt < 3 && !listed; ++attempt) {
-            tree->Expand(program);
-            tree->EnsureVisible(books);
-            // The tree lays itself out when idle: click once the folder stays where it is drawn.
-            wxPoint at, before(-1, -1);
-            const bool settled = PumpUntil(
-                [&] {
-                    wxRect rect;
-                    int flags = 0;
-                    if (!tree->GetBoundingRect(books, rect, true))
-                        return false;
-                    at = wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2);
-                    const bool still = at == before && tree->HitTest(at, flags) == books;
-                    before = at;
-                    return still;
-                },
-                15000);
-            if (!settled)
-                continue;
-            ASSERT_TRUE(XInput::Focus(tree));
-            EXPECT_TRUE(XInput::DoubleClick(tree, at));
-            listed = PumpUntil([&] { return Entries(Files(dialog)) == std::vector<std::string>{"prices.plu"}; }, 10000);
-        }
+        tree->EnsureVisible(books);
+        // The tree lays itself out when idle: click once the folder stays where it is drawn.
+        wxPoint at, before(-1, -1);
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                wxRect rect;
+                int flags = 0;
+                if (!tree->GetBoundingRect(books, rect, true))
+                    return false;
+                at = wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2);
+                const bool still = at == before && tree->HitTest(at, flags) == books;
+                before = at;
+                return still;
+            },
+            30000));
+        ASSERT_TRUE(XInput::Focus(tree));
+        EXPECT_TRUE(XInput::DoubleClick(tree, at));
+        listed = PumpUntil([&] { return Entries(Files(dialog)) == std::vector<std::string>{"prices.plu"}; }, 30000);
 
         tree->Expand(books);
         tree->Collapse(books);
@@ -450,7 +443,7 @@ TEST_F(ItemoraFolderImport, TreeTakesADoubleClickAndF5FromTheKeyboard)
         ASSERT_TRUE(XInput::Focus(tree));
         EXPECT_TRUE(XInput::Key(WXK_F5));
         refreshed = PumpUntil([&] { return Child(tree, books, "AAAAA").IsOk() && !Child(tree, books, "Old").IsOk(); },
-                              5000);
+                              30000);
         dialog->EndModal(wxID_CANCEL);
     });
     wxCommandEvent event(wxEVT_MENU, IDM_IMPORT_EXCEL_FROM_FOLDER);
