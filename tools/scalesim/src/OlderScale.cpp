@@ -123,7 +123,7 @@ void OlderScale::Take(std::uint8_t b)
         answer.push_back(static_cast<std::uint8_t>(number));
         answer.insert(answer.end(), it->second.begin(), it->second.end());
         if (m_fault == OlderFault::Short)
-            answer.resize(answer.size() - 10);
+            answer.resize(answer.size() > 10 ? answer.size() - 10 : 0);
         Answer(std::move(answer));
         return;
     }
