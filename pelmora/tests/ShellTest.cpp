@@ -246,8 +246,9 @@ TEST_F(PelmoraShell, ContainerCellRefusesCodesAbove255)
         EXPECT_FALSE(Grid()->IsCellEditControlEnabled());
         EXPECT_EQ(Grid()->GetCellValue(0, container), c.taken ? wxString(c.typed) : before);
         EXPECT_EQ(m_boxes->Texts().size(), c.taken ? 0u : 1u);
-        if (!c.taken)
+        if (!c.taken) {
             EXPECT_NE(m_boxes->Texts()[0].find("255"), std::string::npos);
+        }
     }
     // An edit still open is saved as shown; a refused one stops the save.
     const auto typeInto = [&](int col, const char* text) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <gtk/gtk.h>
+#include <gdk/gdkx.h>
+#include <X11/extensions/XTest.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -185,6 +187,23 @@ bool Focus(wxWindow* window)
     return PumpUntil([&] { return wxWindow::FindFocus() == window; }, kWaitMs);
 }
 
+bool Activate(wxWindow* window)
+{
+    auto* top = window != nullptr ? dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(window)) : nullptr;
+    if (top == nullptr)
+        return false;
+    top->Show();
+    top->Raise();
+    wxUIActionSimulator sim;
+    sim.MouseMove(top->GetScreenRect().GetPosition() + wxPoint(5, 5));
+    GdkWindow* gdk = gtk_widget_get_window(top->GetHandle());
+    if (gdk == nullptr)
+        return false;
+    // Without a window manager on the server this sets the input focus itself.
+    gdk_window_focus(gdk, GDK_CURRENT_TIME);
+    return PumpUntil([&] { return top->IsActive(); }, kWaitMs);
+}
+
 bool KeyDown(int keyCode)
 {
     return SendAndWait(wxEVT_KEY_DOWN, [&](wxUIActionSimulator& sim) { return sim.KeyDown(keyCode); });
@@ -223,7 +242,17 @@ bool DoubleClick(wxWindow* window, const wxPoint& at)
 {
     wxUIActionSimulator sim;
     sim.MouseMove(window->ClientToScreen(at));
-    return SendAndWait(wxEVT_LEFT_DCLICK, [&](wxUIActionSimulator& s) { return s.MouseDblClick(); });
+    // The four button events go to the server at once. Sent one at a time, each after the
+    // toolkit has handled the one before (as the simulator sends them), the two clicks can lie
+    // further apart than the double-click time on a busy machine, and then count as two.
+    Display* display = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+    Counter counter(wxEVT_LEFT_DCLICK);
+    for (const Bool down : {True, False, True, False}) {
+        if (XTestFakeButtonEvent(display, 1, down, CurrentTime) == 0)
+            return false;
+    }
+    XFlush(display);
+    return PumpUntil([&] { return counter.Count() > 0; }, kWaitMs);
 }
 
 bool KeyFor(int keyCode, int modifiers, wxEventType awaited)

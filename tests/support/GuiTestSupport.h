@@ -59,6 +59,9 @@ bool KeyboardIsOurs();
 namespace XInput {
 // Gives the window's top level the server's focus and the window the toolkit's.
 bool Focus(wxWindow* window);
+// Gives the window's top level the server's focus as a window manager does for a window
+// brought to the front, leaving the choice of the focused control to the window itself.
+bool Activate(wxWindow* window);
 bool KeyDown(int keyCode);
 bool KeyUp(int keyCode);
 // Down and up.

@@ -10,14 +10,31 @@
 #include <string>
 #include <vector>
 
+namespace {
+
+const char kUsage[] =
+    "usage: scalesim <scale list file>   every 127.0.0.1 scale of the list (Config/Morvane_ip.ini)\n"
+    "       scalesim --pty               one scale for Morvane's serial panel on a pseudo-terminal\n"
+    "       scalesim --older-pty         the older scale that Pelmora talks to, on a pseudo-terminal\n"
+    "A pseudo-terminal's path is printed; map COM1 to it in Config/ComPorts.ini, section [PORTS].\n"
+    "Runs until interrupted (SIGINT or SIGTERM).\n";
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: scalesim <Morvane_ip.ini> | scalesim --pty | scalesim --older-pty\n");
+    const std::string arg = argc == 2 ? argv[1] : "";
+    if (arg == "--help" || arg == "-h") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    // An option we do not know is not a list file's name.
+    if (argc != 2 || (arg.size() > 1 && arg[0] == '-' && arg != "--pty" && arg != "--older-pty")) {
+        std::fputs(kUsage, stderr);
         return 2;
     }
-    const bool older = std::string(argv[1]) == "--older-pty";
-    const bool pty = std::string(argv[1]) == "--pty";
+    const bool older = arg == "--older-pty";
+    const bool pty = arg == "--pty";
     const auto ports = pty || older ? std::vector<std::uint16_t>{} : scalesim::LocalScalePorts(argv[1]);
     if (!pty && !older && ports.empty()) {
         std::fprintf(stderr, "scalesim: no 127.0.0.1 scale in %s\n", argv[1]);

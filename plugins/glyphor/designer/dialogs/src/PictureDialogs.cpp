@@ -153,6 +153,10 @@ bool CImagePickDlg::OnInitDialog()
                         IDS_DITHER_JARVIS, IDS_DITHER_STUCKI})
         m_methodCombo->Append(Ui(id));
     m_methodCombo->SetSelection(0);
+    // The number of the last use carries over; before any, or after one that was refused,
+    // the first number a label item can carry is offered instead.
+    if (m_pictureNumber < ScaleLabelMemory::kFirstPictureNumber || m_pictureNumber > ScaleLabelMemory::kLastPictureNumber)
+        m_pictureNumber = ScaleLabelMemory::kFirstPictureNumber;
     m_number->ChangeValue(wxString::Format("%d", m_pictureNumber));
     m_pathText->SetLabel(FromCp949(m_picturePath));
     return true;

@@ -2,6 +2,7 @@
 // printer font dialog, with picture and font files made in the test.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -392,6 +393,39 @@ TEST_F(PictureDialogs, PickerSizesNumbersAndReplacing)
     dlg->OnOk();
     EXPECT_EQ(dlg->GetReturnCode(), wxID_OK);
     EXPECT_NE(ReadAll(written), before) << "threshold 10 leaves the ramp almost all white";
+}
+
+// The picker offers a number it takes: the first one at first, then the one of its last use,
+// never one it has just refused.
+TEST_F(PictureDialogs, PickerOffersANumberItTakes)
+{
+    MessageBoxRecorder boxes;
+    auto dlg = OpenPicker();
+    EXPECT_EQ(dlg->NumberField()->GetValue(), "1");
+    ASSERT_EQ(dlg->LoadPicture(SavePicture("ramp.png", wxBITMAP_TYPE_PNG, 40, 20)), 1);
+    dlg->SetReturnCode(0);
+    dlg->OnOk();
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Texts()[0];
+    EXPECT_EQ(dlg->GetReturnCode(), wxID_OK);
+    EXPECT_TRUE(fs::exists(m_dir / "Image" / "LabelImage01.rvx"));
+
+    struct UseCase {
+        const char* typed;  // in the last use, then OK
+        const char* offered;
+    };
+    const UseCase cases[] = {{"3", "3"}, {"0", "1"}, {"5", "5"}, {"6", "1"}, {"", "1"}, {"-1", "1"}};
+    for (const UseCase& c : cases) {
+        SCOPED_TRACE(c.typed);
+        dlg->NumberField()->ChangeValue(c.typed);
+        boxes.Answer(IDYES);
+        dlg->OnOk();
+        dlg->OnInitDialog();
+        EXPECT_EQ(dlg->NumberField()->GetValue(), c.offered);
+        boxes.Clear();
+        boxes.Answer(IDYES);
+        EXPECT_EQ(dlg->SaveAsRvx(), 1) << "the offered number is taken";
+        EXPECT_EQ(dlg->PictureNumber(), std::atoi(c.offered));
+    }
 }
 
 TEST_F(PictureDialogs, MethodChoiceAndPreviewsLeaveNothingBehind)

@@ -71,6 +71,8 @@ public:
     void ReturnToSelectTool();
     // Tells the keyboard service to send us its events; 0 registered, else 1.
     int StartKeyEvents();
+    // Tab and Enter on a tool button are the editor's (OnKeyEvent), not the toolkit's.
+    static void KeepEditorKeys(wxWindow* button);
     void ShowKeyServiceError(int code);
     // Everything that could still run after the host unloads us, stopped now.
     void Shutdown();

@@ -120,6 +120,7 @@ void CLabelEditDlg::CreateControls()
                                           wxPoint(def.column == 0 ? 3 : 33, def.y), wxSize(kButtonSize, kButtonSize),
                                           wxBU_EXACTFIT | wxBORDER_NONE);
         button->Bind(wxEVT_BUTTON, [this, id = def.id](wxCommandEvent&) { OnToolCommand(id); });
+        KeepEditorKeys(button);
         m_buttons[static_cast<std::size_t>(i)] = button;
     }
     m_vscroll = new wxScrollBar(this, IDC_VSCROLL, wxDefaultPosition, wxSize(18, 100), wxSB_VERTICAL);

@@ -291,6 +291,66 @@ TEST_F(GlyphorKeys, ToolButtonChangesMakeLeavingAsk)
     EXPECT_EQ(model.ZOrder().back(), text);
 }
 
+// Tab and Enter as a keyboard sends them, with the focus left wherever they put it: they
+// cycle and open the selection, and never also press the tool button that has the focus, so
+// the next click on the canvas makes nothing.
+TEST_F(GlyphorKeys, TabThenEnterArmNoToolThroughTheServer)
+{
+    StartGlyphor();
+    NewLabel("TabEnter");
+    CLabelCanvasModel& model = Model();
+    for (int x : {20, 120}) {
+        const int id = model.AddItem(5);
+        CLabelItem* item = model.FindItem(id);
+        item->SetPropertyInt("PosX", x);
+        item->SetPropertyInt("PosY", 20);
+        item->SetPropertyInt("Width", 40);
+        item->SetPropertyInt("Height", 20);
+        model.DrawItem(id, -1, 0);
+    }
+    struct Case {
+        const char* what;
+        int focus;  // the tool button that has the focus before the keys
+        std::vector<int> keys;
+        int opened;  // item dialogs that the keys open
+    };
+    const Case cases[] = {
+        {"Tab, Enter from the select tool", IDC_TOOL_SELECT, {WXK_TAB, WXK_RETURN}, 1},
+        {"Tab, Tab, Enter", IDC_TOOL_SELECT, {WXK_TAB, WXK_TAB, WXK_RETURN}, 1},
+        {"Tab, keypad Enter", IDC_TOOL_SELECT, {WXK_TAB, WXK_NUMPAD_ENTER}, 1},
+        {"Tab, Enter from the barcode tool", IDC_TOOL_BARCODE, {WXK_TAB, WXK_RETURN}, 1},
+        {"Enter on the graphic tool, nothing selected", IDC_TOOL_GRAPHIC, {WXK_RETURN}, 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        model.Deselect(1, 0, -1);
+        ASSERT_EQ(model.GetToolMode(), TOOL_SELECT);
+        int opened = 0;
+        {
+            DialogScript script([&](wxDialog*) {
+                ++opened;
+                return wxID_CANCEL;
+            });
+            ASSERT_TRUE(XInput::Focus(Control(c.focus)));
+            for (int key : c.keys) {
+                EXPECT_TRUE(XInput::Key(key)) << key;
+                if (key == WXK_TAB) {
+                    EXPECT_EQ(wxWindow::FindFocus(), Control(IDC_TOOL_SELECT)) << "Tab returns to the select tool";
+                }
+            }
+            EXPECT_EQ(opened, c.opened);
+            EXPECT_EQ(model.GetToolMode(), TOOL_SELECT);
+            // A click on empty canvas, through the server too: it selects, it makes nothing.
+            // Each case clicks elsewhere: two clicks on one spot would be a double-click.
+            ASSERT_TRUE(XInput::Click(Canvas(), wxPoint(200 + 30 * n++ + 18, 150 + 2)));
+            EXPECT_EQ(opened, c.opened) << "no new item's dialog";
+        }
+        EXPECT_EQ(model.ItemCount(), 2);
+        EXPECT_TRUE(model.Selection().empty());
+    }
+}
+
 // The text dialog's data-field list names what each field shows.
 TEST_F(GlyphorKeys, TheDataFieldChoicesReadAsWhatTheyShow)
 {
