@@ -327,8 +327,9 @@ TEST_F(PelmoraShell, AStoredContainerCodeAbove255IsSaidAtLoad)
                       {false, {"2", "B", "", "200", "3", "12", "1", container, "0"}}});
         ASSERT_NE(Start(), nullptr);
         const bool oversize = std::string(container) == "300";
-        if (oversize)
+        if (oversize) {
             ASSERT_TRUE(PumpUntil([&] { return !m_boxes->Texts().empty(); }, 5000));
+        }
         EXPECT_EQ(m_boxes->Texts(), oversize ? std::vector<std::string>{PelmoraText(IDS_CONTAINER_RANGE)}
                                              : std::vector<std::string>{});
         EXPECT_EQ(Grid()->GetCellValue(1, FieldColumn(7)), container);
