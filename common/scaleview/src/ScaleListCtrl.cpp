@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include <wx/settings.h>
+
+#include "common/ColumnFit.h"
 #include "common/IpHelpers.h"
 #include "common/scaleview/StateIcons.h"
 #include "platform/textconv.h"
@@ -27,6 +30,7 @@ void CScaleListCtrl::Fill(int mode, int count, const ScaleEntry* entries, const 
     InsertColumn(0, "A", wxLIST_FORMAT_LEFT, 22);
     InsertColumn(1, "ID", wxLIST_FORMAT_CENTRE, 110);
     InsertColumn(2, statusTitle, wxLIST_FORMAT_CENTRE, 28);
+    FitColumns(mode == 2 ? count : 0, entries);
     if (mode == 1) {
         const long row = InsertItem(0, wxString());
         SetItem(row, 1, wxString::Format("COM:%d", count > 0 && entries != nullptr ? entries[0].port : 0));
@@ -53,6 +57,28 @@ void CScaleListCtrl::Fill(int mode, int count, const ScaleEntry* entries, const 
             CheckItem(row, true);
         }
     }
+}
+
+// The widths the system gave (22, 110, 28) hold neither the toolkit's check box nor an address
+// in its font: the columns take what the box, the widest address and the icon need.
+void CScaleListCtrl::FitColumns(int count, const ScaleEntry* entries)
+{
+    std::vector<wxString> addresses{"255.255.255.255"};
+    for (int i = 0; entries != nullptr && i < count; ++i)
+        addresses.push_back(
+            FromCp949(std::string(entries[i].addressText, strnlen(entries[i].addressText, sizeof entries[i].addressText))));
+    colfit::FitColumn(this, 0, {});
+    colfit::FitColumn(this, 1, addresses);
+    colfit::FitColumn(this, 2, {"--"}, true);
+}
+
+int CScaleListCtrl::FullWidth() const
+{
+    int width = 0;
+    for (int c = 0; c < GetColumnCount(); ++c)
+        width += GetColumnWidth(c);
+    // The border and a vertical scroll bar for a long list.
+    return width + (GetSize().x - GetClientSize().x) + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this) + 4;
 }
 
 bool CScaleListCtrl::ShowState(int index, int state)
