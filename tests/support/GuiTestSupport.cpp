@@ -61,13 +61,19 @@ std::string ArtifactDir()
     return dir;
 }
 
-std::string SaveScreenshot(wxWindow* window, const std::string& name)
+std::string SaveScreenshot(wxWindow* window, const std::string& name) { return SaveScreenshot(window, name, {}); }
+
+std::string SaveScreenshot(wxWindow* window, const std::string& name, const std::vector<wxWindow*>& floating)
 {
     GtkWidget* widget = window != nullptr ? static_cast<GtkWidget*>(window->GetHandle()) : nullptr;
     if (widget == nullptr || !gtk_widget_get_realized(widget))
         return std::string();
     // Sizes set since the last turn of the loop are given out first: a widget drawn before
     // that draws nothing.
+    for (wxWindow* w : floating)
+        if (GtkWidget* top = w != nullptr ? gtk_widget_get_toplevel(static_cast<GtkWidget*>(w->GetHandle())) : nullptr;
+            top != nullptr && GTK_IS_CONTAINER(top))
+            gtk_container_check_resize(GTK_CONTAINER(top));
     if (GtkWidget* top = gtk_widget_get_toplevel(widget); GTK_IS_CONTAINER(top))
         gtk_container_check_resize(GTK_CONTAINER(top));
     // Drawn into a picture of its own rather than read back from the screen:
@@ -79,6 +85,17 @@ std::string SaveScreenshot(wxWindow* window, const std::string& name)
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
     cairo_t* cr = cairo_create(surface);
     gtk_widget_draw(widget, cr);
+    const wxPoint origin = window->GetScreenPosition();
+    for (wxWindow* over : floating) {
+        GtkWidget* overWidget = over != nullptr && over->IsShown() ? static_cast<GtkWidget*>(over->GetHandle()) : nullptr;
+        if (overWidget == nullptr || !gtk_widget_get_realized(overWidget))
+            continue;
+        const wxPoint at = over->GetScreenPosition() - origin;
+        cairo_save(cr);
+        cairo_translate(cr, at.x, at.y);
+        gtk_widget_draw(overWidget, cr);
+        cairo_restore(cr);
+    }
     cairo_destroy(cr);
     const std::string path = ArtifactDir() + "/" + name + ".png";
     const bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;

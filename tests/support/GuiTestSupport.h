@@ -25,6 +25,8 @@ bool PumpUntil(Pred pred, int milliseconds)
 
 // Saves what the window shows as a PNG in the artifact folder; returns the path or "".
 std::string SaveScreenshot(wxWindow* window, const std::string& name);
+// The same, with windows that float over it (panels of their own) drawn where they lie on the screen.
+std::string SaveScreenshot(wxWindow* window, const std::string& name, const std::vector<wxWindow*>& floating);
 std::string ArtifactDir();
 
 class wxListCtrl;
