@@ -53,6 +53,18 @@ bool PumpUntilImpl(bool (*pred)(void*), void* ctx, int milliseconds)
     }
 }
 
+bool WaitForWindowSize(wxWindow* window, int milliseconds)
+{
+    wxWindow* top = wxGetTopLevelParent(window);
+    if (top == nullptr)
+        return false;
+    return PumpUntil([top] {
+        auto* widget = static_cast<GtkWidget*>(top->GetHandle());
+        return widget != nullptr && gtk_widget_get_allocated_width(widget) == top->GetSize().x &&
+               gtk_widget_get_allocated_height(widget) == top->GetSize().y;
+    }, milliseconds);
+}
+
 std::string ArtifactDir()
 {
     const char* env = std::getenv("ARTIFACT_DIR");
@@ -70,12 +82,14 @@ std::string SaveScreenshot(wxWindow* window, const std::string& name, const std:
         return std::string();
     // Sizes set since the last turn of the loop are given out first: a widget drawn before
     // that draws nothing.
-    for (wxWindow* w : floating)
-        if (GtkWidget* top = w != nullptr ? gtk_widget_get_toplevel(static_cast<GtkWidget*>(w->GetHandle())) : nullptr;
-            top != nullptr && GTK_IS_CONTAINER(top))
+    const auto allocate = [](GtkWidget* top) {
+        if (top != nullptr && GTK_IS_CONTAINER(top))
             gtk_container_check_resize(GTK_CONTAINER(top));
-    if (GtkWidget* top = gtk_widget_get_toplevel(widget); GTK_IS_CONTAINER(top))
-        gtk_container_check_resize(GTK_CONTAINER(top));
+    };
+    for (wxWindow* w : floating)
+        if (w != nullptr)
+            allocate(gtk_widget_get_toplevel(static_cast<GtkWidget*>(w->GetHandle())));
+    allocate(gtk_widget_get_toplevel(widget));
     // Drawn into a picture of its own rather than read back from the screen:
     // other test programs' windows share the virtual display and may cover it.
     const int w = gtk_widget_get_allocated_width(widget);

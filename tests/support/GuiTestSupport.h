@@ -23,6 +23,10 @@ bool PumpUntil(Pred pred, int milliseconds)
     return PumpUntilImpl([](void* c) { return (*static_cast<Pred*>(c))(); }, &pred, milliseconds);
 }
 
+// Runs the event loop until the window's top level has the size the toolkit gave it on the
+// screen too (the server confirms a new size later); returns whether it came.
+bool WaitForWindowSize(wxWindow* window, int milliseconds);
+
 // Saves what the window shows as a PNG in the artifact folder; returns the path or "".
 std::string SaveScreenshot(wxWindow* window, const std::string& name);
 // The same, with windows that float over it (panels of their own) drawn where they lie on the screen.

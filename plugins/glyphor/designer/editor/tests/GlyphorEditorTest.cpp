@@ -120,7 +120,8 @@ TEST_F(GlyphorEditor, PanelsShowTheirTextsWhole)
         return columns <= scales->GetClientSize().x;
     }, 5000)) << "the columns are wider than the panel";
 
-    Canvas()->Update();
+    EXPECT_TRUE(WaitForWindowSize(info, 5000));
+    EXPECT_TRUE(WaitForWindowSize(panel, 5000));
     EXPECT_FALSE(SaveScreenshot(m_frame, "glyphor_editor_panels", {info, panel}).empty());
     EXPECT_FALSE(SaveScreenshot(info, "glyphor_info_panel").empty());
     EXPECT_FALSE(SaveScreenshot(panel, "glyphor_scale_list_panel").empty());
