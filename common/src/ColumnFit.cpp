@@ -86,11 +86,13 @@ int FitColumn(wxListCtrl* list, int column, const std::vector<wxString>& samples
 {
     int cell = 0;
     for (const wxString& s : samples)
-        cell = std::max(cell, CellWidth(list, s));
+        if (!s.empty())
+            cell = std::max(cell, CellWidth(list, s));
+    // An icon stands in a cell of its own (a row shows either its icon or its text).
     if (icon)
-        cell = std::max(cell, kCellMargin + kSpare) + IconWidth(list);
+        cell = std::max(cell, IconWidth(list) - kIconMargin + kCellMargin + kSpare);
     if (column == 0 && list->HasCheckBoxes())
-        cell = std::max(cell, kCellMargin + kSpare) + CheckBoxWidth(list);
+        cell += CheckBoxWidth(list);
     wxListItem item;
     item.SetMask(wxLIST_MASK_TEXT);
     const wxString caption = list->GetColumn(column, item) ? item.GetText() : wxString();

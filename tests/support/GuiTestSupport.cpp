@@ -301,13 +301,19 @@ std::vector<std::string> CutListTexts(wxListCtrl* list, const std::vector<int>& 
         int room = width - 8;
         if (c == 0 && list->HasCheckBoxes())
             room -= ListCheckBoxRight(list);
-        if (std::find(iconColumns.begin(), iconColumns.end(), c) != iconColumns.end())
-            room -= iconWidth + 5;
+        const bool icons = std::find(iconColumns.begin(), iconColumns.end(), c) != iconColumns.end();
         // The widest text of the column decides; a column wider than every text of it is whole.
         int widest = 0;
         long widestRow = -1;
         for (long r = first; r <= last; ++r) {
-            const int w = list->GetTextExtent(list->GetItemText(r, c)).x;
+            int w = list->GetTextExtent(list->GetItemText(r, c)).x;
+            wxListItem cell;
+            cell.SetId(r);
+            cell.SetColumn(c);
+            cell.SetMask(wxLIST_MASK_IMAGE);
+            // An icon is drawn before the text, inside the same room.
+            if (icons && list->GetItem(cell) && cell.GetImage() >= 0)
+                w += w > 0 ? iconWidth + 5 : iconWidth;
             if (w > widest) {
                 widest = w;
                 widestRow = r;

@@ -1,5 +1,6 @@
 #include "common/scaleview/ScaleListCtrl.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <wx/settings.h>
@@ -8,6 +9,12 @@
 #include "common/IpHelpers.h"
 #include "common/scaleview/StateIcons.h"
 #include "platform/textconv.h"
+
+namespace {
+
+const wxString kWidestAddress = "255.255.255.255";
+
+}  // namespace
 
 CScaleListCtrl::CScaleListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size)
     : wxListCtrl(parent, id, position, size, wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_HRULES | wxLC_VRULES | wxBORDER_THEME),
@@ -60,25 +67,26 @@ void CScaleListCtrl::Fill(int mode, int count, const ScaleEntry* entries, const 
 }
 
 // The widths the system gave (22, 110, 28) hold neither the toolkit's check box nor an address
-// in its font: the columns take what the box, the widest address and the icon need.
+// in its font: the columns take what the box, the addresses and the icon need, and the address
+// column the widest address there can be where the list has room for it.
 void CScaleListCtrl::FitColumns(int count, const ScaleEntry* entries)
 {
-    std::vector<wxString> addresses{"255.255.255.255"};
+    std::vector<wxString> addresses;
     for (int i = 0; entries != nullptr && i < count; ++i)
         addresses.push_back(
             FromCp949(std::string(entries[i].addressText, strnlen(entries[i].addressText, sizeof entries[i].addressText))));
-    colfit::FitColumn(this, 0, {});
-    colfit::FitColumn(this, 1, addresses);
-    colfit::FitColumn(this, 2, {"--"}, true);
+    const int box = colfit::FitColumn(this, 0, {});
+    const int state = colfit::FitColumn(this, 2, {"--"}, true);
+    const int room = GetClientSize().x - box - state;
+    colfit::FitColumn(this, 1, addresses, false, std::min(room, colfit::CellWidth(this, kWidestAddress)));
 }
 
 int CScaleListCtrl::FullWidth() const
 {
-    int width = 0;
-    for (int c = 0; c < GetColumnCount(); ++c)
-        width += GetColumnWidth(c);
+    const int columns = GetColumnWidth(0) + std::max(GetColumnWidth(1), colfit::CellWidth(this, kWidestAddress)) +
+                        GetColumnWidth(2);
     // The border and a vertical scroll bar for a long list.
-    return width + (GetSize().x - GetClientSize().x) + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this) + 4;
+    return columns + (GetSize().x - GetClientSize().x) + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
 }
 
 bool CScaleListCtrl::ShowState(int index, int state)

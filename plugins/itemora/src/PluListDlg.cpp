@@ -252,9 +252,13 @@ void CPluListDlg::InitEditor(const char* root)
 void CPluListDlg::FitPluColumn(int column, const PluFieldDef* def)
 {
     std::vector<wxString> samples;
-    if (def != nullptr && def->type == FIELD_NUMBER)
-        samples.push_back(colfit::WidestDigits(m_pluList, static_cast<int>(std::to_string(def->maximum).size())));
-    else if (def != nullptr) {
+    if (def != nullptr && def->type == FIELD_NUMBER) {
+        const wxString digits = colfit::WidestDigits(m_pluList, static_cast<int>(std::to_string(def->maximum).size()));
+        // A price shows its decimal point too.
+        samples.push_back(def == &m_fields[FIELD_PRICE]
+                              ? wxString::FromUTF8(FormatDecimal(digits.utf8_string(), DECIMAL_PRICE, false, m_decimals))
+                              : digits);
+    } else if (def != nullptr) {
         wxString name;
         for (int i = 0; i < kNameBytesShown / 2; ++i)
             name += U("가");

@@ -841,7 +841,7 @@ TEST_F(ItemoraEditor, KoreanRowsOnScreen)
 // their check boxes.
 TEST_F(ItemoraEditor, ListsShowTheirTextsWhole)
 {
-    StartItemora();
+    StartItemora("[SCALE]\nPRICE_DECIMAL_POINT=2\n");
     constexpr int kRows = 2000;
     constexpr long kLongRow = 1978;  // PLU 1979
     const std::string longName = Cp949("제주 감귤 선물세트 특대과 10kg");
@@ -860,7 +860,7 @@ TEST_F(ItemoraEditor, ListsShowTheirTextsWhole)
 
     // Only the 30-byte name is longer than its column.
     EXPECT_EQ(CutListTexts(list), std::vector<std::string>{std::to_string(kLongRow) + ",1: " + FromCp949(longName).utf8_string()});
-    for (const auto& [digits, column] : std::vector<std::pair<std::string, int>>{{"2000", 0}, {"999999", 4}, {"999999", 6}})
+    for (const auto& [digits, column] : std::vector<std::pair<std::string, int>>{{"2000", 0}, {"9999.99", 4}, {"999999", 6}})
         EXPECT_GE(list->GetColumnWidth(column) - 8, list->GetTextExtent(digits).x + (column == 0 ? ListCheckBoxRight(list) : 0))
             << column;
 

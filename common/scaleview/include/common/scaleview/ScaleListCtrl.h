@@ -36,7 +36,8 @@ public:
     int ShownState(int index) const;
     static constexpr int kHeldInterval = 500;  // milliseconds
 
-    // The width that shows every column whole, with a vertical scroll bar beside them.
+    // The width that shows every column whole, the widest address there can be too, with a
+    // vertical scroll bar beside them.
     int FullWidth() const;
 
     int CountChecked() const;
