@@ -106,7 +106,10 @@ void CToolPanelDlg::FitTexts(const std::vector<wxString>& captions, const std::v
     m_tabs->GetPage(0)->Layout();
     m_tabs->InvalidateBestSize();
     Fit();
+    for (int i = 0; i < 4; ++i)
+        SetCaption(i, Caption(i));
 }
+
 void CToolPanelDlg::SetReadout(int index, const wxString& text) { m_readouts[static_cast<std::size_t>(index)]->SetLabel(text); }
 wxString CToolPanelDlg::Caption(int index) const { return m_captions[static_cast<std::size_t>(index)]->GetLabel(); }
 wxString CToolPanelDlg::Readout(int index) const { return m_readouts[static_cast<std::size_t>(index)]->GetLabel(); }
@@ -249,8 +252,8 @@ void CLabelEditDlg::BuildInfoPanel(int which)
     m_infoPanel->SetReadout(3, "H : 0");
     m_infoPanel->Tabs()->SetPageText(0, Ui(IDS_INFO_TAB));
     // 70 and 60 pixels held neither "Width : 60 mm" nor "Height : ..." in the toolkit's font:
-    // the panel takes the widest caption and readout it can show.
-    // The widest four digits as a number: a leading 0 would be dropped.
+    // the panel takes the widest caption and readout it can show. The widest four digits make
+    // its numbers (a leading 0 would be dropped).
     wxString digits = colfit::WidestDigits(m_infoPanel, 4);
     if (digits[0] == '0')
         digits[0] = '9';

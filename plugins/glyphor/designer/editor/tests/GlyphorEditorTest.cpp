@@ -106,6 +106,17 @@ TEST_F(GlyphorEditor, PanelsShowTheirTextsWhole)
     ASSERT_NE(box, 0);
     EXPECT_EQ(InfoText(IDC_INFO_CAPTION_FIRST), GlyphorText(IDS_KIND_BOX));
     expectWhole("a box");
+    // A text longer than any caption shows whole where the mouse rests.
+    const std::string longText = "Fresh from the farm this morning, picked by hand";
+    const int text = MakeFixedText(20, 300, longText);
+    ASSERT_NE(text, 0);
+    SelectAt(21, 301);
+    ASSERT_EQ(InfoText(IDC_INFO_CAPTION_FIRST), longText);
+    EXPECT_EQ(info->CaptionText(0)->GetToolTipText().utf8_string(), longText);
+    EXPECT_EQ(info->CaptionText(1)->GetToolTipText(), "");
+    SelectAt(400, 300);  // nothing selected: the label again
+    EXPECT_EQ(InfoText(IDC_INFO_CAPTION_FIRST), "Test");
+    expectWhole("the label again");
 
     CLabelListDlg* panel = Dlg()->ScaleListPanel();
     ASSERT_NE(panel, nullptr);
