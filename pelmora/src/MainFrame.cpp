@@ -1,8 +1,11 @@
 #include "MainFrame.h"
 
+#include <memory>
+
 #include <wx/accel.h>
 #include <wx/clipbrd.h>
 #include <wx/menu.h>
+#include <wx/settings.h>
 #include <wx/statusbr.h>
 
 #include "Controls.h"
@@ -143,7 +146,27 @@ void CMainFrame::CreateClient()
     m_right->SetSashGravity(1.0);
 
     SetSize(wxSize(830, 620));  // size without moving
+    PlaceReportPane();
     m_pluEdit->SetFocus();
+}
+
+// With 470 for the grid editor the report showed one row at this toolkit's sizes: once the
+// right pane has its first real height, the report takes its header and kReportRows rows, and
+// the grid editor the rest (and what the window gains later).
+void CMainFrame::PlaceReportPane()
+{
+    wxGrid* report = m_report->Grid();
+    const int lower = report->GetColLabelSize() + kReportRows * report->GetDefaultRowSize() +
+                      wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y, report) + 2 * m_right->GetSashSize();
+    auto placed = std::make_shared<bool>(false);
+    m_right->Bind(wxEVT_SIZE, [this, lower, placed](wxSizeEvent& event) {
+        event.Skip();
+        // The splitter moves its sash for the new size first; the report's height is set after.
+        if (!*placed && m_right->GetClientSize().y >= 2 * lower) {
+            *placed = true;
+            CallAfter([this, lower] { m_right->SetSashPosition(m_right->GetClientSize().y - lower); });
+        }
+    });
 }
 
 void CMainFrame::OnSavePlu(wxCommandEvent&)

@@ -33,6 +33,9 @@ private:
     void CreateMenus();
     bool CreateBars();
     void CreateClient();
+    void PlaceReportPane();
+    // The sale rows the report shows at the default size.
+    static constexpr int kReportRows = 5;
     void UpdateIndicators();
 
     void OnSavePlu(wxCommandEvent&);

@@ -10,6 +10,7 @@
 
 #include <wx/clipbrd.h>
 #include <wx/menu.h>
+#include <wx/renderer.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/valtext.h>
@@ -62,6 +63,22 @@ void SetupFixedColumns(wxGrid* grid)
     check->SetEditor(new wxGridCellBoolEditor);
     check->SetAlignment(wxALIGN_CENTRE, wxALIGN_CENTRE);
     grid->SetColAttr(kCheckColumn, check);
+}
+
+// A column narrower than its label (the check column's "ALL", the report's "SCALEID" at this
+// toolkit's font) widens to it; the check column also holds the check box.
+void FitColumnsToLabels(wxGrid* grid)
+{
+    for (int c = 0; c < grid->GetNumberCols(); ++c) {
+        int need = grid->GetTextExtent(grid->GetColLabelValue(c)).x;
+        wxClientDC dc(grid->GetGridColLabelWindow());
+        dc.SetFont(grid->GetLabelFont());
+        need = std::max(need, dc.GetTextExtent(grid->GetColLabelValue(c)).x) + 10;
+        if (c == kCheckColumn)
+            need = std::max(need, wxRendererNative::Get().GetCheckBoxSize(grid).x + 10);
+        if (grid->GetColSize(c) < need)
+            grid->SetColSize(c, need);
+    }
 }
 
 }  // namespace
@@ -160,6 +177,7 @@ void Cplu_edit::SetupPluColumns()
         attr->SetEditor(editor);
         m_plu->SetColAttr(FieldColumn(k), attr);
     }
+    FitColumnsToLabels(m_plu);
 }
 
 void Cplu_edit::SetupIngredientGrid()
@@ -174,6 +192,7 @@ void Cplu_edit::SetupIngredientGrid()
         m_ingredient->SetColSize(2 + i, 160);
     }
     SetupFixedColumns(m_ingredient);
+    FitColumnsToLabels(m_ingredient);
     m_ingredient->SetCellValue(0, 0, "00001");
 }
 
@@ -792,6 +811,7 @@ Cplu_report::Cplu_report(wxWindow* parent, wxStatusBar* status) : wxPanel(parent
         m_grid->SetColLabelValue(FieldColumn(k), Cell(table[k].caption));
     m_dropped = new wxStaticText(this, wxID_ANY, "");
     ShowDroppedSales(0);
+    FitColumnsToLabels(m_grid);
     Bind(wxEVT_SIZE, &Cplu_report::OnSize, this);
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include <wx/app.h>
+#include <wx/dcclient.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 #include <wx/stattext.h>
@@ -60,7 +61,21 @@ TEST_F(PelmoraShell, WindowHasItsPanesBarsAndMenus)
     EXPECT_EQ(m_frame->OuterSplitter()->GetSplitMode(), wxSPLIT_VERTICAL);
     EXPECT_EQ(m_frame->OuterSplitter()->GetSashPosition(), 145);
     EXPECT_EQ(m_frame->LeftSplitter()->GetSashPosition(), 150);
-    EXPECT_EQ(m_frame->RightSplitter()->GetSashPosition(), 470);
+    // The report shows several rows at the default size, the grid editor more above it.
+    const auto rowsShown = [](wxGrid* grid) {
+        return grid->GetGridWindow()->GetClientSize().y / grid->GetDefaultRowSize();
+    };
+    wxGrid* report = m_frame->Report()->Grid();
+    EXPECT_TRUE(PumpUntil([&] { return rowsShown(report) >= 5; }, 5000)) << rowsShown(report);
+    EXPECT_GT(rowsShown(m_frame->PluEdit()->GetActiveGrid()), rowsShown(report));
+    // Every column label shows whole in the labels' font.
+    for (wxGrid* grid : {m_frame->PluEdit()->GetActiveGrid(), report})
+        for (int c = 0; c < grid->GetNumberCols(); ++c) {
+            wxClientDC dc(grid->GetGridColLabelWindow());
+            dc.SetFont(grid->GetLabelFont());
+            EXPECT_GE(grid->GetColSize(c), dc.GetTextExtent(grid->GetColLabelValue(c)).x + 4)
+                << grid->GetColLabelValue(c);
+        }
     EXPECT_EQ(m_frame->LeftSplitter()->GetWindow1(), m_frame->FilterPanel());
     EXPECT_EQ(m_frame->LeftSplitter()->GetWindow2(), m_frame->LinkPanel());
     EXPECT_EQ(m_frame->RightSplitter()->GetWindow1(), m_frame->PluEdit());

@@ -6,17 +6,22 @@
 #include <gdk/gdkx.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <typeinfo>
 
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
 #include <wx/eventfilter.h>
+#include <wx/imaglist.h>
+#include <wx/listctrl.h>
+#include <wx/renderer.h>
 #include <wx/evtloop.h>
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
@@ -53,6 +58,18 @@ bool PumpUntilImpl(bool (*pred)(void*), void* ctx, int milliseconds)
     }
 }
 
+bool WaitForWindowSize(wxWindow* window, int milliseconds)
+{
+    wxWindow* top = wxGetTopLevelParent(window);
+    if (top == nullptr)
+        return false;
+    return PumpUntil([top] {
+        auto* widget = static_cast<GtkWidget*>(top->GetHandle());
+        return widget != nullptr && gtk_widget_get_allocated_width(widget) == top->GetSize().x &&
+               gtk_widget_get_allocated_height(widget) == top->GetSize().y;
+    }, milliseconds);
+}
+
 std::string ArtifactDir()
 {
     const char* env = std::getenv("ARTIFACT_DIR");
@@ -61,11 +78,23 @@ std::string ArtifactDir()
     return dir;
 }
 
-std::string SaveScreenshot(wxWindow* window, const std::string& name)
+std::string SaveScreenshot(wxWindow* window, const std::string& name) { return SaveScreenshot(window, name, {}); }
+
+std::string SaveScreenshot(wxWindow* window, const std::string& name, const std::vector<wxWindow*>& floating)
 {
     GtkWidget* widget = window != nullptr ? static_cast<GtkWidget*>(window->GetHandle()) : nullptr;
     if (widget == nullptr || !gtk_widget_get_realized(widget))
         return std::string();
+    // Sizes set since the last turn of the loop are given out first: a widget drawn before
+    // that draws nothing.
+    const auto allocate = [](GtkWidget* top) {
+        if (top != nullptr && GTK_IS_CONTAINER(top))
+            gtk_container_check_resize(GTK_CONTAINER(top));
+    };
+    for (wxWindow* w : floating)
+        if (w != nullptr)
+            allocate(gtk_widget_get_toplevel(static_cast<GtkWidget*>(w->GetHandle())));
+    allocate(gtk_widget_get_toplevel(widget));
     // Drawn into a picture of its own rather than read back from the screen:
     // other test programs' windows share the virtual display and may cover it.
     const int w = gtk_widget_get_allocated_width(widget);
@@ -75,6 +104,17 @@ std::string SaveScreenshot(wxWindow* window, const std::string& name)
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
     cairo_t* cr = cairo_create(surface);
     gtk_widget_draw(widget, cr);
+    const wxPoint origin = window->GetScreenPosition();
+    for (wxWindow* over : floating) {
+        GtkWidget* overWidget = over != nullptr && over->IsShown() ? static_cast<GtkWidget*>(over->GetHandle()) : nullptr;
+        if (overWidget == nullptr || !gtk_widget_get_realized(overWidget))
+            continue;
+        const wxPoint at = over->GetScreenPosition() - origin;
+        cairo_save(cr);
+        cairo_translate(cr, at.x, at.y);
+        gtk_widget_draw(overWidget, cr);
+        cairo_restore(cr);
+    }
     cairo_destroy(cr);
     const std::string path = ArtifactDir() + "/" + name + ".png";
     const bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
@@ -296,4 +336,57 @@ std::string ReadFileBytes(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The generic list (the toolkit's on GTK) draws a cell's text up to 8 pixels before the
+// column's end, a caption 6 pixels in from both sides, a row's check box 5 pixels in from both
+// sides of its room at the start of column 0 and an icon 5 pixels before the text.
+int ListCheckBoxRight(wxListCtrl* list) { return wxRendererNative::Get().GetCheckBoxSize(list).x + 2 * 5; }
+
+std::vector<std::string> CutListTexts(wxListCtrl* list, const std::vector<int>& iconColumns, long first, long last)
+{
+    std::vector<std::string> cut;
+    wxWindow* header = list;
+    for (wxWindow* child : list->GetChildren())
+        if (std::string(typeid(*child).name()).find("wxListHeaderWindow") != std::string::npos)
+            header = child;
+    int iconWidth = 0;
+    int iconHeight = 0;
+    if (const wxImageList* images = list->GetImageList(wxIMAGE_LIST_SMALL))
+        images->GetSize(0, iconWidth, iconHeight);
+    if (last < 0 || last >= list->GetItemCount())
+        last = list->GetItemCount() - 1;
+    for (int c = 0; c < list->GetColumnCount(); ++c) {
+        const int width = list->GetColumnWidth(c);
+        wxListItem column;
+        column.SetMask(wxLIST_MASK_TEXT);
+        list->GetColumn(c, column);
+        if (header->GetTextExtent(column.GetText()).x + 2 * 6 > width)
+            cut.push_back("-1," + std::to_string(c) + ": " + column.GetText().utf8_string());
+        int room = width - 8;
+        if (c == 0 && list->HasCheckBoxes())
+            room -= ListCheckBoxRight(list);
+        const bool icons = std::find(iconColumns.begin(), iconColumns.end(), c) != iconColumns.end();
+        // The widest text of the column decides; a column wider than every text of it is whole.
+        int widest = 0;
+        long widestRow = -1;
+        for (long r = first; r <= last; ++r) {
+            int w = list->GetTextExtent(list->GetItemText(r, c)).x;
+            wxListItem cell;
+            cell.SetId(r);
+            cell.SetColumn(c);
+            cell.SetMask(wxLIST_MASK_IMAGE);
+            // An icon is drawn before the text, inside the same room.
+            if (icons && list->GetItem(cell) && cell.GetImage() >= 0)
+                w += w > 0 ? iconWidth + 5 : iconWidth;
+            if (w > widest) {
+                widest = w;
+                widestRow = r;
+            }
+        }
+        if (widestRow >= 0 && widest > room)
+            cut.push_back(std::to_string(widestRow) + "," + std::to_string(c) + ": " +
+                          list->GetItemText(widestRow, c).utf8_string());
+    }
+    return cut;
 }

@@ -23,9 +23,25 @@ bool PumpUntil(Pred pred, int milliseconds)
     return PumpUntilImpl([](void* c) { return (*static_cast<Pred*>(c))(); }, &pred, milliseconds);
 }
 
+// Runs the event loop until the window's top level has the size the toolkit gave it on the
+// screen too (the server confirms a new size later); returns whether it came.
+bool WaitForWindowSize(wxWindow* window, int milliseconds);
+
 // Saves what the window shows as a PNG in the artifact folder; returns the path or "".
 std::string SaveScreenshot(wxWindow* window, const std::string& name);
+// The same, with windows that float over it (panels of their own) drawn where they lie on the screen.
+std::string SaveScreenshot(wxWindow* window, const std::string& name, const std::vector<wxWindow*>& floating);
 std::string ArtifactDir();
+
+class wxListCtrl;
+// The cells and captions of a report list that its columns cut, measured in the fonts that draw
+// them, as "row,column: text" (row -1 for a caption); rows first..last (all when last < 0).
+// Column 0 of a list with check boxes leaves room for the box; `iconColumns` draw an icon
+// before their text.
+std::vector<std::string> CutListTexts(wxListCtrl* list, const std::vector<int>& iconColumns = {}, long first = 0,
+                                      long last = -1);
+// Where the check box of a row of a list with check boxes ends: column 1 must begin after it.
+int ListCheckBoxRight(wxListCtrl* list);
 
 // Records every message box while alive and answers each with the next scripted answer (IDOK by default).
 class MessageBoxRecorder {

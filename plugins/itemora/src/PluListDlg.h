@@ -128,6 +128,8 @@ public:
 
 private:
     void CreateControls();
+    void FitPluColumn(int column, const itemora::PluFieldDef* def);
+    void WidenLeftPanel(int extra);
     std::string SettingsPath() const;
     std::string ReadSetting(const char* section, const char* key) const;
     int ReadIntSetting(const char* section, const char* key) const;

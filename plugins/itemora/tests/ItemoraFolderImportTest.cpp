@@ -141,6 +141,12 @@ TEST_F(ItemoraFolderImport, AWorkbookPickedInAFolderIsImportedWithTheChosenColum
     std::vector<std::string> offered;
     std::string startedAt;
     std::vector<std::string> saved, defaults, afterSheet;
+    // A folder beside the program directory with a long name, which the tree shows open.
+    struct Beside {
+        fs::path path;
+        ~Beside() { fs::remove_all(path); }
+    } beside{m_dir.parent_path() / (m_dir.filename().string() + " a folder beside it with a long name")};
+    fs::create_directories(beside.path);
     DialogScript::Script script = [&](wxDialog* dialog) {
         wxTreeCtrl* tree = Tree(dialog);
         EXPECT_NE(tree, nullptr);
@@ -148,6 +154,19 @@ TEST_F(ItemoraFolderImport, AWorkbookPickedInAFolderIsImportedWithTheChosenColum
             return wxID_CANCEL;
         startedAt = tree->GetItemText(tree->GetSelection()).utf8_string();
         const wxTreeItemId program = tree->GetSelection();
+        // The folders down to the program directory show their names whole.
+        dialog->Show();
+        EXPECT_TRUE(WaitForWindowSize(dialog, 5000));
+        const wxTreeItemId besideItem = Child(tree, tree->GetItemParent(program), beside.path.filename().string());
+        EXPECT_TRUE(besideItem.IsOk());
+        for (wxTreeItemId item = besideItem; item.IsOk(); item = tree->GetItemParent(item)) {
+            wxRect text;
+            EXPECT_TRUE(tree->GetBoundingRect(item, text, true)) << tree->GetItemText(item);
+            EXPECT_GE(text.x, 0) << tree->GetItemText(item);
+            EXPECT_LE(text.GetRight(), tree->GetClientSize().x) << tree->GetItemText(item);
+        }
+        EXPECT_FALSE(SaveScreenshot(dialog, "itemora-folder-import-tree").empty());
+        dialog->Hide();
         tree->Expand(program);
         const wxTreeItemId books = Child(tree, program, "Books");
         EXPECT_TRUE(books.IsOk());

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <wx/frame.h>
+#include <wx/settings.h>
 #include <wx/image.h>
 #include <wx/quantize.h>
 #include <zlib.h>
@@ -426,6 +427,40 @@ TEST_F(PictureDialogs, PickerOffersANumberItTakes)
         EXPECT_EQ(dlg->SaveAsRvx(), 1) << "the offered number is taken";
         EXPECT_EQ(dlg->PictureNumber(), std::atoi(c.offered));
     }
+}
+
+// The picked picture's path and the path written show whole: the picker grows to them.
+TEST_F(PictureDialogs, PickerShowsItsPathsWhole)
+{
+    auto dlg = OpenPicker();
+    const fs::path deep = m_dir / "pictures of the shop";
+    fs::create_directories(deep);
+    const std::string path = (deep / "ok.png").string();
+    fs::copy_file(SavePicture("ok.png", wxBITMAP_TYPE_PNG, 40, 30), path);
+    ASSERT_EQ(dlg->LoadPicture(path), 1);
+    dlg->NumberField()->ChangeValue("3");
+    dlg->OnOk();
+    ASSERT_TRUE(fs::exists(m_dir / "Image" / "LabelImage03.rvx"));
+    for (const auto& [id, shown] : std::vector<std::pair<int, std::string>>{
+             {IDC_PICK_PATH, path}, {IDC_PICK_WRITTEN, (m_dir / "Image" / "LabelImage03.rvx").string()}}) {
+        auto* text = wxDynamicCast(dlg->FindWindow(id), wxStaticText);
+        ASSERT_NE(text, nullptr) << id;
+        EXPECT_EQ(text->GetLabel().utf8_string(), shown);
+        EXPECT_GE(text->GetSize().x, text->GetTextExtent(text->GetLabel()).x) << text->GetLabel();
+        EXPECT_LE(text->GetRect().GetRight(), dlg->GetClientSize().x) << text->GetLabel();
+        EXPECT_EQ(text->GetToolTipText().utf8_string(), shown);
+    }
+    // A path longer than the screen keeps its end, and shows whole where the mouse rests.
+    const fs::path deeper = deep / std::string(200, 'x');
+    fs::create_directories(deeper);
+    fs::copy_file(path, deeper / "ok.png");
+    ASSERT_EQ(dlg->LoadPicture((deeper / "ok.png").string()), 1);
+    auto* text = wxDynamicCast(dlg->FindWindow(IDC_PICK_PATH), wxStaticText);
+    EXPECT_LE(dlg->GetSize().x, wxSystemSettings::GetMetric(wxSYS_SCREEN_X));
+    EXPECT_EQ(text->GetToolTipText().utf8_string(), (deeper / "ok.png").string());
+    ASSERT_EQ(dlg->LoadPicture(path), 1);
+    EXPECT_TRUE(WaitForWindowSize(dlg.get(), 5000));
+    EXPECT_FALSE(SaveScreenshot(dlg.get(), "glyphor-image-picker-paths").empty());
 }
 
 TEST_F(PictureDialogs, MethodChoiceAndPreviewsLeaveNothingBehind)

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <wx/bmpbuttn.h>
 #include <wx/panel.h>
@@ -47,6 +48,11 @@ public:
     wxString Caption(int index) const;
     wxString Readout(int index) const;
     wxNotebook* Tabs() const { return m_tabs; }
+    // Makes the captions and the readouts as wide as the widest of these texts and the panel
+    // as large as they need.
+    void FitTexts(const std::vector<wxString>& captions, const std::vector<wxString>& readouts);
+    wxStaticText* CaptionText(int index) const { return m_captions[static_cast<std::size_t>(index)]; }
+    wxStaticText* ReadoutText(int index) const { return m_readouts[static_cast<std::size_t>(index)]; }
 
 private:
     wxNotebook* m_tabs = nullptr;

@@ -83,6 +83,63 @@ TEST_F(GlyphorEditor, StartsReadyWithItsToolsAndPanelsLaidOut)
     EXPECT_FALSE(Control(IDC_VSCROLL)->IsEnabled());
 }
 
+// The info panel and the scale list panel show their texts whole in the toolkit's font: the
+// label's size, an item's kind and place, the pointer's readouts, the scale addresses beside
+// their check boxes.
+TEST_F(GlyphorEditor, PanelsShowTheirTextsWhole)
+{
+    StartGlyphor();
+    NewLabel("Test", "60", "40");
+    CToolPanelDlg* info = Dlg()->InfoPanel();
+    ASSERT_NE(info, nullptr);
+    const auto expectWhole = [&](const char* what) {
+        const wxWindow* page = info->Tabs()->GetPage(0);
+        for (int i = 0; i < 4; ++i)
+            for (wxStaticText* text : {info->CaptionText(i), info->ReadoutText(i)}) {
+                EXPECT_GE(text->GetSize().x, text->GetTextExtent(text->GetLabel()).x) << what << ": " << text->GetLabel();
+                EXPECT_LE(text->GetRect().GetRight(), page->GetClientSize().x) << what << ": " << text->GetLabel();
+                EXPECT_LE(text->GetRect().GetBottom(), page->GetClientSize().y) << what << ": " << text->GetLabel();
+            }
+    };
+    EXPECT_EQ(InfoText(IDC_INFO_CAPTION_FIRST + 1), "Width : 60 mm");
+    Mouse(wxEVT_MOTION, DotX(447), DotY(319));  // the pointer readouts
+    expectWhole("the label");
+    const int box = MakeItem(IDC_TOOL_BOX, 10, 10, 300, 400);
+    ASSERT_NE(box, 0);
+    EXPECT_EQ(InfoText(IDC_INFO_CAPTION_FIRST), GlyphorText(IDS_KIND_BOX));
+    expectWhole("a box");
+    // A text longer than any caption shows whole where the mouse rests.
+    const std::string longText = "Fresh from the farm this morning, picked by hand";
+    const int text = MakeFixedText(20, 300, longText);
+    ASSERT_NE(text, 0);
+    SelectAt(21, 301);
+    ASSERT_EQ(InfoText(IDC_INFO_CAPTION_FIRST), longText);
+    EXPECT_EQ(info->CaptionText(0)->GetToolTipText().utf8_string(), longText);
+    EXPECT_EQ(info->CaptionText(1)->GetToolTipText(), "");
+    SelectAt(400, 300);  // nothing selected: the label again
+    EXPECT_EQ(InfoText(IDC_INFO_CAPTION_FIRST), "Test");
+    expectWhole("the label again");
+
+    CLabelListDlg* panel = Dlg()->ScaleListPanel();
+    ASSERT_NE(panel, nullptr);
+    wxListCtrl* scales = panel->List();
+    ASSERT_EQ(scales->GetItemCount(), 3);
+    EXPECT_LE(ListCheckBoxRight(scales), scales->GetColumnWidth(0)) << "the check box covers the address";
+    EXPECT_EQ(CutListTexts(scales, {2}), std::vector<std::string>{});
+    EXPECT_TRUE(PumpUntil([&] {
+        int columns = 0;
+        for (int c = 0; c < scales->GetColumnCount(); ++c)
+            columns += scales->GetColumnWidth(c);
+        return columns <= scales->GetClientSize().x;
+    }, 5000)) << "the columns are wider than the panel";
+
+    EXPECT_TRUE(WaitForWindowSize(info, 5000));
+    EXPECT_TRUE(WaitForWindowSize(panel, 5000));
+    EXPECT_FALSE(SaveScreenshot(m_frame, "glyphor_editor_panels", {info, panel}).empty());
+    EXPECT_FALSE(SaveScreenshot(info, "glyphor_info_panel").empty());
+    EXPECT_FALSE(SaveScreenshot(panel, "glyphor_scale_list_panel").empty());
+}
+
 TEST_F(GlyphorEditor, WithoutAFontFileTheEditorStaysDisabled)
 {
     fs::remove(m_dir / "Fonts" / "DOD-FNT-00-ENG-01.rom");
