@@ -156,8 +156,11 @@ void CMainFrame::CreateClient()
 void CMainFrame::PlaceReportPane()
 {
     wxGrid* report = m_report->Grid();
+    // The line of dropped sale frames sits under the report's grid (see Cplu_report::OnSize).
+    const int droppedLine = m_report->DroppedLine()->GetBestSize().GetHeight() + 4;
     const int lower = report->GetColLabelSize() + kReportRows * report->GetDefaultRowSize() +
-                      wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y, report) + 2 * m_right->GetSashSize();
+                      wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y, report) + 2 * m_right->GetSashSize() +
+                      droppedLine;
     auto placed = std::make_shared<bool>(false);
     m_right->Bind(wxEVT_SIZE, [this, lower, placed](wxSizeEvent& event) {
         event.Skip();
