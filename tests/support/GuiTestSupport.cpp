@@ -280,13 +280,16 @@ bool Click(wxWindow* window, const wxPoint& at)
 
 bool DoubleClick(wxWindow* window, const wxPoint& at)
 {
-    wxUIActionSimulator sim;
-    sim.MouseMove(window->ClientToScreen(at));
-    // The four button events go to the server at once. Sent one at a time, each after the
-    // toolkit has handled the one before (as the simulator sends them), the two clicks can lie
-    // further apart than the double-click time on a busy machine, and then count as two.
+    // The move and the four button events go to the server at once, on the toolkit's own
+    // connection, so that the server takes them in this order. Sent one at a time, each after
+    // the toolkit has handled the one before (as the simulator sends them), the two clicks can
+    // lie further apart than the double-click time on a busy machine, and then count as two; a
+    // move sent on another connection can reach the server after the clicks.
     Display* display = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+    const wxPoint screen = window->ClientToScreen(at);
     Counter counter(wxEVT_LEFT_DCLICK);
+    if (XTestFakeMotionEvent(display, -1, screen.x, screen.y, CurrentTime) == 0)
+        return false;
     for (const Bool down : {True, False, True, False}) {
         if (XTestFakeButtonEvent(display, 1, down, CurrentTime) == 0)
             return false;
