@@ -14,6 +14,7 @@
 
 #include "platform/paths.h"
 #include "platform/textconv.h"
+#include "platformtexts.h"
 
 namespace {
 
@@ -178,8 +179,8 @@ bool RunFileDialog(const FileDialogRequest& request, std::string& path)
         chosen += ext;
     struct stat st;
     if (::lstat(chosen.c_str(), &st) == 0) {
-        const std::string caption = request.title.empty() ? std::string("Save As") : request.title;
-        const std::string text = PathFileName(chosen) + " already exists.\nDo you want to replace it?";
+        const std::string caption = request.title.empty() ? PlatformString(PlatformText::SaveAsCaption) : request.title;
+        const std::string text = PlatformString(PlatformText::AlreadyExists, PathFileName(chosen));
         if (MessageBox(request.owner, text, caption, MB_YESNO | MB_ICONWARNING) != IDYES)
             return false;
     }
