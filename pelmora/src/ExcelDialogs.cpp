@@ -6,6 +6,7 @@
 #include <wx/sizer.h>
 #include <wx/utils.h>
 
+#include "Resources.h"
 #include "Views.h"
 #include "platform/textconv.h"
 #include "platform/ui.h"
@@ -135,7 +136,7 @@ void CExcelImportDlg::RunImport()
     const ImportResult result = ImportWorkbook(m_path, Request());
     if (!result.opened) {
         // Nothing was read: the grid stays as it was.
-        AfxMessageBox(result.error.empty() ? std::string("No workbook was chosen.") : result.error,
+        AfxMessageBox(result.error.empty() ? PelmoraText(IDS_NO_WORKBOOK) : result.error,
                       MB_OK | MB_ICONEXCLAMATION);
     } else {
         if (m_which == ExchangeGrid::Plu)

@@ -33,8 +33,6 @@ constexpr int kIngredientLastNumber = 200;
 constexpr std::chrono::milliseconds kReconnectPause{100};
 // "The upload failed: not every PLU could be read from the scale. The grid is as it was
 // before the upload."
-constexpr char kUploadFailedText[] =
-    "업로드에 실패했습니다. 저울에서 PLU를 모두 읽지 못했습니다. 표는 업로드 전 그대로입니다.";
 
 }  // namespace
 
@@ -173,7 +171,7 @@ void Cscale_edit_left::Connect()
     }
     ShowLamp();
     if (!SaveCommConfig(ProgramFolder(), m_settings).ok())
-        ShowStatus("Pelmora.cfg: write failed");
+        ShowStatus(FromUtf8(PelmoraText(IDS_CFG_WRITE_FAILED)));
     m_upload->Enable();
     m_download->Enable();
 }
@@ -206,6 +204,8 @@ void Cscale_edit_left::DisconnectNow()
     m_port->ClosePort();
     m_port.reset();
     ShowLamp();
+    // The pane said the port and speed while connected; it must not go on saying so.
+    ShowStatus(wxString::Format(FromUtf8(PelmoraText(IDS_PORT_CLOSED)), m_settings.portIndex + 1));
 }
 
 void Cscale_edit_left::Upload()
@@ -219,7 +219,7 @@ void Cscale_edit_left::Upload()
     if (m_link.Uploading() || Downloading() || !m_grid->CommitOpenEdits())
         return;
     if (m_port == nullptr) {
-        ShowStatus("The port is not open");
+        ShowStatus(FromUtf8(PelmoraText(IDS_PORT_NOT_OPEN)));
         return;
     }
     // The answers go to the PLU grid whatever grid is shown later; a failed upload gives
@@ -236,7 +236,7 @@ void Cscale_edit_left::Download()
     if (m_grid == nullptr || m_link.Uploading() || Downloading() || !m_grid->CommitOpenEdits())
         return;
     if (m_port == nullptr) {
-        ShowStatus("The port is not open");
+        ShowStatus(FromUtf8(PelmoraText(IDS_PORT_NOT_OPEN)));
         return;
     }
     // The grid shown now decides, for the whole download.
@@ -354,6 +354,21 @@ void Cscale_edit_left::OnPollTimer()
 
 void Cscale_edit_left::Status(const std::string& text) { ShowStatus(wxString::FromUTF8(text)); }
 
+void Cscale_edit_left::Problem(LinkProblem problem, int number)
+{
+    unsigned id = IDS_UPLOAD_NO_ANSWER;
+    switch (problem) {
+    case LinkProblem::NoAnswer: id = IDS_UPLOAD_NO_ANSWER; break;
+    case LinkProblem::Rejected: id = IDS_UPLOAD_REJECTED; break;
+    case LinkProblem::Garbled: id = IDS_UPLOAD_GARBLED; break;
+    case LinkProblem::Short: id = IDS_UPLOAD_SHORT; break;
+    case LinkProblem::PortClosed: id = IDS_UPLOAD_PORT_CLOSED; break;
+    case LinkProblem::WriteFailed: id = IDS_UPLOAD_WRITE_FAILED; break;
+    case LinkProblem::DownloadWriteFailed: id = IDS_DOWNLOAD_WRITE_FAILED; break;
+    }
+    ShowStatus(wxString::Format(FromUtf8(PelmoraText(id)), number));
+}
+
 void Cscale_edit_left::UploadedPlu(const std::uint8_t* record, std::size_t length)
 {
     m_grid->StoreUploadedPlu(record, length);
@@ -370,7 +385,7 @@ void Cscale_edit_left::UploadEnded(bool ok)
         return;
     // Part of the scale's PLUs would pass for all of them, and a Save would keep only those.
     m_grid->RestorePluGrid(std::move(before));
-    MessageBox(&m_hwnd, kUploadFailedText, "Pelmora", MB_OK | MB_ICONSTOP);
+    MessageBox(&m_hwnd, PelmoraText(IDS_UPLOAD_FAILED), "Pelmora", MB_OK | MB_ICONSTOP);
 }
 
 void Cscale_edit_left::SaleFrame(const std::uint8_t* frame, std::size_t length)
@@ -417,7 +432,7 @@ void Cscale_edit_left::DownloadEnded(bool ok)
     if (ok)
         MessageBox(&m_hwnd, "Download is complete!", "Pelmora", MB_OK);
     else
-        MessageBox(&m_hwnd, "Download failed: not every row reached the scale.", "Pelmora", MB_OK | MB_ICONSTOP);
+        MessageBox(&m_hwnd, PelmoraText(IDS_DOWNLOAD_FAILED), "Pelmora", MB_OK | MB_ICONSTOP);
 }
 
 }  // namespace pelmora

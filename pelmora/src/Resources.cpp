@@ -93,27 +93,45 @@ const ResString kStrings[] = {
     {pelmora::IDS_INDICATOR_REC, "REC"},
     {pelmora::IDS_INDICATOR_NUM, "NUM"},
     {pelmora::IDS_INDICATOR_SCRL, "SCRL"},
-    {pelmora::IDS_SALES_DROPPED, "Sale frames dropped: %lu"},
 };
-// The Korean of the texts that are ours.
-const ResString kKoreanStrings[] = {
-    {pelmora::IDS_SALES_DROPPED, "버려진 판매 프레임: %lu"},
+// Texts of our own, in both languages.
+const OwnString kOwn[] = {
+    {pelmora::IDS_SALES_DROPPED, "Sale frames dropped: %lu", "버려진 판매 프레임: %lu"},
+    {pelmora::IDS_UPLOAD_NO_ANSWER, "PLU-UPLOAD [%04d] no answer from the scale",
+     "PLU-UPLOAD [%04d] 저울의 응답이 없습니다"},
+    {pelmora::IDS_UPLOAD_REJECTED, "PLU-UPLOAD [%04d] the scale refused the read",
+     "PLU-UPLOAD [%04d] 저울이 읽기를 거부했습니다"},
+    {pelmora::IDS_UPLOAD_GARBLED, "PLU-UPLOAD [%04d] the scale's answer was garbled",
+     "PLU-UPLOAD [%04d] 저울의 응답이 깨졌습니다"},
+    {pelmora::IDS_UPLOAD_SHORT, "PLU-UPLOAD [%04d] the scale's answer broke off short",
+     "PLU-UPLOAD [%04d] 저울의 응답이 도중에 끊겼습니다"},
+    {pelmora::IDS_UPLOAD_PORT_CLOSED, "PLU-UPLOAD [%04d] stopped: the port was closed",
+     "PLU-UPLOAD [%04d] 중단: 포트가 닫혔습니다"},
+    {pelmora::IDS_UPLOAD_WRITE_FAILED, "PLU-UPLOAD [%04d] stopped: the port could not be written",
+     "PLU-UPLOAD [%04d] 중단: 포트에 쓸 수 없습니다"},
+    {pelmora::IDS_DOWNLOAD_WRITE_FAILED, "Download failed: the port could not be written",
+     "다운로드 실패: 포트에 쓸 수 없습니다"},
+    {pelmora::IDS_DOWNLOAD_FAILED, "Download failed: not every row reached the scale.",
+     "다운로드에 실패했습니다. 저울에 전달되지 않은 행이 있습니다."},
+    {pelmora::IDS_UPLOAD_FAILED,
+     "The upload failed: not every PLU could be read from the scale. The grid is as it was before the upload.",
+     "업로드에 실패했습니다. 저울에서 PLU를 모두 읽지 못했습니다. 표는 업로드 전 그대로입니다."},
+    {pelmora::IDS_PORT_CLOSED, "COM%d: disconnected", "COM%d: 연결 끊김"},
+    {pelmora::IDS_PORT_NOT_OPEN, "The port is not open", "포트가 열려 있지 않습니다"},
+    {pelmora::IDS_CFG_WRITE_FAILED, "Pelmora.cfg: write failed", "Pelmora.cfg: 저장하지 못했습니다"},
+    {pelmora::IDS_TXT_WRITE_FAILED, "Pelmora.txt: write failed", "Pelmora.txt: 저장하지 못했습니다"},
+    {pelmora::IDS_NO_WORKBOOK, "No workbook was chosen.", "통합 문서를 선택하지 않았습니다."},
 };
 }  // namespace
 
 std::string pelmora::PelmoraText(unsigned id)
 {
-    if (CurrentUiLanguage() == UiLanguage::Korean) {
-        const StringTable korean{kKoreanStrings, std::size(kKoreanStrings)};
-        if (const char* text = korean.Find(id))
-            return text;
-    }
     const char* text = ModuleStringTable().Find(id);
     return text != nullptr ? text : "";
 }
 
 const StringTable& ModuleStringTable()
 {
-    static const StringTable table{kStrings, std::size(kStrings)};
+    static const StringTable table{kStrings, std::size(kStrings), kOwn, std::size(kOwn)};
     return table;
 }

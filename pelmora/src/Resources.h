@@ -64,10 +64,23 @@ enum : unsigned {
     IDS_INDICATOR_REC = 59141,
     // Texts of our own, in both languages.
     IDS_SALES_DROPPED = 3001,
+    IDS_UPLOAD_NO_ANSWER = 3002,
+    IDS_UPLOAD_REJECTED = 3003,
+    IDS_UPLOAD_GARBLED = 3004,
+    IDS_UPLOAD_SHORT = 3005,
+    IDS_UPLOAD_PORT_CLOSED = 3006,
+    IDS_UPLOAD_WRITE_FAILED = 3007,
+    IDS_DOWNLOAD_WRITE_FAILED = 3008,
+    IDS_DOWNLOAD_FAILED = 3009,
+    IDS_UPLOAD_FAILED = 3010,
+    IDS_PORT_CLOSED = 3011,
+    IDS_PORT_NOT_OPEN = 3012,
+    IDS_CFG_WRITE_FAILED = 3013,
+    IDS_TXT_WRITE_FAILED = 3014,
+    IDS_NO_WORKBOOK = 3015,
 };
 
-// The text of id in the running program's language: Korean where the table has it, else the
-// table's English.
+// The text of id: one of our own in the running program's language, else the system's text.
 std::string PelmoraText(unsigned id);
 
 struct MenuItemDef {
