@@ -68,7 +68,17 @@ int MessageBox(HWND owner, const std::string& text, const std::string& caption, 
         return g_boxHook(call);
     if (LogBoxToFile(call))
         return DefaultAnswer(type);
+    wxMessageDialog dlg(ParentOf(owner), FromUtf8(text), FromUtf8(caption), MessageBoxStyle(type));
+    switch (dlg.ShowModal()) {
+    case wxID_YES: return IDYES;
+    case wxID_NO: return IDNO;
+    case wxID_CANCEL: return IDCANCEL;
+    default: return IDOK;
+    }
+}
 
+long MessageBoxStyle(UINT type)
+{
     long style = 0;
     switch (type & 0xF) {
     case MB_OKCANCEL: style = wxOK | wxCANCEL; break;
@@ -83,13 +93,7 @@ int MessageBox(HWND owner, const std::string& text, const std::string& caption, 
     case MB_ICONINFORMATION: style |= wxICON_INFORMATION; break;
     default: break;
     }
-    wxMessageDialog dlg(ParentOf(owner), FromUtf8(text), FromUtf8(caption), style);
-    switch (dlg.ShowModal()) {
-    case wxID_YES: return IDYES;
-    case wxID_NO: return IDNO;
-    case wxID_CANCEL: return IDCANCEL;
-    default: return IDOK;
-    }
+    return style;
 }
 
 int AfxMessageBox(const std::string& text, UINT type)

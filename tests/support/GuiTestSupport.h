@@ -26,6 +26,9 @@ bool PumpUntil(Pred pred, int milliseconds)
 // Saves what the window shows as a PNG in the artifact folder; returns the path or "".
 std::string SaveScreenshot(wxWindow* window, const std::string& name);
 std::string ArtifactDir();
+// Saves a box the seam recorded as the dialog the user would have seen over parent; returns
+// the path or "".
+std::string SaveMessageBoxScreenshot(wxWindow* parent, const MessageBoxCall& call, const std::string& name);
 
 // Records every message box while alive and answers each with the next scripted answer (IDOK by default).
 class MessageBoxRecorder {
