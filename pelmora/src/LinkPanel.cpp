@@ -171,7 +171,7 @@ void Cscale_edit_left::Connect()
     }
     ShowLamp();
     if (!SaveCommConfig(ProgramFolder(), m_settings).ok())
-        ShowStatus(FromUtf8(PelmoraText(IDS_CFG_WRITE_FAILED)));
+        ShowStatus(wxString::Format(FromUtf8(PelmoraText(IDS_FILE_WRITE_FAILED)), "Pelmora.cfg"));
     m_upload->Enable();
     m_download->Enable();
 }

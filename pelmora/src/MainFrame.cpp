@@ -158,7 +158,7 @@ void CMainFrame::OnSavePlu(wxCommandEvent&)
         return;
     // A failed write is said where the user looks; the file stays as it was.
     if (!m_pluEdit->SavePluFile())
-        SetStatusText(FromUtf8(PelmoraText(IDS_TXT_WRITE_FAILED)), PANE_MESSAGE);
+        SetStatusText(wxString::Format(FromUtf8(PelmoraText(IDS_FILE_WRITE_FAILED)), "Pelmora.txt"), PANE_MESSAGE);
 }
 
 void CMainFrame::OnEditMode(wxCommandEvent& event)

@@ -118,8 +118,7 @@ const OwnString kOwn[] = {
      "업로드에 실패했습니다. 저울에서 PLU를 모두 읽지 못했습니다. 표는 업로드 전 그대로입니다."},
     {pelmora::IDS_PORT_CLOSED, "COM%d: disconnected", "COM%d: 연결 끊김"},
     {pelmora::IDS_PORT_NOT_OPEN, "The port is not open", "포트가 열려 있지 않습니다"},
-    {pelmora::IDS_CFG_WRITE_FAILED, "Pelmora.cfg: write failed", "Pelmora.cfg: 저장하지 못했습니다"},
-    {pelmora::IDS_TXT_WRITE_FAILED, "Pelmora.txt: write failed", "Pelmora.txt: 저장하지 못했습니다"},
+    {pelmora::IDS_FILE_WRITE_FAILED, "%s: write failed", "%s: 저장하지 못했습니다"},
     {pelmora::IDS_NO_WORKBOOK, "No workbook was chosen.", "통합 문서를 선택하지 않았습니다."},
 };
 }  // namespace

@@ -75,8 +75,7 @@ enum : unsigned {
     IDS_UPLOAD_FAILED = 3010,
     IDS_PORT_CLOSED = 3011,
     IDS_PORT_NOT_OPEN = 3012,
-    IDS_CFG_WRITE_FAILED = 3013,
-    IDS_TXT_WRITE_FAILED = 3014,
+    IDS_FILE_WRITE_FAILED = 3013,  // "%s": the file
     IDS_NO_WORKBOOK = 3015,
 };
 
