@@ -8,6 +8,12 @@ enum class PlatformText {
     AlreadyExists,  // "%s": the file's name
     FieldLimit,     // "%s": the field's size in bytes
     CharRefused,    // "%s": the character
+    KeysUnknownError,
+    KeysNoError,
+    KeysNoToolkit,
+    KeysNotStarted,
+    KeysBadRecord,
+    KeysAlreadyRegistered,
 };
 
 // The text in the program's language, with "%s" replaced by what.

@@ -35,6 +35,18 @@ const OwnString kPlatformTexts[] = {
     {static_cast<unsigned>(PlatformText::CharRefused),
      "The character \"%s\" cannot be stored by the scale and was not entered.",
      "\"%s\" 문자는 저울에 저장할 수 없어 입력하지 않았습니다."},
+    {static_cast<unsigned>(PlatformText::KeysUnknownError), "Unknown error of the keyboard service.",
+     "키보드 서비스에 알 수 없는 오류가 있습니다."},
+    {static_cast<unsigned>(PlatformText::KeysNoError), "No error.", "오류가 없습니다."},
+    {static_cast<unsigned>(PlatformText::KeysNoToolkit),
+     "The keyboard service needs the program's windows, which are not running.",
+     "키보드 서비스에는 프로그램의 창이 필요한데 창이 실행되고 있지 않습니다."},
+    {static_cast<unsigned>(PlatformText::KeysNotStarted), "The keyboard service has not been started.",
+     "키보드 서비스가 시작되지 않았습니다."},
+    {static_cast<unsigned>(PlatformText::KeysBadRecord), "The keyboard service was given no window or no message.",
+     "키보드 서비스에 창이나 메시지가 주어지지 않았습니다."},
+    {static_cast<unsigned>(PlatformText::KeysAlreadyRegistered), "Another window already takes the keyboard events.",
+     "다른 창이 이미 키보드 이벤트를 받고 있습니다."},
 };
 }  // namespace
 
