@@ -259,8 +259,9 @@ TEST_F(ItemoraExchange, ImportSaysHowManyCellsItChanged)
         EXPECT_EQ(rows[1][1], Cp949("사과"));
         EXPECT_EQ(rows[2][1], "?Pear");
         ASSERT_EQ(m_boxes->Texts(), std::vector<std::string>{c.text});
-        if (c.shot != nullptr)
+        if (c.shot != nullptr) {
             EXPECT_FALSE(SaveMessageBoxScreenshot(EditorWindow(), m_boxes->Shown()[0], c.shot).empty());
+        }
     }
 }
 

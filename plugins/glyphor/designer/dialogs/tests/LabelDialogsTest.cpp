@@ -163,8 +163,9 @@ TEST_F(LabelDialogs, TheKoreanEditionSpeaksKorean)
         dlg->Edit(IDC_LABEL_WIDTH)->ChangeValue("61");
         EXPECT_FALSE(dlg->OnOk());
         EXPECT_EQ(boxes.Texts(), std::vector<std::string>{c.message});
-        if (c.language == UiLanguage::Korean)
+        if (c.language == UiLanguage::Korean) {
             EXPECT_FALSE(SaveScreenshot(dlg.get(), "glyphor-korean-label-name").empty());
+        }
     }
 }
 
