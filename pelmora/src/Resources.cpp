@@ -120,6 +120,23 @@ const OwnString kOwn[] = {
     {pelmora::IDS_PORT_NOT_OPEN, "The port is not open", "포트가 열려 있지 않습니다"},
     {pelmora::IDS_FILE_WRITE_FAILED, "%s: write failed", "%s: 저장하지 못했습니다"},
     {pelmora::IDS_NO_WORKBOOK, "No workbook was chosen.", "통합 문서를 선택하지 않았습니다."},
+    {pelmora::IDS_CONFIG_WRITE_FAILED, "The settings file (Pelmora.cfg) could not be written.",
+     "설정 파일(Pelmora.cfg)을 쓸 수 없습니다."},
+    // The setup dialogs' field labels.
+    {pelmora::IDS_LABEL_REGISTERED_ID, "Registered ID", "등록 ID"},
+    {pelmora::IDS_LABEL_MAC, "MAC Address", "MAC 주소"},
+    {pelmora::IDS_LABEL_IP, "IP Address", "IP 주소"},
+    {pelmora::IDS_LABEL_GATEWAY, "Gateway", "게이트웨이"},
+    {pelmora::IDS_LABEL_SUBNET, "Subnet Mask", "서브넷 마스크"},
+    {pelmora::IDS_LABEL_MODE, "Mode", "모드"},
+    {pelmora::IDS_LABEL_REMOTE_IP, "Remote IP", "원격 IP"},
+    {pelmora::IDS_LABEL_CONTROL_PORT, "Control Port", "제어 포트"},
+    {pelmora::IDS_LABEL_BAUD, "Baud Rate", "통신 속도"},
+    {pelmora::IDS_LABEL_LOCATION, "Location", "위치"},
+    {pelmora::IDS_LABEL_PORT, "Port", "포트"},
+    {pelmora::IDS_LABEL_SPEED, "Speed", "속도"},
+    {pelmora::IDS_LABEL_LOCAL_IP, "Local IP", "로컬 IP"},
+    {pelmora::IDS_LABEL_LOCAL_PORT, "Local Port", "로컬 포트"},
 };
 }  // namespace
 

@@ -77,6 +77,21 @@ enum : unsigned {
     IDS_PORT_NOT_OPEN = 3012,
     IDS_FILE_WRITE_FAILED = 3013,  // "%s": the file
     IDS_NO_WORKBOOK = 3015,
+    IDS_LABEL_REGISTERED_ID = 3020,
+    IDS_LABEL_MAC = 3021,
+    IDS_LABEL_IP = 3022,
+    IDS_LABEL_GATEWAY = 3023,
+    IDS_LABEL_SUBNET = 3024,
+    IDS_LABEL_MODE = 3025,
+    IDS_LABEL_REMOTE_IP = 3026,
+    IDS_LABEL_CONTROL_PORT = 3027,
+    IDS_LABEL_BAUD = 3028,
+    IDS_LABEL_LOCATION = 3029,
+    IDS_LABEL_PORT = 3030,
+    IDS_LABEL_SPEED = 3031,
+    IDS_LABEL_LOCAL_IP = 3032,
+    IDS_LABEL_LOCAL_PORT = 3033,
+    IDS_CONFIG_WRITE_FAILED = 3034,
 };
 
 // The text of id: one of our own in the running program's language, else the system's text.
