@@ -122,6 +122,7 @@ const OwnString kOwn[] = {
     {pelmora::IDS_NO_WORKBOOK, "No workbook was chosen.", "통합 문서를 선택하지 않았습니다."},
     {pelmora::IDS_CONFIG_WRITE_FAILED, "The settings file (Pelmora.cfg) could not be written.",
      "설정 파일(Pelmora.cfg)을 쓸 수 없습니다."},
+    {pelmora::IDS_CONTAINER_RANGE, "A container code is from 0 to 255.", "용기 코드는 0부터 255까지 입력할 수 있습니다."},
     // The setup dialogs' field labels.
     {pelmora::IDS_LABEL_REGISTERED_ID, "Registered ID", "등록 ID"},
     {pelmora::IDS_LABEL_MAC, "MAC Address", "MAC 주소"},

@@ -92,6 +92,7 @@ enum : unsigned {
     IDS_LABEL_LOCAL_IP = 3032,
     IDS_LABEL_LOCAL_PORT = 3033,
     IDS_CONFIG_WRITE_FAILED = 3034,
+    IDS_CONTAINER_RANGE = 3035,
 };
 
 // The text of id: one of our own in the running program's language, else the system's text.

@@ -421,7 +421,7 @@ void Cplu_edit::OnCellChanging(wxGridEvent& event)
         return;
     event.Veto();
     m_editRefused = true;
-    AfxMessageBox("용기 코드는 0부터 255까지 입력할 수 있습니다.", MB_OK | MB_ICONEXCLAMATION);
+    AfxMessageBox(PelmoraText(IDS_CONTAINER_RANGE), MB_OK | MB_ICONEXCLAMATION);
 }
 
 bool Cplu_edit::SavePluFile()
