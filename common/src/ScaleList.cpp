@@ -47,7 +47,7 @@ std::vector<ScaleEntry> ReadScaleListFile(const std::string& path)
 {
     std::vector<ScaleEntry> list;
     for (int i = 0; i < SCALE_LIST_KEYS; ++i) {
-        char key[8];
+        char key[16];
         std::snprintf(key, sizeof key, "IP%03d", i);
         char value[128];
         GetPrivateProfileString("IPLIST", key, "", value, sizeof value, path.c_str());

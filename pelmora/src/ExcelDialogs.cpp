@@ -1,6 +1,7 @@
 #include "ExcelDialogs.h"
 
 #include <algorithm>
+#include <string>
 
 #include <wx/button.h>
 #include <wx/sizer.h>
@@ -138,6 +139,9 @@ void CExcelImportDlg::RunImport()
         // Nothing was read: the grid stays as it was.
         AfxMessageBox(result.error.empty() ? PelmoraText(IDS_NO_WORKBOOK) : result.error,
                       MB_OK | MB_ICONEXCLAMATION);
+    } else if (result.oversizeContainerRow != 0) {
+        // As typing it is: the scale keeps the code in one byte. The grid stays as it was.
+        AfxMessageBox(PelmoraText(IDS_CONTAINER_RANGE), MB_OK | MB_ICONEXCLAMATION);
     } else {
         if (m_which == ExchangeGrid::Plu)
             m_grid->ReplacePluRows(result.rows);
@@ -145,6 +149,12 @@ void CExcelImportDlg::RunImport()
             m_grid->ReplaceIngredientRows(result.rows);
         for (const std::string& message : result.messages)
             AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
+        if (result.cutTexts > 0) {
+            std::string text = PelmoraText(IDS_IMPORT_CUT);
+            if (const std::size_t at = text.find("%d"); at != std::string::npos)
+                text.replace(at, 2, std::to_string(result.cutTexts));
+            AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
+        }
     }
     Finish(wxID_OK);
 }

@@ -9,6 +9,7 @@
 #include "Controls.h"
 #include "PelmoraApp.h"
 #include "Pictures.h"
+#include "Resources.h"
 #include "Views.h"
 #include "common/PluginApi.h"
 #include "platform/textconv.h"
@@ -31,8 +32,6 @@ enum {
 
 constexpr int kIngredientLastNumber = 200;
 constexpr std::chrono::milliseconds kReconnectPause{100};
-// "The upload failed: not every PLU could be read from the scale. The grid is as it was
-// before the upload."
 
 }  // namespace
 
@@ -225,6 +224,8 @@ void Cscale_edit_left::Upload()
     // The answers go to the PLU grid whatever grid is shown later; a failed upload gives
     // the grid back as it was.
     m_gridBeforeUpload = m_grid->PluGridCells();
+    m_modifiedBeforeUpload = m_grid->IsModified();
+    m_uploadedCount = 0;
     m_grid->ClearPluGrid();
     m_download->Disable();
     m_link.StartUpload();
@@ -243,8 +244,14 @@ void Cscale_edit_left::Download()
     wxGrid* grid = m_grid->GetActiveGrid();
     const bool ingredients = grid->GetName() == "Ingredient";
     const int lastRow = grid->GetNumberRows();
-    if (lastRow < 1)
+    // A code the scale cannot hold would reach it as another one: nothing goes until it is
+    // put right.
+    if (const int bad = ingredients ? -1 : m_grid->FirstOversizeContainerRow(true); bad >= 0) {
+        grid->SetGridCursor(bad, FieldColumn(7));
+        grid->MakeCellVisible(bad, FieldColumn(7));
+        MessageBox(&m_hwnd, PelmoraText(IDS_CONTAINER_RANGE), "Pelmora", MB_OK | MB_ICONEXCLAMATION);
         return;
+    }
     std::vector<DownloadRow> rows;
     for (int row = 1; row <= lastRow; ++row) {
         if (ingredients) {
@@ -266,6 +273,11 @@ void Cscale_edit_left::Download()
             const ScalePluBody body = MakeScalePluBody(packed);
             rows.push_back({row, PluWriteCommand(number, body.data(), body.size())});
         }
+    }
+    if (rows.empty()) {
+        // "Download is complete!" would claim what did not happen.
+        MessageBox(&m_hwnd, PelmoraText(IDS_DOWNLOAD_NOTHING), "Pelmora", MB_OK | MB_ICONINFORMATION);
+        return;
     }
     m_download->SetLabel("Download Ready");
     m_upload->Disable();
@@ -373,6 +385,7 @@ void Cscale_edit_left::UploadedPlu(const std::uint8_t* record, std::size_t lengt
 {
     m_grid->StoreUploadedPlu(record, length);
     m_grid->AppendUploadedPlu();
+    ++m_uploadedCount;
 }
 
 void Cscale_edit_left::UploadEnded(bool ok)
@@ -381,11 +394,20 @@ void Cscale_edit_left::UploadEnded(bool ok)
     m_download->Enable();
     std::vector<std::vector<std::string>> before = std::move(m_gridBeforeUpload);
     m_gridBeforeUpload.clear();
-    if (ok || m_grid == nullptr)
+    if (m_grid == nullptr)
         return;
-    // Part of the scale's PLUs would pass for all of them, and a Save would keep only those.
+    if (ok && m_uploadedCount > 0) {
+        m_grid->SetModified(true);  // the grid now holds the scale's PLUs, not the file's
+        return;
+    }
+    // Part of the scale's PLUs would pass for all of them, and a Save would keep only those;
+    // an empty answer would pass for an empty list.
     m_grid->RestorePluGrid(std::move(before));
-    MessageBox(&m_hwnd, PelmoraText(IDS_UPLOAD_FAILED), "Pelmora", MB_OK | MB_ICONSTOP);
+    m_grid->SetModified(m_modifiedBeforeUpload);
+    if (ok)
+        MessageBox(&m_hwnd, PelmoraText(IDS_UPLOAD_NOTHING), "Pelmora", MB_OK | MB_ICONINFORMATION);
+    else
+        MessageBox(&m_hwnd, PelmoraText(IDS_UPLOAD_FAILED), "Pelmora", MB_OK | MB_ICONSTOP);
 }
 
 void Cscale_edit_left::SaleFrame(const std::uint8_t* frame, std::size_t length)

@@ -1,8 +1,11 @@
 #include "MainFrame.h"
 
+#include <memory>
+
 #include <wx/accel.h>
 #include <wx/clipbrd.h>
 #include <wx/menu.h>
+#include <wx/settings.h>
 #include <wx/statusbr.h>
 
 #include "Controls.h"
@@ -13,6 +16,7 @@
 #include "Views.h"
 #include "common/ResString.h"
 #include "platform/textconv.h"
+#include "platform/ui.h"
 
 namespace pelmora {
 
@@ -64,14 +68,7 @@ bool CMainFrame::Init()
     Bind(wxEVT_MENU, &CMainFrame::OnImportExcel, this, ID_FILE_IMPORT_EXCEL);
     Bind(wxEVT_MENU, &CMainFrame::OnAbout, this, ID_APP_ABOUT);
     Bind(wxEVT_MENU, &CMainFrame::OnExit, this, ID_APP_EXIT);
-    // A download finishes the row on the line before the window goes.
-    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
-        if (m_link != nullptr && !m_link->ReadyToClose(event.CanVeto())) {
-            event.Veto();
-            return;
-        }
-        event.Skip();
-    });
+    Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
     for (int id : kDisabledCommands)
         Bind(wxEVT_UPDATE_UI, &CMainFrame::OnDisabled, this, id);
     Bind(wxEVT_IDLE, &CMainFrame::OnIdle, this);
@@ -149,7 +146,30 @@ void CMainFrame::CreateClient()
     m_right->SetSashGravity(1.0);
 
     SetSize(wxSize(830, 620));  // size without moving
+    PlaceReportPane();
     m_pluEdit->SetFocus();
+}
+
+// With 470 for the grid editor the report showed one row at this toolkit's sizes: once the
+// right pane has its first real height, the report takes its header and kReportRows rows, and
+// the grid editor the rest (and what the window gains later).
+void CMainFrame::PlaceReportPane()
+{
+    wxGrid* report = m_report->Grid();
+    // The line of dropped sale frames sits under the report's grid (see Cplu_report::OnSize).
+    const int droppedLine = m_report->DroppedLine()->GetBestSize().GetHeight() + 4;
+    const int lower = report->GetColLabelSize() + kReportRows * report->GetDefaultRowSize() +
+                      wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y, report) + 2 * m_right->GetSashSize() +
+                      droppedLine;
+    auto placed = std::make_shared<bool>(false);
+    m_right->Bind(wxEVT_SIZE, [this, lower, placed](wxSizeEvent& event) {
+        event.Skip();
+        // The splitter moves its sash for the new size first; the report's height is set after.
+        if (!*placed && m_right->GetClientSize().y >= 2 * lower) {
+            *placed = true;
+            CallAfter([this, lower] { m_right->SetSashPosition(m_right->GetClientSize().y - lower); });
+        }
+    });
 }
 
 void CMainFrame::OnSavePlu(wxCommandEvent&)
@@ -235,6 +255,48 @@ void CMainFrame::OnAbout(wxCommandEvent&)
 }
 
 void CMainFrame::OnExit(wxCommandEvent&) { Close(); }
+
+void CMainFrame::OnClose(wxCloseEvent& event)
+{
+    // Every road out (Exit, the close button) asks before unsaved rows go.
+    if (event.CanVeto() && !m_closeAnswered && !AskSaveBeforeClose()) {
+        event.Veto();
+        return;
+    }
+    // A download finishes the row on the line before the window goes.
+    if (m_link != nullptr && !m_link->ReadyToClose(event.CanVeto())) {
+        m_closeAnswered = true;
+        event.Veto();
+        return;
+    }
+    event.Skip();
+}
+
+bool CMainFrame::AskSaveBeforeClose()
+{
+    // A cell still being typed into counts; one it refuses keeps the window (a box said why).
+    if (!m_pluEdit->CommitOpenEdits())
+        return false;
+    if (m_pluEdit->IsModified()) {
+        switch (AfxMessageBox(PelmoraText(IDS_ASK_SAVE_PLU), MB_YESNOCANCEL | MB_ICONQUESTION)) {
+        case IDYES:
+            if (!m_pluEdit->SavePluFile()) {
+                AfxMessageBox(PelmoraText(IDS_SAVE_FAILED), MB_OK | MB_ICONSTOP);
+                return false;
+            }
+            break;
+        case IDNO:
+            break;
+        default:
+            return false;
+        }
+    }
+    // The ingredient texts have no file to be saved to: the user decides whether they go.
+    if (m_pluEdit->IngredientsHoldText() &&
+        AfxMessageBox(PelmoraText(IDS_ASK_DROP_INGREDIENTS), MB_OKCANCEL | MB_ICONWARNING) != IDOK)
+        return false;
+    return true;
+}
 
 void CMainFrame::OnIdle(wxIdleEvent& event)
 {

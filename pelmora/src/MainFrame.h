@@ -33,6 +33,9 @@ private:
     void CreateMenus();
     bool CreateBars();
     void CreateClient();
+    void PlaceReportPane();
+    // The sale rows the report shows at the default size.
+    static constexpr int kReportRows = 5;
     void UpdateIndicators();
 
     void OnSavePlu(wxCommandEvent&);
@@ -48,6 +51,9 @@ private:
     void OnExit(wxCommandEvent&);
     void OnDisabled(wxUpdateUIEvent& event) { event.Enable(false); }
     void OnIdle(wxIdleEvent& event);
+    void OnClose(wxCloseEvent& event);
+    // Before the window goes: false when the user chose to stay (or a save failed).
+    bool AskSaveBeforeClose();
 
     CommSettings m_settings;
     wxSplitterWindow* m_outer = nullptr;
@@ -57,6 +63,7 @@ private:
     Cscale_edit_left* m_link = nullptr;
     Cplu_edit* m_pluEdit = nullptr;
     Cplu_report* m_report = nullptr;
+    bool m_closeAnswered = false;  // the question was answered; a download's end closes again
 };
 
 }  // namespace pelmora

@@ -22,7 +22,11 @@ void CPluGridTable::SetValue(int row, int col, const wxString& value)
 {
     if (row < 0 || row >= static_cast<int>(m_rows.size()) || col < 0 || col >= m_columns)
         return;
-    m_rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)] = ToCp949(value);
+    std::string& cell = m_rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
+    std::string bytes = ToCp949(value);
+    if (col >= 2 && bytes != cell)
+        m_modified = true;
+    cell = std::move(bytes);
 }
 
 bool CPluGridTable::IsEmptyCell(int row, int col) { return Bytes(row, col).empty(); }
@@ -47,6 +51,7 @@ bool CPluGridTable::InsertRows(size_t pos, size_t count)
     pos = std::min(pos, m_rows.size());
     m_rows.insert(m_rows.begin() + static_cast<long>(pos), count,
                   std::vector<std::string>(static_cast<std::size_t>(m_columns)));
+    m_modified = m_modified || count > 0;
     Notify(wxGRIDTABLE_NOTIFY_ROWS_INSERTED, static_cast<int>(pos), static_cast<int>(count));
     return true;
 }
@@ -54,6 +59,7 @@ bool CPluGridTable::InsertRows(size_t pos, size_t count)
 bool CPluGridTable::AppendRows(size_t count)
 {
     m_rows.resize(m_rows.size() + count, std::vector<std::string>(static_cast<std::size_t>(m_columns)));
+    m_modified = m_modified || count > 0;
     Notify(wxGRIDTABLE_NOTIFY_ROWS_APPENDED, static_cast<int>(count), 0);
     return true;
 }
@@ -74,6 +80,7 @@ bool CPluGridTable::DeleteRows(size_t pos, size_t count)
         return false;
     count = std::min(count, m_rows.size() - pos);
     m_rows.erase(m_rows.begin() + static_cast<long>(pos), m_rows.begin() + static_cast<long>(pos + count));
+    m_modified = m_modified || count > 0;
     Notify(wxGRIDTABLE_NOTIFY_ROWS_DELETED, static_cast<int>(pos), static_cast<int>(count));
     return true;
 }

@@ -33,12 +33,18 @@ public:
     // Appends rows of cell bytes (each cut or padded to the column count) in one step.
     void AppendRowBytes(std::vector<std::vector<std::string>> rows);
 
+    // Whether the rows differ from what was last loaded or saved: a field's text changed, or
+    // rows were added or taken away. Labels and check marks are no part of the file.
+    bool Modified() const { return m_modified; }
+    void SetModified(bool modified) { m_modified = modified; }
+
 private:
     void Notify(int message, int position, int count);
 
     int m_columns;
     std::vector<std::vector<std::string>> m_rows;
     std::vector<wxString> m_labels;
+    bool m_modified = false;
 };
 
 }  // namespace pelmora

@@ -1,5 +1,7 @@
 #include "Resources.h"
 
+#include <vector>
+
 #include <wx/accel.h>
 
 #include "common/ResString.h"
@@ -96,6 +98,27 @@ const ResString kStrings[] = {
 };
 // Texts of our own, in both languages.
 const OwnString kOwn[] = {
+    {pelmora::IDS_CONTAINER_RANGE, "The container code can be 0 to 255.",
+     "용기 코드는 0부터 255까지 입력할 수 있습니다."},
+    {pelmora::IDS_ASK_SAVE_PLU, "The PLU list has changed. Save it to Pelmora.txt?",
+     "PLU 목록이 변경되었습니다. Pelmora.txt에 저장하시겠습니까?"},
+    {pelmora::IDS_SAVE_FAILED, "Pelmora.txt could not be written. The PLU list is still open.",
+     "Pelmora.txt를 저장하지 못했습니다. PLU 목록은 그대로 열려 있습니다."},
+    {pelmora::IDS_UPLOAD_FAILED,
+     "The upload failed: not every PLU could be read from the scale. The list is as it was before the upload.",
+     "업로드에 실패했습니다. 저울에서 PLU를 모두 읽지 못했습니다. 표는 업로드 전 그대로입니다."},
+    {pelmora::IDS_UPLOAD_NOTHING, "The scale holds no PLU to read. The list is as it was before the upload.",
+     "저울에서 읽은 PLU가 없습니다. 표는 업로드 전 그대로입니다."},
+    {pelmora::IDS_DOWNLOAD_FAILED, "Download failed: not every row reached the scale.",
+     "다운로드에 실패했습니다. 모든 행이 저울에 전송되지 않았습니다."},
+    {pelmora::IDS_DOWNLOAD_NOTHING,
+     "Nothing was sent: no checked row holds a number the scale takes (PLU 1 to 1000, ingredient 1 to 200).",
+     "전송한 것이 없습니다. 체크된 행 중 저울이 받는 번호(PLU 1~1000, 성분 1~200)를 가진 행이 없습니다."},
+    {pelmora::IDS_ASK_DROP_INGREDIENTS,
+     "No file keeps the ingredient list: what it holds is lost when Pelmora closes. Close anyway?",
+     "성분 목록은 파일에 저장되지 않습니다. Pelmora를 닫으면 입력한 내용이 사라집니다. 그래도 닫으시겠습니까?"},
+    {pelmora::IDS_IMPORT_CUT, "%d texts were longer than the scale holds and were cut to its width.",
+     "%d개의 텍스트가 저울이 담을 수 있는 길이보다 길어 잘렸습니다."},
     {pelmora::IDS_SALES_DROPPED, "Sale frames dropped: %lu", "버려진 판매 프레임: %lu"},
     {pelmora::IDS_UPLOAD_NO_ANSWER, "PLU-UPLOAD [%04d] no answer from the scale",
      "PLU-UPLOAD [%04d] 저울의 응답이 없습니다"},
@@ -111,18 +134,12 @@ const OwnString kOwn[] = {
      "PLU-UPLOAD [%04d] 중단: 포트에 쓸 수 없습니다"},
     {pelmora::IDS_DOWNLOAD_WRITE_FAILED, "Download failed: the port could not be written",
      "다운로드 실패: 포트에 쓸 수 없습니다"},
-    {pelmora::IDS_DOWNLOAD_FAILED, "Download failed: not every row reached the scale.",
-     "다운로드에 실패했습니다. 저울에 전달되지 않은 행이 있습니다."},
-    {pelmora::IDS_UPLOAD_FAILED,
-     "The upload failed: not every PLU could be read from the scale. The grid is as it was before the upload.",
-     "업로드에 실패했습니다. 저울에서 PLU를 모두 읽지 못했습니다. 표는 업로드 전 그대로입니다."},
     {pelmora::IDS_PORT_CLOSED, "COM%d: disconnected", "COM%d: 연결 끊김"},
     {pelmora::IDS_PORT_NOT_OPEN, "The port is not open", "포트가 열려 있지 않습니다"},
     {pelmora::IDS_FILE_WRITE_FAILED, "%s: write failed", "%s: 저장하지 못했습니다"},
     {pelmora::IDS_NO_WORKBOOK, "No workbook was chosen.", "통합 문서를 선택하지 않았습니다."},
     {pelmora::IDS_CONFIG_WRITE_FAILED, "The settings file (Pelmora.cfg) could not be written.",
      "설정 파일(Pelmora.cfg)을 쓸 수 없습니다."},
-    {pelmora::IDS_CONTAINER_RANGE, "A container code is from 0 to 255.", "용기 코드는 0부터 255까지 입력할 수 있습니다."},
     // The setup dialogs' field labels.
     {pelmora::IDS_LABEL_REGISTERED_ID, "Registered ID", "등록 ID"},
     {pelmora::IDS_LABEL_MAC, "MAC Address", "MAC 주소"},
@@ -141,14 +158,14 @@ const OwnString kOwn[] = {
 };
 }  // namespace
 
-std::string pelmora::PelmoraText(unsigned id)
-{
-    const char* text = ModuleStringTable().Find(id);
-    return text != nullptr ? text : "";
-}
-
 const StringTable& ModuleStringTable()
 {
     static const StringTable table{kStrings, std::size(kStrings), kOwn, std::size(kOwn)};
     return table;
 }
+
+namespace pelmora {
+
+std::string PelmoraText(unsigned id) { return LoadResString(id); }
+
+}  // namespace pelmora

@@ -62,7 +62,16 @@ enum : unsigned {
     IDS_INDICATOR_NUM = 59138,
     IDS_INDICATOR_SCRL = 59139,
     IDS_INDICATOR_REC = 59141,
-    // Texts of our own, in both languages.
+    // Pelmora's own texts, English and Korean.
+    IDS_CONTAINER_RANGE = 200,
+    IDS_ASK_SAVE_PLU = 201,
+    IDS_SAVE_FAILED = 202,
+    IDS_UPLOAD_FAILED = 203,
+    IDS_UPLOAD_NOTHING = 204,
+    IDS_DOWNLOAD_FAILED = 205,
+    IDS_DOWNLOAD_NOTHING = 206,
+    IDS_IMPORT_CUT = 207,
+    IDS_ASK_DROP_INGREDIENTS = 208,
     IDS_SALES_DROPPED = 3001,
     IDS_UPLOAD_NO_ANSWER = 3002,
     IDS_UPLOAD_REJECTED = 3003,
@@ -71,8 +80,6 @@ enum : unsigned {
     IDS_UPLOAD_PORT_CLOSED = 3006,
     IDS_UPLOAD_WRITE_FAILED = 3007,
     IDS_DOWNLOAD_WRITE_FAILED = 3008,
-    IDS_DOWNLOAD_FAILED = 3009,
-    IDS_UPLOAD_FAILED = 3010,
     IDS_PORT_CLOSED = 3011,
     IDS_PORT_NOT_OPEN = 3012,
     IDS_FILE_WRITE_FAILED = 3013,  // "%s": the file
@@ -92,7 +99,6 @@ enum : unsigned {
     IDS_LABEL_LOCAL_IP = 3032,
     IDS_LABEL_LOCAL_PORT = 3033,
     IDS_CONFIG_WRITE_FAILED = 3034,
-    IDS_CONTAINER_RANGE = 3035,
 };
 
 // The text of id: one of our own in the running program's language, else the system's text.

@@ -10,6 +10,7 @@
 
 #include <wx/clipbrd.h>
 #include <wx/menu.h>
+#include <wx/renderer.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/valtext.h>
@@ -21,6 +22,7 @@
 #include "Resources.h"
 #include "pelmora/model/PluFiles.h"
 #include "pelmora/model/SaleRecords.h"
+#include "common/TextNumbers.h"
 #include "platform/textconv.h"
 #include "platform/ui.h"
 
@@ -61,6 +63,22 @@ void SetupFixedColumns(wxGrid* grid)
     check->SetEditor(new wxGridCellBoolEditor);
     check->SetAlignment(wxALIGN_CENTRE, wxALIGN_CENTRE);
     grid->SetColAttr(kCheckColumn, check);
+}
+
+// A column narrower than its label (the check column's "ALL", the report's "SCALEID" at this
+// toolkit's font) widens to it; the check column also holds the check box.
+void FitColumnsToLabels(wxGrid* grid)
+{
+    for (int c = 0; c < grid->GetNumberCols(); ++c) {
+        int need = grid->GetTextExtent(grid->GetColLabelValue(c)).x;
+        wxClientDC dc(grid->GetGridColLabelWindow());
+        dc.SetFont(grid->GetLabelFont());
+        need = std::max(need, dc.GetTextExtent(grid->GetColLabelValue(c)).x) + 10;
+        if (c == kCheckColumn)
+            need = std::max(need, wxRendererNative::Get().GetCheckBoxSize(grid).x + 10);
+        if (grid->GetColSize(c) < need)
+            grid->SetColSize(c, need);
+    }
 }
 
 }  // namespace
@@ -159,6 +177,7 @@ void Cplu_edit::SetupPluColumns()
         attr->SetEditor(editor);
         m_plu->SetColAttr(FieldColumn(k), attr);
     }
+    FitColumnsToLabels(m_plu);
 }
 
 void Cplu_edit::SetupIngredientGrid()
@@ -173,6 +192,7 @@ void Cplu_edit::SetupIngredientGrid()
         m_ingredient->SetColSize(2 + i, 160);
     }
     SetupFixedColumns(m_ingredient);
+    FitColumnsToLabels(m_ingredient);
     m_ingredient->SetCellValue(0, 0, "00001");
 }
 
@@ -264,6 +284,7 @@ void Cplu_edit::ReplacePluRows(const std::vector<std::vector<std::string>>& rows
         cells.push_back(std::move(row));
     }
     m_pluTable->AppendRowBytes(std::move(cells));
+    m_pluTable->SetModified(true);
 }
 
 void Cplu_edit::ReplaceIngredientRows(const std::vector<std::vector<std::string>>& rows)
@@ -308,6 +329,40 @@ void Cplu_edit::LoadPluFile()
         for (int code : contents.itemCodes)
             m_filter->AddItemCode(code);
     }
+    m_pluTable->SetModified(false);
+    // Said once the window is up; the row keeps its code for the user to correct.
+    if (FirstOversizeContainerRow(false) >= 0)
+        CallAfter([] { AfxMessageBox(PelmoraText(IDS_CONTAINER_RANGE), MB_OK | MB_ICONEXCLAMATION); });
+}
+
+bool Cplu_edit::IsModified() const { return m_pluTable->Modified(); }
+
+void Cplu_edit::SetModified(bool modified) { m_pluTable->SetModified(modified); }
+
+bool Cplu_edit::IngredientsHoldText() const
+{
+    if (m_ingredient->IsCellEditControlEnabled())
+        m_ingredient->SaveEditControlValue();
+    for (int r = 0; r < m_ingredient->GetNumberRows(); ++r)
+        for (int c = 2; c < m_ingredient->GetNumberCols(); ++c)
+            if (!m_ingredient->GetCellValue(r, c).empty())
+                return true;
+    return false;
+}
+
+int Cplu_edit::FirstOversizeContainerRow(bool sentOnly) const
+{
+    for (int r = 0; r < m_plu->GetNumberRows(); ++r) {
+        const PluRow row = RowOf(r);
+        if (sentOnly) {
+            const int number = pelmora::GetRowPluNumber(row, m_table);
+            if (number < 1 || number > kUploadLastNumber)
+                continue;
+        }
+        if (OversizeContainerField(row, m_table) >= 0)
+            return r;
+    }
+    return -1;
 }
 
 PluRow Cplu_edit::RowOf(int gridRow) const
@@ -415,9 +470,7 @@ void Cplu_edit::OnCellChanging(wxGridEvent& event)
 {
     // The scale keeps the container code in one byte.
     const int k = event.GetCol() - FieldColumn(0);
-    if (k < 0 || k >= m_table.count || std::strcmp(m_table[k].key, "ORIGINCODE") != 0)
-        return;
-    if (DigitsValue(event.GetString().utf8_string(), FieldMaximum(m_table[k])) <= 255)
+    if (k < 0 || k >= m_table.count || ContainerCodeFits(m_table[k], event.GetString().utf8_string()))
         return;
     event.Veto();
     m_editRefused = true;
@@ -428,7 +481,10 @@ bool Cplu_edit::SavePluFile()
 {
     if (m_plu->IsCellEditControlEnabled())
         m_plu->SaveEditControlValue();
-    return pelmora::SavePluFile(ProgramFolder(), PluRows(), m_table).ok();
+    if (!pelmora::SavePluFile(ProgramFolder(), PluRows(), m_table).ok())
+        return false;
+    m_pluTable->SetModified(false);
+    return true;
 }
 
 void Cplu_edit::CheckAll(bool checked)
@@ -669,6 +725,7 @@ void Cplu_edit::PasteText(const wxString& text)
     wxGrid* grid = GetActiveGrid();
     const int top = std::max(0, grid->GetGridCursorRow());
     const int left = std::max(1, grid->GetGridCursorCol());
+    bool refused = false;
     wxArrayString lines = wxSplit(text, '\n', '\0');
     if (!lines.empty() && lines.back().empty())
         lines.pop_back();  // the line end of the last row
@@ -684,10 +741,26 @@ void Cplu_edit::PasteText(const wxString& text)
             const int col = left + static_cast<int>(j);
             if (col >= grid->GetNumberCols())
                 break;
-            if (!grid->IsReadOnly(row, col))
-                grid->SetCellValue(row, col, cells[j]);
+            if (grid->IsReadOnly(row, col))
+                continue;
+            const int k = col - FieldColumn(0);
+            if (grid == m_plu && k >= 0 && k < m_table.count) {
+                std::string bytes = ToCp949(cells[j]);
+                if (!ContainerCodeFits(m_table[k], bytes)) {
+                    refused = true;  // the cell keeps what it held
+                    continue;
+                }
+                // A name holds what its field holds, as typing allows; never half a character.
+                if (m_table[k].type == 'S')
+                    bytes = std::string(CutText(bytes, m_table[k].length));
+                grid->SetCellValue(row, col, FromCp949(bytes));
+                continue;
+            }
+            grid->SetCellValue(row, col, cells[j]);
         }
     }
+    if (refused)
+        AfxMessageBox(PelmoraText(IDS_CONTAINER_RANGE), MB_OK | MB_ICONEXCLAMATION);
 }
 
 void Cplu_edit::Copy()
@@ -738,6 +811,7 @@ Cplu_report::Cplu_report(wxWindow* parent, wxStatusBar* status) : wxPanel(parent
         m_grid->SetColLabelValue(FieldColumn(k), Cell(table[k].caption));
     m_dropped = new wxStaticText(this, wxID_ANY, "");
     ShowDroppedSales(0);
+    FitColumnsToLabels(m_grid);
     Bind(wxEVT_SIZE, &Cplu_report::OnSize, this);
 }
 

@@ -149,6 +149,8 @@ private:
     bool m_closeAfterRow = false;
     bool m_quiet = false;                 // the window goes: no box at the download's end
     std::vector<std::vector<std::string>> m_gridBeforeUpload;
+    bool m_modifiedBeforeUpload = false;
+    int m_uploadedCount = 0;  // records the upload running has put into the grid
     std::unique_ptr<Cserial> m_port;  // after the link: it goes first
 };
 
@@ -177,10 +179,21 @@ public:
     // back from them.
     std::vector<std::vector<std::string>> PluGridCells() const;
     void RestorePluGrid(std::vector<std::vector<std::string>> cells);
-    // Fills the PLU grid from the PLU file.
+    // Fills the PLU grid from the PLU file. A container code the scale cannot hold is kept,
+    // so that nothing of the file is lost, and said at once; a download refuses it.
     void LoadPluFile();
     // Writes the PLU grid to the PLU file; false when the file could not be written.
     bool SavePluFile();
+    // Whether the PLU grid holds what the PLU file does not: edits, pastes, row commands, an
+    // import or an upload since it was last loaded or saved.
+    bool IsModified() const;
+    void SetModified(bool modified);
+    // Whether the ingredient grid holds any text: no file keeps it, so it is lost with the
+    // window.
+    bool IngredientsHoldText() const;
+    // The first grid row (from 0) whose container code the scale cannot hold, or -1; only
+    // rows a download would send when sentOnly is set.
+    int FirstOversizeContainerRow(bool sentOnly) const;
     // An edit still open in either grid goes into its cell before the cells are read; false
     // when the cell refused it (a box said why, and the cell keeps what it held).
     bool CommitOpenEdits();
@@ -212,7 +225,9 @@ public:
 
     // The clipboard commands on the grid that is shown: the selected rows (or the cursor's
     // cell) as text, cells split by tabs and rows by line ends; a paste fills from the
-    // cursor's cell and never past the grid's end. Read-only cells keep their text.
+    // cursor's cell and never past the grid's end. Read-only cells keep their text; on the PLU
+    // grid a paste takes what typing would: names cut to their field's bytes, and a container
+    // code the scale cannot hold refused with typing's message.
     bool HasSelection() const;
     wxString SelectionText() const;
     void PasteText(const wxString& text);

@@ -191,6 +191,105 @@ TEST_F(PelmoraExcelDialogs, ReadErrorsShowOneBoxAndAnUnreadableFileLeavesTheGrid
     }
 }
 
+// A number in a name column comes in as the sheet shows it; a name longer than the scale's
+// field is cut to it at a character boundary and the cut is said; Save then writes what the
+// grid shows, byte for byte.
+TEST_F(PelmoraExcelDialogs, NumbersInNameColumnsStayWholeAndCutNamesAreSaid)
+{
+    ASSERT_NE(Start(kRows), nullptr);
+    const std::string path = PathOf("numbers.xlsx");
+    const std::string script =
+        "import sys, openpyxl\n"
+        "b = openpyxl.Workbook()\n"
+        "s = b.active\n"
+        "s.append([\"no\", \"name1\", \"name2\", \"price\"])\n"
+        "s.append([1, 2.5, 12345678901, 1250.7])\n"
+        "s.append([2, \"x\" * 28, \"\ud55c\" * 15, 3])\n"              // 28 bytes stay, 30 are cut
+        "s.append([3, \"a\" + \"\ud55c\" * 14, -0.125, 4])\n"         // 29 bytes: the cut keeps 27
+        "s.append([4, 1e20, \"y\" * 40, 5])\n"
+        "b.save(sys.argv[1])\n";
+    ASSERT_EQ(RunPython(script, path), "");
+    Cplu_edit* edit = m_frame->PluEdit();
+    edit->SetModified(false);
+    ASSERT_EQ(ImportThrough(path), 1);
+    const std::string han = Cp949("한");
+    std::string han14;
+    for (int i = 0; i < 14; ++i)
+        han14 += han;
+    struct Expected {
+        std::string name1, name2;
+    } expected[] = {
+        {"2.5", "12345678901"},
+        {std::string(28, 'x'), han14},
+        {"a" + han14.substr(0, 26), "-0.125"},
+        {"1E+20", std::string(28, 'y')},
+    };
+    const std::vector<PluRow> rows = edit->PluRows();
+    ASSERT_EQ(rows.size(), std::size(expected));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].cells[1], expected[i].name1) << i;
+        EXPECT_EQ(rows[i].cells[2], expected[i].name2) << i;
+        // The grid shows the bytes it holds.
+        EXPECT_EQ(ToCp949(edit->PluGrid()->GetCellValue(static_cast<int>(i), FieldColumn(1))), expected[i].name1);
+    }
+    EXPECT_EQ(rows[0].cells[3], "1250");
+    std::string said = PelmoraText(IDS_IMPORT_CUT);
+    said.replace(said.find("%d"), 2, "3");
+    EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>{said});
+    EXPECT_TRUE(edit->IsModified());
+
+    Command(ID_FILE_PLU_SAVE);
+    EXPECT_FALSE(edit->IsModified());
+    PluFileContents saved;
+    ASSERT_TRUE(LoadPluFile(m_dir.string(), GetPluFieldTable(), saved));
+    ASSERT_EQ(saved.rows.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(saved.rows[i], rows[i].cells) << i;
+}
+
+// A container code the scale cannot hold refuses the import as typing it does; the grid
+// keeps the rows it had.
+TEST_F(PelmoraExcelDialogs, ContainerCodesAboveAByteRefuseTheImport)
+{
+    ASSERT_NE(Start(kRows), nullptr);
+    Cplu_edit* edit = m_frame->PluEdit();
+    const std::vector<PluRow> before = edit->PluRows();
+    struct Case {
+        const char* tare;  // the TARE column of the second row, as Python writes it
+        bool taken;
+    } cases[] = {{"255", true}, {"256", false}, {"\"300\"", false}, {"70000", false}, {"\"12\"", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tare);
+        m_boxes->Clear();
+        edit->LoadPluFile();  // the rows of the file, unchanged
+        ASSERT_FALSE(edit->IsModified());
+        const std::string path = PathOf("tare.xlsx");
+        const std::string script = std::string("import sys, openpyxl\n"
+                                               "b = openpyxl.Workbook()\n"
+                                               "s = b.active\n"
+                                               "s.append([\"PLU_NO\", \"NAME1\", \"NAME2\", \"UNIT_PRICE\", \"VALID_DATE\", "
+                                               "\"COMM_CODE\", \"PART_CODE\", \"TARE\", \"MESSAGE_NO\"])\n"
+                                               "s.append([5, \"FIG\", \"\", 100, 2, 3, 4, 5, 6])\n"
+                                               "s.append([6, \"KIWI\", \"\", 100, 2, 3, 4, ") +
+                                   c.tare + ", 6])\nb.save(sys.argv[1])\n";
+        ASSERT_EQ(RunPython(script, path), "");
+        ASSERT_EQ(ImportThrough(path), 1);
+        if (c.taken) {
+            EXPECT_TRUE(m_boxes->Texts().empty());
+            ASSERT_EQ(edit->PluRows().size(), 2u);
+            EXPECT_EQ(edit->PluRows()[1].cells[0], "6");
+            EXPECT_TRUE(edit->IsModified());
+            continue;
+        }
+        EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>{PelmoraText(IDS_CONTAINER_RANGE)});
+        const std::vector<PluRow> after = edit->PluRows();
+        ASSERT_EQ(after.size(), before.size());
+        for (std::size_t i = 0; i < after.size(); ++i)
+            EXPECT_EQ(after[i].cells, before[i].cells) << i;
+        EXPECT_FALSE(edit->IsModified());
+    }
+}
+
 TEST_F(PelmoraExcelDialogs, ImportDialogsAsDrawn)
 {
     ASSERT_NE(Start(kRows), nullptr);

@@ -201,7 +201,7 @@ TEST_F(PelmoraLink, AFailedUploadSaysWhatWentWrongAndGivesTheGridBack)
         const char* box;
     };
     const char* const failedEnglish =
-        "The upload failed: not every PLU could be read from the scale. The grid is as it was before the upload.";
+        "The upload failed: not every PLU could be read from the scale. The list is as it was before the upload.";
     const char* const failedKorean = "업로드에 실패했습니다. 저울에서 PLU를 모두 읽지 못했습니다. 표는 업로드 전 그대로입니다.";
     const std::vector<Case> cases = {
         {scalesim::OlderFault::Silent, UiLanguage::English, "PLU-UPLOAD [0001] no answer from the scale", failedEnglish},
@@ -241,6 +241,42 @@ TEST_F(PelmoraLink, AFailedUploadSaysWhatWentWrongAndGivesTheGridBack)
     PluFileContents saved;
     ASSERT_TRUE(LoadPluFile(m_dir.string(), GetPluFieldTable(), saved));
     ASSERT_EQ(saved.rows.size(), 2u);
+}
+
+// An upload that reads no record keeps the grid (and whether it was changed) as it was and
+// says so; an empty list would pass for the scale's, and a Save would empty the file.
+TEST_F(PelmoraLink, AnUploadThatReadsNothingKeepsTheGridAndSaysSo)
+{
+    const std::vector<PluRow> rows = {Row(true, 5, "APPLE", 1200), Row(false, 6, "PEAR", 900)};
+    ASSERT_TRUE(SavePluFile(m_dir.string(), rows, GetPluFieldTable()).ok());
+    struct Case {
+        const char* what;
+        int onlyPlu;          // 0: the scale holds none
+        bool editedBefore;
+    } cases[] = {{"an empty scale", 0, false}, {"a scale holding PLU 7 only", 7, true}};
+    Cscale_edit_left* link = Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.onlyPlu != 0)
+            m_scale.SetPlu(c.onlyPlu, BodyOf(Row(true, c.onlyPlu, "KIWI", 300)));
+        const std::size_t asked = m_scale.Asked().size();
+        if (c.editedBefore)
+            m_frame->PluEdit()->PluGrid()->SetCellValue(1, FieldColumn(1), "PLUM");
+        const auto before = m_frame->PluEdit()->PluGridCells();
+        m_boxes->Clear();
+        link->Upload();
+        ASSERT_TRUE(PumpUntil([&] { return !link->Link().Uploading(); }, kWait));
+        // Five empty answers and one more end it, before PLU 7 is asked.
+        const std::vector<int> all = m_scale.Asked();
+        EXPECT_EQ(std::vector<int>(all.begin() + static_cast<long>(std::min(asked, all.size())), all.end()),
+                  (std::vector<int>{1, 2, 3, 4, 5, 6}));
+        EXPECT_EQ(m_frame->PluEdit()->PluGridCells(), before);
+        EXPECT_EQ(m_frame->PluEdit()->IsModified(), c.editedBefore);
+        ASSERT_EQ(m_boxes->Shown().size(), 1u);
+        EXPECT_EQ(m_boxes->Shown()[0].text, PelmoraText(IDS_UPLOAD_NOTHING));
+        EXPECT_EQ(m_boxes->Shown()[0].caption, "Pelmora");
+        EXPECT_TRUE(link->DownloadButton()->IsEnabled());
+    }
 }
 
 TEST_F(PelmoraLink, AnAnswerThatKeepsComingSlowlyIsTakenWhole)
@@ -294,6 +330,85 @@ TEST_F(PelmoraLink, DownloadWritesTheCheckedRowsPacedAndTheScaleHoldsExactlyThem
         const auto due = kBytePause * i + (kRowPause + kStepPause) * (i / kPluAnswerSize);
         EXPECT_GE(times[i] - start, due) << i;
     }
+}
+
+// A download that has no row to send says so and never that it is complete; the line is
+// left as it was.
+TEST_F(PelmoraLink, ADownloadWithNothingToSendSaysSo)
+{
+    struct Case {
+        const char* what;
+        std::vector<PluRow> rows;
+        bool ingredients;
+    } cases[] = {
+        {"no row checked", {Row(false, 5, "APPLE", 1200), Row(false, 6, "PEAR", 900)}, false},
+        {"checked rows out of range", {Row(true, 1001, "FAR", 1), Row(true, 0, "ZERO", 1)}, false},
+        {"no row at all", {}, false},
+        {"ingredients out of range", {}, true},
+    };
+    Cscale_edit_left* link = Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(SavePluFile(m_dir.string(), c.rows, GetPluFieldTable()).ok());
+        m_frame->PluEdit()->LoadPluFile();
+        CheckRows(c.rows);
+        m_frame->PluEdit()->ShowEditMode(c.ingredients ? 1 : 0);
+        if (c.ingredients) {
+            wxGrid* grid = m_frame->PluEdit()->IngredientGrid();
+            grid->SetCellValue(0, 2, "201");
+            grid->SetCellValue(0, 3, "SALT");
+        }
+        m_boxes->Clear();
+        link->Download();
+        EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>{PelmoraText(IDS_DOWNLOAD_NOTHING)});
+        EXPECT_FALSE(link->Downloading());
+        EXPECT_EQ(link->Progress(), nullptr);
+        EXPECT_TRUE(link->IsConnected());
+        EXPECT_EQ(link->DownloadButton()->GetLabel(), FromUtf8("다운로드"));
+    }
+    EXPECT_TRUE(m_scale.Received().empty());
+    EXPECT_TRUE(m_scale.Plus().empty());
+}
+
+// A stored container code the scale cannot hold is never sent as another code: the download
+// refuses before the first byte and shows the row; put right, every row goes as it stands.
+TEST_F(PelmoraLink, AStoredContainerCodeAbove255StopsTheDownloadUntilPutRight)
+{
+    PluRow wide = Row(true, 6, "PEAR", 900);
+    wide.cells[7] = "300";
+    const std::vector<PluRow> rows = {Row(true, 5, "APPLE", 1200), wide, Row(false, 7, "OFF", 3)};
+    ASSERT_TRUE(SavePluFile(m_dir.string(), rows, GetPluFieldTable()).ok());
+    Cscale_edit_left* link = Start();
+    ASSERT_TRUE(WaitForBox(PelmoraText(IDS_CONTAINER_RANGE)));  // said at load
+    CheckRows(rows);
+    wxGrid* grid = m_frame->PluEdit()->PluGrid();
+    EXPECT_EQ(grid->GetCellValue(1, FieldColumn(7)), "300");
+
+    m_boxes->Clear();
+    link->Download();
+    EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>{PelmoraText(IDS_CONTAINER_RANGE)});
+    EXPECT_FALSE(link->Downloading());
+    EXPECT_EQ(grid->GetGridCursorRow(), 1);
+    EXPECT_EQ(grid->GetGridCursorCol(), FieldColumn(7));
+
+    // The row not sent does not hold the others back.
+    grid->SetCellValue(1, 1, "0");
+    m_boxes->Clear();
+    link->Download();
+    ASSERT_TRUE(WaitForBox("Download is complete!"));
+    ASSERT_TRUE(m_scale.WaitUntil([](const scalesim::OlderScale& s) { return s.Plus().size() == 1; }, milliseconds(kWait)));
+    EXPECT_EQ(m_scale.Plus().at(5), BodyOf(rows[0]));
+
+    grid->SetCellValue(1, 1, "1");
+    grid->SetCellValue(1, FieldColumn(7), "30");
+    wide.cells[7] = "30";
+    m_boxes->Clear();
+    link->Download();
+    ASSERT_TRUE(WaitForBox("Download is complete!"));
+    ASSERT_TRUE(m_scale.WaitUntil([](const scalesim::OlderScale& s) { return s.Plus().size() == 2; }, milliseconds(kWait)));
+    EXPECT_EQ(m_scale.Plus().at(5), BodyOf(rows[0]));
+    EXPECT_EQ(m_scale.Plus().at(6), BodyOf(wide));
+    EXPECT_EQ(m_scale.Plus().at(6)[67], 30);  // the container byte of the body
 }
 
 TEST_F(PelmoraLink, IngredientDownloadSendsTheFourLinesAsTheyStand)
@@ -423,7 +538,7 @@ TEST_F(PelmoraLink, DisconnectDuringADownloadFinishesTheRowOnTheLineFirst)
     link->Disconnect();
     EXPECT_TRUE(link->IsConnected());  // until the row is out
     EXPECT_EQ(StatusText(), "COM1:9600");
-    ASSERT_TRUE(WaitForBox("Download failed: not every row reached the scale."));
+    ASSERT_TRUE(WaitForBox(PelmoraText(IDS_DOWNLOAD_FAILED)));
     for (const std::string& t : m_boxes->Texts())
         EXPECT_NE(t, "Download is complete!");
     EXPECT_FALSE(link->Downloading());

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include <wx/app.h>
+#include <wx/dcclient.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 #include <wx/stattext.h>
@@ -60,7 +61,21 @@ TEST_F(PelmoraShell, WindowHasItsPanesBarsAndMenus)
     EXPECT_EQ(m_frame->OuterSplitter()->GetSplitMode(), wxSPLIT_VERTICAL);
     EXPECT_EQ(m_frame->OuterSplitter()->GetSashPosition(), 145);
     EXPECT_EQ(m_frame->LeftSplitter()->GetSashPosition(), 150);
-    EXPECT_EQ(m_frame->RightSplitter()->GetSashPosition(), 470);
+    // The report shows several rows at the default size, the grid editor more above it.
+    const auto rowsShown = [](wxGrid* grid) {
+        return grid->GetGridWindow()->GetClientSize().y / grid->GetDefaultRowSize();
+    };
+    wxGrid* report = m_frame->Report()->Grid();
+    EXPECT_TRUE(PumpUntil([&] { return rowsShown(report) >= 5; }, 5000)) << rowsShown(report);
+    EXPECT_GT(rowsShown(m_frame->PluEdit()->GetActiveGrid()), rowsShown(report));
+    // Every column label shows whole in the labels' font.
+    for (wxGrid* grid : {m_frame->PluEdit()->GetActiveGrid(), report})
+        for (int c = 0; c < grid->GetNumberCols(); ++c) {
+            wxClientDC dc(grid->GetGridColLabelWindow());
+            dc.SetFont(grid->GetLabelFont());
+            EXPECT_GE(grid->GetColSize(c), dc.GetTextExtent(grid->GetColLabelValue(c)).x + 4)
+                << grid->GetColLabelValue(c);
+        }
     EXPECT_EQ(m_frame->LeftSplitter()->GetWindow1(), m_frame->FilterPanel());
     EXPECT_EQ(m_frame->LeftSplitter()->GetWindow2(), m_frame->LinkPanel());
     EXPECT_EQ(m_frame->RightSplitter()->GetWindow1(), m_frame->PluEdit());
@@ -246,8 +261,9 @@ TEST_F(PelmoraShell, ContainerCellRefusesCodesAbove255)
         EXPECT_FALSE(Grid()->IsCellEditControlEnabled());
         EXPECT_EQ(Grid()->GetCellValue(0, container), c.taken ? wxString(c.typed) : before);
         EXPECT_EQ(m_boxes->Texts().size(), c.taken ? 0u : 1u);
-        if (!c.taken)
+        if (!c.taken) {
             EXPECT_NE(m_boxes->Texts()[0].find("255"), std::string::npos);
+        }
     }
     // An edit still open is saved as shown; a refused one stops the save.
     const auto typeInto = [&](int col, const char* text) {
@@ -267,6 +283,78 @@ TEST_F(PelmoraShell, ContainerCellRefusesCodesAbove255)
     ASSERT_EQ(c.rows.size(), 1u);
     EXPECT_EQ(c.rows[0][3], "4321");
     EXPECT_EQ(c.rows[0][7], "12");
+}
+
+// A paste (and text dropped on the grid) takes what typing would: a container code the scale
+// cannot hold is refused with typing's message and its cell keeps what it held; a name is cut
+// to its field's bytes at a character boundary. Every other cell of the paste is taken.
+TEST_F(PelmoraShell, PasteRefusesContainerCodesAbove255AndCutsNamesToTheirField)
+{
+    WritePluFile({{true, {"1", "A", "", "100", "3", "12", "1", "7", "0"}}});
+    ASSERT_NE(Start(), nullptr);
+    Cplu_edit* edit = m_frame->PluEdit();
+    std::string sagwa14;
+    for (int i = 0; i < 7; ++i)
+        sagwa14 += kSagwa;  // 28 bytes
+    struct Case {
+        int column;
+        std::string pasted;  // code page 949, tab-separated from the cursor's cell
+        std::vector<std::string> cells;  // columns from the cursor's on, afterwards
+        bool refused;
+    } cases[] = {
+        {FieldColumn(7), "255", {"255"}, false},
+        {FieldColumn(7), "256", {"255"}, true},
+        {FieldColumn(6), "9	1,000	44", {"9", "255", "44"}, true},
+        {FieldColumn(7), "0", {"0"}, false},
+        {FieldColumn(1), sagwa14 + "X	" + "B" + sagwa14, {sagwa14, "B" + sagwa14.substr(0, 26)}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pasted);
+        m_boxes->Clear();
+        Grid()->SetGridCursor(0, c.column);
+        edit->PasteText(FromCp949(c.pasted));
+        for (std::size_t i = 0; i < c.cells.size(); ++i)
+            EXPECT_EQ(ToCp949(Grid()->GetCellValue(0, c.column + static_cast<int>(i))), c.cells[i]) << i;
+        EXPECT_EQ(m_boxes->Texts(), c.refused ? std::vector<std::string>{PelmoraText(IDS_CONTAINER_RANGE)}
+                                              : std::vector<std::string>{});
+    }
+    // Text dropped on the container's cell takes the same road.
+    m_boxes->Clear();
+    const wxRect cell = Grid()->CellToRect(0, FieldColumn(7));
+    EXPECT_TRUE(edit->DropText(Grid(), Grid()->CalcScrolledPosition(cell.GetPosition()) + wxPoint(2, 2), "999"));
+    EXPECT_EQ(Grid()->GetCellValue(0, FieldColumn(7)), "0");
+    EXPECT_EQ(m_boxes->Texts().size(), 1u);
+    // What Save writes is what the grid shows.
+    ASSERT_TRUE(edit->SavePluFile());
+    PluFileContents saved;
+    ASSERT_TRUE(LoadPluFile(m_dir.string(), GetPluFieldTable(), saved));
+    ASSERT_EQ(saved.rows.size(), 1u);
+    EXPECT_EQ(saved.rows[0], edit->PluRows()[0].cells);
+}
+
+// A stored record whose container code the scale cannot hold is loaded as it stands (nothing
+// of the file is lost) and said once the window is up.
+TEST_F(PelmoraShell, AStoredContainerCodeAbove255IsSaidAtLoad)
+{
+    for (const char* container : {"12", "300"}) {
+        SCOPED_TRACE(container);
+        WritePluFile({{false, {"1", "A", "", "100", "3", "12", "1", "7", "0"}},
+                      {false, {"2", "B", "", "200", "3", "12", "1", container, "0"}}});
+        ASSERT_NE(Start(), nullptr);
+        const bool oversize = std::string(container) == "300";
+        if (oversize) {
+            ASSERT_TRUE(PumpUntil([&] { return !m_boxes->Texts().empty(); }, 5000));
+        }
+        EXPECT_EQ(m_boxes->Texts(), oversize ? std::vector<std::string>{PelmoraText(IDS_CONTAINER_RANGE)}
+                                             : std::vector<std::string>{});
+        EXPECT_EQ(Grid()->GetCellValue(1, FieldColumn(7)), container);
+        EXPECT_EQ(m_frame->PluEdit()->FirstOversizeContainerRow(false), oversize ? 1 : -1);
+        EXPECT_FALSE(m_frame->PluEdit()->IsModified());
+        m_frame->Destroy();
+        PumpEvents(20);
+        m_frame = nullptr;
+        m_boxes->Clear();
+    }
 }
 
 TEST_F(PelmoraShell, CommandsReachTheGridEditor)

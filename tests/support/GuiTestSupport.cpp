@@ -3,18 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <gtk/gtk.h>
+#include <gdk/gdkx.h>
+#include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <typeinfo>
 
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
 #include <wx/eventfilter.h>
+#include <wx/imaglist.h>
+#include <wx/listctrl.h>
+#include <wx/renderer.h>
 #include <wx/evtloop.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
@@ -22,6 +29,9 @@
 #include <wx/uiaction.h>
 
 #include "platform/textconv.h"
+
+// Last: Xlib's macros (None, Status, ...) must not meet the headers above.
+#include <gdk/gdkx.h>
 
 void PumpEvents(int milliseconds)
 {
@@ -49,6 +59,18 @@ bool PumpUntilImpl(bool (*pred)(void*), void* ctx, int milliseconds)
     }
 }
 
+bool WaitForWindowSize(wxWindow* window, int milliseconds)
+{
+    wxWindow* top = wxGetTopLevelParent(window);
+    if (top == nullptr)
+        return false;
+    return PumpUntil([top] {
+        auto* widget = static_cast<GtkWidget*>(top->GetHandle());
+        return widget != nullptr && gtk_widget_get_allocated_width(widget) == top->GetSize().x &&
+               gtk_widget_get_allocated_height(widget) == top->GetSize().y;
+    }, milliseconds);
+}
+
 std::string ArtifactDir()
 {
     const char* env = std::getenv("ARTIFACT_DIR");
@@ -57,11 +79,23 @@ std::string ArtifactDir()
     return dir;
 }
 
-std::string SaveScreenshot(wxWindow* window, const std::string& name)
+std::string SaveScreenshot(wxWindow* window, const std::string& name) { return SaveScreenshot(window, name, {}); }
+
+std::string SaveScreenshot(wxWindow* window, const std::string& name, const std::vector<wxWindow*>& floating)
 {
     GtkWidget* widget = window != nullptr ? static_cast<GtkWidget*>(window->GetHandle()) : nullptr;
     if (widget == nullptr || !gtk_widget_get_realized(widget))
         return std::string();
+    // Sizes set since the last turn of the loop are given out first: a widget drawn before
+    // that draws nothing.
+    const auto allocate = [](GtkWidget* top) {
+        if (top != nullptr && GTK_IS_CONTAINER(top))
+            gtk_container_check_resize(GTK_CONTAINER(top));
+    };
+    for (wxWindow* w : floating)
+        if (w != nullptr)
+            allocate(gtk_widget_get_toplevel(static_cast<GtkWidget*>(w->GetHandle())));
+    allocate(gtk_widget_get_toplevel(widget));
     // Drawn into a picture of its own rather than read back from the screen:
     // other test programs' windows share the virtual display and may cover it.
     const int w = gtk_widget_get_allocated_width(widget);
@@ -71,6 +105,17 @@ std::string SaveScreenshot(wxWindow* window, const std::string& name)
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
     cairo_t* cr = cairo_create(surface);
     gtk_widget_draw(widget, cr);
+    const wxPoint origin = window->GetScreenPosition();
+    for (wxWindow* over : floating) {
+        GtkWidget* overWidget = over != nullptr && over->IsShown() ? static_cast<GtkWidget*>(over->GetHandle()) : nullptr;
+        if (overWidget == nullptr || !gtk_widget_get_realized(overWidget))
+            continue;
+        const wxPoint at = over->GetScreenPosition() - origin;
+        cairo_save(cr);
+        cairo_translate(cr, at.x, at.y);
+        gtk_widget_draw(overWidget, cr);
+        cairo_restore(cr);
+    }
     cairo_destroy(cr);
     const std::string path = ArtifactDir() + "/" + name + ".png";
     const bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
@@ -224,6 +269,23 @@ bool Focus(wxWindow* window)
     return PumpUntil([&] { return wxWindow::FindFocus() == window; }, kWaitMs);
 }
 
+bool Activate(wxWindow* window)
+{
+    auto* top = window != nullptr ? dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(window)) : nullptr;
+    if (top == nullptr)
+        return false;
+    top->Show();
+    top->Raise();
+    wxUIActionSimulator sim;
+    sim.MouseMove(top->GetScreenRect().GetPosition() + wxPoint(5, 5));
+    GdkWindow* gdk = gtk_widget_get_window(top->GetHandle());
+    if (gdk == nullptr)
+        return false;
+    // Without a window manager on the server this sets the input focus itself.
+    gdk_window_focus(gdk, GDK_CURRENT_TIME);
+    return PumpUntil([&] { return top->IsActive(); }, kWaitMs);
+}
+
 bool KeyDown(int keyCode)
 {
     return SendAndWait(wxEVT_KEY_DOWN, [&](wxUIActionSimulator& sim) { return sim.KeyDown(keyCode); });
@@ -262,7 +324,50 @@ bool DoubleClick(wxWindow* window, const wxPoint& at)
 {
     wxUIActionSimulator sim;
     sim.MouseMove(window->ClientToScreen(at));
-    return SendAndWait(wxEVT_LEFT_DCLICK, [&](wxUIActionSimulator& s) { return s.MouseDblClick(); });
+    // The four button events go to the server at once. Sent one at a time, each after the
+    // toolkit has handled the one before (as the simulator sends them), the two clicks can lie
+    // further apart than the double-click time on a busy machine, and then count as two.
+    Display* display = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+    Counter counter(wxEVT_LEFT_DCLICK);
+    for (const Bool down : {True, False, True, False}) {
+        if (XTestFakeButtonEvent(display, 1, down, CurrentTime) == 0)
+            return false;
+    }
+    XFlush(display);
+    return PumpUntil([&] { return counter.Count() > 0; }, kWaitMs);
+}
+
+bool KeyFor(int keyCode, int modifiers, wxEventType awaited)
+{
+    return SendAndWait(awaited, [&](wxUIActionSimulator& s) { return s.Char(keyCode, modifiers); });
+}
+
+bool ClickFor(const wxPoint& screen, wxEventType awaited)
+{
+    wxUIActionSimulator sim;
+    sim.MouseMove(screen);
+    return SendAndWait(awaited, [&](wxUIActionSimulator& s) { return s.MouseDown() && s.MouseUp(); });
+}
+
+bool CloseWindow(wxWindow* topLevel)
+{
+    GtkWidget* widget = topLevel != nullptr ? static_cast<GtkWidget*>(topLevel->GetHandle()) : nullptr;
+    GdkWindow* window = widget != nullptr ? gtk_widget_get_window(widget) : nullptr;
+    if (window == nullptr || !GDK_IS_X11_WINDOW(window))
+        return false;
+    return SendAndWait(wxEVT_CLOSE_WINDOW, [&](wxUIActionSimulator&) {
+        Display* display = GDK_WINDOW_XDISPLAY(window);
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = GDK_WINDOW_XID(window);
+        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        const Status sent = XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
+        XFlush(display);
+        return sent != 0;
+    });
 }
 
 }  // namespace XInput
@@ -273,4 +378,57 @@ std::string ReadFileBytes(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The generic list (the toolkit's on GTK) draws a cell's text up to 8 pixels before the
+// column's end, a caption 6 pixels in from both sides, a row's check box 5 pixels in from both
+// sides of its room at the start of column 0 and an icon 5 pixels before the text.
+int ListCheckBoxRight(wxListCtrl* list) { return wxRendererNative::Get().GetCheckBoxSize(list).x + 2 * 5; }
+
+std::vector<std::string> CutListTexts(wxListCtrl* list, const std::vector<int>& iconColumns, long first, long last)
+{
+    std::vector<std::string> cut;
+    wxWindow* header = list;
+    for (wxWindow* child : list->GetChildren())
+        if (std::string(typeid(*child).name()).find("wxListHeaderWindow") != std::string::npos)
+            header = child;
+    int iconWidth = 0;
+    int iconHeight = 0;
+    if (const wxImageList* images = list->GetImageList(wxIMAGE_LIST_SMALL))
+        images->GetSize(0, iconWidth, iconHeight);
+    if (last < 0 || last >= list->GetItemCount())
+        last = list->GetItemCount() - 1;
+    for (int c = 0; c < list->GetColumnCount(); ++c) {
+        const int width = list->GetColumnWidth(c);
+        wxListItem column;
+        column.SetMask(wxLIST_MASK_TEXT);
+        list->GetColumn(c, column);
+        if (header->GetTextExtent(column.GetText()).x + 2 * 6 > width)
+            cut.push_back("-1," + std::to_string(c) + ": " + column.GetText().utf8_string());
+        int room = width - 8;
+        if (c == 0 && list->HasCheckBoxes())
+            room -= ListCheckBoxRight(list);
+        const bool icons = std::find(iconColumns.begin(), iconColumns.end(), c) != iconColumns.end();
+        // The widest text of the column decides; a column wider than every text of it is whole.
+        int widest = 0;
+        long widestRow = -1;
+        for (long r = first; r <= last; ++r) {
+            int w = list->GetTextExtent(list->GetItemText(r, c)).x;
+            wxListItem cell;
+            cell.SetId(r);
+            cell.SetColumn(c);
+            cell.SetMask(wxLIST_MASK_IMAGE);
+            // An icon is drawn before the text, inside the same room.
+            if (icons && list->GetItem(cell) && cell.GetImage() >= 0)
+                w += w > 0 ? iconWidth + 5 : iconWidth;
+            if (w > widest) {
+                widest = w;
+                widestRow = r;
+            }
+        }
+        if (widestRow >= 0 && widest > room)
+            cut.push_back(std::to_string(widestRow) + "," + std::to_string(c) + ": " +
+                          list->GetItemText(widestRow, c).utf8_string());
+    }
+    return cut;
 }

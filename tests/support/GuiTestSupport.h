@@ -23,12 +23,28 @@ bool PumpUntil(Pred pred, int milliseconds)
     return PumpUntilImpl([](void* c) { return (*static_cast<Pred*>(c))(); }, &pred, milliseconds);
 }
 
+// Runs the event loop until the window's top level has the size the toolkit gave it on the
+// screen too (the server confirms a new size later); returns whether it came.
+bool WaitForWindowSize(wxWindow* window, int milliseconds);
+
 // Saves what the window shows as a PNG in the artifact folder; returns the path or "".
 std::string SaveScreenshot(wxWindow* window, const std::string& name);
+// The same, with windows that float over it (panels of their own) drawn where they lie on the screen.
+std::string SaveScreenshot(wxWindow* window, const std::string& name, const std::vector<wxWindow*>& floating);
 std::string ArtifactDir();
 // Saves a box the seam recorded as the dialog the user would have seen over parent; returns
 // the path or "".
 std::string SaveMessageBoxScreenshot(wxWindow* parent, const MessageBoxCall& call, const std::string& name);
+
+class wxListCtrl;
+// The cells and captions of a report list that its columns cut, measured in the fonts that draw
+// them, as "row,column: text" (row -1 for a caption); rows first..last (all when last < 0).
+// Column 0 of a list with check boxes leaves room for the box; `iconColumns` draw an icon
+// before their text.
+std::vector<std::string> CutListTexts(wxListCtrl* list, const std::vector<int>& iconColumns = {}, long first = 0,
+                                      long last = -1);
+// Where the check box of a row of a list with check boxes ends: column 1 must begin after it.
+int ListCheckBoxRight(wxListCtrl* list);
 
 // Records every message box while alive and answers each with the next scripted answer (IDOK by default).
 class MessageBoxRecorder {
@@ -62,6 +78,9 @@ bool KeyboardIsOurs();
 namespace XInput {
 // Gives the window's top level the server's focus and the window the toolkit's.
 bool Focus(wxWindow* window);
+// Gives the window's top level the server's focus as a window manager does for a window
+// brought to the front, leaving the choice of the focused control to the window itself.
+bool Activate(wxWindow* window);
 bool KeyDown(int keyCode);
 bool KeyUp(int keyCode);
 // Down and up.
@@ -71,6 +90,15 @@ bool Click(wxWindow* window);
 bool Click(wxWindow* window, const wxPoint& at);
 // Two left clicks at a point of the window, as a double-click.
 bool DoubleClick(wxWindow* window, const wxPoint& at);
+// For what never reaches our windows as a key or a click (a menu's mnemonic, an accelerator,
+// a tool bar's button): a key pressed with modifiers held (wxMOD_CONTROL, wxMOD_ALT), or a
+// left click at a point of the screen, each returning once the toolkit has dispatched an
+// event of the awaited type (wxEVT_MENU_OPEN, wxEVT_MENU, ...).
+bool KeyFor(int keyCode, int modifiers, wxEventType awaited);
+bool ClickFor(const wxPoint& screen, wxEventType awaited);
+// The request a window manager sends when its close button is pressed (WM_DELETE_WINDOW),
+// sent through the server; returns once the toolkit has dispatched the close event.
+bool CloseWindow(wxWindow* topLevel);
 }  // namespace XInput
 
 // UTF-8 text as code page 949 bytes, the way the editors keep it.

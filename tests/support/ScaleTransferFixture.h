@@ -18,6 +18,7 @@
 #include <wx/gauge.h>
 
 #include "BenchRounds.h"
+#include "GuiTestSupport.h"
 #include "SimulatedScales.h"
 #include "TransferSteps.h"
 #include "common/progress/TransferProgressDlg.h"
@@ -152,6 +153,50 @@ protected:
                          std::chrono::milliseconds limit = std::chrono::seconds(30)) const
     {
         return TransferSteps([this] { return ProgressWindow(); }, std::move(steps), limit);
+    }
+
+    // Return through the X server at the end of a transfer that start() begins, with the
+    // progress dialog in its modal loop as the user has it. The dialog gets the server's focus
+    // as a window manager gives it, either while the transfer runs (scale `scale` stays silent
+    // until then) or only after it has finished, as happens when a transfer is quicker.
+    struct ReturnAtTheEnd {
+        bool focused = false;   // the dialog had the server's focus
+        bool finished = false;  // the button came to read doneLabel
+        bool typed = false;     // the toolkit had the key
+        bool closed = false;    // the key closed the dialog
+    };
+    ReturnAtTheEnd PressReturnAtTheEnd(int scale, const std::string& doneLabel, bool focusWhileRunning,
+                                       const std::function<void()>& start)
+    {
+        ReturnAtTheEnd r;
+        if (focusWhileRunning)
+            m_sim->SetFault(scale, scalesim::FaultPlan(scalesim::Fault::Silent));
+        unsetenv(m_modeless);
+        wxTheApp->CallAfter([&] {
+            wxWindow* dlg = ProgressWindow();
+            if (dlg == nullptr)
+                return;
+            const auto done = [&] { return ProgressControl(CTransferProgressDlg::IDC_END_BUTTON) == doneLabel; };
+            if (focusWhileRunning) {
+                r.focused = !done() && XInput::Activate(dlg);
+                m_sim->SetFault(scale, scalesim::FaultPlan());
+                r.finished = PumpUntil(done, 60000);
+            } else {
+                r.finished = PumpUntil(done, 60000);
+                r.focused = XInput::Activate(dlg);
+            }
+            r.typed = XInput::Key(WXK_RETURN);
+            const auto gone = [this] { return ProgressWindow() == nullptr || !ProgressWindow()->IsShown(); };
+            r.closed = PumpUntil(gone, 10000);
+            // A key that did nothing must not leave the test in the dialog's loop.
+            if (!r.closed) {
+                if (wxWindow* button = ProgressWindow()->FindWindow(CTransferProgressDlg::IDC_END_BUTTON))
+                    PressButton(button);
+            }
+        });
+        start();
+        setenv(m_modeless, "1", 1);
+        return r;
     }
 
     std::unique_ptr<scalesim::ScaleSimulator> m_sim;

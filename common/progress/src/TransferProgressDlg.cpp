@@ -220,7 +220,10 @@ void CTransferProgressDlg::ShowEndButton(bool done)
     shown->SetId(IDC_END_BUTTON);
     shown->Show();
     hidden->Hide();
-    if (focused)
+    // The end button is the one control of the dialog that the keyboard reaches: it takes the
+    // focus the hidden one leaves, also where the toolkit has not yet told us that the dialog
+    // has it (a transfer that ends before its window is activated); else Return reaches nothing.
+    if (focused || m_window->IsShown())
         shown->SetFocus();
 }
 

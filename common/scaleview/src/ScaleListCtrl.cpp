@@ -1,10 +1,20 @@
 #include "common/scaleview/ScaleListCtrl.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include <wx/settings.h>
+
+#include "common/ColumnFit.h"
 #include "common/IpHelpers.h"
 #include "common/scaleview/StateIcons.h"
 #include "platform/textconv.h"
+
+namespace {
+
+const wxString kWidestAddress = "255.255.255.255";
+
+}  // namespace
 
 CScaleListCtrl::CScaleListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size)
     : wxListCtrl(parent, id, position, size, wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_HRULES | wxLC_VRULES | wxBORDER_THEME),
@@ -27,6 +37,7 @@ void CScaleListCtrl::Fill(int mode, int count, const ScaleEntry* entries, const 
     InsertColumn(0, "A", wxLIST_FORMAT_LEFT, 22);
     InsertColumn(1, "ID", wxLIST_FORMAT_CENTRE, 110);
     InsertColumn(2, statusTitle, wxLIST_FORMAT_CENTRE, 28);
+    FitColumns(mode == 2 ? count : 0, entries);
     if (mode == 1) {
         const long row = InsertItem(0, wxString());
         SetItem(row, 1, wxString::Format("COM:%d", count > 0 && entries != nullptr ? entries[0].port : 0));
@@ -53,6 +64,29 @@ void CScaleListCtrl::Fill(int mode, int count, const ScaleEntry* entries, const 
             CheckItem(row, true);
         }
     }
+}
+
+// The widths the system gave (22, 110, 28) hold neither the toolkit's check box nor an address
+// in its font: the columns take what the box, the addresses and the icon need, and the address
+// column the widest address there can be where the list has room for it.
+void CScaleListCtrl::FitColumns(int count, const ScaleEntry* entries)
+{
+    std::vector<wxString> addresses;
+    for (int i = 0; entries != nullptr && i < count; ++i)
+        addresses.push_back(
+            FromCp949(std::string(entries[i].addressText, strnlen(entries[i].addressText, sizeof entries[i].addressText))));
+    const int box = colfit::FitColumn(this, 0, {});
+    const int state = colfit::FitColumn(this, 2, {"--"}, true);
+    const int room = GetClientSize().x - box - state;
+    colfit::FitColumn(this, 1, addresses, false, std::min(room, colfit::CellWidth(this, kWidestAddress)));
+}
+
+int CScaleListCtrl::FullWidth() const
+{
+    const int columns = GetColumnWidth(0) + std::max(GetColumnWidth(1), colfit::CellWidth(this, kWidestAddress)) +
+                        GetColumnWidth(2);
+    // The border and a vertical scroll bar for a long list.
+    return columns + (GetSize().x - GetClientSize().x) + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
 }
 
 bool CScaleListCtrl::ShowState(int index, int state)

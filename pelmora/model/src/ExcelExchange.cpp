@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 
 #include "common/TextNumbers.h"
+#include "pelmora/model/PluFields.h"
 #include "platform/textconv.h"
 
 namespace pelmora {
@@ -34,13 +36,18 @@ bool IsTextSlot(ExchangeGrid grid, std::size_t slot)
     return grid == ExchangeGrid::Plu ? slot == 1 || slot == 2 : slot != 0;
 }
 
-// A slot's value as the grid takes it.
-std::string SlotText(ExchangeGrid grid, std::size_t slot, const std::string& text)
+// A slot's value as the grid takes it; cut counts a text that lost bytes.
+std::string SlotText(ExchangeGrid grid, std::size_t slot, const std::string& text, int& cut)
 {
     if (!IsTextSlot(grid, slot))
         return NumberText(text);
-    return std::string(grid == ExchangeGrid::Plu ? CutText(text, kNameBytes) : CutIngredientLine(text));
+    std::string taken(grid == ExchangeGrid::Plu ? CutText(text, kNameBytes) : CutIngredientLine(text));
+    cut += taken.size() < text.size() ? 1 : 0;
+    return taken;
 }
+
+// The PLU slot of the container code, which the scale keeps in one byte.
+constexpr std::size_t kContainerSlot = 7;
 
 bool SameIgnoringCase(std::string_view a, std::string_view b)
 {
@@ -120,6 +127,16 @@ std::size_t ImportSheetIndex(const std::vector<std::string>& names)
     return 0;
 }
 
+std::string TextSlotValue(const workbook::Cell& cell)
+{
+    if (cell.kind != workbook::CellKind::Number || !std::isfinite(cell.number))
+        return workbook::CellText(cell);
+    // The General format shows up to 15 significant digits, without trailing zeros.
+    char text[40];
+    std::snprintf(text, sizeof text, "%.15G", cell.number == 0 ? 0.0 : cell.number);
+    return text;
+}
+
 std::string CutIngredientLine(std::string_view line) { return std::string(CutText(line, kLineBytes)); }
 
 ImportResult ImportCells(const workbook::CellGrid& cells, const ImportRequest& request)
@@ -137,6 +154,7 @@ ImportResult ImportCells(const workbook::CellGrid& cells, const ImportRequest& r
             break;
     }
     int changed = 0;
+    const PluFieldDesc container = GetPluFieldTable()[kContainerSlot];
     // Row 0 names the columns.
     for (int r = request.ignoreFirstLine ? 2 : 1; r <= last; ++r) {
         std::vector<std::string> row;
@@ -154,12 +172,20 @@ ImportResult ImportCells(const workbook::CellGrid& cells, const ImportRequest& r
                     }
                     AddMessageOnce(result, kFieldReadError);
                 } else {
-                    text = workbook::CellText(cell);
+                    text = IsTextSlot(request.grid, k) ? TextSlotValue(cell) : workbook::CellText(cell);
                     changed += workbook::CellChangedByCp949(cell) ? 1 : 0;
                 }
             }
             // A slot without a column reads an empty text: a number slot then shows 0.
-            row.push_back(SlotText(request.grid, k, text));
+            row.push_back(SlotText(request.grid, k, text, result.cutTexts));
+            if (request.grid == ExchangeGrid::Plu && k == kContainerSlot && !ContainerCodeFits(container, row.back())) {
+                // Never taken to go to the scale as another code: the grid stays as it was.
+                result.rows.clear();
+                result.messages.clear();
+                result.cutTexts = 0;
+                result.oversizeContainerRow = r + 1;
+                return result;
+            }
         }
         result.rows.push_back(std::move(row));
     }

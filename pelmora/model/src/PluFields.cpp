@@ -67,6 +67,16 @@ int GetRecordSize(const FieldTable& table)
 
 std::uint32_t FieldMaximum(const PluFieldDesc& field) { return field.type == 'w' ? 0xFFFF : 0x7FFFFFFF; }
 
+bool IsContainerField(const PluFieldDesc& field)
+{
+    return std::string_view(field.key, strnlen(field.key, sizeof field.key)) == "ORIGINCODE";
+}
+
+bool ContainerCodeFits(const PluFieldDesc& field, std::string_view text)
+{
+    return !IsContainerField(field) || DigitsValue(text, FieldMaximum(field)) <= kContainerMaximum;
+}
+
 std::uint32_t DigitsValue(std::string_view text, std::uint32_t maximum)
 {
     std::uint64_t value = 0;

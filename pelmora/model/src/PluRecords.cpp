@@ -64,6 +64,14 @@ int GetRowPluNumber(const PluRow& row, const FieldTable& table)
     return 0;
 }
 
+int OversizeContainerField(const PluRow& row, const FieldTable& table)
+{
+    for (int k = 0; k < UsedCount(table); ++k)
+        if (!ContainerCodeFits(table[k], row.Cell(k)))
+            return k;
+    return -1;
+}
+
 int PackPluRecord(const PluRow& row, std::uint8_t* buffer, std::size_t size, const FieldTable& table)
 {
     std::memset(buffer, ' ', size);
@@ -249,8 +257,9 @@ PluFileRecord MakePluFileRecord(const PluRow& row, const FieldTable& table)
                           word ? 2 : 4);
             }
         } else if (f.type == 'S' && f.code == 'N' && nameSlot <= 30) {
-            // 27 bytes and the NUL; a cut never splits a double-byte character.
-            const std::string_view cut = CutText(row.Cell(k), 27);
+            // The whole field, as the scale holds it: a NUL only when shorter (readers stop at
+            // the field's end); a cut never splits a double-byte character.
+            const std::string_view cut = CutText(row.Cell(k), 28);
             std::memcpy(&r[nameSlot], cut.data(), cut.size());
             nameSlot += 28;
         }

@@ -101,7 +101,6 @@ TEST_F(PelmoraCommConfig, AnExistingFileIsReadNotRewritten)
     EXPECT_FALSE(fs::exists(m_dir / "Config"));
 }
 
-}  // namespace
 
 TEST_F(PelmoraCommConfig, OnlyTheRecordsBytesAreRead)
 {
@@ -129,3 +128,5 @@ TEST_F(PelmoraCommConfig, OnlyTheRecordsBytesAreRead)
         EXPECT_EQ(z.localPort, CommSettings{}.localPort);
     }
 }
+
+}  // namespace

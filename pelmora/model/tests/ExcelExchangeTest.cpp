@@ -54,7 +54,7 @@ TEST_F(PelmoraExcel, ExportThenImportGivesBackTheGrid)
         {ExchangeGrid::Plu,
          {{"1", Cp949("사과"), "Fuji", "1250", "3", "10001", "7", "12", "300"},
           {"2", "Pear", "", "0", "0", "0", "0", "0", "0"},
-          {"1000", Cp949("가나다라마바사아자차카타파하"), "x", "99999999", "999", "99999", "99", "999", "9999"}},
+          {"1000", Cp949("가나다라마바사아자차카타파하"), "x", "99999999", "999", "99999", "99", "255", "9999"}},
          "sheet PLU\nA1 str PLU_NO\nB1 str NAME1\nC1 str NAME2\nD1 str UNIT_PRICE\nE1 str VALID_DATE\n"
          "F1 str COMM_CODE\nG1 str PART_CODE\nH1 str TARE\nI1 str MESSAGE_NO\n"
          "A2 str 1\nB2 str 사과\nC2 str Fuji\nD2 str 1250\nE2 str 3\nF2 str 10001\nG2 str 7\nH2 str 12\nI2 str 300\n"},
@@ -75,6 +75,7 @@ TEST_F(PelmoraExcel, ExportThenImportGivesBackTheGrid)
         ASSERT_TRUE(back.opened) << back.error;
         EXPECT_EQ(back.rows, c.rows);
         EXPECT_TRUE(back.messages.empty());
+        EXPECT_EQ(back.cutTexts, 0);
     }
     // A name of the user's with another extension is used as it stands, and reads back.
     const Rows rows = {{"3", "x", "", "0", "0", "0", "0", "0", "0"}};
@@ -161,6 +162,21 @@ TEST_F(PelmoraExcel, XlwtWorkbookImportsIngredientsAndPlus)
     EXPECT_EQ(result.rows[0][3].size(), 39u);
 }
 
+TEST_F(PelmoraExcel, ImportTakesTheFirstWorksheetPastAChartSheet)
+{
+    const std::string path = PathOf("charts.xlsx");
+    ASSERT_EQ(RunPython(kChartSheetsAroundScript,
+                        path + " '[[\"PLU_NO\", \"NAME1\", \"UNIT_PRICE\"], [5, \"Fig\", 1200], [6, \"Pear\", 300]]'"),
+              "");
+    const ImportResult result = ImportWorkbook(path, DefaultRequest(ExchangeGrid::Plu));
+    ASSERT_TRUE(result.opened) << result.error;
+    ASSERT_EQ(result.rows.size(), 2u);
+    EXPECT_EQ(result.rows[0][0], "5");
+    EXPECT_EQ(result.rows[0][1], "Fig");
+    EXPECT_EQ(result.rows[1][0], "6");
+    EXPECT_EQ(result.rows[1][1], "Pear");
+}
+
 TEST_F(PelmoraExcel, LibreOfficesFormulasGiveTheValuesTheyHad)
 {
     const ImportResult result = ImportWorkbook(xlsxfixture::kFixtures + "/formulas.xls", DefaultRequest(ExchangeGrid::Plu));
@@ -214,6 +230,100 @@ TEST(PelmoraExcelCells, TextsAreCutAtCharacterBoundaries)
     EXPECT_EQ(result.rows[0][1], ("a" + hangul15).substr(0, 27));  // 28 would split a character
     EXPECT_EQ(result.rows[0][2], hangul15.substr(0, 28));
     EXPECT_EQ(result.rows[0][3], "1250");
+    EXPECT_EQ(result.cutTexts, 2);
+}
+
+TEST(PelmoraExcelCells, NumbersInTextSlotsKeepTheirWholeValueAndCutsAreCounted)
+{
+    struct Case {
+        double number;
+        const char* shown;
+    } cases[] = {{2.5, "2.5"},       {12345678901.0, "12345678901"}, {-7, "-7"},
+                 {0.1, "0.1"},       {1e20, "1E+20"},                {3, "3"},
+                 {-0.0, "0"},        {1234567.125, "1234567.125"},   {0.30000000000000004, "0.3"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        workbook::CellGrid cells(2, 5);
+        cells.Set(0, 0) = {workbook::CellKind::Text, 0, 0, "NO"};
+        for (int col = 0; col < 5; ++col)
+            cells.Set(1, col) = {workbook::CellKind::Number, 0, c.number, ""};
+        ImportRequest plu;
+        plu.grid = ExchangeGrid::Plu;
+        plu.columns = {0, 1, 2, -1, -1, -1, -1, -1, -1};
+        const ImportResult p = ImportCells(cells, plu);
+        ASSERT_EQ(p.rows.size(), 1u);
+        EXPECT_EQ(p.rows[0][1], c.shown);
+        EXPECT_EQ(p.rows[0][2], c.shown);
+        EXPECT_EQ(p.cutTexts, 0);
+        const ImportResult i = ImportCells(cells, DefaultRequest(ExchangeGrid::Ingredient));
+        ASSERT_EQ(i.rows.size(), 1u);
+        for (std::size_t k = 1; k < kIngredientSlots; ++k)
+            EXPECT_EQ(i.rows[0][k], c.shown) << k;
+    }
+
+    // Every text that lost bytes counts once: names past 28 bytes, lines past 39.
+    workbook::CellGrid cells(4, 5);
+    cells.Set(0, 0) = {workbook::CellKind::Text, 0, 0, "NO"};
+    const std::string longText(45, 'x');
+    for (int r = 1; r <= 3; ++r)
+        cells.Set(r, 0) = {workbook::CellKind::Number, 0, static_cast<double>(r), ""};
+    cells.Set(1, 1) = {workbook::CellKind::Text, 0, 0, longText};
+    cells.Set(1, 2) = {workbook::CellKind::Text, 0, 0, std::string(28, 'y')};  // fits a name, not cut
+    cells.Set(2, 1) = {workbook::CellKind::Text, 0, 0, std::string(39, 'z')};
+    cells.Set(3, 2) = {workbook::CellKind::Number, 0, 1234567890123.25, ""};
+    ImportRequest plu;
+    plu.grid = ExchangeGrid::Plu;
+    plu.columns = {0, 1, 2, -1, -1, -1, -1, -1, -1};
+    const ImportResult p = ImportCells(cells, plu);
+    ASSERT_EQ(p.rows.size(), 3u);
+    EXPECT_EQ(p.cutTexts, 2);
+    EXPECT_EQ(p.rows[0][1], longText.substr(0, 28));
+    EXPECT_EQ(p.rows[0][2], std::string(28, 'y'));
+    EXPECT_EQ(p.rows[1][1], std::string(28, 'z'));
+    EXPECT_EQ(p.rows[2][2], "1234567890123.25");
+    ImportRequest lines = DefaultRequest(ExchangeGrid::Ingredient);
+    lines.columns = {0, 1, 2, -1, -1};
+    const ImportResult i = ImportCells(cells, lines);
+    ASSERT_EQ(i.rows.size(), 3u);
+    EXPECT_EQ(i.cutTexts, 1);  // 45 bytes; 28 and 39 fit a line
+    EXPECT_EQ(i.rows[0][1], longText.substr(0, 39));
+}
+
+TEST(PelmoraExcelCells, AContainerCodeAboveAByteRefusesTheImport)
+{
+    struct Case {
+        workbook::Cell container;
+        int refusedRow;  // as the sheet numbers it; 0 when taken
+    } cases[] = {
+        {{workbook::CellKind::Number, 0, 255, ""}, 0},
+        {{workbook::CellKind::Number, 0, 255.9, ""}, 0},
+        {{workbook::CellKind::Number, 0, 256, ""}, 3},
+        {{workbook::CellKind::Text, 0, 0, "300"}, 3},
+        {{workbook::CellKind::Number, 0, 1e12, ""}, 3},
+        {{workbook::CellKind::Text, 0, 0, "12"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refusedRow);
+        workbook::CellGrid cells(4, 9);
+        cells.Set(0, 0) = {workbook::CellKind::Text, 0, 0, "PLU_NO"};
+        for (int r = 1; r <= 3; ++r) {
+            cells.Set(r, 0) = {workbook::CellKind::Number, 0, static_cast<double>(r), ""};
+            cells.Set(r, 1) = {workbook::CellKind::Text, 0, 0, std::string(30, 'n')};
+            cells.Set(r, 7) = {workbook::CellKind::Number, 0, 7, ""};
+        }
+        cells.Set(2, 7) = c.container;
+        const ImportResult result = ImportCells(cells, DefaultRequest(ExchangeGrid::Plu));
+        EXPECT_TRUE(result.opened);
+        EXPECT_EQ(result.oversizeContainerRow, c.refusedRow);
+        if (c.refusedRow != 0) {
+            EXPECT_TRUE(result.rows.empty());
+            EXPECT_EQ(result.cutTexts, 0);
+            continue;
+        }
+        ASSERT_EQ(result.rows.size(), 3u);
+        EXPECT_EQ(result.rows[1][7], workbook::CellText(c.container));
+        EXPECT_EQ(result.cutTexts, 3);
+    }
 }
 
 TEST(PelmoraExcelCells, AReadErrorIsReportedOnce)

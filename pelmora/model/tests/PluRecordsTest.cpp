@@ -189,6 +189,24 @@ TEST(PelmoraPack, UncheckedRowsAndShortBuffersPackNothingBeyond)
     EXPECT_EQ(small[40], 0xEE);
 }
 
+TEST(PelmoraPack, ContainerCodesAboveAByteAreFound)
+{
+    const FieldTable t = GetPluFieldTable();
+    ASSERT_TRUE(IsContainerField(t[7]));
+    ASSERT_FALSE(IsContainerField(t[8]));  // the message number shares its code letter
+    struct Case {
+        const char* container;
+        const char* message;
+        int found;
+    } cases[] = {{"255", "300", -1}, {"256", "0", 7}, {"1,000", "0", 7}, {"0", "70000", -1}, {"", "", -1},
+                 {"99999", "0", 7}};
+    for (const Case& c : cases) {
+        const PluRow row = Row({"1", "A", "", "100", "3", "12", "1", c.container, c.message});
+        EXPECT_EQ(OversizeContainerField(row, t), c.found) << c.container;
+        EXPECT_EQ(ContainerCodeFits(t[7], c.container), c.found < 0) << c.container;
+    }
+}
+
 TEST(PelmoraPack, ByteFieldsAboveAByteAreHeldNotCut)
 {
     const FieldTable t = GetPluFieldTable();
@@ -356,15 +374,26 @@ TEST(PelmoraPluFile, SavedValuesComeBack)
         {{"32768", "", "", "", "40000", "", "", "", "65536"},
          {"32767", "", "", "0", "32767", "0", "0", "0", "65535"}},
         {{}, {"0", "", "", "0", "0", "0", "0", "0", "0"}},
-        // 28 bytes do not fit with the NUL: cut to 27; a syllable is never split.
+        // A name of the field's 28 bytes is kept whole, as the grid and the scale hold it; a
+        // longer one is cut to its field and a syllable is never split.
         {{"1", "ABCDEFGHIJKLMNOPQRSTUVWXYZ12", "A" + kGaPc + kGaPc + kGaPc + kGaPc + kGaPc + kGaPc + kGaPc + kGaPc +
                                                    kGaPc + kGaPc + kGaPc + kGaPc + kGaPc + kGaPc},
-         {"1", "ABCDEFGHIJKLMNOPQRSTUVWXYZ1",
+         {"1", "ABCDEFGHIJKLMNOPQRSTUVWXYZ12",
           "A" + kGaPc + kGaPc + kGaPc + kGaPc + kGaPc + kGaPc + kGaPc + kGaPc + kGaPc + kGaPc + kGaPc + kGaPc + kGaPc,
           "0", "0", "0", "0", "0", "0"}},
+        {{"2", "ABCDEFGHIJKLMNOPQRSTUVWXYZ123", kGaPc + kGaPc + kGaPc + kGaPc + kGaPc + kGaPc + kGaPc + kGaPc + kGaPc +
+                                                    kGaPc + kGaPc + kGaPc + kGaPc + kGaPc},
+         {"2", "ABCDEFGHIJKLMNOPQRSTUVWXYZ12",
+          kGaPc + kGaPc + kGaPc + kGaPc + kGaPc + kGaPc + kGaPc + kGaPc + kGaPc + kGaPc + kGaPc + kGaPc + kGaPc + kGaPc,
+          "0", "0", "0", "0", "0", "0"}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(ReadPluFileRecord(MakePluFileRecord(Row(c.cells), t), t), c.loaded) << c.cells.size();
+    for (const Case& c : cases) {
+        const PluFileRecord r = MakePluFileRecord(Row(c.cells), t);
+        EXPECT_EQ(ReadPluFileRecord(r, t), c.loaded) << c.cells.size();
+        // The names stay in their fields: the second begins at 30 whatever the first holds.
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(&r[30]), strnlen(reinterpret_cast<const char*>(&r[30]), 28)),
+                  c.loaded[2]);
+    }
 }
 
 TEST(PelmoraPluFile, ShortLastRecordIsZeroFilled)

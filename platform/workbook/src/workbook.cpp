@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -36,6 +37,21 @@ std::string Utf8ToCp949(const std::string& utf8)
     if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
         return utf8;
     return ToCp949(wxString::FromUTF8(utf8.data(), utf8.size()));
+}
+
+// A literal "_xHHHH_" would be read back as the character it names, by us and by spreadsheet
+// programs alike: its underscore is escaped ("_x005F_") so that the text comes back as written.
+std::string EscapeLiteralEscapes(const std::string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text.compare(i, 2, "_x") == 0 && i + 7 <= text.size() && text[i + 6] == '_' &&
+            std::all_of(text.begin() + static_cast<long>(i) + 2, text.begin() + static_cast<long>(i) + 6,
+                        [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }))
+            out += "_x005F";
+        out += text[i];
+    }
+    return out;
 }
 
 std::string WriteMessage(const FileWriteResult& result)
@@ -262,7 +278,8 @@ bool WorkbookWriter::Save(const std::string& path, std::string& error) const
             std::string text = e.text;
             if (wxString::FromUTF8(text.data(), text.size()).length() > kMaxCellChars)
                 text = wxString::FromUTF8(text.data(), text.size()).Left(kMaxCellChars).utf8_string();
-            ok = worksheet_write_string(sheet, row, col, text.c_str(), nullptr) == LXW_NO_ERROR;
+            ok = worksheet_write_string(sheet, row, col, EscapeLiteralEscapes(text).c_str(), nullptr) ==
+                 LXW_NO_ERROR;
         }
     }
     const lxw_error closed = workbook_close(book);

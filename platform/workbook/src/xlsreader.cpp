@@ -402,7 +402,13 @@ enum : std::uint16_t {
     kRk = 0x027E,
     kFormat = 0x041E,
     kBof = 0x0809,
+    kWsBool = 0x0081,
+    kDimensions = 0x0200,
 };
+// The kinds of substream a BOF record opens, and the sheet option that makes a dialog sheet.
+constexpr std::uint16_t kBofChart = 0x0020;
+constexpr std::uint16_t kBofMacro = 0x0040;
+constexpr unsigned char kWsBoolDialog = 0x10;
 constexpr std::size_t kMaxRecordBytes = 8224;
 
 class RecordReader {
@@ -759,6 +765,8 @@ public:
             error = Text(fault, std::string());
             return false;
         }
+        // A dialog sheet is listed as a worksheet; only its own records tell it apart.
+        std::erase_if(m_globals.sheets, [&](const auto& sheet) { return !HoldsCells(sheet.second); });
         for (const auto& [name, pos] : m_globals.sheets)
             m_sheets.push_back(name);
         if (m_sheets.empty()) {
@@ -789,6 +797,29 @@ public:
     }
 
 private:
+    // Whether the substream at pos is a worksheet: not a chart, a macro sheet or a dialog
+    // sheet. One that cannot be told is kept, so that reading it says what is wrong.
+    bool HoldsCells(std::uint64_t pos) const
+    {
+        RecordReader reader(m_stream, pos);
+        std::uint16_t type = 0;
+        std::string data;
+        bool damaged = false;
+        if (!reader.Next(type, data, damaged) || type != kBof || data.size() < 4)
+            return true;
+        const std::uint16_t kind = Le16(Bytes(data) + 2);
+        if (kind == kBofChart || kind == kBofMacro)
+            return false;
+        // The sheet options come before the first cell and before the dimensions.
+        for (int records = 0; records < 256 && reader.Next(type, data, damaged); ++records) {
+            if (type == kWsBool)
+                return data.empty() || (Bytes(data)[0] & kWsBoolDialog) == 0;
+            if (type == kEof || type == kDimensions || type == kBof)
+                break;
+        }
+        return true;
+    }
+
     struct Range {
         int firstRow, firstColumn, lastRow, lastColumn;
         CellGrid* grid;

@@ -5,11 +5,16 @@
 #include "workbookimpl.h"
 
 #include <algorithm>
+#include <cctype>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <set>
 #include <string_view>
 
 #include <wx/log.h>
@@ -18,6 +23,7 @@
 #include <wx/zipstrm.h>
 
 #include <expat.h>
+#include <locale.h>
 
 namespace workbook {
 
@@ -25,14 +31,34 @@ namespace {
 
 // A sound workbook nests its elements a dozen deep; rich text in a cell adds a few.
 constexpr int kMaxDepth = 256;
+// The longest run of text between two tags, and of markup (a tag with its attributes, a
+// comment, a processing instruction, a CDATA section), a part may hold. A cell's text is at most
+// 32,767 characters, ten bytes each at worst as character references; a tag's attributes are
+// names, styles, paths and ranges. Expat goes back over an unfinished run each time more bytes
+// come, so a run without end would cost time growing with the square of its length.
+constexpr std::size_t kMaxRunBytes = 1u << 20;
+constexpr std::size_t kMaxMarkupBytes = 256u << 10;
 // Inflated bytes of one part that are parsed at most; a sheet is read only up to its last
 // wanted row, so this bounds the time a zip bomb costs, not the memory.
 constexpr std::uint64_t kMaxPartBytes = 512ull << 20;
 // What is kept of the parts read whole: the shared strings' texts, the styles, the sheet list.
-constexpr std::size_t kMaxSharedTextBytes = 128u << 20;
-constexpr std::size_t kMaxSharedStrings = 16u << 20;
+// A million distinct texts are far more than any sheet these programs exchange holds.
+constexpr std::size_t kMaxSharedTextBytes = 64u << 20;
+constexpr std::size_t kMaxSharedStrings = 1u << 20;
 constexpr std::size_t kMaxStyles = 1u << 20;
 constexpr std::size_t kMaxListed = 65536;  // sheets, relations, zip entries
+// The bytes the sheet list or one part's relations keep, names and targets together; each
+// entry counts its bookkeeping as well.
+constexpr std::size_t kMaxListedBytes = 8u << 20;
+constexpr std::size_t kEntryOverhead = 96;
+// A sheet's name is at most 31 characters; relation ids and types are short words, a target is
+// a part's path.
+constexpr std::size_t kMaxSheetNameChars = 31;
+constexpr std::size_t kMaxIdBytes = 255;
+constexpr std::size_t kMaxTypeBytes = 1024;
+constexpr std::size_t kMaxTargetBytes = 2048;
+// Number format ids are 16-bit in every file a spreadsheet program writes.
+constexpr long kNumberFormats = 0x10000;
 // The most cells a sheet can hold: 1048576 rows of 16384 columns.
 constexpr int kMaxRows = 1048576;
 constexpr int kMaxColumns = 16384;
@@ -45,7 +71,21 @@ std::string Utf8(const wxString& s)
     return std::string(buf.data(), buf.length());
 }
 
-// Texts in the file escape characters that XML cannot hold as "_xHHHH_".
+// The code of an escape "_xHHHH_" at text[i], or -1 when there is none.
+long EscapeAt(const std::string& text, std::size_t i)
+{
+    unsigned code = 0;
+    if (text.compare(i, 2, "_x") != 0 || i + 7 > text.size() || text[i + 6] != '_' ||
+        !std::all_of(text.begin() + static_cast<long>(i) + 2, text.begin() + static_cast<long>(i) + 6,
+                     [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }))
+        return -1;
+    std::from_chars(text.data() + i + 2, text.data() + i + 6, code, 16);
+    return static_cast<long>(code);
+}
+
+// Texts in the file escape characters that XML cannot hold as "_xHHHH_", and a literal
+// "_xHHHH_" as "_x005F_xHHHH_". A character beyond the first plane comes as its two halves;
+// a half without its partner is no character and stays as it was written.
 std::string UnescapeText(const std::string& text)
 {
     if (text.find("_x") == std::string::npos)
@@ -53,11 +93,18 @@ std::string UnescapeText(const std::string& text)
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
-        unsigned code = 0;
-        if (text.compare(i, 2, "_x") == 0 && i + 7 <= text.size() && text[i + 6] == '_' &&
-            std::from_chars(text.data() + i + 2, text.data() + i + 6, code, 16).ptr == text.data() + i + 6) {
-            out += Utf8(wxString(1, wxUniChar(code)));
-            i += 7;
+        long code = EscapeAt(text, i);
+        std::size_t length = 7;
+        if (code >= 0xD800 && code <= 0xDBFF) {
+            const long low = EscapeAt(text, i + 7);
+            code = low >= 0xDC00 && low <= 0xDFFF ? 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00) : -1;
+            length = 14;
+        } else if (code >= 0xDC00 && code <= 0xDFFF) {
+            code = -1;
+        }
+        if (code >= 0) {
+            out += Utf8(wxString(wxUniChar(static_cast<wxUint32>(code))));
+            i += length;
         } else {
             out += text[i++];
         }
@@ -166,16 +213,60 @@ bool ParseReference(std::string_view name, int& row, int& column)
     return true;
 }
 
+bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// A number only when the whole text is one, as a spreadsheet program writes it: a sign, digits
+// with a decimal point, an exponent; blanks around it are allowed. "1,5" and "0x10" are none.
+// Beyond the range of a double it is infinite (and so no value for the editors) and below it
+// zero, as other readers take it.
 bool ParseNumber(std::string_view text, double& value)
 {
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    while (begin < end && *begin == ' ')
-        ++begin;
-    if (begin < end && *begin == '+')
-        ++begin;
-    const auto result = std::from_chars(begin, end, value);
-    return result.ec == std::errc() && result.ptr != begin;
+    while (!text.empty() && IsXmlSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsXmlSpace(text.back()))
+        text.remove_suffix(1);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    std::size_t i = 0, digits = 0;
+    const auto run = [&] {
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+            ++digits;
+    };
+    run();
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        run();
+    }
+    if (digits == 0)
+        return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+            ++i;
+        const std::size_t from = i;
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        }
+        if (i == from)
+            return false;
+    }
+    if (i != text.size())
+        return false;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (result.ec == std::errc::result_out_of_range) {
+        // Too large or too small for a double: the C library tells which, rounding as it must,
+        // in the C locale whatever the program's.
+        static const locale_t c = ::newlocale(LC_ALL_MASK, "C", nullptr);
+        const std::string copy(text);
+        value = ::strtod_l(copy.c_str(), nullptr, c);
+    } else if (result.ec != std::errc() || result.ptr != text.data() + text.size()) {
+        return false;
+    }
+    if (negative)
+        value = -value;
+    return true;
 }
 
 
@@ -201,6 +292,95 @@ void AppendBounded(std::string& text, const char* data, std::size_t length)
     if (text.size() < kMaxTextBytes)
         text.append(data, std::min(length, kMaxTextBytes - text.size()));
 }
+
+// Follows the bytes of a part as they come, before expat sees them, and tells when the run of
+// markup or text now open has grown beyond its bound. It knows only as much of XML as it
+// takes to find where a run ends: quotes inside a tag, and the ends of comments, processing
+// instructions and CDATA sections, whose insides may hold '>'.
+class RunScanner {
+public:
+    // False as soon as the open run is too long.
+    bool Feed(const char* data, std::size_t size)
+    {
+        for (std::size_t i = 0; i < size; ++i) {
+            const char c = data[i];
+            ++m_length;
+            switch (m_state) {
+            case State::Text:
+                if (c == '<') {
+                    m_state = State::Open;
+                    m_length = 1;
+                }
+                break;
+            case State::Open:
+                m_state = c == '!' ? State::Bang : c == '?' ? State::Pi : State::Tag;
+                m_prefix.clear();
+                m_tail = 0;
+                m_quote = 0;
+                if (m_state == State::Tag)
+                    Tag(c);
+                break;
+            case State::Bang:
+                // "<!--", "<![CDATA[" or a declaration, told by the bytes after "<!".
+                m_prefix += c;
+                if (m_prefix == "--") {
+                    m_state = State::Comment;
+                } else if (m_prefix == "[CDATA[") {
+                    m_state = State::CData;
+                } else if (std::string_view("--").substr(0, m_prefix.size()) != m_prefix &&
+                           std::string_view("[CDATA[").substr(0, m_prefix.size()) != m_prefix) {
+                    m_state = State::Tag;
+                    for (char p : m_prefix)
+                        Tag(p);
+                }
+                break;
+            case State::Tag:
+                Tag(c);
+                break;
+            case State::Comment:
+                // Ends at "-->".
+                if (c == '>' && m_tail >= 2)
+                    m_state = State::Text, m_length = 0;
+                m_tail = c == '-' ? m_tail + 1 : 0;
+                break;
+            case State::Pi:
+                if (c == '>' && m_tail >= 1)
+                    m_state = State::Text, m_length = 0;
+                m_tail = c == '?' ? 1 : 0;
+                break;
+            case State::CData:
+                if (c == '>' && m_tail >= 2)
+                    m_state = State::Text, m_length = 0;
+                m_tail = c == ']' ? m_tail + 1 : 0;
+                break;
+            }
+            if (m_length > (m_state == State::Text ? kMaxRunBytes : kMaxMarkupBytes))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    enum class State { Text, Open, Bang, Tag, Comment, Pi, CData };
+    void Tag(char c)
+    {
+        if (m_quote != 0) {
+            if (c == m_quote)
+                m_quote = 0;
+        } else if (c == '"' || c == '\'') {
+            m_quote = c;
+        } else if (c == '>') {
+            m_state = State::Text;
+            m_length = 0;
+        }
+    }
+
+    State m_state = State::Text;
+    std::size_t m_length = 0;
+    std::string m_prefix;
+    int m_tail = 0;
+    char m_quote = 0;
+};
 
 // What every part's handler shares: the parser, the depth it has reached, and why it stopped.
 struct StreamHandler {
@@ -276,10 +456,24 @@ void Hook(XML_Parser parser, Handler& handler)
                                    });
 }
 
-// Relations of a part: id to (target part, type).
+// The relation types the reader follows; others are not kept.
+bool TypeWanted(std::string_view type)
+{
+    for (const char* end : {"/officeDocument", "/sharedStrings", "/styles"})
+        if (type.ends_with(end))
+            return true;
+    return false;
+}
+
+// Relations of a part: id to (target part, type). Only those of a wanted type or id are kept,
+// each bounded in length and all of them in count and in bytes.
 struct RelationsHandler : StreamHandler {
     std::string folder;
+    const std::set<std::string>* ids = nullptr;  // the sheets' relations, wanted whatever their type
     std::map<std::string, std::pair<std::string, std::string>> relations;
+    std::size_t bytes = 0;
+
+    bool IdWanted(const char* id) const { return ids != nullptr && ids->count(id) != 0; }
 
     void Start(const char* name, const char** attributes)
     {
@@ -290,19 +484,35 @@ struct RelationsHandler : StreamHandler {
         const char* type = Attribute(attributes, "Type");
         if (id == nullptr || target == nullptr)
             return;
-        if (relations.size() >= kMaxListed) {
+        const std::string_view typeText = type != nullptr ? type : "";
+        if (!TypeWanted(typeText) && !IdWanted(id))
+            return;
+        const std::size_t idBytes = std::strlen(id), targetBytes = std::strlen(target);
+        bytes += kEntryOverhead + idBytes + targetBytes + typeText.size();
+        if (relations.size() >= kMaxListed || bytes > kMaxListedBytes || idBytes > kMaxIdBytes ||
+            targetBytes > kMaxTargetBytes || typeText.size() > kMaxTypeBytes) {
             tooLarge = true;
             return Stop();
         }
-        relations[id] = {ResolveTarget(folder, target), type != nullptr ? type : ""};
+        relations[id] = {ResolveTarget(folder, target), std::string(typeText)};
     }
 };
+
+// The characters of UTF-8 text: every byte but the continuing ones.
+std::size_t Characters(const char* text)
+{
+    std::size_t n = 0;
+    for (; *text != 0; ++text)
+        n += (static_cast<unsigned char>(*text) & 0xC0) != 0x80 ? 1 : 0;
+    return n;
+}
 
 // The workbook part: the sheets' names and relation ids, in order.
 struct WorkbookHandler : StreamHandler {
     bool notWorkbook = false;
     bool inSheets = false;
     std::vector<std::pair<std::string, std::string>> sheets;
+    std::size_t bytes = 0;
 
     void Start(const char* name, const char** attributes)
     {
@@ -318,7 +528,10 @@ struct WorkbookHandler : StreamHandler {
             const char* id = Attribute(attributes, "id");
             if (sheetName == nullptr)
                 return;
-            if (sheets.size() >= kMaxListed) {
+            const std::size_t idBytes = id != nullptr ? std::strlen(id) : 0;
+            bytes += kEntryOverhead + std::strlen(sheetName) + idBytes;
+            if (sheets.size() >= kMaxListed || bytes > kMaxListedBytes || idBytes > kMaxIdBytes ||
+                Characters(sheetName) > kMaxSheetNameChars) {
                 tooLarge = true;
                 return Stop();
             }
@@ -344,9 +557,11 @@ bool ParseLong(const char* text, long& value)
 
 // The styles part: which cell styles show their number as a date.
 struct StylesHandler : StreamHandler {
-    std::map<long, bool> customDates;
-    std::vector<long> formats;  // by cell style, its number format (-1: none)
+    // By number format id: -1 built in, else whether the workbook's own format shows a date.
+    std::vector<std::int8_t> customDates = std::vector<std::int8_t>(kNumberFormats, -1);
+    std::vector<std::int32_t> formats;  // by cell style, its number format (-1: none)
     bool inFormats = false, inCellStyles = false;
+    long formatsListed = 0;
 
     void Start(const char* name, const char** attributes)
     {
@@ -354,17 +569,25 @@ struct StylesHandler : StreamHandler {
             inFormats = Is(name, "numFmts");
             inCellStyles = Is(name, "cellXfs");
         } else if (depth == 3 && inFormats && Is(name, "numFmt")) {
+            // More formats than there are ids is no sound workbook.
+            if (++formatsListed > kNumberFormats) {
+                tooLarge = true;
+                return Stop();
+            }
             long id = 0;
             const char* code = Attribute(attributes, "formatCode");
-            if (ParseLong(Attribute(attributes, "numFmtId"), id) && code != nullptr)
-                customDates[id] = IsDateFormatCode(code);
+            // A format whose id no cell style can name is passed over.
+            if (ParseLong(Attribute(attributes, "numFmtId"), id) && code != nullptr && id >= 0 && id < kNumberFormats)
+                customDates[static_cast<std::size_t>(id)] = IsDateFormatCode(code) ? 1 : 0;
         } else if (depth == 3 && inCellStyles && Is(name, "xf")) {
             if (formats.size() >= kMaxStyles) {
                 tooLarge = true;
                 return Stop();
             }
             long id = -1;
-            formats.push_back(ParseLong(Attribute(attributes, "numFmtId"), id) ? id : -1);
+            formats.push_back(ParseLong(Attribute(attributes, "numFmtId"), id) && id >= 0 && id < kNumberFormats
+                                  ? static_cast<std::int32_t>(id)
+                                  : -1);
         }
     }
     void End(const char*)
@@ -436,7 +659,7 @@ private:
     PartStatus StreamPart(const std::string& name, Handler& handler) const;
     // Relations of the part at path, into relations; a part without relations has none.
     bool Relations(const std::string& part, std::map<std::string, std::pair<std::string, std::string>>& relations,
-                   std::string& error) const;
+                   std::string& error, const std::set<std::string>* ids = nullptr) const;
     bool ReadWhole(const std::string& part, StreamHandler& base, PartStatus status, std::string& error) const;
 
     StreamSource m_source;
@@ -499,17 +722,30 @@ PartStatus XlsxWorkbook::StreamPart(const std::string& name, Handler& handler) c
         ~Free() { XML_ParserFree(p); }
     } freeParser{parser};
     Hook(parser, handler);
-    std::vector<char> buffer(64 * 1024);
+    // Expat goes back over an unfinished run each time it is given more, so it is given the
+    // part in pieces larger than the longest run allowed: each run is then gone over at most
+    // twice or so, whatever its length. A part that says it is small gets a smaller piece; one
+    // that lies about its size costs a few more passes over each run, never more.
+    const std::uint64_t declared = static_cast<std::uint64_t>(std::max<wxFileOffset>(entry->second->GetSize(), 0));
+    std::vector<char> buffer(static_cast<std::size_t>(std::clamp<std::uint64_t>(declared + 1, 64 * 1024, kMaxRunBytes)));
     std::uint64_t total = 0;
     bool malformed = false;
+    RunScanner runs;
     while (!handler.stopped) {
         zip.Read(buffer.data(), buffer.size());
-        const std::size_t got = zip.LastRead();
+        std::size_t got = zip.LastRead();
+        // The stream gives what it has inflated so far; the piece is filled up before expat sees it.
+        while (got > 0 && got < buffer.size() && zip.IsOk() && !zip.Eof()) {
+            zip.Read(buffer.data() + got, buffer.size() - got);
+            if (zip.LastRead() == 0)
+                break;
+            got += zip.LastRead();
+        }
         const bool end = got == 0;
         if (end && zip.GetLastError() != wxSTREAM_EOF && zip.GetLastError() != wxSTREAM_NO_ERROR)
             return PartStatus::Damaged;
         total += got;
-        if (total > kMaxPartBytes)
+        if (total > kMaxPartBytes || !runs.Feed(buffer.data(), got))
             return PartStatus::TooLarge;
         if (XML_Parse(parser, buffer.data(), static_cast<int>(got), end ? XML_TRUE : XML_FALSE) == XML_STATUS_ERROR) {
             malformed = XML_GetErrorCode(parser) != XML_ERROR_ABORTED;
@@ -529,12 +765,13 @@ PartStatus XlsxWorkbook::StreamPart(const std::string& name, Handler& handler) c
 
 bool XlsxWorkbook::Relations(const std::string& part,
                              std::map<std::string, std::pair<std::string, std::string>>& relations,
-                             std::string& error) const
+                             std::string& error, const std::set<std::string>* ids) const
 {
     const std::string folder = FolderOf(part);
     const std::string name = folder + "_rels/" + part.substr(folder.size()) + ".rels";
     RelationsHandler handler;
     handler.folder = folder;
+    handler.ids = ids;
     const PartStatus status = StreamPart(name, handler);
     if (status != PartStatus::Ok && status != PartStatus::Missing) {
         error = MessageText(MessageOf(status), name);
@@ -562,7 +799,10 @@ bool XlsxWorkbook::Load(std::string& error)
         error = MessageText(MessageOf(status), workbookPart);
         return false;
     }
-    if (!Relations(workbookPart, relations, error))
+    std::set<std::string> sheetIds;
+    for (const auto& sheet : book.sheets)
+        sheetIds.insert(sheet.second);
+    if (!Relations(workbookPart, relations, error, &sheetIds))
         return false;
     for (const auto& [id, relation] : relations) {
         if (relation.second.ends_with("/sharedStrings")) {
@@ -579,15 +819,19 @@ bool XlsxWorkbook::Load(std::string& error)
                 error = MessageText(MessageOf(status), relation.first);
                 return false;
             }
-            for (long format : styles.formats) {
-                const auto custom = styles.customDates.find(format);
-                m_dateStyles.push_back(custom != styles.customDates.end() ? custom->second
-                                                                          : IsBuiltinDateFormat(format));
+            for (std::int32_t format : styles.formats) {
+                const int custom = format >= 0 ? styles.customDates[static_cast<std::size_t>(format)] : -1;
+                m_dateStyles.push_back(custom >= 0 ? custom == 1 : IsBuiltinDateFormat(format));
             }
         }
     }
     for (const auto& [name, id] : book.sheets) {
         const auto relation = relations.find(id);
+        // Chart, dialog and macro sheets hold no cells: they are passed over as the .xls reader
+        // does, so that "the first sheet" is the first worksheet in either kind of file. A sheet
+        // whose relation is missing stays, so that reading it says the workbook is damaged.
+        if (relation != relations.end() && !relation->second.second.ends_with("/worksheet"))
+            continue;
         m_sheets.push_back(name);
         m_sheetParts.push_back(relation != relations.end() ? relation->second.first : std::string());
     }
@@ -612,8 +856,10 @@ std::uint32_t ErrorCode(const std::string& text)
     return ErrorValueCode(15);
 }
 
-// The cells of a range of a sheet, streamed: rows before the range are passed over, the first
-// row after it ends the reading, and nothing outside the range is kept.
+// The cells of a range of a sheet, streamed: nothing outside the range is kept. Rows may come
+// in any order, so the whole of the sheet's data is read. A cell is where its own name says,
+// even inside another row, as other readers take it; a row or a cell without a name follows
+// the one before it; a name that is no cell's refuses the sheet as damaged.
 struct SheetHandler : StreamHandler {
     const std::string* sharedTexts = nullptr;
     const std::vector<std::uint32_t>* sharedEnds = nullptr;
@@ -626,7 +872,7 @@ struct SheetHandler : StreamHandler {
     bool inData = false;
     int row = -1;
     int column = -1;
-    bool rowInRange = false;
+    int cellRow = -1;  // the row of the cell now open, by its own name
     bool inCell = false;
     std::string type;
     bool dateStyle = false;
@@ -653,21 +899,26 @@ struct SheetHandler : StreamHandler {
         if (Is(name, "sheetData")) {
             inData = true;
         } else if (inData && Is(name, "row")) {
-            // A row without its number follows the one before.
             const char* number = Attribute(attributes, "r");
             long r = 0;
-            row = number != nullptr && ParseLong(number, r) && r >= 1 && r <= kMaxRows ? static_cast<int>(r - 1)
-                                                                                       : row + 1;
+            if (number == nullptr)
+                r = row + 2;
+            else if (!ParseLong(number, r))
+                return Fail();
+            if (r < 1 || r > kMaxRows)
+                return Fail();
+            row = static_cast<int>(r - 1);
             column = -1;
-            if (row > lastRow)
-                return Stop();
-            rowInRange = row >= firstRow;
         } else if (inData && Is(name, "c")) {
             const char* ref = Attribute(attributes, "r");
-            int refRow = row;
-            if (ref == nullptr || !ParseReference(ref, refRow, column))
-                ++column;
-            inCell = rowInRange && column >= firstColumn && column <= lastColumn;
+            cellRow = row;
+            if (ref != nullptr) {
+                if (!ParseReference(ref, cellRow, column))
+                    return Fail();
+            } else if (++column >= kMaxColumns || row < 0) {
+                return Fail();
+            }
+            inCell = cellRow >= firstRow && cellRow <= lastRow && column >= firstColumn && column <= lastColumn;
             if (!inCell)
                 return;
             const char* t = Attribute(attributes, "t");
@@ -696,7 +947,9 @@ struct SheetHandler : StreamHandler {
     void End(const char* name)
     {
         if (Is(name, "sheetData")) {
+            // Nothing after the cells is read.
             inData = false;
+            Stop();
         } else if (inCell && Is(name, "c")) {
             EndCell();
             inCell = false;
@@ -757,7 +1010,7 @@ struct SheetHandler : StreamHandler {
             return Fail();
         }
         if (cell.kind != CellKind::Empty)
-            grid->Set(row - firstRow, column - firstColumn) = std::move(cell);
+            grid->Set(cellRow - firstRow, column - firstColumn) = std::move(cell);
     }
 };
 

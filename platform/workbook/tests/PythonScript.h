@@ -32,3 +32,17 @@ inline const char* kDumpWorkbookScript =
     "        for c in row:\n"
     "            if c.value is not None:\n"
     "                print(c.coordinate, type(c.value).__name__, c.value)\n";
+
+// Writes a workbook whose first and last sheets are chart sheets (a bar chart of the worksheet's
+// third column), with the worksheet "PLU" between them holding the rows given as JSON:
+// argv[1] the path, argv[2] the rows.
+inline const char* kChartSheetsAroundScript =
+    "import sys, json, openpyxl\n"
+    "from openpyxl.chart import BarChart, Reference\n"
+    "b = openpyxl.Workbook(); s = b.active; s.title = \"PLU\"\n"
+    "for r in json.loads(sys.argv[2]): s.append(r)\n"
+    "for name, at in ((\"Chart\", 0), (\"Trend\", 2)):\n"
+    "    chart = BarChart(); chart.add_data(Reference(s, min_col=3, min_row=1, max_row=s.max_row))\n"
+    "    b.create_chartsheet(name, at).add_chart(chart)\n"
+    "b.save(sys.argv[1])\n"
+    "assert openpyxl.load_workbook(sys.argv[1]).sheetnames == [\"Chart\", \"PLU\", \"Trend\"]\n";

@@ -59,9 +59,18 @@ const char* kDumpScript =
     "            elif isinstance(v, dates): print(c.coordinate, \"date\", \"\")\n"
     "            elif isinstance(v, (int, float)): print(c.coordinate, \"number\", \"%.17g\" % v)\n"
     "            else: print(c.coordinate, \"text\", v)\n"
+    "def with_openpyxl_whole(path, sheet):\n"
+    "    try: s = openpyxl.load_workbook(path, data_only=True).worksheets[sheet]\n"
+    "    except Exception as e: print(\"refused\", type(e).__name__); return\n"
+    "    for (r, c), x in sorted(s._cells.items()):\n"
+    "        v = x.value\n"
+    "        if v is None or r > 2001 or c > 28: continue\n"
+    "        if isinstance(v, (int, float)): print(x.coordinate, \"number\", \"%.17g\" % v)\n"
+    "        else: print(x.coordinate, \"text\", v)\n"
+    "readers = {\"xlrd\": with_xlrd, \"openpyxl\": with_openpyxl, \"openpyxl-whole\": with_openpyxl_whole}\n"
     "a = sys.argv[1:]\n"
     "for i in range(0, len(a), 3):\n"
-    "    (with_xlrd if a[i] == \"xlrd\" else with_openpyxl)(a[i + 1], int(a[i + 2]))\n"
+    "    readers[a[i]](a[i + 1], int(a[i + 2]))\n"
     "    print(\"@@\")\n";
 
 std::string CellName(int row, int column)
@@ -252,6 +261,81 @@ TEST_F(WorkbookOracle, WorkbooksFromSpreadsheetProgramsReadCellForCell)
     EXPECT_EQ(texts[1][1], "Apples");
     EXPECT_EQ(texts[3][2], "800a07d7");
     EXPECT_EQ(texts[2][3], "-1");
+}
+
+// Sheets made by hand, read as openpyxl (not in its read-only mode) reads them: a cell is where
+// its own name puts it, a row or cell without a name follows the one before it, rows may come in
+// any order. What openpyxl cannot read, or reads only by a rule of its own, refuses the sheet.
+TEST_F(WorkbookOracle, HandMadeSheetsReadAsOpenpyxlReadsThem)
+{
+    struct Case {
+        std::string what;
+        std::string rows;
+        bool refused;  // damaged, for us; openpyxl's reading is shown but not asked for
+    };
+    const auto number = [](const std::string& text) {
+        return "<row r=\"1\"><c r=\"A1\"><v>" + text + "</v></c><c r=\"B1\"><v>1</v></c></row>";
+    };
+    const std::vector<Case> cases = {
+        {"rows out of order", "<row r=\"3000\"><c r=\"A3000\"><v>1</v></c></row><row r=\"2\"><c r=\"A2\"><v>2</v></c>"
+                              "</row><row r=\"1\"><c r=\"B1\"><v>3</v></c></row>", false},
+        {"a cell named in another row, then one without a name",
+         "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B5\"><v>5</v></c><c><v>6</v></c></row>", false},
+        {"rows and cells without names", "<row><c><v>1</v></c><c><v>2</v></c></row><row><c><v>3</v></c></row>"
+                                         "<row r=\"7\"><c r=\"C7\"><v>4</v></c><c><v>5</v></c></row><row><c><v>6</v></c></row>",
+         false},
+        {"a cell named twice", "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"A1\"><v>2</v></c></row>", false},
+        {"the last cell a sheet has", "<row r=\"1048576\"><c r=\"XFD1048576\"><v>1</v></c></row><row r=\"1\"><c "
+                                      "r=\"AB2001\"><v>2</v></c></row>", false},
+        {"a number with blanks and a sign", number(" +12 "), false},
+        {"numbers as spreadsheet programs write them", number("1.5E3") + "<row r=\"2\"><c r=\"A2\"><v>.5</v></c>"
+                                                                       "<c r=\"B2\"><v>-7.</v></c><c r=\"C2\"><v>1e-400</v></c></row>",
+         false},
+        {"a number beyond a double's range", number("1e400") + "<row r=\"2\"><c r=\"A2\"><v>-1E+999</v></c></row>", false},
+        {"a decimal comma", number("1,5"), true},
+        {"a hexadecimal number", number("0x10"), true},
+        {"a number with a letter after it", number("12abc"), true},
+        {"not a number", number("nan"), true},
+        {"digits parted by an underscore", number("1_000"), true},
+        {"row 0 in a cell's name", "<row r=\"1\"><c r=\"A0\"><v>1</v></c></row>", true},
+        {"a row past the last", "<row r=\"1\"><c r=\"A1048577\"><v>1</v></c></row>", true},
+        {"a column past the last", "<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>", true},
+        {"a name with no column", "<row r=\"1\"><c r=\"12\"><v>1</v></c></row>", true},
+        {"a row numbered 0", "<row r=\"0\"><c><v>1</v></c></row>", true},
+        {"a row numbered with letters", "<row r=\"x\"><c><v>1</v></c></row>", true},
+        {"a row past the last, by its number", "<row r=\"1048577\"><c><v>1</v></c></row>", true},
+    };
+    std::string args;
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        paths.push_back(Write("hand" + std::to_string(i) + ".xlsx",
+                              xlsxfixture::Zip(xlsxfixture::ForOpenpyxl(xlsxfixture::Workbook({{"PLU", cases[i].rows}})))));
+        args += "openpyxl-whole " + paths.back() + " 0 ";
+    }
+    const std::string dumps = RunPython(kDumpScript, args);
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const std::size_t end = dumps.find("@@\n", next);
+        ASSERT_NE(end, std::string::npos) << dumps.substr(next, 2000);
+        const std::string theirs = dumps.substr(next, end - next);
+        next = end + 3;
+        std::string error;
+        auto book = OpenWorkbook(paths[i], error);
+        ASSERT_TRUE(book) << error;
+        CellGrid cells(2, 2);
+        const bool read = book->ReadRange(0, 0, 0, 2000, 27, cells, error);
+        if (c.refused) {
+            EXPECT_FALSE(read) << "openpyxl: " << theirs;
+            EXPECT_NE(error.find("sheet \"PLU\" cannot be read"), std::string::npos) << error;
+            EXPECT_EQ(cells.Rows(), 2) << "the grid stays as it was";
+            continue;
+        }
+        ASSERT_TRUE(read) << error;
+        EXPECT_FALSE(theirs.empty());
+        EXPECT_EQ(Dump(cells), theirs);
+    }
 }
 
 TEST_F(WorkbookOracle, ASheetBesideAHugeOneCostsOnlyItsOwnRows)

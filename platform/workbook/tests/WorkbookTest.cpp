@@ -94,6 +94,10 @@ TEST_F(WorkbookTest, CellsOfEveryKindReadByTheTextRules)
         {"<c r=\"A1\" t=\"inlineStr\"><is><t>0012</t></is></c>", CellKind::Text, "0012"},
         {"<c r=\"A1\" t=\"inlineStr\"><is><r><t>in</t></r><r><t>line</t></r></is></c>", CellKind::Text, "inline"},
         {"<c r=\"A1\" t=\"str\"><f>A2</f><v>formula</v></c>", CellKind::Text, "formula"},
+        // An escaped escape is the literal text; a lone half of a pair is no character.
+        {"<c r=\"A1\" t=\"inlineStr\"><is><t>_x005F_x0041_</t></is></c>", CellKind::Text, "_x0041_"},
+        {"<c r=\"A1\" t=\"inlineStr\"><is><t>_x0041__xD800_</t></is></c>", CellKind::Text, "A_xD800_"},
+        {"<c r=\"A1\" t=\"str\"><v>_x0041_b</v></c>", CellKind::Text, "Ab"},
         {"<c r=\"A1\"><v>1234</v></c>", CellKind::Number, "1234"},
         {"<c r=\"A1\"><v>12.7</v></c>", CellKind::Number, "12"},
         {"<c r=\"A1\"><v>-3.9</v></c>", CellKind::Number, "-3"},
@@ -304,6 +308,61 @@ TEST_F(WorkbookTest, ASheetThatIsNoWorksheetIsRefusedWhenRead)
     EXPECT_TRUE(book->ReadRange(0, 0, 0, 0, 0, cells, error)) << error;
 }
 
+// xlwt writes no chart, dialog or macro sheet: four worksheets are made and three of them are
+// turned into those kinds in place, by the kind byte of their sheet entry and of their first
+// record, and by the dialog flag of their sheet options.
+const char* kOtherSheetKindsXlsScript =
+    "import sys, struct, xlwt\n"
+    "b = xlwt.Workbook()\n"
+    "for name in (\"Chart\", \"Dialog\", \"PLU\", \"Macro\"): b.add_sheet(name).write(0, 0, name)\n"
+    "b.get_sheet(2).write(1, 0, 42)\n"
+    "b.save(sys.argv[1])\n"
+    "data = bytearray(open(sys.argv[1], \"rb\").read())\n"
+    "bofs = [i for i in range(len(data) - 8) if data[i:i + 8] == b\"\\x09\\x08\\x10\\x00\\x00\\x06\\x10\\x00\"]\n"
+    "assert len(bofs) == 4, bofs\n"
+    "def sheet_entry(name):\n"
+    "    tail = bytes([len(name), 0]) + name.encode()\n"
+    "    at = data.find(tail)\n"
+    "    assert at > 8 and data[at - 10:at - 8] == b\"\\x85\\x00\", name\n"
+    "    return at - 6\n"
+    "for name, kind, bof in ((\"Chart\", 2, 0), (\"Macro\", 1, 3)):\n"
+    "    data[sheet_entry(name) + 5] = kind\n"
+    "    data[bofs[bof] + 6:bofs[bof] + 8] = struct.pack(\"<H\", 0x20 if kind == 2 else 0x40)\n"
+    "wsbool = data.find(b\"\\x81\\x00\\x02\\x00\", bofs[1], bofs[2])\n"
+    "assert wsbool > 0\n"
+    "data[wsbool + 4] |= 0x10\n"
+    "open(sys.argv[1], \"wb\").write(data)\n";
+
+TEST_F(WorkbookTest, ChartDialogAndMacroSheetsArePassedOverAlike)
+{
+    const std::string xlsx = Write(
+        "kinds.xlsx", xlsxfixture::Zip(xlsxfixture::Workbook({
+                          {"Chart", "", "", "chartsheet", "chartsheet"},
+                          {"Dialog", "", "", "dialogsheet", "dialogsheet"},
+                          {"PLU", "<row r=\"2\"><c r=\"A2\"><v>42</v></c></row>"},
+                          {"Macro", "", "", "macrosheet", "xlMacrosheet"},
+                      })));
+    const std::string xls = (m_dir / "kinds.xls").string();
+    ASSERT_EQ(RunPython(kOtherSheetKindsXlsScript, xls), "");
+    const std::string charts = (m_dir / "charts.xlsx").string();
+    ASSERT_EQ(RunPython(kChartSheetsAroundScript, charts + " '[[\"A\", \"B\", \"C\"], [42, \"x\", 3]]'"), "");
+    for (const std::string& path : {xlsx, xls, charts}) {
+        SCOPED_TRACE(path);
+        std::string error;
+        auto book = OpenWorkbook(path, error);
+        ASSERT_TRUE(book) << error;
+        EXPECT_EQ(book->SheetNames(), std::vector<std::string>{"PLU"});
+        CellGrid cells;
+        ASSERT_TRUE(book->ReadRange(0, 0, 0, 1, 0, cells, error)) << error;
+        EXPECT_EQ(CellText(cells.At(1, 0)), "42");
+    }
+    // A workbook of charts alone has no sheet to read.
+    std::string error;
+    EXPECT_FALSE(OpenBytes(xlsxfixture::Zip(xlsxfixture::Workbook({{"Chart", "", "", "chartsheet", "chartsheet"}})),
+                           error));
+    EXPECT_NE(error.find("no sheets"), std::string::npos) << error;
+}
+
 TEST_F(WorkbookTest, ReadsAnOldXlsMadeByXlwt)
 {
     const std::string path = (m_dir / "old.xls").string();
@@ -371,6 +430,35 @@ TEST_F(WorkbookTest, WhatWeWriteOpenpyxlReadsBack)
               "G2 str 2147483648\n"
               "A3 int 0\n"
               "B3 str 7\n");
+    // A text that looks like an escape comes back as written, here and in openpyxl.
+    WorkbookWriter escapes("E");
+    const std::vector<std::string> literal = {"_x0041_", "a_x000D_b", "_x005F_x0041_", "_xD83D__xDE00_", "_x12_",
+                                              "_X0041_"};
+    for (std::size_t i = 0; i < literal.size(); ++i)
+        escapes.SetText(static_cast<int>(i), 0, literal[i]);
+    const std::string escapesPath = (m_dir / "escapes.xlsx").string();
+    ASSERT_TRUE(escapes.Save(escapesPath, error)) << error;
+    std::string expected = "sheet E\n";
+    for (std::size_t i = 0; i < literal.size(); ++i)
+        expected += "A" + std::to_string(i + 1) + " str " + (i == 2 ? "_x0041_" : literal[i]) + "\n";
+    // openpyxl takes out every "x005F_" rather than reading escapes, so an escaped escape is
+    // shown to it as it is stored.
+    EXPECT_EQ(RunPython(kDumpWorkbookScript, escapesPath), expected);
+    EXPECT_EQ(RunPython("import sys, zipfile, re\n"
+                        "x = zipfile.ZipFile(sys.argv[1]).read(\"xl/sharedStrings.xml\").decode()\n"
+                        "print(re.findall(\"<t[^>]*>([^<]*)</t>\", x)[2])\n",
+                        escapesPath),
+              "_x005F_x005F_x005F_x0041_\n");
+    {
+        auto back = OpenWorkbook(escapesPath, error);
+        ASSERT_TRUE(back) << error;
+        CellGrid read;
+        ASSERT_TRUE(back->ReadRange(0, 0, 0, static_cast<int>(literal.size()) - 1, 0, read, error)) << error;
+        for (std::size_t i = 0; i < literal.size(); ++i)
+            EXPECT_EQ(read.At(static_cast<int>(i), 0).text, literal[i]);
+    }
+    fs::remove(escapesPath);
+
     // And we read it back ourselves the same way.
     auto book = OpenWorkbook(path, error);
     ASSERT_TRUE(book) << error;

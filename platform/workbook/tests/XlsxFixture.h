@@ -48,6 +48,7 @@ struct Sheet {
     std::string sheetData = {};  // the rows, "<row r=\"1\">...</row>..."
     std::string state = {};      // "", "hidden" or "veryHidden"
     std::string root = "worksheet";
+    std::string type = "worksheet";  // the relation's type: "chartsheet", "dialogsheet", ...
 };
 
 inline const char* kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
@@ -75,7 +76,7 @@ inline Parts Workbook(const std::vector<Sheet>& sheets, const std::string& share
         book += "<sheet name=\"" + sheets[i].name + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"" +
                 (sheets[i].state.empty() ? "" : " state=\"" + sheets[i].state + "\"") + "/>";
         rels += "<Relationship Id=\"rId" + n + "\" Type=\"" + std::string(kRel) +
-                "/worksheet\" Target=\"worksheets/sheet" + n + ".xml\"/>";
+                "/" + sheets[i].type + "\" Target=\"worksheets/sheet" + n + ".xml\"/>";
         parts.push_back({"xl/worksheets/sheet" + n + ".xml",
                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><" + sheets[i].root + " xmlns=\"" + kMain +
                              "\"><sheetData>" + sheets[i].sheetData + "</sheetData></" + sheets[i].root + ">"});
@@ -90,6 +91,25 @@ inline Parts Workbook(const std::vector<Sheet>& sheets, const std::string& share
                                                  std::string(kMain) + "\">" + sharedItems + "</sst>"});
     parts.push_back({"xl/styles.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><styleSheet xmlns=\"" +
                                           std::string(kMain) + "\">" + styles + "</styleSheet>"});
+    return parts;
+}
+
+// The parts with content types as a spreadsheet program writes them, which openpyxl needs to
+// find the parts.
+inline Parts ForOpenpyxl(Parts parts)
+{
+    const std::string sml = "application/vnd.openxmlformats-officedocument.spreadsheetml.";
+    std::string types = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                        "<Override PartName=\"/xl/workbook.xml\" ContentType=\"" + sml + "sheet.main+xml\"/>";
+    for (const auto& [name, data] : parts)
+        if (name.starts_with("xl/worksheets/"))
+            types += "<Override PartName=\"/" + name + "\" ContentType=\"" + sml + "worksheet+xml\"/>";
+    types += "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"" + sml + "sharedStrings+xml\"/>"
+             "<Override PartName=\"/xl/styles.xml\" ContentType=\"" + sml + "styles+xml\"/></Types>";
+    parts[0].second = types;
     return parts;
 }
 
@@ -168,19 +188,7 @@ inline std::string MakePluBesideSales()
                 .append(" line of the day's sales</t></is></c>");
         sales.append("<c r=\"G").append(n).append("\"><v>").append(n).append(".25</v></c></row>");
     }
-    Parts parts = Workbook({{"PLU", plu}, {"Sales", sales}});
-    // Content types as a spreadsheet program writes them, which openpyxl needs to find the parts.
-    const std::string sml = "application/vnd.openxmlformats-officedocument.spreadsheetml.";
-    parts[0].second = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-                      "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-                      "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-                      "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-                      "<Override PartName=\"/xl/workbook.xml\" ContentType=\"" + sml + "sheet.main+xml\"/>"
-                      "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"" + sml + "worksheet+xml\"/>"
-                      "<Override PartName=\"/xl/worksheets/sheet2.xml\" ContentType=\"" + sml + "worksheet+xml\"/>"
-                      "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"" + sml + "sharedStrings+xml\"/>"
-                      "<Override PartName=\"/xl/styles.xml\" ContentType=\"" + sml + "styles+xml\"/></Types>";
-    return Zip(parts, 1);
+    return Zip(ForOpenpyxl(Workbook({{"PLU", plu}, {"Sales", sales}})), 1);
 }
 
 }  // namespace xlsxfixture

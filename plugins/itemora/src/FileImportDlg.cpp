@@ -1,12 +1,14 @@
 #include "FileImportDlg.h"
 
 #include <algorithm>
+#include <functional>
 
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/dir.h>
 #include <wx/listbox.h>
 #include <wx/log.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
@@ -99,6 +101,33 @@ CFileImportDlg::CFileImportDlg(CPluListDlg* owner, const std::string& programDir
     m_tree->Init();
     m_tree->SetNotify(true, UM_FOLDER_PICKED);
     m_tree->SelectPath(ResolvePath(m_programDir));
+    FitTreeToItems();
+}
+
+// The tree opens deep in the folders, each level further right: it widens to show the names of
+// the open folders whole, up to half the screen (a sideways scroll shows the rest).
+void CFileImportDlg::FitTreeToItems()
+{
+    int need = 0;
+    const std::function<void(const wxTreeItemId&)> walk = [&](const wxTreeItemId& item) {
+        wxRect rect;
+        if (m_tree->GetBoundingRect(item, rect, true))
+            need = std::max(need, m_tree->CalcUnscrolledPosition(rect.GetBottomRight()).x);
+        if (!m_tree->IsExpanded(item))
+            return;
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId child = m_tree->GetFirstChild(item, cookie); child.IsOk();
+             child = m_tree->GetNextChild(item, cookie))
+            walk(child);
+    };
+    walk(m_tree->GetRootItem());
+    need += wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, m_tree) + 8;
+    const int most = wxSystemSettings::GetMetric(wxSYS_SCREEN_X, this) / 2;
+    const wxSize least = m_tree->GetMinSize();
+    if (need > least.x) {
+        m_tree->SetMinSize(wxSize(std::min(need, std::max(most, least.x)), least.y));
+        Fit();
+    }
 }
 
 CFileImportDlg::~CFileImportDlg() { m_tree->StopWatching(); }

@@ -48,6 +48,7 @@ public:
 private:
     std::string SettingsPath() const;
     void FillColumnLists(int sheet);
+    void FitTreeToItems();
     void OnOk();
     void Close(int code);
 

@@ -100,7 +100,8 @@ int CPluListDlg::ReadWorkbookSheets(const std::string& path, ExcelSheetInfo& inf
 void CPluListDlg::ImportSheet(const std::string& path, const ColumnChoices& choices)
 {
     // Whatever follows, the next Save asks for a name: these rows did not come from a .plu file.
-    // Only a mapping that feeds no field leaves everything as it was.
+    // Only a mapping that feeds no field, or rows the user chose to keep, leave everything as
+    // it was.
     const bool wasExcel = m_excel;
     m_excel = true;
     std::string error;
@@ -127,11 +128,22 @@ void CPluListDlg::ImportSheet(const std::string& path, const ColumnChoices& choi
         AfxMessageBox(ItemoraText(IDS_NOTHING_MAPPED), MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    m_rows = ImportSheetRows(texts, choices, m_decimals);
+    std::vector<SheetCell> taken;
+    PluRows rows = ImportSheetRows(texts, choices, m_decimals, &taken);
+    // A Yes to the question saves the rows shown now, which are not the workbook's.
+    m_excel = wasExcel;
+    if (!MayReplaceRows())
+        return;
+    m_excel = true;
+    m_rows = std::move(rows);
     SortRowsByPluNumber();
+    m_changed = true;
     ShowCount();
-    // Row 0 holds the headers, not data.
-    const std::string changed = workbook::Cp949ChangeMessage(workbook::CountCellsChangedByCp949(cells, 1));
+    // Only the cells that went into rows: what the import passed over was never stored.
+    int unstorable = 0;
+    for (const SheetCell& cell : taken)
+        unstorable += workbook::CellChangedByCp949(cells.At(cell.row, cell.column)) ? 1 : 0;
+    const std::string changed = workbook::Cp949ChangeMessage(unstorable);
     if (!changed.empty())
         AfxMessageBox(changed, MB_OK | MB_ICONINFORMATION);
 }
@@ -191,7 +203,11 @@ void CPluListDlg::ReadVk1000TextFile()
     std::string bytes(static_cast<std::size_t>(size), '\0');
     if (!in.read(bytes.data(), size))
         return;
-    m_rows = ReadVk1000Text(bytes, m_decimals);
+    PluRows rows = ReadVk1000Text(bytes, m_decimals);
+    if (!MayReplaceRows())
+        return;
+    m_rows = std::move(rows);
     ShowRows();
+    m_changed = true;
     ShowCount();
 }

@@ -19,6 +19,7 @@
 #include "ItemoraStrings.h"
 #include "PluRecordDlg.h"
 #include "PluTransfer.h"
+#include "common/ColumnFit.h"
 #include "common/hangul/HangulText.h"
 #include "common/scaleview/ScaleListCtrl.h"
 #include "platform/paths.h"
@@ -38,6 +39,8 @@ constexpr int kScaleListLeft = 5;
 constexpr int kScaleListTop = 290;
 constexpr int kScaleListWidth = 160;
 constexpr int kColumnWidth = 60;
+// A name column shows this many bytes of a 30-byte name; the rest shows where the mouse rests.
+constexpr int kNameBytesShown = 20;
 constexpr int kPathBytes = 512;
 constexpr int kDepartmentColumn = 7;
 // How long the rows must stop coming before the list shows those appended.
@@ -68,7 +71,44 @@ public:
     {
     }
 
+    // The cell's whole text when its column cuts it, else empty.
+    wxString CutTextAt(const wxPoint& point)
+    {
+        int flags = 0;
+        const long row = HitTest(point, flags);
+        if (row == wxNOT_FOUND)
+            return wxString();
+        int x = point.x + GetScrollPos(wxHORIZONTAL) * ScrollUnit();
+        for (int column = 0; column < GetColumnCount(); ++column) {
+            const int width = GetColumnWidth(column);
+            if (x < width) {
+                const wxString text = OnGetItemText(row, column);
+                return GetTextExtent(text).x > colfit::TextRoom(this, column, width, false) ? text : wxString();
+            }
+            x -= width;
+        }
+        return wxString();
+    }
+
+    void ShowCutText(wxWindow* rowsWindow, const wxPoint& point)
+    {
+        const wxString text = CutTextAt(point);
+        if (text.empty())
+            rowsWindow->UnsetToolTip();
+        else if (rowsWindow->GetToolTipText() != text)
+            rowsWindow->SetToolTip(text);
+    }
+
 private:
+    // The generic list scrolls sideways by this many pixels a step.
+    int ScrollUnit() const
+    {
+        int x = 0;
+        int y = 0;
+        GetScrollPixelsPerUnit(&x, &y);
+        return x > 0 ? x : 1;
+    }
+
     wxString OnGetItemText(long item, long column) const override
     {
         if (item < 0 || static_cast<std::size_t>(item) >= m_rows.size() || column < 0 || column >= kPluColumnCount)
@@ -171,7 +211,14 @@ void CPluListDlg::CreateControls()
         if (std::string(typeid(*child).name()).find("wxListMainWindow") != std::string::npos) {
             child->Bind(wxEVT_LEFT_UP, &CPluListDlg::OnPluListClick, this);
             child->Bind(wxEVT_LEFT_DCLICK, &CPluListDlg::OnPluListDoubleClick, this);
+            child->Bind(wxEVT_MOTION, [this, child](wxMouseEvent& event) {
+                event.Skip();
+                m_pluList->ShowCutText(child, event.GetPosition());
+            });
         }
+    // The panel is as wide as the scale list's columns need.
+    m_scaleList->Fill(0, 0, nullptr, U(ItemoraText(IDS_STATUS).c_str()));
+    WidenLeftPanel(m_scaleList->FullWidth() - kScaleListWidth);
 }
 
 void CPluListDlg::InitEditor(const char* root)
@@ -192,11 +239,48 @@ void CPluListDlg::InitEditor(const char* root)
         const wxString name = def != nullptr ? U(def->name) : wxString();
         const bool number = def != nullptr && def->type == FIELD_NUMBER;
         m_pluList->InsertColumn(column, name, number ? wxLIST_FORMAT_RIGHT : wxLIST_FORMAT_LEFT, kColumnWidth);
+        FitPluColumn(column, def);
     }
     if (auto* maxCount = dynamic_cast<wxStaticText*>(FindWindow(IDC_MAX_COUNT)))
         maxCount->SetLabel(wxString::Format("%d", kMaxPlu));
     m_changed = false;
     ShowCount();
+}
+
+// 60 pixels held neither a PLU number nor a name in the toolkit's font: a number column takes
+// its largest value's digits, a name column a good part of a 30-byte name.
+void CPluListDlg::FitPluColumn(int column, const PluFieldDef* def)
+{
+    std::vector<wxString> samples;
+    if (def != nullptr && def->type == FIELD_NUMBER) {
+        const wxString digits = colfit::WidestDigits(m_pluList, static_cast<int>(std::to_string(def->maximum).size()));
+        // A price shows its decimal point too.
+        samples.push_back(def == &m_fields[FIELD_PRICE]
+                              ? wxString::FromUTF8(FormatDecimal(digits.utf8_string(), DECIMAL_PRICE, false, m_decimals))
+                              : digits);
+    } else if (def != nullptr) {
+        wxString name;
+        for (int i = 0; i < kNameBytesShown / 2; ++i)
+            name += U("가");
+        samples.push_back(name);
+    }
+    colfit::FitColumn(m_pluList, column, samples);
+}
+
+void CPluListDlg::WidenLeftPanel(int extra)
+{
+    if (extra <= 0)
+        return;
+    m_leftPanel->SetSize(m_leftPanel->GetSize().x + extra, m_leftPanel->GetSize().y);
+    m_scaleList->SetSize(m_scaleList->GetSize().x + extra, m_scaleList->GetSize().y);
+    m_pluList->Move(m_pluList->GetPosition().x + extra, m_pluList->GetPosition().y);
+    // What spans the panel spans it still; the counts stay at its right edge.
+    for (int id : {IDC_TITLE, IDC_ADD, IDC_SELECT_RANGE, IDC_DELETE, IDC_DELETE_DEPARTMENT, IDC_DEPARTMENTS})
+        if (wxWindow* w = FindWindow(id))
+            w->SetSize(w->GetSize().x + extra, w->GetSize().y);
+    for (int id : {IDC_MAX_COUNT, IDC_ROW_COUNT})
+        if (wxWindow* w = FindWindow(id))
+            w->Move(w->GetPosition().x + extra, w->GetPosition().y);
 }
 
 std::string CPluListDlg::SettingsPath() const { return m_root + "\\Config\\Morvane.ini"; }
@@ -491,6 +575,8 @@ void CPluListDlg::OnAdd()
     PluRow row;
     row[0] = std::to_string(next);
     AppendRow(std::move(row));
+    // An added row is the user's work like any edit: leaving asks about it.
+    m_changed = true;
     ShowAppendedRows();
     m_pluList->EnsureVisible(m_pluList->GetItemCount() - 1);
     ShowCount();
@@ -570,9 +656,11 @@ int CPluListDlg::ConfirmSave()
     return 0;
 }
 
+bool CPluListDlg::MayReplaceRows() { return !m_changed || ConfirmSave() == 0; }
+
 int CPluListDlg::NewFile()
 {
-    if (m_changed && ConfirmSave() == 1)
+    if (!MayReplaceRows())
         return 1;
     ClearRows();
     // The folder of the current path, a real one.
@@ -611,9 +699,10 @@ void CPluListDlg::OpenFile()
     std::string chosen;
     if (RunFileDialog(request, chosen)) {
         const std::string path = ChosenPath(chosen);
-        // A file that could not be read does not become the current one: Save must not
-        // overwrite it with the rows still shown.
-        if (!path.empty() && ReadPluFile(path))
+        // Asked before the file is read: Yes may write the very file chosen. A file that
+        // could not be read does not become the current one: Save must not overwrite it with
+        // the rows still shown.
+        if (!path.empty() && MayReplaceRows() && ReadPluFile(path))
             StoreDataFilePath(path);
     }
     ShowCount();

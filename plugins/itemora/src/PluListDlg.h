@@ -69,6 +69,9 @@ public:
 
     // File commands
     int ConfirmSave();  // 1 when the user cancelled (or the save failed)
+    // Before rows the user has not saved are replaced: asks as a road out does. False when
+    // they are to stay (Cancel, or a save that failed).
+    bool MayReplaceRows();
     int NewFile();
     void OpenFile();
     bool SaveFile();
@@ -125,6 +128,8 @@ public:
 
 private:
     void CreateControls();
+    void FitPluColumn(int column, const itemora::PluFieldDef* def);
+    void WidenLeftPanel(int extra);
     std::string SettingsPath() const;
     std::string ReadSetting(const char* section, const char* key) const;
     int ReadIntSetting(const char* section, const char* key) const;

@@ -84,8 +84,11 @@ bool CPluListDlg::ImportDelimitedFile(const std::string& path, int delimiter, co
     rows.reserve(lines.size());
     for (const std::string& line : lines)
         rows.push_back(ToRow(textimport::DelimitedRow(line, separator, positions)));
+    if (!MayReplaceRows())
+        return false;
     m_rows = std::move(rows);
     ShowRows();
+    m_changed = true;
     ShowCount();
     return true;
 }
@@ -108,8 +111,11 @@ bool CPluListDlg::ImportFixedWidthFile(const std::string& path, const std::vecto
     rows.reserve(lines.size());
     for (const std::string& line : lines)
         rows.push_back(ToRow(textimport::FixedWidthRow(line, definitions)));
+    if (!MayReplaceRows())
+        return false;
     m_rows = std::move(rows);
     ShowRows();
+    m_changed = true;
     ShowCount();
     return true;
 }

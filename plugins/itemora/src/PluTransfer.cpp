@@ -328,6 +328,7 @@ void CPluListDlg::OnScaleData(int scale, int letter, int value, int tag, const v
     PluRecord record;
     std::memcpy(&record, data, sizeof record);
     AppendRow(RecordToRow(record));
+    m_changed = true;
     RequestNextRecord(scale, letter);
 }
 
@@ -337,10 +338,17 @@ void CPluListDlg::StartUpload()
         AfxMessageBox(ItemoraText(IDS_ONE_SCALE_ONLY), MB_OK);
         return;
     }
+    // The upload empties the list before its first request: unsaved rows are offered first,
+    // and Cancel sends nothing.
+    if (!MayReplaceRows())
+        return;
     m_uploadScale = -1;
     for (int i = 0; i < m_scaleList->GetItemCount() && m_uploadScale < 0; ++i)
         if (m_scaleList->IsItemChecked(i))
             m_uploadScale = i;
+    // Rows given up for the scale's are a change as much as the rows that come.
+    if (!m_rows.empty())
+        m_changed = true;
     ClearRows();
     // At most one row for each request: room for all of them at once, not moved as it grows.
     m_rows.reserve(kUploadRequests);

@@ -10,6 +10,7 @@
 #include <wx/sizer.h>
 
 #include "ItemoraIds.h"
+#include "common/ColumnFit.h"
 #include "ItemoraStrings.h"
 #include "platform/dialogkeys.h"
 #include "platform/files.h"
@@ -290,6 +291,15 @@ void CFixedWidthImportDlg::FillDefinitionList()
         const long row = m_list->InsertItem(static_cast<long>(i), wxString::Format("%02d", defaults[i].number));
         m_list->SetItem(row, 1, defaults[i].name);
     }
+    // Fixed widths cut "Leng" and the positions in the toolkit's font: each column takes what
+    // its caption, the names and a five-digit position need.
+    std::vector<wxString> names;
+    for (const FieldDefinition& d : defaults)
+        names.push_back(wxString::FromUTF8(d.name));
+    colfit::FitColumn(m_list, 0, {"09"});
+    colfit::FitColumn(m_list, 1, names, false, 195);
+    for (int column = 2; column <= 4; ++column)
+        colfit::FitColumn(m_list, column, {colfit::WidestDigits(m_list, 5)});
 }
 
 bool CFixedWidthImportDlg::OnInitDialog()

@@ -679,10 +679,13 @@ TEST_F(ItemoraEditor, BadFilesLeaveListAndDiskAsTheyWere)
     const fs::path bad = m_dir / "Data" / "bad.plu";
     std::ofstream(bad, std::ios::binary) << std::string(48 + 160 + 100, '\x01');
     const std::string badBytes = ReadFileBytes(bad);
+    // Open asks about the rows first; No, and the file then fails.
+    m_boxes->Answer(IDNO);
     AnswerFileDialogs({bad.string()});
     Command(ID_FILE_OPEN_PLUGIN);
-    ASSERT_EQ(m_boxes->Shown().size(), 1u);
-    EXPECT_NE(m_boxes->Shown()[0].text.find("bad.plu"), std::string::npos);
+    ASSERT_EQ(m_boxes->Shown().size(), 2u);
+    EXPECT_EQ(m_boxes->Shown()[0].text, kAskSaveText);
+    EXPECT_NE(m_boxes->Shown()[1].text.find("bad.plu"), std::string::npos);
     EXPECT_EQ(Column(Rows(), 0), (std::vector<std::string>{"1", "2", "3"}));
     EXPECT_EQ(Setting("DATAFILE", "PLU"), good);
     // Save still writes the good file, never the bad one.
@@ -707,20 +710,20 @@ TEST_F(ItemoraEditor, BadFilesLeaveListAndDiskAsTheyWere)
     ASSERT_EQ(chmod(good.c_str(), 0444), 0);
     const std::string goodBytes = ReadFileBytes(good);
     Command(ID_FILE_SAVE_PLUGIN);
-    ASSERT_EQ(m_boxes->Shown().size(), 2u);
-    EXPECT_NE(m_boxes->Shown()[1].text.find("read-only"), std::string::npos);
+    ASSERT_EQ(m_boxes->Shown().size(), 3u);
+    EXPECT_NE(m_boxes->Shown()[2].text.find("read-only"), std::string::npos);
     EXPECT_EQ(ReadFileBytes(good), goodBytes);
     EXPECT_EQ(Rows().size(), 2u);
     // A folder that does not exist.
     AnswerFileDialogs({(m_dir / "nowhere" / "x.plu").string()});
     Command(ID_FILE_SAVE_AS_PLUGIN);
-    ASSERT_EQ(m_boxes->Shown().size(), 3u);
+    ASSERT_EQ(m_boxes->Shown().size(), 4u);
     EXPECT_FALSE(fs::exists(m_dir / "nowhere"));
     // A save that failed does not let New throw the rows away.
     m_boxes->Answer(IDYES);
     Command(ID_FILE_NEW_PLUGIN);
-    ASSERT_EQ(m_boxes->Shown().size(), 5u);
-    EXPECT_EQ(m_boxes->Shown()[3].text, "데이터가 변경 되었습니다. 저장 하시겠습니까?");
+    ASSERT_EQ(m_boxes->Shown().size(), 6u);
+    EXPECT_EQ(m_boxes->Shown()[4].text, "데이터가 변경 되었습니다. 저장 하시겠습니까?");
     EXPECT_EQ(Rows().size(), 2u);
     chmod(good.c_str(), 0644);
 }
@@ -834,6 +837,74 @@ TEST_F(ItemoraEditor, KoreanRowsOnScreen)
     PumpEvents(100);
     const std::string shot = SaveScreenshot(m_frame, "itemora_editor");
     EXPECT_FALSE(shot.empty());
+}
+
+// Every column shows its texts whole in the toolkit's font at the default size: the PLU
+// numbers, the names (a 30-byte one in full where the mouse rests), the scale addresses beside
+// their check boxes.
+TEST_F(ItemoraEditor, ListsShowTheirTextsWhole)
+{
+    StartItemora("[SCALE]\nPRICE_DECIMAL_POINT=2\n");
+    constexpr int kRows = 2000;
+    constexpr long kLongRow = 1978;  // PLU 1979
+    const std::string longName = Cp949("제주 감귤 선물세트 특대과 10kg");
+    ASSERT_EQ(longName.size(), 30u);
+    PluRows rows;
+    for (int i = 1; i <= kRows; ++i) {
+        PluRow row = MakeRow(i, Cp949("사과 ") + std::to_string(i), i % 100, std::to_string(i * 10));
+        row[2] = "Item " + std::to_string(i);
+        row[6] = std::to_string(100000 + i);
+        rows.push_back(row);
+    }
+    rows[kLongRow][1] = longName;
+    OpenRows(rows);
+    wxListCtrl* list = PluList();
+    ASSERT_EQ(list->GetItemCount(), kRows);
+
+    // Only the 30-byte name is longer than its column.
+    EXPECT_EQ(CutListTexts(list), std::vector<std::string>{std::to_string(kLongRow) + ",1: " + FromCp949(longName).utf8_string()});
+    for (const auto& [digits, column] : std::vector<std::pair<std::string, int>>{{"2000", 0}, {"9999.99", 4}, {"999999", 6}})
+        EXPECT_GE(list->GetColumnWidth(column) - 8, list->GetTextExtent(digits).x + (column == 0 ? ListCheckBoxRight(list) : 0))
+            << column;
+
+    // Where the mouse rests on a cut name its whole text shows; on a whole one nothing does.
+    list->EnsureVisible(kLongRow);
+    PumpEvents(0);
+    wxWindow* rowsWindow = nullptr;
+    for (wxWindow* child : list->GetChildren())
+        if (std::string(typeid(*child).name()).find("wxListMainWindow") != std::string::npos)
+            rowsWindow = child;
+    ASSERT_NE(rowsWindow, nullptr);
+    const auto tipAt = [&](long row, int column) {
+        wxRect cell;
+        EXPECT_TRUE(list->GetSubItemRect(row, column, cell));
+        const wxPoint at = rowsWindow->ScreenToClient(list->ClientToScreen(cell.GetPosition() + wxPoint(cell.width / 2, cell.height / 2)));
+        int flags = 0;
+        EXPECT_EQ(list->HitTest(at, flags), row);
+        wxMouseEvent move(wxEVT_MOTION);
+        move.SetPosition(at);
+        move.SetEventObject(rowsWindow);
+        rowsWindow->GetEventHandler()->ProcessEvent(move);
+        return rowsWindow->GetToolTipText().utf8_string();
+    };
+    EXPECT_EQ(tipAt(kLongRow, 1), FromCp949(longName).utf8_string());
+    EXPECT_EQ(tipAt(kLongRow + 1, 1), "");
+    EXPECT_EQ(tipAt(kLongRow, 0), "");
+
+    // The scale list: the check box ends inside column 0, the address and the state icon fit,
+    // and the columns fit the list without a sideways scroll.
+    wxListCtrl* scales = ScaleList();
+    ASSERT_GT(scales->GetItemCount(), 0);
+    EXPECT_LE(ListCheckBoxRight(scales), scales->GetColumnWidth(0));
+    EXPECT_TRUE(CutListTexts(scales, {2}).empty()) << ::testing::PrintToString(CutListTexts(scales, {2}));
+    int columns = 0;
+    for (int c = 0; c < scales->GetColumnCount(); ++c)
+        columns += scales->GetColumnWidth(c);
+    EXPECT_LE(columns, scales->GetClientSize().x);
+    // The PLU list lies right of the panel that holds the scale list.
+    EXPECT_GE(list->GetPosition().x, scales->GetParent()->GetPosition().x + scales->GetParent()->GetSize().x);
+    list->Update();  // lays the rows out now: the list draws none while their places are pending
+    EXPECT_FALSE(SaveScreenshot(m_frame, "itemora_editor_2000_rows_whole").empty());
 }
 
 // The pixels of a window as it draws itself.

@@ -189,7 +189,9 @@ TEST_F(ItemoraExchange, ImportTakesTheChosenColumnsAndTheTextRules)
     EXPECT_EQ(departments->GetCount(), 2u);
 
     // Another sheet resets every list to "NONE"; Default Setting then finds that sheet's
-    // headings. The hidden sheet is listed too.
+    // headings. The hidden sheet is listed too. The rows just imported are not saved: the
+    // import offers them first.
+    m_boxes->Answer(IDNO);
     entered = Import(path, [&](wxDialog* dlg) {
         wxChoice* sheets = List(dlg, IDC_MAP_SHEET);
         EXPECT_EQ(sheets->GetCount(), 2u);
@@ -216,7 +218,7 @@ TEST_F(ItemoraExchange, ImportTakesTheChosenColumnsAndTheTextRules)
     entered = Import(path, [](wxDialog*) { return wxID_CANCEL; });
     EXPECT_EQ(entered, 1);
     EXPECT_EQ(Rows().size(), 1u);
-    EXPECT_TRUE(m_boxes->Shown().empty());
+    EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>{kAskSaveText});
 }
 
 // A character the scale cannot store costs only itself, and the import says how many cells
@@ -225,13 +227,14 @@ TEST_F(ItemoraExchange, ImportSaysHowManyCellsItChanged)
 {
     struct Case {
         UiLanguage language;
-        const char* text;
-        const char* shot;  // the box as the user sees it, among the artifacts
+        std::vector<std::string> texts;  // the rows of the first import are offered before they go
+        const char* shot;                // the last box as the user sees it, among the artifacts
     };
     const std::vector<Case> cases = {
         {UiLanguage::English,
-         "2 cells hold characters that the scale cannot store; each such character was taken as \"?\".", nullptr},
-        {UiLanguage::Korean, "2개 셀에 저울이 저장할 수 없는 문자가 있어, 그런 문자는 모두 \"?\"로 바꾸었습니다.",
+         {"2 cells hold characters that the scale cannot store; each such character was taken as \"?\"."}, nullptr},
+        {UiLanguage::Korean,
+         {kAskSaveText, "2개 셀에 저울이 저장할 수 없는 문자가 있어, 그런 문자는 모두 \"?\"로 바꾸었습니다."},
          "itemora-korean-import-cells"},
     };
     struct EnglishAfter {
@@ -248,6 +251,7 @@ TEST_F(ItemoraExchange, ImportSaysHowManyCellsItChanged)
     for (const Case& c : cases) {
         SetUiLanguage(c.language);
         NewBoxes();
+        m_boxes->Answer(IDNO);
         ASSERT_EQ(Import(path, [&](wxDialog* dlg) {
                       PressButton(dlg->FindWindow(IDC_MAP_DEFAULT));
                       return wxID_OK;
@@ -258,10 +262,53 @@ TEST_F(ItemoraExchange, ImportSaysHowManyCellsItChanged)
         EXPECT_EQ(rows[0][1], "Apple ?");
         EXPECT_EQ(rows[1][1], Cp949("사과"));
         EXPECT_EQ(rows[2][1], "?Pear");
-        ASSERT_EQ(m_boxes->Texts(), std::vector<std::string>{c.text});
+        ASSERT_EQ(m_boxes->Texts(), c.texts);
         if (c.shot != nullptr) {
-            EXPECT_FALSE(SaveMessageBoxScreenshot(EditorWindow(), m_boxes->Shown()[0], c.shot).empty());
+            EXPECT_FALSE(SaveMessageBoxScreenshot(EditorWindow(), m_boxes->Shown().back(), c.shot).empty());
         }
+    }
+}
+
+// Only the cells that went into rows are counted: not a column no field took, not the hidden
+// tare's, not the headers, not the rows after column A ran out.
+TEST_F(ItemoraExchange, TheUnstorableCountLeavesOutCellsNotImported)
+{
+    StartItemora();
+    const std::string thai = "\xE0\xB8\x81";
+    const struct {
+        const char* what;
+        std::vector<std::vector<std::string>> sheet;
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {"none imported",
+         {{"품번", "상품명 1", "Notes " + thai, "Tare"},
+          {"#5", "Apple", "note " + thai, thai},
+          {"#6", "Pear", thai, "1" + thai},
+          {"", "after the end " + thai},
+          {"#8", thai + " never read"}},
+         {}},
+        {"one imported among them",
+         {{"품번", "상품명 1", "Notes", "Tare"},
+          {"#5", "Apple " + thai, "note " + thai, thai},
+          {"#6", "Pear", thai},
+          {"", thai}},
+         {kAskSaveText, "1 cell holds characters that the scale cannot store; each such character was taken as \"?\"."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path =
+            WriteFile("odd.xlsx", xlsxfixture::Zip(xlsxfixture::Workbook({{"A", SheetXml(c.sheet)}})));
+        NewBoxes();
+        m_boxes->Answer(IDNO);  // the second import replaces the first's rows
+        std::string tare;
+        ASSERT_EQ(Import(path, [&](wxDialog* dlg) {
+                      tare = Selected(dlg, IDC_MAP_TARE);
+                      return wxID_OK;
+                  }),
+                  1);
+        EXPECT_EQ(tare, "Tare") << "the hidden tare takes its column, and imports nothing from it";
+        ASSERT_EQ(Rows().size(), 2u);
+        EXPECT_EQ(m_boxes->Texts(), c.boxes);
     }
 }
 
@@ -342,6 +389,7 @@ TEST_F(ItemoraExchange, ImportsWhatSpreadsheetProgramsWrite)
                         "b.save(sys.argv[1])\n",
                         noCache.string()),
               "");
+    m_boxes->Answer(IDNO);  // the rows imported before are offered first
     ASSERT_EQ(Import(noCache.string(), [](wxDialog*) { return wxID_OK; }), 1);
     rows = Rows();
     ASSERT_EQ(rows.size(), 2u);
@@ -349,10 +397,34 @@ TEST_F(ItemoraExchange, ImportsWhatSpreadsheetProgramsWrite)
     EXPECT_EQ(rows[1][1], "");
     EXPECT_EQ(rows[1][4], "3.00");
 
+    // Chart sheets before and after the PLU sheet: the mapping dialog offers the PLU sheet alone.
+    const fs::path charts = m_dir / "Data" / "charts.xlsx";
+    ASSERT_EQ(RunPython(kChartSheetsAroundScript,
+                        charts.string() + " '[[\"품번\", \"상품명 1\", \"단가\"], [21, \"Kiwi\", 450]]'"),
+              "");
+    std::vector<std::string> sheetsOffered;
+    m_boxes->Answer(IDNO);
+    ASSERT_EQ(Import(charts.string(),
+                     [&](wxDialog* dlg) {
+                         if (wxChoice* sheets = List(dlg, IDC_MAP_SHEET))
+                             for (const wxString& s : sheets->GetStrings())
+                                 sheetsOffered.push_back(s.utf8_string());
+                         return wxID_OK;
+                     }),
+              1);
+    EXPECT_EQ(m_boxes->Texts(), (std::vector<std::string>{kAskSaveText, kAskSaveText}));
+    EXPECT_EQ(sheetsOffered, std::vector<std::string>{"PLU"});
+    rows = Rows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0], "21");
+    EXPECT_EQ(rows[0][1], "Kiwi");
+    EXPECT_EQ(rows[0][4], "4.50");
+
     // A PLU sheet beside a sheet of 120,000 sales rows.
     const std::string big = WriteFile("sales.xlsx", xlsxfixture::PluBesideSales());
+    m_boxes->Answer(IDNO);
     ASSERT_EQ(Import(big, [](wxDialog*) { return wxID_OK; }), 1);
-    EXPECT_TRUE(m_boxes->Shown().empty());
+    EXPECT_EQ(m_boxes->Texts(), (std::vector<std::string>{kAskSaveText, kAskSaveText, kAskSaveText}));
     rows = Rows();
     ASSERT_EQ(rows.size(), 39u);
     EXPECT_EQ(rows[0][0], "6");
@@ -380,6 +452,7 @@ TEST_F(ItemoraExchange, MappingTakesEnterAndEscFromTheKeyboard)
         SCOPED_TRACE(c.key);
         OpenRows({MakeRow(4, "Keep")});
         NewBoxes();
+        m_boxes->Answer(IDNO);  // asked only when the import replaces the rows opened
         bool closed = false;
         int result = -1;
         LiveDialogs keys([&](wxDialog* dlg) {
@@ -398,7 +471,8 @@ TEST_F(ItemoraExchange, MappingTakesEnterAndEscFromTheKeyboard)
         for (const PluRow& row : Rows())
             names.push_back(row[1]);
         EXPECT_EQ(names, c.names);
-        EXPECT_TRUE(m_boxes->Shown().empty());
+        EXPECT_EQ(m_boxes->Texts(),
+                  c.result == wxID_OK ? std::vector<std::string>{kAskSaveText} : std::vector<std::string>{});
     }
 }
 
@@ -444,10 +518,11 @@ TEST_F(ItemoraExchange, AnImportWithNothingMappedLeavesTheRowsAsTheyWere)
         EXPECT_EQ(Rows(), before);
     }
 
-    // One column mapped is an import.
+    // One column mapped is an import, which offers the rows opened before it replaces them.
     NewBoxes();
+    m_boxes->Answer(IDNO);
     EXPECT_EQ(Import(path, [](wxDialog*) { return wxID_OK; }), 1);
-    EXPECT_TRUE(m_boxes->Shown().empty());
+    EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>{kAskSaveText});
     ASSERT_EQ(Rows().size(), 2u);
     EXPECT_EQ(Rows()[1][1], "Pear");
 }

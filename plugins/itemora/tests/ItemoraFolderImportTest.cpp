@@ -1,6 +1,8 @@
 // Itemora's folder-based workbook import in the real host in-process under Xvfb: nothing in
 // the program opens it, so the tests send the editor its command and the scripts drive the
 // dialog: a folder double-clicked in the tree, a workbook of its list, a sheet, the columns.
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 
 #include <wx/button.h>
@@ -139,6 +141,12 @@ TEST_F(ItemoraFolderImport, AWorkbookPickedInAFolderIsImportedWithTheChosenColum
     std::vector<std::string> offered;
     std::string startedAt;
     std::vector<std::string> saved, defaults, afterSheet;
+    // A folder beside the program directory with a long name, which the tree shows open.
+    struct Beside {
+        fs::path path;
+        ~Beside() { fs::remove_all(path); }
+    } beside{m_dir.parent_path() / (m_dir.filename().string() + " a folder beside it with a long name")};
+    fs::create_directories(beside.path);
     DialogScript::Script script = [&](wxDialog* dialog) {
         wxTreeCtrl* tree = Tree(dialog);
         EXPECT_NE(tree, nullptr);
@@ -146,6 +154,19 @@ TEST_F(ItemoraFolderImport, AWorkbookPickedInAFolderIsImportedWithTheChosenColum
             return wxID_CANCEL;
         startedAt = tree->GetItemText(tree->GetSelection()).utf8_string();
         const wxTreeItemId program = tree->GetSelection();
+        // The folders down to the program directory show their names whole.
+        dialog->Show();
+        EXPECT_TRUE(WaitForWindowSize(dialog, 5000));
+        const wxTreeItemId besideItem = Child(tree, tree->GetItemParent(program), beside.path.filename().string());
+        EXPECT_TRUE(besideItem.IsOk());
+        for (wxTreeItemId item = besideItem; item.IsOk(); item = tree->GetItemParent(item)) {
+            wxRect text;
+            EXPECT_TRUE(tree->GetBoundingRect(item, text, true)) << tree->GetItemText(item);
+            EXPECT_GE(text.x, 0) << tree->GetItemText(item);
+            EXPECT_LE(text.GetRight(), tree->GetClientSize().x) << tree->GetItemText(item);
+        }
+        EXPECT_FALSE(SaveScreenshot(dialog, "itemora-folder-import-tree").empty());
+        dialog->Hide();
         tree->Expand(program);
         const wxTreeItemId books = Child(tree, program, "Books");
         EXPECT_TRUE(books.IsOk());
@@ -418,10 +439,24 @@ TEST_F(ItemoraFolderImport, TreeTakesADoubleClickAndF5FromTheKeyboard)
         tree->Expand(program);
         const wxTreeItemId books = Child(tree, program, "Books");
         ASSERT_TRUE(books.IsOk());
-        // On a busy display the dialog can still be placed while the pointer moves, and the
-        // two presses then miss the row: the double-click is sent again, a few times at most.
-        for (int attempt = 0; attempt < 3 && !listed; ++attempt) {
-            tree->Expand(program);
+        const auto listing = [&] { return Entries(Files(dialog)) == std::vector<std::string>{"prices.plu"}; };
+        // The tree can still change while the test aims: the file system's news of the folders
+        // just made comes when it comes, and a row above "Books" may go. A double-click that
+        // the tree took for another folder is aimed again at where "Books" is now; one that
+        // reached "Books", or nothing, is not sent again. The test waits for the listing.
+        wxTreeItemId activated;
+        tree->Bind(wxEVT_TREE_ITEM_ACTIVATED, [&](wxTreeEvent& e) {
+            activated = e.GetItem();
+            e.Skip();
+        });
+        ASSERT_TRUE(XInput::Focus(tree));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto left = [&] {
+            return static_cast<int>(std::max<long long>(
+                0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                       .count()));
+        };
+        while (!listed && left() > 0) {
             tree->EnsureVisible(books);
             // The tree lays itself out when idle: click once the folder stays where it is drawn.
             wxPoint at, before(-1, -1);
@@ -436,12 +471,14 @@ TEST_F(ItemoraFolderImport, TreeTakesADoubleClickAndF5FromTheKeyboard)
                     before = at;
                     return still;
                 },
-                15000);
-            if (!settled)
-                continue;
-            ASSERT_TRUE(XInput::Focus(tree));
-            EXPECT_TRUE(XInput::DoubleClick(tree, at));
-            listed = PumpUntil([&] { return Entries(Files(dialog)) == std::vector<std::string>{"prices.plu"}; }, 10000);
+                left());
+            ASSERT_TRUE(settled);
+            activated = wxTreeItemId();
+            ASSERT_TRUE(XInput::DoubleClick(tree, at));
+            PumpUntil([&] { return listing() || (activated.IsOk() && activated != books); }, left());
+            listed = listing();
+            if (!listed && (!activated.IsOk() || activated == books))
+                break;
         }
 
         tree->Expand(books);
@@ -450,7 +487,7 @@ TEST_F(ItemoraFolderImport, TreeTakesADoubleClickAndF5FromTheKeyboard)
         ASSERT_TRUE(XInput::Focus(tree));
         EXPECT_TRUE(XInput::Key(WXK_F5));
         refreshed = PumpUntil([&] { return Child(tree, books, "AAAAA").IsOk() && !Child(tree, books, "Old").IsOk(); },
-                              5000);
+                              30000);
         dialog->EndModal(wxID_CANCEL);
     });
     wxCommandEvent event(wxEVT_MENU, IDM_IMPORT_EXCEL_FROM_FOLDER);

@@ -78,7 +78,7 @@ TEST_F(ItemoraOpenBench, TwoThousandRows)
             Command(ID_FILE_OPEN_PLUGIN);
             PumpEvents(0);
         });
-        m_boxes->Answer(IDNO);  // a later Open asks nothing, but keep any question answered
+        m_boxes->Answer(IDNO);  // each later Open offers the rows the last one read: No
     }
     ASSERT_EQ(bytes, 48u + 160u * kRecords);
     ASSERT_EQ(PluList()->GetItemCount(), kRecords);
@@ -116,6 +116,8 @@ TEST_F(ItemoraOpenBench, TwoThousandRowsFromAnUpload)
     const auto upload = [&](int scale) {
         ScaleList()->CheckItem(scale, true);
         ScaleList()->CheckItem(1 - scale, false);
+        // The rows of the upload before are offered first (a question through the seam): No.
+        m_boxes->Answer(IDNO);
         Times t;
         const double cpu = ThreadCpuMs();
         t.wall = Milliseconds([&] { Command(ID_COMM_UPLOAD); });
@@ -138,7 +140,8 @@ TEST_F(ItemoraOpenBench, TwoThousandRowsFromAnUpload)
         full.cpu = r == 0 ? f.cpu : std::min(full.cpu, f.cpu);
     }
     EXPECT_EQ(PluList()->GetItemText(kRecords - 1, 0), "2000");
-    EXPECT_TRUE(m_boxes->Shown().empty());
+    for (const std::string& text : m_boxes->Texts())
+        EXPECT_EQ(text, kAskSaveText);
     const double rowsPart = std::max(0.0, full.cpu - empty.cpu);
     std::printf("Upload of %d PLU records: from an empty scale %.1f ms (%.1f ms processor), from a full one "
                 "%.1f ms (%.1f ms processor); the rows add %.1f ms of processor time against %.3f ms for the "

@@ -67,6 +67,8 @@ TEST_F(ItemoraSerialTransfer, TwentyRowsDownAndBackOverThePort)
     const int endBeepsAfterDownload = Beeps(1200, 200);
 
     m_sim->ClearFrames(0);
+    // The rows opened are offered before the upload replaces them.
+    m_boxes->Answer(IDNO);
     Command(ID_COMM_UPLOAD);
     ASSERT_EQ(Editor()->TransferState(), TRANSFER_UPLOAD_DONE);
     const auto requests = m_sim->Frames(0);
@@ -86,7 +88,7 @@ TEST_F(ItemoraSerialTransfer, TwentyRowsDownAndBackOverThePort)
     }
     EXPECT_EQ(CountText(), "20");
     EXPECT_EQ(ProgressText(), "전송완료");
-    EXPECT_TRUE(m_boxes->Shown().empty());
+    EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>{kAskSaveText});
     // The port opened once for both transfers; each end was beeped by the editor.
     EXPECT_EQ(Beeps(1000, 200), 1);
     EXPECT_GT(endBeepsAfterDownload, 0);
@@ -116,11 +118,12 @@ TEST_F(ItemoraSerialTransfer, TwoHundredRowsThroughMixedFaults)
         EXPECT_EQ(m_sim->PluRecordByNumber(0, static_cast<std::uint32_t>(TextToInt(rows[i][0]))), records[i]) << i;
 
     m_sim->SetFault(0, {Fault::Mixed, 1, -1, std::chrono::milliseconds(150), mix, 4, 6});
+    m_boxes->Answer(IDNO);  // the rows opened are offered first
     Command(ID_COMM_UPLOAD);
     ASSERT_EQ(Editor()->TransferState(), TRANSFER_UPLOAD_DONE);
     EXPECT_EQ(Rows(), UploadedRows(records));
     EXPECT_EQ(CountText(), "200");
-    EXPECT_TRUE(m_boxes->Shown().empty());
+    EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>{kAskSaveText});
     std::map<Fault, int> seen;
     for (const auto& f : m_sim->Frames(0))
         ++seen[f.fault];

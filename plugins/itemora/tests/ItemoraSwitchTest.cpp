@@ -13,6 +13,11 @@ class ItemoraSwitching : public ItemoraFixture {};
 TEST_F(ItemoraSwitching, TwentyRoundTripsLeaveNothingRunning)
 {
     StartItemora();
+    // The added row is offered each time and dropped; then the missing editor is told.
+    for (int i = 0; i < 20; ++i) {
+        m_boxes->Answer(IDNO);
+        m_boxes->Answer(IDOK);
+    }
     for (int i = 0; i < 20; ++i) {
         // Some work in the editor before it goes.
         Click(IDC_ADD);
@@ -32,8 +37,9 @@ TEST_F(ItemoraSwitching, TwentyRoundTripsLeaveNothingRunning)
         PumpEvents(5);
     }
     PumpEvents(50);
-    ASSERT_EQ(m_boxes->Shown().size(), 20u);
-    EXPECT_EQ(m_boxes->Shown()[0].text, "DLL Padrix.so not found");
+    ASSERT_EQ(m_boxes->Shown().size(), 40u);
+    EXPECT_EQ(m_boxes->Shown()[0].text, "데이터가 변경 되었습니다. 저장 하시겠습니까?");
+    EXPECT_EQ(m_boxes->Shown()[1].text, "DLL Padrix.so not found");
 }
 
 TEST_F(ItemoraSwitching, UnsavedRowsAreOfferedBeforeTheEditorGoes)

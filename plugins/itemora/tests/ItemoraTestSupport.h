@@ -37,5 +37,8 @@ protected:
     void OpenRows(const itemora::PluRows& rows);
 };
 
+// What the editor asks before rows that are not saved go.
+inline const std::string kAskSaveText = "데이터가 변경 되었습니다. 저장 하시겠습니까?";
+
 // Rows with PLU number, names and department; other columns empty.
 itemora::PluRow MakeRow(int plu, const std::string& name1 = "", int department = 0, const std::string& price = "");

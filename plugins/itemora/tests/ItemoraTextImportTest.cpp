@@ -135,6 +135,8 @@ TEST_F(ItemoraTextImport, FixedWidthDefinitionsFillTheColumnsOfTheirFields)
         auto* list = dynamic_cast<wxListCtrl*>(dialog->FindWindow(IDC_DEFINITIONS));
         EXPECT_EQ(list->GetItemText(2, 2), "5");
         EXPECT_EQ(list->GetItemText(2, 3), "21");
+        // Every caption ("Leng" too) and every mark shows whole.
+        EXPECT_EQ(CutListTexts(list), std::vector<std::string>{});
         lines = static_cast<int>(dynamic_cast<wxListBox*>(dialog->FindWindow(IDC_LINE_LIST))->GetCount());
         Shot(dialog, "itemora-fixed-width-import");
         PressButton(dialog->FindWindow(wxID_OK));

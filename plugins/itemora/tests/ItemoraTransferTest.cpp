@@ -642,6 +642,8 @@ protected:
         ScaleList()->CheckItem(0, false);
         ScaleList()->CheckItem(2, false);
         beforeUpload();
+        // The rows opened are offered before the upload replaces them.
+        m_boxes->Answer(IDNO);
         Command(ID_COMM_UPLOAD);
         ASSERT_EQ(Editor()->TransferState(), TRANSFER_UPLOAD_DONE);
         EXPECT_EQ(ProgressText(), "완료");
@@ -651,7 +653,7 @@ protected:
         for (std::size_t i = 0; i < rows.size(); ++i)
             EXPECT_EQ(shown[i][1], rows[i][1]) << i;  // the Hangul names came back as they went
         EXPECT_EQ(CountText(), std::to_string(count));
-        EXPECT_TRUE(m_boxes->Shown().empty());
+        EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>{kAskSaveText});
     }
 };
 

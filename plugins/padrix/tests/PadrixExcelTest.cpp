@@ -78,6 +78,25 @@ TEST_F(PadrixExcel, ImportTakesTheValuesLibreOfficesFormulasHad)
     EXPECT_EQ(labels[53], "69");
 }
 
+TEST_F(PadrixExcel, ImportTakesTheFirstWorksheetPastAChartSheet)
+{
+    StartPadrix();
+    Click(IDC_DEFAULT);
+    PumpEvents(20);
+    const fs::path path = m_dir / "Data" / "charts.xlsx";
+    ASSERT_EQ(RunPython(kChartSheetsAroundScript, path.string() + " '[[31, 32, 33], [41, \"x\", 4.5]]'"), "");
+    NewBoxes();
+    AnswerFileDialogs({path.string()});
+    Command(ID_FILE_IMPORT_EXCEL);
+    EXPECT_TRUE(m_boxes->Shown().empty()) << (m_boxes->Shown().empty() ? "" : m_boxes->Texts()[0]);
+    const KeyTable& keys = Editor()->Keys();
+    EXPECT_EQ(keys[0], 31);
+    EXPECT_EQ(keys[2], 33);
+    EXPECT_EQ(keys[9], 41);
+    EXPECT_EQ(keys[10], 0);
+    EXPECT_EQ(keys[11], 4);
+}
+
 TEST_F(PadrixExcel, ARefusedWorkbookSaysWhyAndLeavesTheKeys)
 {
     StartPadrix();

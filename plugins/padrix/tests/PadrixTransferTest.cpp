@@ -82,6 +82,41 @@ TEST_F(PadrixTransfer, ThreeScalesDownloadThenUploadIntoAnEmptyEditor)
     EXPECT_TRUE(m_boxes->Shown().empty());
 }
 
+// Return from the keyboard ends the finished progress dialog of either transfer, as its button
+// does, whether the dialog had the focus while the transfer ran or only once it had ended.
+TEST_F(PadrixTransfer, ReturnEndsTheFinishedTransferFromTheKeyboard)
+{
+    if (!KeyboardIsOurs())
+        GTEST_SKIP() << "types through the display's keyboard: runs as padrix_transfer_tests_keys";
+    // A watchdog that outlasts the silence before the test lets the scale answer.
+    StartWithScales(1, "[TIME]\nTIME_RETRY=1000\nTIME_CHECK=100\n");
+    const KeyTable keys = SampleKeys(1000);
+    OpenKeys(keys);
+    struct Case {
+        const char* what;
+        int command;
+        bool focusWhileRunning;
+    };
+    const Case cases[] = {
+        {"download, focused while running", ID_COMM_DOWNLOAD, true},
+        {"upload, focused while running", ID_COMM_UPLOAD, true},
+        {"download, focused at the end", ID_COMM_DOWNLOAD, false},
+        {"upload, focused at the end", ID_COMM_UPLOAD, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CheckOnly(0);
+        const ReturnAtTheEnd r = PressReturnAtTheEnd(0, "완료", c.focusWhileRunning, [&] { Command(c.command); });
+        EXPECT_TRUE(r.focused);
+        EXPECT_TRUE(r.finished);
+        EXPECT_TRUE(r.typed);
+        EXPECT_TRUE(r.closed) << "Return ends the finished dialog";
+        EXPECT_EQ(ScaleTable(0), TableBytes(keys));
+        EXPECT_EQ(Editor()->Keys(), keys);
+    }
+    EXPECT_TRUE(m_boxes->Shown().empty());
+}
+
 TEST_F(PadrixTransfer, OnlyTheCheckedScalesAreWritten)
 {
     StartWithScales(3);

@@ -59,8 +59,7 @@ protected:
         std::chrono::steady_clock::time_point answered;  // when the dialog was answered
     };
     std::vector<Seen> m_dialogs;
-
-private:
+    // Answers the editor's modal dialogs as above; a test may put its own in its place.
     std::unique_ptr<DialogScript> m_script;
 };
 

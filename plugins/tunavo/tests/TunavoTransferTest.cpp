@@ -92,6 +92,45 @@ TEST_F(TunavoTransfer, DownloadToThreeScalesThenUploadIntoAnEmptyEditor)
     EXPECT_TRUE(m_boxes->Shown().empty());
 }
 
+// Return from the keyboard ends the finished progress dialog of either transfer, as its button
+// does, whether the dialog had the focus while the transfer ran or only once it had ended.
+TEST_F(TunavoTransfer, ReturnEndsTheFinishedTransferFromTheKeyboard)
+{
+    if (!KeyboardIsOurs())
+        GTEST_SKIP() << "types through the display's keyboard: runs as tunavo_transfer_tests_keys";
+    // The progress dialog runs for real; the download-item dialog is answered as before.
+    m_script = std::make_unique<DialogScript>(
+        [](wxDialog* dialog) { return dialog->GetId() == IDD_DOWNLOAD_ITEM ? wxID_OK : wxID_NONE; });
+    // A watchdog that outlasts the silence before the test lets the scale answer.
+    StartWithScales(1, "[TIME]\nTIME_RETRY=1000\nTIME_CHECK=100\n");
+    const ParameterSettings s = ShopSettings();
+    struct Case {
+        const char* what;
+        int command;
+        bool focusWhileRunning;
+    };
+    const Case cases[] = {
+        {"download, focused while running", ID_COMM_DOWNLOAD, true},
+        {"upload, focused while running", ID_COMM_UPLOAD, true},
+        {"download, focused at the end", ID_COMM_DOWNLOAD, false},
+        {"upload, focused at the end", ID_COMM_UPLOAD, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // An upload fills an empty editor; a download sends what it shows.
+        Show(c.command == ID_COMM_UPLOAD ? ParameterSettings{} : s);
+        CheckOnly(0);
+        const ReturnAtTheEnd r = PressReturnAtTheEnd(0, "Finish", c.focusWhileRunning, [&] { Command(c.command); });
+        EXPECT_TRUE(r.focused);
+        EXPECT_TRUE(r.finished);
+        EXPECT_TRUE(r.typed);
+        EXPECT_TRUE(r.closed) << "Return ends the finished dialog";
+        EXPECT_EQ(Memory(0), Image(s));
+        EXPECT_EQ(Shown(), s);
+    }
+    EXPECT_TRUE(m_boxes->Shown().empty());
+}
+
 TEST_F(TunavoTransfer, DownloadSendsTheChosenBlocksOnly)
 {
     struct Case {

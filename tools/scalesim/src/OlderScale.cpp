@@ -123,7 +123,7 @@ void OlderScale::Take(std::uint8_t b)
         answer.push_back(static_cast<std::uint8_t>(number));
         answer.insert(answer.end(), it->second.begin(), it->second.end());
         if (m_fault == OlderFault::Short)
-            answer.resize(answer.size() - 10);
+            answer.resize(answer.size() > 10 ? answer.size() - 10 : 0);
         Answer(std::move(answer));
         return;
     }
@@ -276,9 +276,10 @@ bool OlderScale::Send(const std::vector<std::uint8_t>& bytes)
 
 std::vector<std::uint8_t> OlderScale::SaleFrame(const std::vector<std::uint8_t>& data)
 {
-    std::vector<std::uint8_t> frame{0xA5};
-    frame.insert(frame.end(), data.begin(), data.end());
-    frame.resize(OLDER_SALE_FRAME, 0);
+    // The start byte, then as much of the data as the frame holds, zeros after it.
+    std::vector<std::uint8_t> frame(OLDER_SALE_FRAME, 0);
+    frame[0] = 0xA5;
+    std::copy_n(data.begin(), std::min<std::size_t>(data.size(), frame.size() - 1), frame.begin() + 1);
     return frame;
 }
 

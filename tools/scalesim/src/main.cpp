@@ -5,19 +5,68 @@
 #include "scalesim/OlderScale.h"
 #include "scalesim/ScaleSim.h"
 
+#include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+namespace {
+
+const char kUsage[] =
+    "usage: scalesim <scale list file>   every 127.0.0.1 scale of the list (Config/Morvane_ip.ini)\n"
+    "       scalesim --pty               one scale for Morvane's serial panel on a pseudo-terminal\n"
+    "       scalesim --older-pty         the older scale that Pelmora talks to, on a pseudo-terminal,\n"
+    "                                    holding PLUs 1 to 3\n"
+    "A pseudo-terminal's path is printed; map COM1 to it in Config/ComPorts.ini, section [PORTS].\n"
+    "Runs until interrupted (SIGINT or SIGTERM).\n";
+
+// The older scale that the demo starts holds a few PLUs, so that a first upload has
+// something to read. The body is the scale's 70 bytes: two names of 28 (centred, space-filled),
+// the unit price (4, high first), valid days (2), item code (4), department, container and the
+// message number's two bytes.
+void AddDemoPlus(scalesim::OlderScale& scale)
+{
+    const struct {
+        int number;
+        const char* name;
+        std::uint32_t price;
+        std::uint16_t days;
+        std::uint32_t item;
+    } plus[] = {{1, "APPLE", 1200, 7, 10001}, {2, "PEAR", 900, 5, 10002}, {3, "PLUM", 450, 3, 10003}};
+    for (const auto& p : plus) {
+        std::vector<std::uint8_t> body(56, ' ');
+        const std::string name = p.name;
+        const std::size_t at = (28 - name.size()) / 2;
+        std::copy(name.begin(), name.end(), body.begin() + static_cast<std::ptrdiff_t>(at));
+        for (int shift : {24, 16, 8, 0})
+            body.push_back(static_cast<std::uint8_t>(p.price >> shift));
+        body.push_back(static_cast<std::uint8_t>(p.days >> 8));
+        body.push_back(static_cast<std::uint8_t>(p.days));
+        for (int shift : {24, 16, 8, 0})
+            body.push_back(static_cast<std::uint8_t>(p.item >> shift));
+        body.insert(body.end(), {1, 0, 0, 0});  // department 1, no container, no message
+        scale.SetPlu(p.number, std::move(body));
+    }
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: scalesim <Morvane_ip.ini> | scalesim --pty | scalesim --older-pty\n");
+    const std::string arg = argc == 2 ? argv[1] : "";
+    if (arg == "--help" || arg == "-h") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    // An option we do not know is not a list file's name.
+    if (argc != 2 || (arg.size() > 1 && arg[0] == '-' && arg != "--pty" && arg != "--older-pty")) {
+        std::fputs(kUsage, stderr);
         return 2;
     }
-    const bool older = std::string(argv[1]) == "--older-pty";
-    const bool pty = std::string(argv[1]) == "--pty";
+    const bool older = arg == "--older-pty";
+    const bool pty = arg == "--pty";
     const auto ports = pty || older ? std::vector<std::uint16_t>{} : scalesim::LocalScalePorts(argv[1]);
     if (!pty && !older && ports.empty()) {
         std::fprintf(stderr, "scalesim: no 127.0.0.1 scale in %s\n", argv[1]);
@@ -33,6 +82,7 @@ int main(int argc, char** argv)
 
     scalesim::OlderScale olderScale;
     if (older) {
+        AddDemoPlus(olderScale);
         const std::string path = olderScale.Start();
         if (path.empty()) {
             std::fprintf(stderr, "scalesim: no pseudo-terminal to be had\n");

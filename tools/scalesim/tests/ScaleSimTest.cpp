@@ -707,66 +707,152 @@ std::uint16_t FreePort()
     return probe.Port(s);  // released when probe goes
 }
 
+// The scalesim program started with args, its standard output and error read through pipes.
+class Program {
+public:
+    explicit Program(const std::vector<std::string>& args)
+    {
+        int out[2], err[2];
+        if (::pipe(out) != 0 || ::pipe(err) != 0)
+            return;
+        const std::string program = std::string(PROGRAM_DIR_BUILD) + "/scalesim";
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(out[1], 1);
+            ::dup2(err[1], 2);
+            ::execv(program.c_str(), argv.data());
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        ::close(err[1]);
+        out_ = out[0];
+        err_ = err[0];
+    }
+    ~Program()
+    {
+        if (pid_ > 0 && !reaped_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        ::close(out_);
+        ::close(err_);
+    }
+    bool Started() const { return pid_ > 0; }
+    // The next line of its standard output; "" when it ends without one or nothing comes in time.
+    std::string ReadLine(std::chrono::milliseconds limit = 30s) { return ReadUntilLine(out_, limit); }
+    // Everything it writes to a stream until it closes it (it has ended).
+    std::string ReadAll(bool error) { return ReadToEnd(error ? err_ : out_); }
+    // Its exit code once it has ended by itself or after sig (0: no signal); -1 when killed.
+    int Wait(int sig = 0)
+    {
+        if (sig != 0)
+            ::kill(pid_, sig);
+        int status = 0;
+        if (::waitpid(pid_, &status, 0) != pid_)
+            return -1;
+        reaped_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    static std::string ReadUntilLine(int fd, std::chrono::milliseconds limit)
+    {
+        std::string text;
+        const auto end = std::chrono::steady_clock::now() + limit;
+        char c = 0;
+        while (text.find('\n') == std::string::npos) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            pollfd p{fd, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0 || ::read(fd, &c, 1) != 1)
+                return "";
+            text += c;
+        }
+        return text.substr(0, text.size() - 1);
+    }
+    static std::string ReadToEnd(int fd)
+    {
+        std::string text;
+        char buf[256];
+        ssize_t n = 0;
+        while ((n = ::read(fd, buf, sizeof buf)) > 0)
+            text.append(buf, static_cast<std::size_t>(n));
+        return text;
+    }
+    pid_t pid_ = -1;
+    int out_ = -1, err_ = -1;
+    bool reaped_ = false;
+};
+
 TEST(ScaleSimProgram, ServesTheScalesOfTheListFile)
 {
     const std::uint16_t port = FreePort();
     ASSERT_NE(port, 0);
     const std::string path = WriteListFile("scalesim_program.ini", "[IPLIST]\nIP000=127.0.0.1:" +
                                                                        std::to_string(port) + ",L.demo\n");
-    const std::string program = std::string(PROGRAM_DIR_BUILD) + "/scalesim";
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::execl(program.c_str(), program.c_str(), path.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    Bytes reply;
-    for (int attempt = 0; attempt < 100 && reply.empty(); ++attempt) {
-        Client c(port);
-        if (c.Connected())
-            reply = c.Ask(WriteFrame('F', 0x100020, Pattern(256, 2)), 3);
-        else
-            std::this_thread::sleep_for(20ms);
-    }
-    EXPECT_EQ(reply, kAckF);
-    ::kill(pid, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    Program program({path});
+    ASSERT_TRUE(program.Started());
+    // The line comes once the scale listens.
+    ASSERT_EQ(program.ReadLine(), "scalesim: scale on 127.0.0.1:" + std::to_string(port));
+    Client c(port);
+    ASSERT_TRUE(c.Connected());
+    EXPECT_EQ(c.Ask(WriteFrame('F', 0x100020, Pattern(256, 2)), 3), kAckF);
+    EXPECT_EQ(program.Wait(SIGTERM), 0);
 }
 
 TEST(ScaleSimProgram, ServesAScaleOnAPseudoTerminal)
 {
-    int out[2];
-    ASSERT_EQ(::pipe(out), 0);
-    const std::string program = std::string(PROGRAM_DIR_BUILD) + "/scalesim";
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::dup2(out[1], 1);
-        ::execl(program.c_str(), program.c_str(), "--pty", static_cast<char*>(nullptr));
-        ::_exit(127);
+    struct PtyCase {
+        const char* option;
+        const char* prefix;
+    };
+    const PtyCase cases[] = {{"--pty", "scalesim: scale on "}, {"--older-pty", "scalesim: older scale on "}};
+    for (const PtyCase& c : cases) {
+        SCOPED_TRACE(c.option);
+        Program program({c.option});
+        ASSERT_TRUE(program.Started());
+        const std::string text = program.ReadLine();
+        ASSERT_EQ(text.rfind(c.prefix, 0), 0u) << text;
+        const std::string path = text.substr(std::string(c.prefix).size());
+        LineEnd line(path);
+        ASSERT_TRUE(line.Ok()) << path;
+        if (std::string(c.option) == "--pty") {
+            EXPECT_EQ(line.Ask(WriteFrame('F', 0x100020, Pattern(64, 2)), 3), kAckF);
+        } else {
+            // The start of a read: the older scale says it is ready for the number.
+            EXPECT_EQ(line.Ask({0xA5, 0x05}, 2), B("w\x01"));
+        }
+        EXPECT_EQ(program.Wait(SIGTERM), 0);
     }
-    ::close(out[1]);
-    // "scalesim: scale on <path>" as the first line.
-    std::string text;
-    char c = 0;
-    pollfd p{out[0], POLLIN, 0};
-    while (text.find('\n') == std::string::npos && ::poll(&p, 1, 3000) > 0 && ::read(out[0], &c, 1) == 1)
-        text += c;
-    ::close(out[0]);
-    const std::string prefix = "scalesim: scale on ";
-    ASSERT_EQ(text.rfind(prefix, 0), 0u) << text;
-    const std::string path = text.substr(prefix.size(), text.find('\n') - prefix.size());
-    LineEnd line(path);
-    ASSERT_TRUE(line.Ok()) << path;
-    EXPECT_EQ(line.Ask(WriteFrame('F', 0x100020, Pattern(64, 2)), 3), kAckF);
-    ::kill(pid, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Asked for help it says how it is used, on its standard output; what it does not know it
+// refuses with the same text on its error output, and serves nothing.
+TEST(ScaleSimProgram, TellsItsUsage)
+{
+    struct UsageCase {
+        std::vector<std::string> args;
+        int code;
+        bool onError;
+    };
+    const UsageCase cases[] = {
+        {{"--help"}, 0, false}, {{"-h"}, 0, false}, {{}, 2, true}, {{"--serial"}, 2, true}, {{"--pty", "x"}, 2, true}};
+    for (const UsageCase& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? std::string("(none)") : c.args[0]);
+        Program program(c.args);
+        ASSERT_TRUE(program.Started());
+        const std::string out = program.ReadAll(false);
+        const std::string err = program.ReadAll(true);
+        EXPECT_EQ(program.Wait(), c.code);
+        const std::string& usage = c.onError ? err : out;
+        EXPECT_EQ(usage.rfind("usage: scalesim <scale list file>", 0), 0u) << usage;
+        EXPECT_NE(usage.find("--older-pty"), std::string::npos);
+        EXPECT_NE(usage.find("Config/ComPorts.ini"), std::string::npos);
+        EXPECT_EQ((c.onError ? out : err), "");
+    }
 }
 
 }  // namespace

@@ -257,7 +257,6 @@ TEST_F(BarcodeText, TextSettingsAreRestored)
     }
 }
 
-}  // namespace
 
 // Every way the I2OF5 text is made shows four digits, the leading "0" first: the check computed
 // or given in the data, the digit font or the current one, fixed pitch, either justification,
@@ -300,3 +299,5 @@ TEST_F(BarcodeText, Interleaved2Of5TextKeepsItsLeadingZeroOnEveryPath)
                                                  << above;
                         }
 }
+
+}  // namespace

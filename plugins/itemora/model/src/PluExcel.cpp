@@ -107,7 +107,8 @@ bool AnyColumnMapped(const std::vector<std::string>& headerRow, const ColumnChoi
     return false;
 }
 
-PluRows ImportSheetRows(const SheetTexts& sheet, const ColumnChoices& choices, const DecimalSettings& decimals)
+PluRows ImportSheetRows(const SheetTexts& sheet, const ColumnChoices& choices, const DecimalSettings& decimals,
+                        std::vector<SheetCell>* taken)
 {
     PluRows rows;
     if (sheet.empty())
@@ -135,6 +136,8 @@ PluRows ImportSheetRows(const SheetTexts& sheet, const ColumnChoices& choices, c
             // The list holds what a record will take of the cell.
             const std::size_t limit = def.type == FIELD_TEXT ? static_cast<std::size_t>(def.maxLength) : kNumberTextBytes;
             row[static_cast<std::size_t>(def.column)] = std::string(CutText(text, limit));
+            if (taken != nullptr)
+                taken->push_back({static_cast<int>(r), c});
         }
         rows.push_back(std::move(row));
     }

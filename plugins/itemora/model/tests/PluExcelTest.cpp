@@ -83,6 +83,29 @@ TEST(PluExcel, ImportReadsRowsUntilColumnAIsEmpty)
     EXPECT_EQ(unnumbered[0][1], "a");
 }
 
+// The cells an import takes: those of the columns that feed a shown field, in the rows read,
+// and not the empty ones. The unmapped column, the hidden tare and the rows after the end
+// are read by nobody.
+TEST(PluExcel, ImportTellsWhichCellsItTook)
+{
+    const ColumnChoices choices = Choose({{0, "No"}, {3, "Name"}, {13, "Tare"}});
+    const SheetTexts sheet = Sheet({
+        {"No", "Unmapped", "Name", "Tare"},
+        {"1", "x", "Apple", "5"},
+        {"2", "y", "", "6"},
+        {"", "z", "gone", "7"},
+        {"4", "w", "never", "8"},
+    });
+    std::vector<SheetCell> taken;
+    const PluRows rows = ImportSheetRows(sheet, choices, {}, &taken);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(taken, (std::vector<SheetCell>{{1, 0}, {1, 2}, {2, 0}}));
+
+    taken.clear();
+    EXPECT_TRUE(ImportSheetRows(Sheet({{"No"}, {""}}), choices, {}, &taken).empty());
+    EXPECT_TRUE(taken.empty());
+}
+
 TEST(PluExcel, ImportReadsAtMost2000RowsAndCutsTexts)
 {
     SheetTexts sheet{{"No", "Name", "Code"}};

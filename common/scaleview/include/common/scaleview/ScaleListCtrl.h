@@ -36,6 +36,10 @@ public:
     int ShownState(int index) const;
     static constexpr int kHeldInterval = 500;  // milliseconds
 
+    // The width that shows every column whole, the widest address there can be too, with a
+    // vertical scroll bar beside them.
+    int FullWidth() const;
+
     int CountChecked() const;
     // The list indices of the checked rows (the host's scale indices), in list order.
     std::vector<int> CheckedIndices() const;
@@ -44,6 +48,7 @@ public:
     std::string AddressText(int row) const;
 
 private:
+    void FitColumns(int count, const ScaleEntry* entries);
     void OnChecked(wxListEvent& event);
     void OnColumnClick(wxListEvent& event);
 

@@ -55,7 +55,17 @@ struct ImportResult {
     std::vector<std::vector<std::string>> rows;  // the slots' texts, ready for the grid
     // Messages for the user, each at most once, in the order they arose.
     std::vector<std::string> messages;
+    // Texts longer than the scale's field that were cut to it (names 28 bytes, ingredient
+    // lines 39), never inside a character.
+    int cutTexts = 0;
+    // The sheet row (numbered from 1, as the sheet shows it) of the first container code the
+    // scale cannot hold, 0 for none. The import is then refused whole: rows stays empty.
+    int oversizeContainerRow = 0;
 };
+
+// A cell's value as a text slot takes it: a number as the sheet shows it in the General
+// format (2.5 stays "2.5", 12345678901 stays whole), anything else as CellText gives it.
+std::string TextSlotValue(const workbook::Cell& cell);
 
 // The sheet an import reads: "Sheet1" when the workbook has one, else the first.
 std::size_t ImportSheetIndex(const std::vector<std::string>& names);

@@ -57,6 +57,12 @@ std::uint32_t FieldMaximum(const PluFieldDesc& field);
 // digit string beyond maximum gives maximum. No digits give 0.
 std::uint32_t DigitsValue(std::string_view text, std::uint32_t maximum);
 
+// The scale keeps the container code in one byte: a larger one is refused wherever it enters.
+inline constexpr std::uint32_t kContainerMaximum = 255;
+bool IsContainerField(const PluFieldDesc& field);
+// Whether a cell text is a code the field can go to the scale with: always for other fields.
+bool ContainerCodeFits(const PluFieldDesc& field, std::string_view text);
+
 // A raw number from the scale shown with that many decimals, in integers only: 1234 with 3
 // is "1.234", 7 with 2 "0.07".
 std::string FormatScaled(std::uint32_t value, int decimals);

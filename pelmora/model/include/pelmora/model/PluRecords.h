@@ -38,6 +38,9 @@ struct PluRow {
 // 0 for an unchecked row or a table without one.
 int GetRowPluNumber(const PluRow& row, const FieldTable& table);
 
+// The first field of the row holding a container code the scale cannot hold, or -1.
+int OversizeContainerField(const PluRow& row, const FieldTable& table);
+
 // Packs a checked row by the table into buffer (spaces first), numbers big-endian: names in
 // the scale's code, centred, cut at a character boundary to their field; numbers from their
 // digits, held to what the field's bytes hold. Returns the bytes packed, 0 for an unchecked row (the
@@ -72,8 +75,9 @@ UploadLogRecord MakeUploadLogRecord(const UploadedPlu& plu, const FieldTable& ta
 void PutLogFields(std::uint8_t* at, const FieldTable& table, const std::vector<std::uint32_t>& value,
                   const std::vector<std::string>& raw);
 
-// One PLU file record of a row. The file keeps the department and the message number's low
-// byte in one byte each, at their old places; a marked record also keeps the container code
+// One PLU file record of a row. Names keep all 28 bytes of their field, with a NUL only when
+// shorter, so that the file holds what the grid and the scale hold. The file keeps the
+// department and the message number's low byte in one byte each, at their old places; a marked record also keeps the container code
 // and the message number's high byte in bytes that older writers left unused (see the .cpp).
 PluFileRecord MakePluFileRecord(const PluRow& row, const FieldTable& table);
 // The cell texts of a file record.

@@ -5,9 +5,11 @@
 #include <cstring>
 
 #include <wx/button.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "common/ColumnFit.h"
 #include "glyphor/dialogs/GlyphorStrings.h"
 #include "platform/dialogkeys.h"
 #include "platform/textconv.h"
@@ -52,6 +54,13 @@ CItemDlgBase::CItemDlgBase(wxWindow* parent, const wxString& title, wxSize listS
     sizer->Add(m_tabs, 1, wxEXPAND | wxALL, 6);
     sizer->Add(CreateButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 6);
     SetSizerAndFit(sizer);
+    // The list takes the whole page: the rows show where the page has room for them.
+    m_page1->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        const wxSize page = m_page1->GetClientSize();
+        m_list->SetSize(5, 25, std::max(page.x - 10, 1), std::max(page.y - 30, 1));
+        FitValueColumn();
+    });
 
     m_tabs->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& event) {
         if (event.GetEventObject() == m_tabs && m_started)
@@ -229,9 +238,27 @@ void CItemDlgBase::FillPage1()
         const long r = m_list->InsertRow(index++, FromUtf8(row.name));
         m_list->SetCellText(r, 1, RowText(row));
     }
+    FitValueColumn();
     SetListOptions();
     m_list->SetEditMode(true);
     m_list->SetListExStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_SUBITEMIMAGES);
+}
+
+// The captions take what the longest needs; the values the rest of the list, and more when a
+// value needs more.
+void CItemDlgBase::FitValueColumn()
+{
+    if (m_list->GetColumnCount() < 2)
+        return;
+    std::vector<wxString> captions;
+    std::vector<wxString> values;
+    for (long r = 0; r < m_list->GetItemCount(); ++r) {
+        captions.push_back(m_list->GetItemText(r, 0));
+        values.push_back(m_list->GetItemText(r, 1));
+    }
+    const int first = colfit::FitColumn(m_list, 0, captions);
+    const int rest = m_list->GetClientSize().x - first - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, m_list);
+    colfit::FitColumn(m_list, 1, values, false, rest);
 }
 
 void CItemDlgBase::SavePage1()
@@ -374,6 +401,13 @@ CTextItemDlg::CTextItemDlg(wxWindow* parent) : CItemDlgBase(parent, Ui(IDS_TITLE
     auto* fields = new wxListBox(m_page0, IDC_FIELD_LIST, wxPoint(10, 10 + 3 * kRowHeight),
                                  wxSize(2 * kColumnWidth - 10, 2 * kRowHeight + 20));
     fields->Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) { OnFieldChoice(); });
+    // The fields reach down to the page's foot, so that the page shows rows, not an empty area.
+    m_page0->Bind(wxEVT_SIZE, [this, fields](wxSizeEvent& event) {
+        event.Skip();
+        const wxSize page = m_page0->GetClientSize();
+        const wxPoint at = fields->GetPosition();
+        fields->SetSize(at.x, at.y, std::max(page.x - 2 * at.x, 1), std::max(page.y - at.y - 10, 1));
+    });
     GetSizer()->SetSizeHints(this);
 }
 

@@ -118,9 +118,24 @@ void CLabelNameDlg::OnNumberChanged()
     edit->SetInsertionPointEnd();
 }
 
+std::string LabelFileName(const std::string& name)
+{
+    return FromCp949(name).utf8_string() + ".lfm";
+}
+
+std::string FindLabelFile(const std::string& folder, const std::string& name)
+{
+    const std::string named = ResolvePath(folder + "\\" + LabelFileName(name));
+    std::error_code ec;
+    if (fs::exists(named, ec))
+        return named;
+    const std::string earlier = ResolvePath(folder + "\\" + name + ".lfm");
+    return earlier != named && fs::exists(earlier, ec) ? earlier : named;
+}
+
 std::string CLabelNameDlg::LabelPath(const std::string& name) const
 {
-    return ResolvePath(m_folder + "\\" + name + ".lfm");
+    return FindLabelFile(m_folder, name);
 }
 
 bool CLabelNameDlg::FileExists(const std::string& path)

@@ -1,5 +1,6 @@
 #include "glyphor/dialogs/PictureDialogs.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +31,8 @@ namespace icl = ImageCodecLibrary;
 namespace {
 
 constexpr int kMaxPictureSide = 216;
+// The least width of the picture paths' texts.
+constexpr int kPathWidth = 220;
 
 wxString Ui(unsigned id) { return FromUtf8(GlyphorText(id)); }
 
@@ -82,6 +85,22 @@ wxBitmap PictureBitmap(icl::Picture picture)
 // ---------------------------------------------------------------------------
 // Image picker
 
+namespace {
+
+// A path shows whole: the dialog grows to it, up to most of the screen's width; a longer one
+// keeps its end and shows whole where the mouse rests.
+void ShowPath(wxDialog* dialog, wxStaticText* text, const wxString& path)
+{
+    text->SetLabel(path);
+    text->SetToolTip(path);
+    const int most = wxSystemSettings::GetMetric(wxSYS_SCREEN_X, dialog) * 3 / 4 - kMaxPictureSide;
+    const int need = std::min(text->GetTextExtent(path).x + 4, std::max(most, kPathWidth));
+    text->SetMinSize(wxSize(std::max(need, kPathWidth), -1));
+    dialog->Fit();
+}
+
+}  // namespace
+
 CImagePickDlg::CImagePickDlg(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, Ui(IDS_TITLE_LABEL_PICTURE), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE)
 {
@@ -97,7 +116,7 @@ CImagePickDlg::CImagePickDlg(wxWindow* parent)
     auto* browse = new wxButton(this, IDC_PICK_BROWSE, Ui(IDS_DLG_OPEN));
     browse->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowse(); });
     side->Add(browse, 0, wxBOTTOM, 6);
-    m_pathText = new wxStaticText(this, IDC_PICK_PATH, wxString(), wxDefaultPosition, wxSize(220, -1),
+    m_pathText = new wxStaticText(this, IDC_PICK_PATH, wxString(), wxDefaultPosition, wxSize(kPathWidth, -1),
                                   wxST_ELLIPSIZE_START);
     side->Add(m_pathText, 0, wxEXPAND | wxBOTTOM, 6);
     side->Add(new wxStaticText(this, wxID_ANY, Ui(IDS_DLG_THRESHOLD)));
@@ -114,7 +133,7 @@ CImagePickDlg::CImagePickDlg(wxWindow* parent)
     side->Add(new wxStaticText(this, wxID_ANY, Ui(IDS_DLG_PICTURE_NUMBER)));
     m_number = new wxTextCtrl(this, IDC_PICK_NUMBER, wxString(), wxDefaultPosition, wxSize(60, -1));
     side->Add(m_number, 0, wxBOTTOM, 6);
-    m_writtenText = new wxStaticText(this, IDC_PICK_WRITTEN, wxString(), wxDefaultPosition, wxSize(220, -1),
+    m_writtenText = new wxStaticText(this, IDC_PICK_WRITTEN, wxString(), wxDefaultPosition, wxSize(kPathWidth, -1),
                                      wxST_ELLIPSIZE_START);
     side->Add(m_writtenText, 0, wxEXPAND);
     body->Add(side, 1, wxEXPAND | wxALL, 6);
@@ -153,8 +172,12 @@ bool CImagePickDlg::OnInitDialog()
                         IDS_DITHER_JARVIS, IDS_DITHER_STUCKI})
         m_methodCombo->Append(Ui(id));
     m_methodCombo->SetSelection(0);
+    // The number of the last use carries over; before any, or after one that was refused,
+    // the first number a label item can carry is offered instead.
+    if (m_pictureNumber < ScaleLabelMemory::kFirstPictureNumber || m_pictureNumber > ScaleLabelMemory::kLastPictureNumber)
+        m_pictureNumber = ScaleLabelMemory::kFirstPictureNumber;
     m_number->ChangeValue(wxString::Format("%d", m_pictureNumber));
-    m_pathText->SetLabel(FromCp949(m_picturePath));
+    ShowPath(this, m_pathText, FromCp949(m_picturePath));
     return true;
 }
 
@@ -195,7 +218,7 @@ int CImagePickDlg::LoadPicture(const std::string& path)
     }
     m_picture = picture;
     m_picturePath = path;
-    m_pathText->SetLabel(FromCp949(path));
+    ShowPath(this, m_pathText, FromCp949(path));
     UpdatePreview(-1, -1);
     return 1;
 }
@@ -303,7 +326,7 @@ int CImagePickDlg::SaveAsRvx()
     std::string path = CLabelFiles::FindMonoImage(n, folder);
     if (!path.empty()) {
         if (AfxMessageBox(Formatted(IDS_PICTURE_REPLACE, path), MB_YESNO | MB_ICONQUESTION) != IDYES) {
-            m_writtenText->SetLabel(FromCp949(path));
+            ShowPath(this, m_writtenText, FromCp949(path));
             return 0;
         }
     } else {
@@ -311,7 +334,7 @@ int CImagePickDlg::SaveAsRvx()
         std::snprintf(name, sizeof name, "\\Image\\LabelImage%02d.rvx", n);
         path = ResolvePath(m_programDir + name);
     }
-    m_writtenText->SetLabel(FromCp949(path));
+    ShowPath(this, m_writtenText, FromCp949(path));
     const icl::BitmapInfoHeader* info = icl::GetInfoHeader(m_reduced);
     const std::vector<std::uint8_t> rvx =
         LabelImage::BitsToRvx(n, info->biWidth, info->biHeight, icl::GetBits(m_reduced), icl::GetBitsSize(m_reduced));

@@ -239,6 +239,40 @@ TEST_F(ItemDialogs, DataFieldListOffersTheItemsGroup)
     }
 }
 
+// Where a page has room its list shows rows down to its foot, and the property list's
+// columns show their captions and values whole.
+TEST_F(ItemDialogs, ListsFillTheirPagesAndShowTheirTextsWhole)
+{
+    const auto fillsItsPage = [](wxWindow* list) {
+        const wxWindow* page = list->GetParent();
+        return page->GetClientSize().y > 0 && list->GetRect().GetBottom() >= page->GetClientSize().y - 12;
+    };
+    // The data fields of the text dialog, on its first page.
+    CLabelItem field(ITEM_FIELD_TEXT);
+    field.m_subKind = 3;
+    auto text = Open<CTextItemDlg>(field, true);
+    auto* fields = wxDynamicCast(text->FindWindow(IDC_FIELD_LIST), wxListBox);
+    ASSERT_NE(fields, nullptr);
+    ASSERT_GE(fields->GetCount(), 6u);
+    EXPECT_TRUE(PumpUntil([&] { return fillsItsPage(fields); }, 5000)) << fields->GetRect().GetBottom();
+    EXPECT_TRUE(PumpUntil([&] { return fields->GetCountPerPage() >= 5; }, 5000)) << fields->GetCountPerPage();
+    for (unsigned i = 0; i < fields->GetCount(); ++i)
+        EXPECT_LE(fields->GetTextExtent(fields->GetString(i)).x, fields->GetClientSize().x) << i;
+    Shot(text.get(), "glyphor-text-field-list");
+
+    // The property lists of a barcode and of a text.
+    CLabelItem barcode(ITEM_BARCODE);
+    for (CItemDlgBase* dlg : std::initializer_list<CItemDlgBase*>{Open<CBarcodeItemDlg>(barcode, false).release(),
+                                                                  text.release()}) {
+        std::unique_ptr<CItemDlgBase> owned(dlg);
+        dlg->SelectPage(1);
+        CSortListCtrl* list = dlg->PropertyList();
+        EXPECT_TRUE(PumpUntil([&] { return fillsItsPage(list); }, 5000)) << list->GetRect().GetBottom();
+        EXPECT_EQ(CutListTexts(list), std::vector<std::string>{});
+        EXPECT_GE(list->GetCountPerPage(), 5);
+    }
+}
+
 TEST_F(ItemDialogs, FixedTextKeepsItsOwnText)
 {
     CLabelItem item(ITEM_FIXED_TEXT);

@@ -2,6 +2,7 @@
 // printer font dialog, with picture and font files made in the test.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include <wx/frame.h>
+#include <wx/settings.h>
 #include <wx/image.h>
 #include <wx/quantize.h>
 #include <zlib.h>
@@ -392,6 +394,73 @@ TEST_F(PictureDialogs, PickerSizesNumbersAndReplacing)
     dlg->OnOk();
     EXPECT_EQ(dlg->GetReturnCode(), wxID_OK);
     EXPECT_NE(ReadAll(written), before) << "threshold 10 leaves the ramp almost all white";
+}
+
+// The picker offers a number it takes: the first one at first, then the one of its last use,
+// never one it has just refused.
+TEST_F(PictureDialogs, PickerOffersANumberItTakes)
+{
+    MessageBoxRecorder boxes;
+    auto dlg = OpenPicker();
+    EXPECT_EQ(dlg->NumberField()->GetValue(), "1");
+    ASSERT_EQ(dlg->LoadPicture(SavePicture("ramp.png", wxBITMAP_TYPE_PNG, 40, 20)), 1);
+    dlg->SetReturnCode(0);
+    dlg->OnOk();
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Texts()[0];
+    EXPECT_EQ(dlg->GetReturnCode(), wxID_OK);
+    EXPECT_TRUE(fs::exists(m_dir / "Image" / "LabelImage01.rvx"));
+
+    struct UseCase {
+        const char* typed;  // in the last use, then OK
+        const char* offered;
+    };
+    const UseCase cases[] = {{"3", "3"}, {"0", "1"}, {"5", "5"}, {"6", "1"}, {"", "1"}, {"-1", "1"}};
+    for (const UseCase& c : cases) {
+        SCOPED_TRACE(c.typed);
+        dlg->NumberField()->ChangeValue(c.typed);
+        boxes.Answer(IDYES);
+        dlg->OnOk();
+        dlg->OnInitDialog();
+        EXPECT_EQ(dlg->NumberField()->GetValue(), c.offered);
+        boxes.Clear();
+        boxes.Answer(IDYES);
+        EXPECT_EQ(dlg->SaveAsRvx(), 1) << "the offered number is taken";
+        EXPECT_EQ(dlg->PictureNumber(), std::atoi(c.offered));
+    }
+}
+
+// The picked picture's path and the path written show whole: the picker grows to them.
+TEST_F(PictureDialogs, PickerShowsItsPathsWhole)
+{
+    auto dlg = OpenPicker();
+    const fs::path deep = m_dir / "pictures of the shop";
+    fs::create_directories(deep);
+    const std::string path = (deep / "ok.png").string();
+    fs::copy_file(SavePicture("ok.png", wxBITMAP_TYPE_PNG, 40, 30), path);
+    ASSERT_EQ(dlg->LoadPicture(path), 1);
+    dlg->NumberField()->ChangeValue("3");
+    dlg->OnOk();
+    ASSERT_TRUE(fs::exists(m_dir / "Image" / "LabelImage03.rvx"));
+    for (const auto& [id, shown] : std::vector<std::pair<int, std::string>>{
+             {IDC_PICK_PATH, path}, {IDC_PICK_WRITTEN, (m_dir / "Image" / "LabelImage03.rvx").string()}}) {
+        auto* text = wxDynamicCast(dlg->FindWindow(id), wxStaticText);
+        ASSERT_NE(text, nullptr) << id;
+        EXPECT_EQ(text->GetLabel().utf8_string(), shown);
+        EXPECT_GE(text->GetSize().x, text->GetTextExtent(text->GetLabel()).x) << text->GetLabel();
+        EXPECT_LE(text->GetRect().GetRight(), dlg->GetClientSize().x) << text->GetLabel();
+        EXPECT_EQ(text->GetToolTipText().utf8_string(), shown);
+    }
+    // A path longer than the screen keeps its end, and shows whole where the mouse rests.
+    const fs::path deeper = deep / std::string(200, 'x');
+    fs::create_directories(deeper);
+    fs::copy_file(path, deeper / "ok.png");
+    ASSERT_EQ(dlg->LoadPicture((deeper / "ok.png").string()), 1);
+    auto* text = wxDynamicCast(dlg->FindWindow(IDC_PICK_PATH), wxStaticText);
+    EXPECT_LE(dlg->GetSize().x, wxSystemSettings::GetMetric(wxSYS_SCREEN_X));
+    EXPECT_EQ(text->GetToolTipText().utf8_string(), (deeper / "ok.png").string());
+    ASSERT_EQ(dlg->LoadPicture(path), 1);
+    EXPECT_TRUE(WaitForWindowSize(dlg.get(), 5000));
+    EXPECT_FALSE(SaveScreenshot(dlg.get(), "glyphor-image-picker-paths").empty());
 }
 
 TEST_F(PictureDialogs, MethodChoiceAndPreviewsLeaveNothingBehind)

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <wx/bmpbuttn.h>
 #include <wx/panel.h>
@@ -47,6 +48,11 @@ public:
     wxString Caption(int index) const;
     wxString Readout(int index) const;
     wxNotebook* Tabs() const { return m_tabs; }
+    // Makes the captions and the readouts as wide as the widest of these texts and the panel
+    // as large as they need.
+    void FitTexts(const std::vector<wxString>& captions, const std::vector<wxString>& readouts);
+    wxStaticText* CaptionText(int index) const { return m_captions[static_cast<std::size_t>(index)]; }
+    wxStaticText* ReadoutText(int index) const { return m_readouts[static_cast<std::size_t>(index)]; }
 
 private:
     wxNotebook* m_tabs = nullptr;
@@ -71,6 +77,8 @@ public:
     void ReturnToSelectTool();
     // Tells the keyboard service to send us its events; 0 registered, else 1.
     int StartKeyEvents();
+    // Tab and Enter on a tool button are the editor's (OnKeyEvent), not the toolkit's.
+    static void KeepEditorKeys(wxWindow* button);
     void ShowKeyServiceError(int code);
     // Everything that could still run after the host unloads us, stopped now.
     void Shutdown();

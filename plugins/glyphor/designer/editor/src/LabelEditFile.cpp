@@ -49,7 +49,8 @@ void CLabelEditDlg::NewLabelFormat()
     nameDlg.SetLabelFolder(m_settings.labelFolder);
     if (nameDlg.ShowModal() == wxID_OK) {
         m_labelName = nameDlg.Name();
-        m_currentFile = ResolvePath(m_settings.labelFolder + "\\" + m_labelName + ".lfm");
+        // Named in the file system's encoding, so that the Open dialog lists it as named.
+        m_currentFile = ResolvePath(m_settings.labelFolder + "\\" + LabelFileName(m_labelName));
         Model().NewLabel(m_labelName, std::atoi(nameDlg.Number().c_str()), std::atoi(nameDlg.Width().c_str()),
                          std::atoi(nameDlg.Height().c_str()));
         UpdateCanvasScroll();

@@ -39,6 +39,19 @@ void CLabelEditDlg::ShowKeyServiceError(int code)
 
 // ---- keys ----
 
+void CLabelEditDlg::KeepEditorKeys(wxWindow* button)
+{
+    // The key service has already told OnKeyEvent of the key when it comes here. Left to the
+    // toolkit, Tab would then move the focus on from the select tool to the next tool, and
+    // Enter would press the tool that has the focus and arm it for the next click.
+    button->Bind(wxEVT_KEY_DOWN, [](wxKeyEvent& event) {
+        const int code = event.GetKeyCode();
+        const bool ours = code == WXK_TAB || code == WXK_RETURN || code == WXK_NUMPAD_ENTER;
+        if (!ours || event.AltDown() || event.ControlDown())
+            event.Skip();
+    });
+}
+
 std::string CLabelEditDlg::KeyEventTypeText(int bits)
 {
     std::string text;

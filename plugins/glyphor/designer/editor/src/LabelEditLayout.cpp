@@ -1,6 +1,8 @@
 #include "LabelEditDlg.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 #include <wx/frame.h>
 #include <wx/notebook.h>
@@ -8,6 +10,7 @@
 #include <wx/stattext.h>
 
 #include "LabelEditShared.h"
+#include "common/ColumnFit.h"
 #include "ToolPictures.h"
 
 using namespace labeledit;
@@ -31,6 +34,15 @@ int FitScrollBar(wxScrollBar& bar, int need, int room, int position, int& shown)
     bar.Disable();
     shown = need;
     return 0;
+}
+
+// A field's name as the info panel shows it: cut to 20 characters.
+wxString InfoFieldText(int slot)
+{
+    wxString text = FromCp949(CLabelItem::FieldChoiceText(slot));
+    if (text.length() > 20)
+        text = text.Left(20) + "..";
+    return text;
 }
 
 }  // namespace
@@ -66,7 +78,38 @@ CToolPanelDlg::CToolPanelDlg(wxWindow* parent)
     SetSize(wxSize(170, 130));
 }
 
-void CToolPanelDlg::SetCaption(int index, const wxString& text) { m_captions[static_cast<std::size_t>(index)]->SetLabel(text); }
+void CToolPanelDlg::SetCaption(int index, const wxString& text)
+{
+    wxStaticText* caption = m_captions[static_cast<std::size_t>(index)];
+    caption->SetLabel(text);
+    // A text item's own text may be longer than any caption: the whole of it where the mouse rests.
+    if (caption->GetTextExtent(text).x > caption->GetSize().x)
+        caption->SetToolTip(text);
+    else
+        caption->UnsetToolTip();
+}
+
+void CToolPanelDlg::FitTexts(const std::vector<wxString>& captions, const std::vector<wxString>& readouts)
+{
+    const auto widest = [](const wxWindow* window, const std::vector<wxString>& texts) {
+        int most = 0;
+        for (const wxString& t : texts)
+            most = std::max(most, window->GetTextExtent(t).x);
+        return most + 2;
+    };
+    const int captionWidth = widest(m_captions[0], captions);
+    const int readoutWidth = widest(m_readouts[0], readouts);
+    for (int i = 0; i < 4; ++i) {
+        m_captions[static_cast<std::size_t>(i)]->SetMinSize(wxSize(captionWidth, -1));
+        m_readouts[static_cast<std::size_t>(i)]->SetMinSize(wxSize(readoutWidth, -1));
+    }
+    m_tabs->GetPage(0)->Layout();
+    m_tabs->InvalidateBestSize();
+    Fit();
+    for (int i = 0; i < 4; ++i)
+        SetCaption(i, Caption(i));
+}
+
 void CToolPanelDlg::SetReadout(int index, const wxString& text) { m_readouts[static_cast<std::size_t>(index)]->SetLabel(text); }
 wxString CToolPanelDlg::Caption(int index) const { return m_captions[static_cast<std::size_t>(index)]->GetLabel(); }
 wxString CToolPanelDlg::Readout(int index) const { return m_readouts[static_cast<std::size_t>(index)]->GetLabel(); }
@@ -208,6 +251,27 @@ void CLabelEditDlg::BuildInfoPanel(int which)
     m_infoPanel->SetReadout(2, "W : 0");
     m_infoPanel->SetReadout(3, "H : 0");
     m_infoPanel->Tabs()->SetPageText(0, Ui(IDS_INFO_TAB));
+    // 70 and 60 pixels held neither "Width : 60 mm" nor "Height : ..." in the toolkit's font:
+    // the panel takes the widest caption and readout it can show. The widest four digits make
+    // its numbers (a leading 0 would be dropped).
+    wxString digits = colfit::WidestDigits(m_infoPanel, 4);
+    if (digits[0] == '0')
+        digits[0] = '9';
+    const int number = -std::atoi(digits.c_str());
+    std::vector<wxString> captions{Ui(IDS_INFO_CAPTION_1), Ui(IDS_INFO_CAPTION_2), Ui(IDS_INFO_CAPTION_3),
+                                   Ui(IDS_INFO_CAPTION_4), Ui(IDS_KIND_BARCODE), Ui(IDS_KIND_LINE),
+                                   Ui(IDS_KIND_BOX), Ui(IDS_KIND_GRAPHIC),
+                                   FromUtf8(Format(IDS_FORMAT_POSX, number)), FromUtf8(Format(IDS_FORMAT_POSY, number)),
+                                   FromUtf8(Format(IDS_FORMAT_LABEL_WIDTH, number)),
+                                   FromUtf8(Format(IDS_FORMAT_LABEL_HEIGHT, number)),
+                                   // the longest label name, in Hangul and in Latin letters
+                                   wxString::FromUTF8("가가가가가가가") + "W", wxString('W', 15)};
+    for (int slot = 1; slot < CLabelItem::kFieldChoiceSlots; ++slot)
+        captions.push_back(InfoFieldText(slot));
+    std::vector<wxString> readouts;
+    for (const char* axis : {"X", "Y", "W", "H"})
+        readouts.push_back(wxString::Format("%s : %d", axis, number));
+    m_infoPanel->FitTexts(captions, readouts);
     LayoutSidePanels();
     m_infoPanel->Show();
 }
@@ -279,9 +343,7 @@ void CLabelEditDlg::RefreshInfoPanel()
             if (slot < 0) {
                 first = FromCp949(item->GetPropertyString("Text"));
             } else {
-                first = FromCp949(CLabelItem::FieldChoiceText(slot));
-                if (first.length() > 20)
-                    first = first.Left(20) + "..";
+                first = InfoFieldText(slot);
             }
             break;
         }

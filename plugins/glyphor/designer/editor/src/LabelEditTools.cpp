@@ -10,6 +10,29 @@
 
 using namespace labeledit;
 
+namespace {
+
+// What a label file keeps of the items, back to front: an action button that
+// leaves it as it was has changed nothing worth asking about.
+std::string SavedForm(const CLabelCanvasModel& model)
+{
+    std::string out;
+    std::vector<std::uint8_t> record;
+    for (std::uint16_t id : model.ZOrder()) {
+        const CLabelItem* item = model.FindItem(id);
+        if (item == nullptr)
+            continue;
+        record.clear();
+        item->Serialize(record);
+        out += std::to_string(id) + ":" + std::to_string(item->m_kind) + ":" + std::to_string(item->m_groupId) + ":" +
+               std::to_string(record.size()) + ":";
+        out.append(record.begin(), record.end());
+    }
+    return out;
+}
+
+}  // namespace
+
 // ---- tools ----
 
 void CLabelEditDlg::ReturnToSelectTool()
@@ -31,6 +54,7 @@ void CLabelEditDlg::OnToolCommand(int id)
     if (id >= IDC_TOOL_SELECT)
         return;  // a tool: it acts on the next release
     const bool any = !model.Selection().empty();
+    const std::string before = any ? SavedForm(model) : std::string();
     switch (def->mode) {
     case TOOL_SEND_TO_BACK:
         if (any) {
@@ -83,6 +107,9 @@ void CLabelEditDlg::OnToolCommand(int id)
         }
         break;
     }
+    // Leaving must ask about a change made with a button as about any other.
+    if (any && SavedForm(model) != before)
+        MarkModified();
     ReturnToSelectTool();
 }
 

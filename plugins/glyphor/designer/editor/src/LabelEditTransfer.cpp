@@ -3,10 +3,12 @@
 #include <cstring>
 
 #include <wx/imaglist.h>
+#include <wx/settings.h>
 #include <wx/utils.h>
 #include <wx/weakref.h>
 
 #include "LabelEditShared.h"
+#include "common/ColumnFit.h"
 #include "common/IpHelpers.h"
 #include "common/scaleview/ScaleListCtrl.h"
 #include "common/scaleview/StateIcons.h"
@@ -51,6 +53,17 @@ void CLabelEditDlg::BuildNetList(int mode, int count, const ScaleEntry* entries)
             }
         }
     }
+    // 20 pixels held no check box of the toolkit's: the box covered the address. The columns
+    // take what the box, the widest address and the state icon need, and the panel their width.
+    std::vector<wxString> addresses{"255.255.255.255"};
+    for (long row = 0; row < list->GetItemCount(); ++row)
+        addresses.push_back(list->GetItemText(row, 1));
+    int width = colfit::FitColumn(list, 0, {});
+    width += colfit::FitColumn(list, 1, addresses);
+    width += colfit::FitColumn(list, 2, {"--"}, true);
+    width += wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, list) + 6;
+    const wxSize panel = m_scaleListPanel->GetSize();
+    m_scaleListPanel->SetSize(std::max(panel.x, width), panel.y);
     LayoutSidePanels();
     m_scaleListPanel->Show(mode == 2);
 }

@@ -45,13 +45,27 @@ CLabelEditDlg::CLabelEditDlg(wxWindow* parent)
             m_transferDlg->Finish(text);
             return;
         }
-        // Which scale, as the user knows it in the list, and why.
-        std::string name;
-        if (m_scaleListPanel != nullptr && failed < m_scaleListPanel->List()->GetItemCount())
-            name = m_scaleListPanel->List()->GetItemText(failed, 1).utf8_string();
-        char why[512];
-        std::snprintf(why, sizeof why, GlyphorText(IDS_TRANSFER_FAILED).c_str(), failed + 1, name.c_str(),
-                      m_transfer->FailureCode());
+        // Which scale, as the user knows it in the list, and why; then every scale that now
+        // holds part of a label, so that none is taken for done.
+        const auto name = [this](int scale) {
+            if (m_scaleListPanel == nullptr || scale >= m_scaleListPanel->List()->GetItemCount())
+                return std::string();
+            return m_scaleListPanel->List()->GetItemText(scale, 1).utf8_string();
+        };
+        std::string incomplete;
+        for (int scale : m_transfer->IncompleteScales()) {
+            if (!incomplete.empty())
+                incomplete += ", ";
+            incomplete += std::to_string(scale + 1) + " (" + name(scale) + ")";
+        }
+        const std::string format = GlyphorText(IDS_TRANSFER_FAILED);
+        const std::string failedName = name(failed);
+        const int n = std::snprintf(nullptr, 0, format.c_str(), failed + 1, failedName.c_str(),
+                                    m_transfer->FailureCode(), incomplete.c_str());
+        std::string why(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
+        if (n > 0)
+            std::snprintf(why.data(), why.size() + 1, format.c_str(), failed + 1, failedName.c_str(),
+                          m_transfer->FailureCode(), incomplete.c_str());
         m_transferDlg->Fail(text, why);
     };
     // The pictures as the working label file holds them; one only in the library has no size
@@ -106,6 +120,7 @@ void CLabelEditDlg::CreateControls()
                                           wxPoint(def.column == 0 ? 3 : 33, def.y), wxSize(kButtonSize, kButtonSize),
                                           wxBU_EXACTFIT | wxBORDER_NONE);
         button->Bind(wxEVT_BUTTON, [this, id = def.id](wxCommandEvent&) { OnToolCommand(id); });
+        KeepEditorKeys(button);
         m_buttons[static_cast<std::size_t>(i)] = button;
     }
     m_vscroll = new wxScrollBar(this, IDC_VSCROLL, wxDefaultPosition, wxSize(18, 100), wxSB_VERTICAL);

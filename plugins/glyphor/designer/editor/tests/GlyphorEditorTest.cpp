@@ -2,6 +2,8 @@
 // whole editing session with the mouse and the keys, the scale list panel, screenshots.
 #include "GlyphorTestSupport.h"
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 
 #include <wx/listctrl.h>
@@ -81,6 +83,63 @@ TEST_F(GlyphorEditor, StartsReadyWithItsToolsAndPanelsLaidOut)
     EXPECT_FALSE(Control(IDC_VSCROLL)->IsEnabled());
 }
 
+// The info panel and the scale list panel show their texts whole in the toolkit's font: the
+// label's size, an item's kind and place, the pointer's readouts, the scale addresses beside
+// their check boxes.
+TEST_F(GlyphorEditor, PanelsShowTheirTextsWhole)
+{
+    StartGlyphor();
+    NewLabel("Test", "60", "40");
+    CToolPanelDlg* info = Dlg()->InfoPanel();
+    ASSERT_NE(info, nullptr);
+    const auto expectWhole = [&](const char* what) {
+        const wxWindow* page = info->Tabs()->GetPage(0);
+        for (int i = 0; i < 4; ++i)
+            for (wxStaticText* text : {info->CaptionText(i), info->ReadoutText(i)}) {
+                EXPECT_GE(text->GetSize().x, text->GetTextExtent(text->GetLabel()).x) << what << ": " << text->GetLabel();
+                EXPECT_LE(text->GetRect().GetRight(), page->GetClientSize().x) << what << ": " << text->GetLabel();
+                EXPECT_LE(text->GetRect().GetBottom(), page->GetClientSize().y) << what << ": " << text->GetLabel();
+            }
+    };
+    EXPECT_EQ(InfoText(IDC_INFO_CAPTION_FIRST + 1), "Width : 60 mm");
+    Mouse(wxEVT_MOTION, DotX(447), DotY(319));  // the pointer readouts
+    expectWhole("the label");
+    const int box = MakeItem(IDC_TOOL_BOX, 10, 10, 300, 400);
+    ASSERT_NE(box, 0);
+    EXPECT_EQ(InfoText(IDC_INFO_CAPTION_FIRST), GlyphorText(IDS_KIND_BOX));
+    expectWhole("a box");
+    // A text longer than any caption shows whole where the mouse rests.
+    const std::string longText = "Fresh from the farm this morning, picked by hand";
+    const int text = MakeFixedText(20, 300, longText);
+    ASSERT_NE(text, 0);
+    SelectAt(21, 301);
+    ASSERT_EQ(InfoText(IDC_INFO_CAPTION_FIRST), longText);
+    EXPECT_EQ(info->CaptionText(0)->GetToolTipText().utf8_string(), longText);
+    EXPECT_EQ(info->CaptionText(1)->GetToolTipText(), "");
+    SelectAt(400, 300);  // nothing selected: the label again
+    EXPECT_EQ(InfoText(IDC_INFO_CAPTION_FIRST), "Test");
+    expectWhole("the label again");
+
+    CLabelListDlg* panel = Dlg()->ScaleListPanel();
+    ASSERT_NE(panel, nullptr);
+    wxListCtrl* scales = panel->List();
+    ASSERT_EQ(scales->GetItemCount(), 3);
+    EXPECT_LE(ListCheckBoxRight(scales), scales->GetColumnWidth(0)) << "the check box covers the address";
+    EXPECT_EQ(CutListTexts(scales, {2}), std::vector<std::string>{});
+    EXPECT_TRUE(PumpUntil([&] {
+        int columns = 0;
+        for (int c = 0; c < scales->GetColumnCount(); ++c)
+            columns += scales->GetColumnWidth(c);
+        return columns <= scales->GetClientSize().x;
+    }, 5000)) << "the columns are wider than the panel";
+
+    EXPECT_TRUE(WaitForWindowSize(info, 5000));
+    EXPECT_TRUE(WaitForWindowSize(panel, 5000));
+    EXPECT_FALSE(SaveScreenshot(m_frame, "glyphor_editor_panels", {info, panel}).empty());
+    EXPECT_FALSE(SaveScreenshot(info, "glyphor_info_panel").empty());
+    EXPECT_FALSE(SaveScreenshot(panel, "glyphor_scale_list_panel").empty());
+}
+
 TEST_F(GlyphorEditor, WithoutAFontFileTheEditorStaysDisabled)
 {
     fs::remove(m_dir / "Fonts" / "DOD-FNT-00-ENG-01.rom");
@@ -149,6 +208,117 @@ TEST_F(GlyphorEditor, NewLabelNamesAreCheckedWhereTheLabelIsSaved)
     Command(ID_FILE_SAVE_PLUGIN);
     EXPECT_TRUE(fs::exists(folder / "Fresh.lfm"));
     EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>{GlyphorText(IDS_SAVED)});
+}
+
+// What a file dialog lists in the folder of a request under the filter's pattern: each file
+// under the name the toolkit shows (its name read as UTF-8; empty when it is not UTF-8),
+// with its path.
+std::vector<std::pair<wxString, std::string>> DialogListing(const FileDialogRequest& request)
+{
+    // The filter's first pattern, "*.ext", matched in any case as the system's dialogs did.
+    const std::size_t bar = request.filter.find('|');
+    const std::string pattern = request.filter.substr(bar + 1, request.filter.find('|', bar + 1) - bar - 1);
+    EXPECT_EQ(pattern.substr(0, 2), "*.");
+    const auto lower = [](std::string t) {
+        for (char& c : t)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return t;
+    };
+    const std::string ext = lower(pattern.substr(1));
+    std::vector<std::pair<wxString, std::string>> out;
+    for (const auto& entry : fs::directory_iterator(fs::path(request.fileName).parent_path())) {
+        const std::string raw = entry.path().filename().string();
+        if (!entry.is_regular_file() || raw.size() < ext.size() || lower(raw.substr(raw.size() - ext.size())) != ext)
+            continue;
+        out.emplace_back(wxString::FromUTF8(raw.data(), raw.size()), entry.path().string());
+    }
+    return out;
+}
+
+// A label named in Korean is saved under a name every dialog shows as typed: the Open dialog
+// lists it and it opens. One saved earlier under the name's code page 949 bytes is still
+// found (its name is not given twice), opened and saved in place, also at start.
+TEST_F(GlyphorEditor, KoreanLabelNamesAreListedAndOpened)
+{
+    StartGlyphor();
+    const char* apple = "\xEC\x82\xAC\xEA\xB3\xBC\xEB\x9D\xBC\xEB\xB2\xA8";  // 사과라벨
+    NewLabel(apple);
+    std::string name;
+    Model().GetLabelProperty("LabelName", &name);
+    EXPECT_EQ(name, Cp949(apple)) << "the label keeps its name in code page 949";
+    const fs::path named = m_dir / "Label" / (std::string(apple) + ".lfm");
+    EXPECT_EQ(Dlg()->CurrentFile(), named.string());
+    ASSERT_TRUE(MakeItem(IDC_TOOL_BOX, 10, 10, 60, 40));
+    Command(ID_FILE_SAVE_PLUGIN);
+    ASSERT_TRUE(fs::exists(named));
+    const std::string saved = ReadFileBytes(named);
+    EXPECT_EQ(saved.substr(32, 9), Cp949(apple) + std::string(1, '\0')) << "the header keeps the code page 949 name";
+
+    // Listed by the Open dialog under its name, chosen there, and opened.
+    NewLabel("Other");
+    std::vector<wxString> listed;
+    SetFileDialogHook([&](const FileDialogRequest& request, std::string& path) {
+        m_fileRequests.push_back(request);
+        for (const auto& [shown, at] : DialogListing(request)) {
+            listed.push_back(shown);
+            if (shown == wxString::FromUTF8(std::string(apple) + ".lfm"))
+                path = at;
+        }
+        return !path.empty();
+    });
+    Command(ID_FILE_OPEN_PLUGIN);
+    EXPECT_NE(std::find(listed.begin(), listed.end(), wxString::FromUTF8(std::string(apple) + ".lfm")), listed.end());
+    ASSERT_EQ(Dlg()->CurrentFile(), named.string());
+    Model().GetLabelProperty("LabelName", &name);
+    EXPECT_EQ(name, Cp949(apple));
+    EXPECT_EQ(Model().ItemCount(), 1);
+    EXPECT_EQ(Setting("LABELEDITOR", "LAST_LABEL"), named.string());
+
+    // A label saved earlier under the code page 949 bytes of its name (배라벨).
+    const std::string pear = Cp949("\xEB\xB0\xB0\xEB\x9D\xBC\xEB\xB2\xA8");
+    const fs::path earlier = m_dir / "Label" / (pear + ".lfm");
+    {
+        std::string bytes = saved;
+        bytes.replace(32, 16, (pear + std::string(16, '\0')).substr(0, 16));
+        std::ofstream(earlier, std::ios::binary) << bytes;
+    }
+    const std::string earlierBytes = ReadFileBytes(earlier);
+    // Found: a new label of that name is refused, as for any label of the folder.
+    NewBoxes();
+    int result = -1;
+    {
+        DialogScript script([&](wxDialog* dlg) {
+            SetText(dlg, 11028, FromCp949(pear).utf8_string());
+            result = PressOk(dlg);
+            return wxID_CANCEL;
+        });
+        Command(ID_FILE_NEW_PLUGIN);
+    }
+    EXPECT_EQ(result, wxID_CANCEL);
+    EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>{GlyphorText(IDS_LABEL_EXISTS)});
+    // Opened where the dialog gives it, and saved back in place, byte for byte.
+    AnswerFileDialogs({earlier.string()});
+    SetFileDialogHook([this](const FileDialogRequest& request, std::string& path) {
+        m_fileRequests.push_back(request);
+        path = m_fileAnswers.empty() ? std::string() : m_fileAnswers.front();
+        m_fileAnswers.clear();
+        return !path.empty();
+    });
+    Command(ID_FILE_OPEN_PLUGIN);
+    ASSERT_EQ(Dlg()->CurrentFile(), earlier.string());
+    Model().GetLabelProperty("LabelName", &name);
+    EXPECT_EQ(name, pear);
+    NewBoxes();
+    Command(ID_FILE_SAVE_PLUGIN);
+    EXPECT_EQ(ReadFileBytes(earlier), earlierBytes);
+    EXPECT_FALSE(fs::exists(m_dir / "Label" / (FromCp949(pear).utf8_string() + ".lfm"))) << "no second file";
+    // And opened at start as the last label.
+    Stop();
+    NewBoxes();
+    ASSERT_NE(Start(), nullptr);
+    EXPECT_TRUE(m_boxes->Shown().empty());
+    EXPECT_EQ(Dlg()->CurrentFile(), earlier.string());
+    EXPECT_EQ(Model().ItemCount(), 1);
 }
 
 TEST_F(GlyphorEditor, SaveAsTakesANewNameAndAsksBeforeReplacing)

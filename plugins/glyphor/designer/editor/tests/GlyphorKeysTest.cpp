@@ -195,6 +195,162 @@ TEST_F(GlyphorKeys, TheKeysThroughTheServer)
     EXPECT_EQ(model.ItemCount(), 0);
 }
 
+// A change made with a tool button is a change like any other: leaving then asks. A button
+// that changes nothing (a style on a box, nothing selected) leaves nothing to ask about.
+TEST_F(GlyphorKeys, ToolButtonChangesMakeLeavingAsk)
+{
+    StartGlyphor();
+    NewLabel("Buttons");
+    CLabelCanvasModel& model = Model();
+    const auto add = [&](int kind, int x, int y) {
+        const int id = model.AddItem(kind);
+        CLabelItem* item = model.FindItem(id);
+        item->SetPropertyInt("PosX", x);
+        item->SetPropertyInt("PosY", y);
+        item->SetPropertyInt("Width", 100);
+        item->SetPropertyInt("Height", 30);
+        if (kind == ITEM_BOX)
+            item->SetPropertyInt("Shape", 2);
+        else
+            item->SetPropertyString("Text", "Sale");
+        model.DrawItem(id, -1, 0);
+        return id;
+    };
+    const int text = add(ITEM_FIXED_TEXT, 20, 20);
+    const int box = add(ITEM_BOX, 160, 20);
+    auto check = Entry<int (*)()>("DataCheckSave");
+    ASSERT_NE(check, nullptr);
+
+    // Clicks through the server on label dots (canvas pixel = dot + (18, 2)): one on the empty
+    // label lets go of the selection, one on an item selects it (or its group).
+    const auto select = [&](int x, int y) {
+        EXPECT_TRUE(XInput::Click(Canvas(), wxPoint(400 + 18, 200 + 2)));
+        EXPECT_TRUE(XInput::Click(Canvas(), wxPoint(x + 18, y + 2)));
+    };
+    struct Case {
+        const char* what;
+        int button;
+        int selectX;  // -1: nothing selected; -2: both items by a band
+        bool changes;
+    };
+    const Case cases[] = {
+        {"bold", 2008, 30, true},
+        {"italic", 2009, 30, true},
+        {"underline", 2010, 30, true},
+        {"strike-through", 2011, 30, true},
+        {"centred", 2013, 30, true},
+        {"right-aligned", 2014, 30, true},
+        {"left-aligned", 2012, 30, true},
+        {"centred vertically", 2016, 30, true},
+        {"bold on a box", 2008, 170, false},
+        {"underline with nothing selected", 2010, -1, false},
+        {"to the front", 2004, 30, true},
+        {"to the front again", 2004, 30, false},
+        {"grouped", 2005, -2, true},
+        {"ungrouped", 2006, 30, true},
+    };
+    const RoadOut roads[] = {RoadOut::SwitchEditor, RoadOut::ExitCommand, RoadOut::WindowClose};
+    int changed = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.selectX == -2) {
+            Drag(DotX(5), DotY(5), DotX(300), DotY(80));
+            ASSERT_EQ(model.Selection().size(), 2u);
+        } else {
+            select(c.selectX < 0 ? 400 : c.selectX, 30);
+            ASSERT_EQ(model.Selection().empty(), c.selectX < 0);
+        }
+        NewBoxes();
+        Command(ID_FILE_SAVE_PLUGIN);  // a click on an item is a move of nothing, which counts
+        ASSERT_FALSE(Dlg()->IsModified());
+        const std::string before = ReadFileBytes(Dlg()->CurrentFile());
+        ASSERT_TRUE(XInput::Click(Control(c.button)));
+        EXPECT_EQ(Dlg()->IsModified(), c.changes);
+        NewBoxes();
+        if (!c.changes) {
+            EXPECT_EQ(check(), IDYES);
+            EXPECT_TRUE(m_boxes->Shown().empty()) << "nothing changed, nothing asked";
+            continue;
+        }
+        // Each road out of the host asks in turn; Cancel keeps the editor and the change.
+        const RoadOut road = roads[changed++ % 3];
+        SCOPED_TRACE(RoadName(road));
+        m_boxes->Answer(IDCANCEL);
+        ASSERT_FALSE(TakeRoadOut(road));
+        ExpectAskedOnlyWhenChanged(IDCANCEL, GlyphorText(IDS_SAVE_CHANGES));
+        EXPECT_TRUE(Dlg()->IsModified());
+        // Saved, the change is in the file.
+        NewBoxes();
+        Command(ID_FILE_SAVE_PLUGIN);
+        EXPECT_NE(ReadFileBytes(Dlg()->CurrentFile()), before);
+    }
+    EXPECT_EQ(model.FindItem(text)->GetPropertyInt("Bold"), 1);
+    EXPECT_EQ(model.FindItem(text)->GetPropertyInt("Justify"), 0);
+    EXPECT_EQ(model.FindItem(text)->GetPropertyInt("VerticalCenter"), 1);
+    EXPECT_EQ(model.FindItem(box)->m_groupId, 0);
+    EXPECT_EQ(model.ZOrder().back(), text);
+}
+
+// Tab and Enter as a keyboard sends them, with the focus left wherever they put it: they
+// cycle and open the selection, and never also press the tool button that has the focus, so
+// the next click on the canvas makes nothing.
+TEST_F(GlyphorKeys, TabThenEnterArmNoToolThroughTheServer)
+{
+    StartGlyphor();
+    NewLabel("TabEnter");
+    CLabelCanvasModel& model = Model();
+    for (int x : {20, 120}) {
+        const int id = model.AddItem(5);
+        CLabelItem* item = model.FindItem(id);
+        item->SetPropertyInt("PosX", x);
+        item->SetPropertyInt("PosY", 20);
+        item->SetPropertyInt("Width", 40);
+        item->SetPropertyInt("Height", 20);
+        model.DrawItem(id, -1, 0);
+    }
+    struct Case {
+        const char* what;
+        int focus;  // the tool button that has the focus before the keys
+        std::vector<int> keys;
+        int opened;  // item dialogs that the keys open
+    };
+    const Case cases[] = {
+        {"Tab, Enter from the select tool", IDC_TOOL_SELECT, {WXK_TAB, WXK_RETURN}, 1},
+        {"Tab, Tab, Enter", IDC_TOOL_SELECT, {WXK_TAB, WXK_TAB, WXK_RETURN}, 1},
+        {"Tab, keypad Enter", IDC_TOOL_SELECT, {WXK_TAB, WXK_NUMPAD_ENTER}, 1},
+        {"Tab, Enter from the barcode tool", IDC_TOOL_BARCODE, {WXK_TAB, WXK_RETURN}, 1},
+        {"Enter on the graphic tool, nothing selected", IDC_TOOL_GRAPHIC, {WXK_RETURN}, 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        model.Deselect(1, 0, -1);
+        ASSERT_EQ(model.GetToolMode(), TOOL_SELECT);
+        int opened = 0;
+        {
+            DialogScript script([&](wxDialog*) {
+                ++opened;
+                return wxID_CANCEL;
+            });
+            ASSERT_TRUE(XInput::Focus(Control(c.focus)));
+            for (int key : c.keys) {
+                EXPECT_TRUE(XInput::Key(key)) << key;
+                if (key == WXK_TAB) {
+                    EXPECT_EQ(wxWindow::FindFocus(), Control(IDC_TOOL_SELECT)) << "Tab returns to the select tool";
+                }
+            }
+            EXPECT_EQ(opened, c.opened);
+            EXPECT_EQ(model.GetToolMode(), TOOL_SELECT);
+            // A click on empty canvas, through the server too: it selects, it makes nothing.
+            // Each case clicks elsewhere: two clicks on one spot would be a double-click.
+            ASSERT_TRUE(XInput::Click(Canvas(), wxPoint(200 + 30 * n++ + 18, 150 + 2)));
+            EXPECT_EQ(opened, c.opened) << "no new item's dialog";
+        }
+        EXPECT_EQ(model.ItemCount(), 2);
+        EXPECT_TRUE(model.Selection().empty());
+    }
+}
+
 // The text dialog's data-field list names what each field shows.
 TEST_F(GlyphorKeys, TheDataFieldChoicesReadAsWhatTheyShow)
 {

@@ -567,6 +567,57 @@ TEST_F(GlyphorTransfer, OnlyTheCheckedScalesAreWrittenWhateverTheirAddresses)
     EXPECT_EQ(m_sim->ReadMemory(1, ScaleLabelMemory::LabelRecordAddress(LabelNumber()), 256), Bytes(256, 0));
 }
 
+// Code 6 from one scale stops every scale: the ending names each one left holding part of the
+// label (the refusing one too), and none that had the whole label already.
+TEST_F(GlyphorTransfer, CodeSixNamesEveryScaleLeftIncomplete)
+{
+    StartWithScales(4);
+    MakeLabelWithPicture();
+    // Scale 0 runs through; the others fall silent at different frames, and the host resends
+    // their last frame on its timer until scale 2 refuses it with code 6.
+    const std::size_t silentAfter[] = {0, 2, 5, 14};
+    for (int s : {1, 2, 3}) {
+        FaultPlan plan(Fault::Silent);
+        plan.after = static_cast<int>(silentAfter[s]);
+        m_sim->SetFault(s, plan);
+    }
+    auto script = Script({[&] {
+                              // Scale 0 done, every other one waiting on its silent frame.
+                              if (Dlg()->Transfer().ScalesRunning() != 3)
+                                  return false;
+                              for (int s : {1, 2, 3})
+                                  if (FrameCount(s) <= silentAfter[s])
+                                      return false;
+                              m_sim->SetFault(2, FaultPlan(Fault::Reject, 6));
+                              return true;
+                          },
+                          [&] { return !Dlg()->Transfer().Running(); }});
+    Command(ID_COMM_DOWNLOAD);
+    EXPECT_FALSE(script.TimedOut());
+    EXPECT_EQ(Transfer().FinishText(), "Error#6");
+    EXPECT_EQ(Dlg()->Transfer().FailedScale(), 2);
+    EXPECT_EQ(Dlg()->Transfer().IncompleteScales(), (std::vector<int>{1, 2, 3}));
+    const std::string status = Transfer().FinishStatus();
+    EXPECT_NE(status.find("Scale 3 (127.0.0.1) refused"), std::string::npos) << status;
+    EXPECT_NE(status.find(": 2 (127.0.0.1), 3 (127.0.0.1), 4 (127.0.0.1)."), std::string::npos) << status;
+    EXPECT_EQ(status.find("1 (127.0.0.1)"), std::string::npos) << "scale 1 holds the whole label: " << status;
+
+    // What the ending says is what the scales hold: the whole label on scale 0 only.
+    const std::vector<Chunk> expected = Expected();
+    ExpectScaleHolds(0, expected);
+    const std::uint32_t base = ScaleLabelMemory::LabelRecordAddress(LabelNumber());
+    const LabelRecord::Bytes record = Record();
+    for (int s : {1, 2, 3}) {
+        SCOPED_TRACE(s);
+        const Bytes held = m_sim->ReadMemory(s, base, 3040);
+        const Bytes rows = m_sim->ReadMemory(s, ScaleLabelMemory::PictureRowsAddress(m_picture.number),
+                                             m_picture.rows.size());
+        EXPECT_TRUE(held != Bytes(record.begin(), record.end()) || rows != m_picture.rows);
+        const int state = Net()->Scale(s).state;
+        EXPECT_EQ(state, SCALE_STOPPED);
+    }
+}
+
 // A rejection with code 6 reads as a failure naming the scale, with the bar where it stopped.
 TEST_F(GlyphorTransfer, CodeSixEndsWithAFailureNamingTheScale)
 {

@@ -46,5 +46,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
     Label label;
     CFormatInterpreter(*engine).LoadFormatStream(label, file.body.data(), file.body.size());
+    // The trailer gives the items back ids, kinds and groups: ids stay distinct and within
+    // 1 to 1,000, and only a text changes kind, to the other text kind.
+    std::vector<CLabelItem*> items;
+    std::vector<int> kinds;
+    for (std::size_t i = 0; i < label.items.size(); ++i) {
+        label.items[i]->m_itemId = static_cast<int>(i) + 1;
+        items.push_back(label.items[i].get());
+        kinds.push_back(label.items[i]->m_kind);
+    }
+    LabelFile::RestoreTrailer(file, items);
+    std::vector<bool> seen(LabelFile::kMaxTrailerItemId + 1, false);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const int id = items[i]->m_itemId;
+        if (id < 1 || id > LabelFile::kMaxTrailerItemId || seen[static_cast<std::size_t>(id)])
+            std::abort();
+        seen[static_cast<std::size_t>(id)] = true;
+        const bool text = kinds[i] == ITEM_FIXED_TEXT || kinds[i] == ITEM_FIELD_TEXT;
+        if (items[i]->m_kind != kinds[i] && !(text && items[i]->m_kind == ITEM_FIXED_TEXT))
+            std::abort();
+    }
     return 0;
 }

@@ -85,6 +85,9 @@ int CFormatInterpreter::LoadFormatStream(LabelFormatTarget& target, const std::u
     m_lastFamily = 0;
     m_stepResult = STEP_INCOMPLETE;
     m_stepBytes = 0;
+    m_barHeight = e.m_barcodeHeight;
+    m_guardBarHeight = e.m_guardBarHeight;
+    m_hriHeight = e.m_hriTextHeight;
 
     // The ring holds one byte less than its size; a longer stream is fed in
     // as the steps make room.
@@ -353,9 +356,12 @@ struct FormatCommands {
     static bool BarcodeHeights(I& in)
     {
         CLabelPrintEngine& e = in.m_engine;
-        e.SetBarcodeHeight(static_cast<std::int16_t>(in.ReadWord()));
-        e.SetGuardBarHeight(static_cast<std::int16_t>(in.ReadWord()));
-        e.SetHriTextHeight(static_cast<std::int16_t>(in.ReadWord()));
+        in.m_barHeight = static_cast<std::int16_t>(in.ReadWord());
+        in.m_guardBarHeight = static_cast<std::int16_t>(in.ReadWord());
+        in.m_hriHeight = static_cast<std::int16_t>(in.ReadWord());
+        e.SetBarcodeHeight(in.m_barHeight);
+        e.SetGuardBarHeight(in.m_guardBarHeight);
+        e.SetHriTextHeight(in.m_hriHeight);
         return true;
     }
     static bool BarModules(I& in)
@@ -620,8 +626,9 @@ void CFormatInterpreter::Finish(CLabelItem& item)
 void CFormatInterpreter::BuildTextItem(const char* text, std::uint8_t field)
 {
     CLabelPrintEngine& e = m_engine;
-    // A text without a data field comes back as the fixed text it was saved as.
-    CLabelItem* item = m_target->AddItem(field == 0 ? ITEM_FIXED_TEXT : ITEM_FIELD_TEXT);
+    // The stream does not tell a fixed text from a data-field one; the label
+    // file's trailer gives a fixed text its kind back.
+    CLabelItem* item = m_target->AddItem(ITEM_FIELD_TEXT);
     if (item == nullptr)
         return;
     item->SetPropertyByte("FieldNumber", field);
@@ -692,9 +699,9 @@ void CFormatInterpreter::BuildBarcodeItem(const char* data, std::uint8_t field)
     item->SetPropertyInt("PosY", e.m_y);
     for (const auto& b : bytes)
         item->SetPropertyByte(b.name, b.value);
-    item->SetPropertyInt("BarHeight", e.m_barcodeHeight);
-    item->SetPropertyInt("GuardBarHeight", e.m_guardBarHeight);
-    item->SetPropertyInt("HriHeight", e.m_hriTextHeight);
+    item->SetPropertyInt("BarHeight", m_barHeight);
+    item->SetPropertyInt("GuardBarHeight", m_guardBarHeight);
+    item->SetPropertyInt("HriHeight", m_hriHeight);
     item->SetPropertyString("BarcodeData", field != 0 ? std::string_view("012345678912")
                                                       : CutTo(data, *item, "BarcodeData"));
     item->SetPropertyByte("FieldNumber", field);

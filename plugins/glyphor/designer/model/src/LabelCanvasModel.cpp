@@ -1029,8 +1029,23 @@ CLabelFiles::Result CLabelCanvasModel::LoadLabelFile(const std::string& path)
     std::vector<CLabelItem*> items;
     for (const Entry& e : m_items)
         items.push_back(e.item.get());
-    if (LabelFile::RestoreGroups(file, items))
+    std::vector<std::uint16_t> madeIds;
+    for (const CLabelItem* item : items)
+        madeIds.push_back(static_cast<std::uint16_t>(item->m_itemId));
+    if (LabelFile::RestoreTrailer(file, items)) {
+        // The items may have taken the file's ids: the z-order (body order)
+        // and the selection follow them.
+        m_zOrder.clear();
+        for (const CLabelItem* item : items)
+            m_zOrder.push_back(static_cast<std::uint16_t>(item->m_itemId));
+        for (std::uint16_t& id : m_selection)
+            for (std::size_t i = 0; i < madeIds.size(); ++i)
+                if (madeIds[i] == id) {
+                    id = m_zOrder[i];
+                    break;
+                }
         RebuildGroupsFromItems();
+    }
     WriteLabelFile();
     return {true, {}};
 }

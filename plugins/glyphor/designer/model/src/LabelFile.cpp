@@ -199,13 +199,30 @@ const char* ErrorText(ReadError error)
     }
 }
 
-bool RestoreGroups(const ReadResult& file, const std::vector<CLabelItem*>& items)
+bool RestoreTrailer(const ReadResult& file, const std::vector<CLabelItem*>& items)
 {
     if (!file.ok() || items.size() != file.header.itemCount || file.trailer.size() != items.size())
         return false;
-    for (std::size_t i = 0; i < items.size(); ++i)
-        if (file.trailer[i].group > 1000)
-            items[i]->m_groupId = file.trailer[i].group;
+    std::vector<bool> seen(kMaxTrailerItemId + 1, false);
+    bool idsUsable = true;
+    for (const TrailerEntry& t : file.trailer) {
+        if (t.id < 1 || t.id > kMaxTrailerItemId || seen[t.id]) {
+            idsUsable = false;
+            break;
+        }
+        seen[t.id] = true;
+    }
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        CLabelItem& item = *items[i];
+        const TrailerEntry& t = file.trailer[i];
+        if (t.group > 1000)
+            item.m_groupId = t.group;
+        if (idsUsable)
+            item.m_itemId = t.id;
+        const bool text = item.m_kind == ITEM_FIXED_TEXT || item.m_kind == ITEM_FIELD_TEXT;
+        if (text && t.kind == ITEM_FIXED_TEXT && item.GetPropertyInt("FieldNumber") == 0)
+            item.m_kind = ITEM_FIXED_TEXT;
+    }
     return true;
 }
 

@@ -43,7 +43,7 @@ struct RoundTripCase {
     const char* what;
     int kind;
     std::function<void(CLabelItem&)> set;
-    int kindAfter;
+    int kindAfter;  // the stream alone reads every text back as kind 3
     int subKindAfter;  // the data-field group of texts, 0 for the other kinds
     // The only rows allowed to come back changed, with their values then.
     std::map<std::string, std::string> losses;
@@ -75,13 +75,13 @@ std::vector<RoundTripCase> RoundTripCases()
                           {"SingleByteFont", 4}, {"DoubleByteFont", 5}, {"FixedPitch", 1}, {"ReverseLayout", 1},
                           {"ShrinkToFit", 1}, {"VerticalCenter", 1}, {"CharRotation", 2}});
          },
-         2, 20, {}},
+         3, 20, {}},
         {"fixed text, one style", 2,
          [](CLabelItem& i) {
              i.SetPropertyString("Text", "Sale");
              SetBytes(i, {{"PlainStyle", 0}, {"Underline", 1}});
          },
-         2, 20, {}},
+         3, 20, {}},
         {"data-field text, price", 3,
          [](CLabelItem& i) {
              i.SetPropertyByte("FieldNumber", 36);
@@ -89,7 +89,7 @@ std::vector<RoundTripCase> RoundTripCases()
              SetInts(i, {{"PosX", 300}});
          },
          3, 9, {{"Text", "12.34"}}},
-        {"data-field text of field 0", 3, [](CLabelItem& i) { i.SetPropertyString("Text", "Item name"); }, 2, 20,
+        {"data-field text of field 0", 3, [](CLabelItem& i) { i.SetPropertyString("Text", "Item name"); }, 3, 20,
          {}},
         {"barcode with its data, every setting changed", 1,
          [](CLabelItem& i) {
@@ -106,6 +106,10 @@ std::vector<RoundTripCase> RoundTripCases()
          },
          1, 0, {}},
         {"new barcode", 1, [](CLabelItem&) {}, 1, 0, {}},
+        // The engine draws such bars as tall as the guard bars; the item keeps what was set.
+        {"barcode lower than its guard bars", 1, [](CLabelItem& i) { SetInts(i, {{"BarHeight", 100}}); }, 1, 0, {}},
+        {"barcode with every height below the guard bars' default", 1,
+         [](CLabelItem& i) { SetInts(i, {{"BarHeight", 60}, {"GuardBarHeight", 90}, {"HriHeight", 0}}); }, 1, 0, {}},
         {"barcode of the scale's barcode 2", 1,
          [](CLabelItem& i) {
              i.SetPropertyByte("FieldNumber", 2);

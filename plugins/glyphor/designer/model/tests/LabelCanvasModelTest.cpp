@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -736,36 +737,111 @@ TEST_F(CanvasFiles, GroupsAndFixedTextsSurviveAReload)
     other.SetFolders(dir + "/Labels", dir);
     ASSERT_TRUE(other.LoadLabelFile(saved).ok);
     // The empty text is in neither body nor trailer; the rest come back in
-    // z-order, renumbered from 1, with the file's group.
+    // z-order, with the file's ids, kinds and group.
     ASSERT_EQ(other.ItemCount(), 3);
     const struct {
-        int kind, group;
-    } want[] = {{ITEM_BOX, 1001}, {ITEM_FIELD_TEXT, 0}, {ITEM_FIXED_TEXT, 1001}};
+        int id, kind, group;
+    } want[] = {{3, ITEM_BOX, 1001}, {4, ITEM_FIELD_TEXT, 0}, {1, ITEM_FIXED_TEXT, 1001}};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(other.GetItem(i)->m_itemId, i + 1);
+        EXPECT_EQ(other.GetItem(i)->m_itemId, want[i].id);
         EXPECT_EQ(other.GetItem(i)->m_kind, want[i].kind);
         EXPECT_EQ(other.GetItem(i)->m_groupId, want[i].group);
     }
+    EXPECT_EQ(other.ZOrder(), (Ids{3, 4, 1}));
     EXPECT_EQ(other.GetItem(2)->GetPropertyString("Text"), "Fresh \xC0\xAF");
     EXPECT_EQ(other.GetItem(1)->GetPropertyInt("FieldNumber"), 36);
     ASSERT_EQ(other.Groups().size(), 1u);
     EXPECT_EQ(other.Groups()[0].id, 1001);
-    EXPECT_EQ(other.Groups()[0].members, (Ids{1, 3}));
+    EXPECT_EQ(other.Groups()[0].members, (Ids{3, 1}));
     EXPECT_EQ(other.NextGroupId(), 1002);
     EXPECT_EQ(other.GetLabelProperty("LabelNumber"), 113);
     std::string name;
     other.GetLabelProperty("LabelName", &name);
     EXPECT_EQ(name, "Fish");
 
-    // Saved again, it is the same file but for the new item ids in its trailer.
+    // Saved again, it is the same file, byte for byte.
     const std::string again = dir + "/Labels/Again.lfm";
     ASSERT_TRUE(other.WriteLabelFileTo(again).ok);
     std::ifstream a(saved, std::ios::binary), b(again, std::ios::binary);
     const std::string first(std::istreambuf_iterator<char>(a), {}), second(std::istreambuf_iterator<char>(b), {});
-    ASSERT_EQ(first.size(), second.size());
-    const std::size_t trailer = first.size() - 3 * LabelFile::kTrailerEntrySize;
-    EXPECT_EQ(first.substr(0, trailer), second.substr(0, trailer));
+    EXPECT_EQ(first, second);
+}
+
+// A label opened and saved unchanged is the same file, whoever wrote it: bars
+// lower than their guard bars keep their height, a fixed text the kind its
+// trailer gives, every item its id. Only ids no label can hold are renumbered.
+TEST_F(CanvasFiles, OpenedAndSavedUnchangedIsTheSameFile)
+{
+    struct Case {
+        const char* what;
+        int textKind;
+        std::vector<int> ids;  // barcode, text, box
+        bool sameIds;
+    };
+    const Case cases[] = {
+        {"fixed text of kind 3, ids out of order", ITEM_FIELD_TEXT, {5, 2, 9}, true},
+        {"fixed text of kind 2", ITEM_FIXED_TEXT, {1, 2, 3}, true},
+        {"ids repeated and 0", ITEM_FIELD_TEXT, {4, 4, 0}, false},
+        {"an id above a thousand", ITEM_FIXED_TEXT, {1, 1001, 3}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::unique_ptr<CLabelItem>> made;
+        const auto add = [&](int kind, int id) {
+            made.push_back(std::make_unique<CLabelItem>(kind));
+            made.back()->m_itemId = id;
+            return made.back().get();
+        };
+        CLabelItem* code = add(ITEM_BARCODE, c.ids[0]);
+        code->SetPropertyInt("BarHeight", 100);  // the guard bars keep their 112
+        code->SetPropertyInt("PosX", 40);
+        code->m_groupId = 1003;
+        CLabelItem* text = add(c.textKind, c.ids[1]);
+        text->SetPropertyString("Text", "\xBB\xE7\xB0\xFA");
+        text->SetPropertyInt("PosY", 200);
+        text->m_groupId = 1003;
+        CLabelItem* box = add(ITEM_BOX, c.ids[2]);
+        box->SetPropertyInt("Shape", 2);
+        std::vector<std::uint8_t> file;
+        ASSERT_EQ(LabelFile::Build({3, 60, 40, "Apples", {code, text, box}}, nullptr, file),
+                  LabelFile::WriteError::None);
+        const std::string path = dir + "/Labels/Apples.lfm";
+        Write(path, file);
+
+        ASSERT_TRUE(model.LoadLabelFile(path).ok);
+        ASSERT_EQ(model.ItemCount(), 3);
+        const CLabelItem& bars = *model.GetItem(0);
+        EXPECT_EQ(bars.GetPropertyInt("BarHeight"), 100);
+        EXPECT_EQ(bars.GetPropertyInt("GuardBarHeight"), 112);
+        EXPECT_EQ(model.GetItem(1)->m_kind, c.textKind);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(model.GetItem(i)->m_itemId, c.sameIds ? c.ids[static_cast<std::size_t>(i)] : i + 1) << i;
+        ASSERT_EQ(model.Groups().size(), 1u);
+        EXPECT_EQ(model.Groups()[0].members.size(), 2u);
+
+        const std::string again = dir + "/Labels/Again.lfm";
+        ASSERT_TRUE(model.WriteLabelFileTo(again).ok);
+        std::ifstream in(again, std::ios::binary);
+        const std::vector<std::uint8_t> second((std::istreambuf_iterator<char>(in)), {});
+        ASSERT_EQ(second.size(), file.size());
+        const LabelFile::ReadResult read = LabelFile::Parse(second.data(), second.size());
+        ASSERT_EQ(read.trailer.size(), 3u);
+        EXPECT_EQ(read.trailer[1].kind, c.textKind);
+        const std::uint8_t heights[] = {'H', 0, 100, 0, 112, 0, 16};
+        EXPECT_NE(std::search(second.begin(), second.end(), std::begin(heights), std::end(heights)), second.end());
+        if (c.sameIds) {
+            EXPECT_EQ(second, file);
+        } else {
+            // Only the trailer's ids differ.
+            for (std::size_t i = 0; i < 3; ++i) {
+                const std::size_t at = read.header.trailerOffset + i * LabelFile::kTrailerEntrySize;
+                file[at] = static_cast<std::uint8_t>(i + 1);
+                file[at + 1] = 0;
+            }
+            EXPECT_EQ(second, file);
+        }
+    }
 }
 
 TEST_F(CanvasFiles, ABadFileLeavesTheOpenLabelAlone)

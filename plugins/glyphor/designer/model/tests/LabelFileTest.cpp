@@ -155,7 +155,7 @@ TEST(LabelFile, SaveReopenSaveIsByteForByte)
     std::vector<CLabelItem*> built;
     for (const auto& item : loaded.items)
         built.push_back(item.get());
-    EXPECT_TRUE(LabelFile::RestoreGroups(read, built));
+    EXPECT_TRUE(LabelFile::RestoreTrailer(read, built));
     for (CLabelItem* item : built) {
         if (item->m_kind == ITEM_GRAPHIC) {
             item->m_drawnWidth = read.header.pictures[0].width;
@@ -184,10 +184,10 @@ TEST(LabelFile, GroupsOnlyWhenTheCountsAgree)
     ASSERT_EQ(LabelFile::Build({1, 50, 30, "G", {&a, &b}}, nullptr, file), LabelFile::WriteError::None);
     const LabelFile::ReadResult read = LabelFile::Parse(file.data(), file.size());
     CLabelItem x(ITEM_LINE), y(ITEM_BOX), z(ITEM_BOX);
-    EXPECT_FALSE(LabelFile::RestoreGroups(read, {&x}));
-    EXPECT_FALSE(LabelFile::RestoreGroups(read, {&x, &y, &z}));
+    EXPECT_FALSE(LabelFile::RestoreTrailer(read, {&x}));
+    EXPECT_FALSE(LabelFile::RestoreTrailer(read, {&x, &y, &z}));
     EXPECT_EQ(x.m_groupId, 0);
-    EXPECT_TRUE(LabelFile::RestoreGroups(read, {&x, &y}));
+    EXPECT_TRUE(LabelFile::RestoreTrailer(read, {&x, &y}));
     EXPECT_EQ(x.m_groupId, 1001);
     EXPECT_EQ(y.m_groupId, 0);
 }

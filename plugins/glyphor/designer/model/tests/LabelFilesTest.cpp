@@ -266,7 +266,6 @@ TEST_F(LabelFiles, PictureWorkFileDeletedOnlyUnderTheProgramDirectory)
     EXPECT_FALSE(none.WriteLabelFile({}).ok);
 }
 
-}  // namespace
 
 // A picture replaced in the library after a label was opened is the one read from then on;
 // the opened label's other pictures still come from the picture work file.
@@ -353,6 +352,9 @@ TEST_F(LabelFiles, OpenRefusedWhenThePictureWorkFileCannotBeWritten)
     EXPECT_NE(opened.message.find("Image.tmp"), std::string::npos) << opened.message;
     EXPECT_EQ(other.header.name, "unchanged");
     fs::permissions(dir + "/Image", fs::perms::owner_all, fs::perm_options::add);
-    if (locked)
+    if (locked) {
         EXPECT_EQ(ReadAll(files.PictureWorkPath()), work);
+    }
 }
+
+}  // namespace

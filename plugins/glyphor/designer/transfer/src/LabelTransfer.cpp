@@ -12,6 +12,7 @@ CLabelTransfer::Refusal CLabelTransfer::Prepare(const LabelRecord::Bytes& record
     m_closed = false;
     m_failedScale = -1;
     m_failureCode = 0;
+    m_incomplete.clear();
     if (labelNumber < ScaleLabelMemory::kFirstLabelNumber || labelNumber > ScaleLabelMemory::kLastLabelNumber)
         return Refusal::LabelNumber;
     std::vector<std::pair<int, int>> wanted;
@@ -219,6 +220,12 @@ void CLabelTransfer::OnReply(int scale, int letter, int code, int status)
             m_running = false;
             m_failedScale = scale;
             m_failureCode = code;
+            // Every scale still at work stops here, holding part of the label.
+            m_incomplete.clear();
+            for (int s : m_scales)
+                if (m_slots[s].active)
+                    m_incomplete.push_back(s);
+            std::sort(m_incomplete.begin(), m_incomplete.end());
             for (Slot& s : m_slots)
                 s.active = s.awaiting = false;
             if (m_hooks.finish)

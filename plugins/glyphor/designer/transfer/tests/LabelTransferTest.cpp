@@ -2,6 +2,7 @@
 // what each scale's memory holds at the end, and replies that answer nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <string>
@@ -338,6 +339,52 @@ TEST_F(LabelTransferTest, ErrorSixStopsEveryScale)
     const std::size_t frames = scales[0].frames.size();
     t.OnReply(0, 'G', 'F', 'G');
     EXPECT_EQ(scales[0].frames.size(), frames);
+}
+
+// Code 6 names every scale it stops short of the whole label, and none that holds it already.
+TEST_F(LabelTransferTest, ErrorSixNamesEveryScaleLeftIncomplete)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> indices;      // given to Prepare (the panel gives the last row first)
+        std::map<int, int> acks;       // frames each scale has acknowledged (-1: every one)
+        int refusing;
+        std::vector<int> incomplete;
+    };
+    const Case cases[] = {
+        {"at the first frame", {2, 1, 0}, {}, 1, {0, 1, 2}},
+        {"one scale done", {3, 2, 1, 0}, {{0, -1}, {1, 3}, {3, 10}}, 2, {1, 2, 3}},
+        {"all but the refusing one done", {4, 0}, {{4, -1}}, 0, {0}},
+        {"a scale on its last frame", {1, 0}, {{0, 11}, {1, -1}}, 0, {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scales.clear();
+        notified.clear();
+        finished.clear();
+        for (int i : c.indices)
+            scales[i];
+        CLabelTransfer t(Hooks());
+        ASSERT_EQ(t.Prepare(Record(), 1, c.indices, true, {}), CLabelTransfer::Refusal::None);
+        ASSERT_EQ(t.SendFirst(), 0);
+        for (const auto& [scale, n] : c.acks)
+            for (int k = 0; n < 0 || k < n; ++k)
+                if (!Ack(t, scale))
+                    break;
+        EXPECT_TRUE(t.IncompleteScales().empty());
+        t.OnReply(c.refusing, 'N', 6, 'N');
+        EXPECT_EQ(finished, std::vector<std::string>{"Error#6"});
+        EXPECT_EQ(t.FailedScale(), c.refusing);
+        EXPECT_EQ(t.IncompleteScales(), c.incomplete);
+        // A scale named holds less than the record; one not named holds all of it.
+        for (int i : c.indices) {
+            const bool named = std::find(c.incomplete.begin(), c.incomplete.end(), i) != c.incomplete.end();
+            const std::uint32_t base = t.LabelAddress();
+            const auto held = Memory(i, base, LabelRecord::kSize);
+            const auto record = Record();
+            EXPECT_EQ(held == std::vector<std::uint8_t>(record.begin(), record.end()), !named) << i;
+        }
+    }
 }
 
 TEST_F(LabelTransferTest, PicturesThatDoNotFitAreNotSentAndProgressStaysBounded)

@@ -49,8 +49,15 @@ bool AnyColumnMapped(const std::vector<std::string>& headerRow, const ColumnChoi
 // The rows a sheet gives (its texts from row 1 on): one from each row from the second on,
 // until one whose column A is empty, at most 2000. Prices and tare are integers in their
 // smallest unit in the sheet; texts are cut to what their field holds, never inside a
-// double-byte character.
-PluRows ImportSheetRows(const SheetTexts& sheet, const ColumnChoices& choices, const DecimalSettings& decimals);
+// double-byte character. taken, when given, gets the place (row, column) of every cell whose
+// text went into a row: what an import says about the cells it read counts these alone.
+struct SheetCell {
+    int row;
+    int column;
+    bool operator==(const SheetCell&) const = default;
+};
+PluRows ImportSheetRows(const SheetTexts& sheet, const ColumnChoices& choices, const DecimalSettings& decimals,
+                        std::vector<SheetCell>* taken = nullptr);
 
 // The older folder-based import: nine column lists, each feeding one field. The header each
 // chose is kept under its key in [IMPORT]; the default choice looks for a text in the headers.

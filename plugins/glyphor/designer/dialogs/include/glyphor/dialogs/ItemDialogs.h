@@ -83,6 +83,7 @@ protected:
     static std::string Cp949(const wxTextCtrl* edit);
 
     void FillPage1();
+    void FitValueColumn();
     void SavePage1();
     // The page-0 texts kept for the next fill (DDX in the dialogs' original form).
     void KeepPage0Texts();

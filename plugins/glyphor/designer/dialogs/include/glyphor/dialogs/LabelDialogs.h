@@ -22,6 +22,14 @@ enum LabelDialogControl : int {
 // The longest label name a label file and a scale keep.
 constexpr int kMaxLabelNameLength = 15;
 
+// The file name of a label named `name` (code page 949): in the file system's encoding,
+// UTF-8, so that every file dialog lists it under the name the user gave.
+std::string LabelFileName(const std::string& name);
+// The label file of that name in the folder (a settings path): the UTF-8 one, or one saved
+// earlier under the name's code page 949 bytes when only that exists, so that such a label
+// is still found and kept; the UTF-8 one when neither exists.
+std::string FindLabelFile(const std::string& folder, const std::string& name);
+
 class CLabelNameDlg : public wxDialog {
 public:
     explicit CLabelNameDlg(wxWindow* parent);
@@ -44,7 +52,7 @@ public:
     // True when the values pass and the dialog ends with OK.
     bool OnOk();
     static bool FileExists(const std::string& path);
-    // The label file a name would be saved as.
+    // The label file a name would be saved as, or the one it was saved as earlier.
     std::string LabelPath(const std::string& name) const;
 
     wxTextCtrl* Edit(int id) const { return wxDynamicCast(FindWindow(id), wxTextCtrl); }

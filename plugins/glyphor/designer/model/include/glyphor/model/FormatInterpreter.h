@@ -103,4 +103,7 @@ private:
 
     CLabelPrintEngine& m_engine;
     LabelFormatTarget* m_target = nullptr;
+    // The three barcode heights as the stream gave them: the engine pulls the
+    // overall height up to the guard bars, but the item keeps what was saved.
+    std::int16_t m_barHeight = 0, m_guardBarHeight = 0, m_hriHeight = 0;
 };

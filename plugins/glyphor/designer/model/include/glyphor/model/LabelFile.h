@@ -17,6 +17,8 @@ constexpr std::size_t kHeaderSize = 128;
 constexpr std::size_t kBodySize = 4096;
 constexpr std::size_t kBodyEnd = kHeaderSize + kBodySize;  // 4,224: the first picture block
 constexpr std::size_t kTrailerEntrySize = 6;
+// Item ids run from 1 to 1,000 within a label.
+constexpr int kMaxTrailerItemId = 1000;
 constexpr int kPictures = 5;
 constexpr std::size_t kNameSize = 16;  // 15 characters and a zero
 
@@ -83,10 +85,13 @@ struct ReadResult {
 ReadResult Parse(const std::uint8_t* data, std::size_t size);
 const char* ErrorText(ReadError error);
 
-// Gives the items built from a file's body (in body order) the groups its
-// trailer records. Only when the counts agree: otherwise the trailer belongs
-// to other items and nothing changes. Returns whether it did.
-bool RestoreGroups(const ReadResult& file, const std::vector<CLabelItem*>& items);
+// Gives the items built from a file's body (in body order) what its trailer
+// records: their groups, a fixed text its kind (the body cannot tell it from
+// a data-field text), and their ids when the trailer's are all distinct and
+// within 1 to 1,000, so that a label saved unchanged is the same file. Only
+// when the counts agree: otherwise the trailer belongs to other items and
+// nothing changes. Returns whether it did.
+bool RestoreTrailer(const ReadResult& file, const std::vector<CLabelItem*>& items);
 
 // A picture's block of a parsed file; empty when the file has no entry
 // with that number.

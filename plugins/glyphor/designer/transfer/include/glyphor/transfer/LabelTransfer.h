@@ -25,7 +25,8 @@ public:
     using SendFn = std::function<int(int scale, std::uint8_t* frame, std::size_t bufferSize, int length)>;
     // The host is told that a scale (or every scale, kAllScales) is done.
     using NotifyFn = std::function<void(int scale)>;
-    // The transfer has ended: "100%", or "Error#6" with FailedScale() naming the scale.
+    // The transfer has ended: "100%", or "Error#6" with FailedScale() naming the scale and
+    // IncompleteScales() every scale it stopped short.
     using FinishFn = std::function<void(const std::string& text)>;
     // A picture's size as the working label file gives it; false when it has none.
     using PictureSizeFn = std::function<bool(int number, int& width, int& height)>;
@@ -71,6 +72,9 @@ public:
     // The scale whose rejection ended the transfer, and its code; -1 and 0 when none did.
     int FailedScale() const { return m_failedScale; }
     int FailureCode() const { return m_failureCode; }
+    // The scales that a rejection with code 6 left without the whole label (the refusing one
+    // among them), by index; empty when none did.
+    const std::vector<int>& IncompleteScales() const { return m_incomplete; }
     const std::vector<std::uint8_t>& FirstFrame() const { return m_first; }
 
 private:
@@ -117,6 +121,7 @@ private:
     std::uint64_t m_total = 0;
     std::uint64_t m_done = 0;
     int m_scalesRunning = 0;
+    std::vector<int> m_incomplete;
     int m_failedScale = -1;
     int m_failureCode = 0;
     bool m_network = true;

@@ -1,0 +1,69 @@
+// Hostile .xlsx files: runs of markup or text without end, tables of great count or length,
+// shared-string bombs. Each is refused with the "too large" message or read as a sound one,
+// and none costs more than its bounds.
+#include <gtest/gtest.h>
+
+#include <wx/init.h>
+
+#include "HostileXlsx.h"
+#include "XlsxFixture.h"
+#include "platform/workbook.h"
+
+namespace {
+
+using namespace workbook;
+
+wxInitializer g_hostileToolkit;
+
+TEST(HostileWorkbook, RefusedAsTooLargeOrReadAsSound)
+{
+    for (const hostilexlsx::Case& c : hostilexlsx::Cases()) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        auto book = OpenXlsxBytes(c.bytes.data(), c.bytes.size(), error);
+        CellGrid cells;
+        const bool read = book && book->ReadRange(0, 0, 0, 0, 1, cells, error);
+        if (c.refused) {
+            EXPECT_FALSE(read);
+            EXPECT_NE(error.find("too large to be read"), std::string::npos) << error;
+        } else {
+            ASSERT_TRUE(read) << error;
+            EXPECT_EQ(CellText(cells.At(0, 0)), "a");
+            EXPECT_EQ(CellText(cells.At(0, 1)), "7");
+        }
+    }
+}
+
+// The bounds sit where sound workbooks never reach: a sheet's name of 31 characters (Korean
+// ones of three bytes each) is read, one of 32 is not; a text of 32,767 characters is read whole.
+TEST(HostileWorkbook, BoundsLieJustBeyondWhatSoundWorkbooksHold)
+{
+    std::string name31, text;
+    for (int i = 0; i < 31; ++i)
+        name31 += "가";
+    for (int i = 0; i < 32767; ++i)
+        text += i % 2 == 0 ? "&#xAC00;" : "&amp;";
+    const std::string rows = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + text + "</t></is></c></row>";
+    struct Case {
+        std::string name;
+        bool read;
+    };
+    for (const Case& c : {Case{name31, true}, Case{name31 + "a", false}, Case{std::string(31, 'n'), true}}) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = xlsxfixture::Zip(xlsxfixture::Workbook({{c.name, rows}}));
+        std::string error;
+        auto book = OpenXlsxBytes(bytes.data(), bytes.size(), error);
+        CellGrid cells;
+        if (!c.read) {
+            EXPECT_FALSE(book);
+            EXPECT_NE(error.find("too large to be read"), std::string::npos) << error;
+            continue;
+        }
+        ASSERT_TRUE(book) << error;
+        EXPECT_EQ(book->SheetNames(), std::vector<std::string>{c.name});
+        ASSERT_TRUE(book->ReadRange(0, 0, 0, 0, 0, cells, error)) << error;
+        EXPECT_EQ(cells.At(0, 0).text.size(), 16384u * 3 + 16383u);
+    }
+}
+
+}  // namespace

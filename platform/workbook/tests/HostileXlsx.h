@@ -1,0 +1,314 @@
+// Hostile .xlsx files made at run time: small archives whose parts inflate to runs of markup or
+// text of hundreds of megabytes, tables of great count or great length, and bombs of shared
+// strings. A part is given as pieces, each repeated; a repeated piece is deflated once, as a
+// block that refers to nothing before it, and its bytes are copied, so that a part of 3 GB is
+// made in milliseconds.
+#pragma once
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace hostilexlsx {
+
+struct Piece {
+    std::string text;
+    std::uint64_t repeat = 1;
+};
+using Part = std::pair<std::string, std::vector<Piece>>;
+
+// Raw deflate of text as blocks that end on a byte and need nothing before them.
+inline std::string DeflateBlocks(const std::string& text, int flush)
+{
+    z_stream z{};
+    if (deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("deflateInit2");
+    std::string out(deflateBound(&z, text.size()) + 64, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    z.avail_in = static_cast<uInt>(text.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    const int rc = deflate(&z, flush);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    if (rc != Z_OK && rc != Z_STREAM_END)
+        throw std::runtime_error("deflate");
+    return out;
+}
+
+inline void Le(std::string& out, std::uint64_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// A zip archive of the parts, deflated; every part must inflate to less than 4 GiB.
+inline std::string Zip(const std::vector<Part>& parts)
+{
+    std::string out, directory;
+    for (const auto& [name, pieces] : parts) {
+        std::string data;
+        std::uint64_t size = 0;
+        uLong crc = crc32(0, nullptr, 0);
+        for (const Piece& given : pieces) {
+            // A short piece repeated many times is first joined into a chunk of about 64 KB.
+            std::vector<Piece> chunks;
+            if (given.repeat > 1 && given.text.size() < 65536) {
+                const std::uint64_t per = std::min<std::uint64_t>(given.repeat, 65536 / given.text.size());
+                std::string chunk;
+                for (std::uint64_t i = 0; i < per; ++i)
+                    chunk += given.text;
+                chunks.push_back({chunk, given.repeat / per});
+                std::string rest;
+                for (std::uint64_t i = 0; i < given.repeat % per; ++i)
+                    rest += given.text;
+                chunks.push_back({rest, 1});
+            } else {
+                chunks.push_back(given);
+            }
+            for (const Piece& piece : chunks) {
+                const std::string block = DeflateBlocks(piece.text, Z_FULL_FLUSH);
+                const uLong pieceCrc = crc32(0, reinterpret_cast<const Bytef*>(piece.text.data()),
+                                             static_cast<uInt>(piece.text.size()));
+                for (std::uint64_t i = 0; i < piece.repeat; ++i) {
+                    data += block;
+                    crc = crc32_combine(crc, pieceCrc, static_cast<z_off_t>(piece.text.size()));
+                }
+                size += piece.text.size() * piece.repeat;
+            }
+        }
+        data += DeflateBlocks("", Z_FINISH);
+        if (size >= 0xFFFFFFFFu || data.size() >= 0xFFFFFFFFu)
+            throw std::runtime_error("part too large for this archive");
+        const std::uint64_t offset = out.size();
+        std::string header;
+        Le(header, 20, 2);  // version needed
+        Le(header, 0, 2);   // flags
+        Le(header, 8, 2);   // deflated
+        Le(header, 0, 4);   // time and date
+        Le(header, crc, 4);
+        Le(header, data.size(), 4);
+        Le(header, size, 4);
+        Le(header, name.size(), 2);
+        Le(header, 0, 2);  // extra
+        out += std::string("PK\x03\x04", 4) + header + name + data;
+        directory += std::string("PK\x01\x02", 4);
+        Le(directory, 20, 2);  // made by
+        directory += header;
+        Le(directory, 0, 2);  // comment
+        Le(directory, 0, 2);  // disk
+        Le(directory, 0, 2);  // internal attributes
+        Le(directory, 0, 4);  // external attributes
+        Le(directory, offset, 4);
+        directory += name;
+    }
+    const std::uint64_t at = out.size();
+    out += directory;
+    out += std::string("PK\x05\x06", 4);
+    Le(out, 0, 4);
+    Le(out, parts.size(), 2);
+    Le(out, parts.size(), 2);
+    Le(out, directory.size(), 4);
+    Le(out, at, 4);
+    Le(out, 0, 2);
+    return out;
+}
+
+inline const char* kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+inline const char* kRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+inline const char* kPackageRel = "http://schemas.openxmlformats.org/package/2006/relationships";
+
+inline constexpr std::uint64_t kMiB = 1u << 20;
+
+// One megabyte of a byte, or of a pattern of bytes.
+inline std::string Mib(char c) { return std::string(kMiB, c); }
+inline std::string Mib(const std::string& pattern)
+{
+    std::string out;
+    while (out.size() < kMiB)
+        out += pattern;
+    return out;
+}
+
+// The pieces of a part whose middle is made of other pieces.
+inline std::vector<Piece> Around(const std::string& before, std::vector<Piece> middle, const std::string& after)
+{
+    middle.insert(middle.begin(), Piece{before});
+    middle.push_back(Piece{after});
+    return middle;
+}
+
+// A sound workbook of one sheet "PLU" (A1 the shared text "a", B1 the number 7), with any of its
+// parts replaced.
+struct Book {
+    std::vector<Piece> packageRels = {Piece{std::string("<Relationships xmlns=\"") + kPackageRel +
+                                            "\"><Relationship Id=\"rId1\" Type=\"" + kRel +
+                                            "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"}};
+    std::vector<Piece> workbook = {Piece{std::string("<workbook xmlns=\"") + kMain + "\" xmlns:r=\"" + kRel +
+                                         "\"><sheets><sheet name=\"PLU\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"}};
+    std::vector<Piece> workbookRels = {
+        Piece{std::string("<Relationships xmlns=\"") + kPackageRel + "\"><Relationship Id=\"rId1\" Type=\"" + kRel +
+              "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rIdS\" Type=\"" + kRel +
+              "/sharedStrings\" Target=\"sharedStrings.xml\"/><Relationship Id=\"rIdT\" Type=\"" + kRel +
+              "/styles\" Target=\"styles.xml\"/></Relationships>"}};
+    std::vector<Piece> sheet = {Piece{std::string("<worksheet xmlns=\"") + kMain +
+                                      "\"><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c>"
+                                      "<c r=\"B1\"><v>7</v></c></row></sheetData></worksheet>"}};
+    std::vector<Piece> shared = {Piece{std::string("<sst xmlns=\"") + kMain + "\"><si><t>a</t></si></sst>"}};
+    std::vector<Piece> styles = {Piece{std::string("<styleSheet xmlns=\"") + kMain + "\"/>"}};
+
+    std::string Bytes() const
+    {
+        return Zip({{"[Content_Types].xml", {Piece{"<Types/>"}}},
+                    {"_rels/.rels", packageRels},
+                    {"xl/workbook.xml", workbook},
+                    {"xl/_rels/workbook.xml.rels", workbookRels},
+                    {"xl/worksheets/sheet1.xml", sheet},
+                    {"xl/sharedStrings.xml", shared},
+                    {"xl/styles.xml", styles}});
+    }
+};
+
+inline std::string SheetOpen() { return std::string("<worksheet xmlns=\"") + kMain + "\"><sheetData>"; }
+inline const char* kSheetClose = "</sheetData></worksheet>";
+
+// The hostile workbooks and what a sound reader does with each: refuses it, or reads A1 and B1
+// as "a" and 7 (or what the case says).
+struct Case {
+    std::string what;
+    std::string bytes;
+    bool refused;
+};
+
+inline std::vector<Case> Cases()
+{
+    std::vector<Case> cases;
+    const auto add = [&](const std::string& what, const Book& book, bool refused) {
+        cases.push_back({what, book.Bytes(), refused});
+    };
+    {
+        Book b;
+        b.sheet = Around(SheetOpen() + "<!--", {{Mib('a'), 64}}, std::string("-->") + kSheetClose);
+        add("a 64 MB comment in the sheet", b, true);
+    }
+    {
+        Book b;
+        b.sheet = Around(SheetOpen() + "<!--", {{Mib("- "), 3072}}, std::string("-->") + kSheetClose);
+        add("a 3 GB comment of dashes and blanks in the sheet", b, true);
+    }
+    {
+        Book b;
+        b.shared = Around(std::string("<sst xmlns=\"") + kMain + "\"><si><t>a</t></si><!--", {{Mib('>'), 3072}},
+                          "--></sst>");
+        add("a 3 GB comment in the shared strings", b, true);
+    }
+    {
+        Book b;
+        b.sheet = Around(SheetOpen() + "<row r=\"1\" x=\"", {{Mib('>'), 400}}, std::string("\"/>") + kSheetClose);
+        add("a 400 MB attribute in the sheet", b, true);
+    }
+    {
+        Book b;
+        b.sheet = Around(SheetOpen() + "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>", {{Mib('x'), 64}},
+                         std::string("</t></is></c></row>") + kSheetClose);
+        add("a 64 MB text in a cell", b, true);
+    }
+    {
+        Book b;
+        b.sheet = Around(SheetOpen() + "<?pi ", {{Mib('?'), 64}}, std::string("?>") + kSheetClose);
+        add("a 64 MB processing instruction", b, true);
+    }
+    {
+        Book b;
+        b.sheet = Around(SheetOpen() + "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t><![CDATA[", {{Mib(']'), 64}},
+                         std::string("]]></t></is></c></row>") + kSheetClose);
+        add("a 64 MB CDATA section", b, true);
+    }
+    {
+        Book b;
+        b.sheet = Around(SheetOpen() + "<", {{Mib('r'), 64}}, std::string("/>") + kSheetClose);
+        add("a 64 MB element name", b, true);
+    }
+    {
+        // 1,200 sheets of 400 KB names.
+        Book b;
+        std::string sheet = "<sheet name=\"" + std::string(400 * 1024, 'n') + "\" sheetId=\"1\" r:id=\"rId1\"/>";
+        b.workbook = Around(std::string("<workbook xmlns=\"") + kMain + "\" xmlns:r=\"" + kRel + "\"><sheets>",
+                            {{sheet, 1200}}, "</sheets></workbook>");
+        add("1,200 sheets with 400 KB names", b, true);
+    }
+    {
+        // 1,200 relations of 400 KB targets, of the sheets' own id.
+        Book b;
+        const std::string rel = std::string("<Relationship Id=\"rId1\" Type=\"") + kRel + "/worksheet\" Target=\"" +
+                                std::string(400 * 1024, 't') + "\"/>";
+        b.workbookRels = Around(std::string("<Relationships xmlns=\"") + kPackageRel + "\">", {{rel, 1200}},
+                                "</Relationships>");
+        add("1,200 relations with 400 KB targets", b, true);
+    }
+    {
+        // The same relations of a type the reader does not follow: passed over, not kept.
+        Book b;
+        const std::string rel = std::string("<Relationship Id=\"rIdX\" Type=\"") + kRel + "/theme\" Target=\"" +
+                                std::string(400 * 1024, 't') + "\"/>";
+        b.workbookRels = Around(std::string("<Relationships xmlns=\"") + kPackageRel + "\">" +
+                                    "<Relationship Id=\"rId1\" Type=\"" + kRel +
+                                    "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rIdS\" Type=\"" +
+                                    kRel + "/sharedStrings\" Target=\"sharedStrings.xml\"/>",
+                                {{rel, 1200}}, "</Relationships>");
+        add("1,200 theme relations with 400 KB targets", b, true);
+    }
+    {
+        // 12 million number formats.
+        Book b;
+        b.styles = Around(std::string("<styleSheet xmlns=\"") + kMain + "\"><numFmts>",
+                          {{"<numFmt numFmtId=\"164\" formatCode=\"0.00\"/>", 12000000}}, "</numFmts></styleSheet>");
+        add("12 million number formats", b, true);
+    }
+    {
+        // 16 million shared strings.
+        Book b;
+        b.shared = Around(std::string("<sst xmlns=\"") + kMain + "\"><si><t>a</t></si>", {{"<si><t>b</t></si>", 16000000}},
+                          "</sst>");
+        add("16 million shared strings", b, true);
+    }
+    {
+        // Sound: '>' inside quotes, comments, processing instructions and CDATA sections, and
+        // the longest text a cell holds, every character a character reference.
+        Book b;
+        std::string longest;
+        for (int i = 0; i < 32767; ++i)
+            longest += "&#x10FFFF;";
+        b.sheet = {Piece{SheetOpen() + "<!-- a > b - > -><\"' --><?note a > b ? > ?\?>"
+                         "<row r=\"1\" x=\"a>b'\" y='c>\"d'><c r=\"A1\" t=\"s\"><v>0</v></c>"
+                         "<c r=\"B1\"><v><![CDATA[7]]></v></c><c r=\"C1\" t=\"inlineStr\"><is><t>" + longest +
+                         "</t></is></c><c r=\"D1\" t=\"inlineStr\"><is><t><![CDATA[x]>y]]]></t></is></c></row>" +
+                         kSheetClose}};
+        add("'>' inside quotes, comments and sections", b, false);
+    }
+    {
+        // Sound, for comparison: a sheet of 2,000 rows of 28 cells.
+        Book b;
+        std::string rows;
+        for (int r = 1; r <= 2000; ++r) {
+            rows += "<row r=\"" + std::to_string(r) + "\">";
+            for (int c = 0; c < 28; ++c)
+                rows += "<c t=\"inlineStr\"><is><t>" + std::to_string(r * 100 + c) + "</t></is></c>";
+            rows += "</row>";
+        }
+        rows.replace(rows.find("<c t=\"inlineStr\"><is><t>100</t></is></c><c t=\"inlineStr\"><is><t>101</t></is></c>"),
+                     std::string("<c t=\"inlineStr\"><is><t>100</t></is></c><c t=\"inlineStr\"><is><t>101</t></is></c>")
+                         .size(),
+                     "<c t=\"s\"><v>0</v></c><c><v>7</v></c>");
+        b.sheet = {Piece{SheetOpen() + rows + kSheetClose}};
+        add("a sound sheet of 2,000 rows of 28 cells", b, false);
+    }
+    return cases;
+}
+
+}  // namespace hostilexlsx
