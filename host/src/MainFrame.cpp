@@ -44,8 +44,6 @@ const ToolButton kToolButtons[] = {
     {-1, -1},                 {ID_TOOL_CONFIG, 10},     {-1, -1},
 };
 
-const char* const kToolTips[] = {"Open", "Save", "", "PLU", "Padrix", "Label", "Ingredient", "Origin",
-                                 "Parameters", "", "Upload", "Download", "", "Configuration", ""};
 
 enum { PANE_MESSAGE, PANE_CAP, PANE_NUM, PANE_SCRL, PANE_COUNT };
 constexpr int INDICATOR_PERIOD_MS = 250;
@@ -200,8 +198,9 @@ bool CMainFrame::CreateBars()
         }
         // An editor's button stays pressed while that editor is current.
         const wxItemKind kind = EditorIndexOfCommand(b.id) >= 0 ? wxITEM_CHECK : wxITEM_NORMAL;
-        m_toolBar->AddTool(b.id, wxString(), normal->GetBitmap(b.picture), disabled->GetBitmap(b.picture), kind,
-                           kToolTips[i], kToolTips[i]);
+        const wxString tip = FromUtf8(LoadResString(IDS_TIP_FIRST + static_cast<unsigned>(b.picture)));
+        m_toolBar->AddTool(b.id, wxString(), normal->GetBitmap(b.picture), disabled->GetBitmap(b.picture), kind, tip,
+                           tip);
     }
     SetToolBar(m_toolBar);
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "platform/commandid.h"
+#include "platform/strings.h"
 
 // Command identifiers, the same in both editions.
 enum HostCommand : int {
@@ -55,6 +56,7 @@ enum : unsigned {
     IDS_CONNECTION_CLOSED = 136,
     IDS_APP_TITLE = 57344,
     IDS_READY = 57345,
+    IDS_TIP_FIRST = 61000,  // ours: the tool tips, by picture number
 };
 
 struct MenuItemDef {
@@ -81,3 +83,7 @@ struct EditionResources {
 };
 
 const EditionResources& Edition();
+
+// Texts of our own, which both editions' tables carry.
+extern const OwnString kHostOwnStrings[];
+extern const std::size_t kHostOwnStringCount;

@@ -54,7 +54,7 @@ const MenuDef kMenus[] = {
 
 const StringTable& ModuleStringTable()
 {
-    static const StringTable table{kStrings, sizeof kStrings / sizeof kStrings[0]};
+    static const StringTable table{kStrings, sizeof kStrings / sizeof kStrings[0], kHostOwnStrings, kHostOwnStringCount};
     return table;
 }
 

@@ -13,6 +13,9 @@
 #include "Pictures.h"
 #include "Resources.h"
 #include "HostFixture.h"
+#include "StringTableCheck.h"
+#include "common/ResString.h"
+#include "platform/strings.h"
 
 namespace {
 
@@ -237,6 +240,37 @@ TEST_F(Shell, EveryRoadOutAsksThePlugInFirst)
         unsetenv("TESTPLUGIN_CHECKSAVE");
         Stop();
     }
+}
+
+// The tool tips are ours: the Korean edition shows them in Korean.
+TEST_F(Shell, ToolTipsSpeakTheEditionsLanguage)
+{
+    struct EnglishAfter {
+        ~EnglishAfter() { SetUiLanguage(UiLanguage::English); }
+    } englishAfter;
+    struct Case {
+        UiLanguage language;
+        const char* config;
+        const char* padrix;
+    };
+    const Case cases[] = {
+        {UiLanguage::English, "Configuration", "Padrix"},
+        {UiLanguage::Korean, "환경 설정", "단축키"},
+    };
+    for (const Case& c : cases) {
+        SetUiLanguage(c.language);
+        Start();
+        CMainToolBar* tools = m_frame->ToolBar();
+        ASSERT_NE(tools, nullptr);
+        EXPECT_EQ(tools->FindById(ID_TOOL_CONFIG)->GetShortHelp(), wxString::FromUTF8(c.config));
+        EXPECT_EQ(tools->FindById(ID_TOOL_PADRIX)->GetShortHelp(), wxString::FromUTF8(c.padrix));
+        Stop();
+    }
+}
+
+TEST(HostTexts, EveryTextOfOurOwnHasBothLanguages)
+{
+    tablecheck::ExpectBothLanguages(ModuleStringTable());
 }
 
 TEST_F(Shell, ToolBarShowsTheCurrentEditorPressed)

@@ -137,7 +137,7 @@ void CExcelImportDlg::RunImport()
     const ImportResult result = ImportWorkbook(m_path, Request());
     if (!result.opened) {
         // Nothing was read: the grid stays as it was.
-        AfxMessageBox(result.error.empty() ? std::string("No workbook was chosen.") : result.error,
+        AfxMessageBox(result.error.empty() ? PelmoraText(IDS_NO_WORKBOOK) : result.error,
                       MB_OK | MB_ICONEXCLAMATION);
     } else if (result.oversizeContainerRow != 0) {
         // As typing it is: the scale keeps the code in one byte. The grid stays as it was.

@@ -170,7 +170,7 @@ void Cscale_edit_left::Connect()
     }
     ShowLamp();
     if (!SaveCommConfig(ProgramFolder(), m_settings).ok())
-        ShowStatus("Pelmora.cfg: write failed");
+        ShowStatus(wxString::Format(FromUtf8(PelmoraText(IDS_FILE_WRITE_FAILED)), "Pelmora.cfg"));
     m_upload->Enable();
     m_download->Enable();
 }
@@ -203,6 +203,8 @@ void Cscale_edit_left::DisconnectNow()
     m_port->ClosePort();
     m_port.reset();
     ShowLamp();
+    // The pane said the port and speed while connected; it must not go on saying so.
+    ShowStatus(wxString::Format(FromUtf8(PelmoraText(IDS_PORT_CLOSED)), m_settings.portIndex + 1));
 }
 
 void Cscale_edit_left::Upload()
@@ -216,7 +218,7 @@ void Cscale_edit_left::Upload()
     if (m_link.Uploading() || Downloading() || !m_grid->CommitOpenEdits())
         return;
     if (m_port == nullptr) {
-        ShowStatus("The port is not open");
+        ShowStatus(FromUtf8(PelmoraText(IDS_PORT_NOT_OPEN)));
         return;
     }
     // The answers go to the PLU grid whatever grid is shown later; a failed upload gives
@@ -235,7 +237,7 @@ void Cscale_edit_left::Download()
     if (m_grid == nullptr || m_link.Uploading() || Downloading() || !m_grid->CommitOpenEdits())
         return;
     if (m_port == nullptr) {
-        ShowStatus("The port is not open");
+        ShowStatus(FromUtf8(PelmoraText(IDS_PORT_NOT_OPEN)));
         return;
     }
     // The grid shown now decides, for the whole download.
@@ -363,6 +365,21 @@ void Cscale_edit_left::OnPollTimer()
 }
 
 void Cscale_edit_left::Status(const std::string& text) { ShowStatus(wxString::FromUTF8(text)); }
+
+void Cscale_edit_left::Problem(LinkProblem problem, int number)
+{
+    unsigned id = IDS_UPLOAD_NO_ANSWER;
+    switch (problem) {
+    case LinkProblem::NoAnswer: id = IDS_UPLOAD_NO_ANSWER; break;
+    case LinkProblem::Rejected: id = IDS_UPLOAD_REJECTED; break;
+    case LinkProblem::Garbled: id = IDS_UPLOAD_GARBLED; break;
+    case LinkProblem::Short: id = IDS_UPLOAD_SHORT; break;
+    case LinkProblem::PortClosed: id = IDS_UPLOAD_PORT_CLOSED; break;
+    case LinkProblem::WriteFailed: id = IDS_UPLOAD_WRITE_FAILED; break;
+    case LinkProblem::DownloadWriteFailed: id = IDS_DOWNLOAD_WRITE_FAILED; break;
+    }
+    ShowStatus(wxString::Format(FromUtf8(PelmoraText(id)), number));
+}
 
 void Cscale_edit_left::UploadedPlu(const std::uint8_t* record, std::size_t length)
 {

@@ -178,7 +178,7 @@ void CMainFrame::OnSavePlu(wxCommandEvent&)
         return;
     // A failed write is said where the user looks; the file stays as it was.
     if (!m_pluEdit->SavePluFile())
-        SetStatusText("Pelmora.txt: write failed", PANE_MESSAGE);
+        SetStatusText(wxString::Format(FromUtf8(PelmoraText(IDS_FILE_WRITE_FAILED)), "Pelmora.txt"), PANE_MESSAGE);
 }
 
 void CMainFrame::OnEditMode(wxCommandEvent& event)

@@ -86,24 +86,18 @@ const char kAboutRoms[] = "지원 가능 롬: 0316, 0376 (40mm)";
 }  // namespace pelmora
 
 namespace {
-
-// One line a text: the system's own texts are the same in both languages.
-struct TwoLanguages {
-    unsigned id;
-    const char* english;
-    const char* korean;
-};
-
-const TwoLanguages kTexts[] = {
+const ResString kStrings[] = {
     {pelmora::IDS_OLE_INIT_FAILED,
-     "OLE initialization failed.  Make sure that the OLE libraries are the correct version.",
      "OLE initialization failed.  Make sure that the OLE libraries are the correct version."},
-    {pelmora::IDS_SOCKETS_INIT_FAILED, "Windows sockets initialization failed.", "Windows sockets initialization failed."},
-    {pelmora::IDS_APP_TITLE, "Pelmora", "Pelmora"},
-    {pelmora::IDS_READY, "Ready", "Ready"},
-    {pelmora::IDS_INDICATOR_REC, "REC", "REC"},
-    {pelmora::IDS_INDICATOR_NUM, "NUM", "NUM"},
-    {pelmora::IDS_INDICATOR_SCRL, "SCRL", "SCRL"},
+    {pelmora::IDS_SOCKETS_INIT_FAILED, "Windows sockets initialization failed."},
+    {pelmora::IDS_APP_TITLE, "Pelmora"},
+    {pelmora::IDS_READY, "Ready"},
+    {pelmora::IDS_INDICATOR_REC, "REC"},
+    {pelmora::IDS_INDICATOR_NUM, "NUM"},
+    {pelmora::IDS_INDICATOR_SCRL, "SCRL"},
+};
+// Texts of our own, in both languages.
+const OwnString kOwn[] = {
     {pelmora::IDS_CONTAINER_RANGE, "The container code can be 0 to 255.",
      "용기 코드는 0부터 255까지 입력할 수 있습니다."},
     {pelmora::IDS_ASK_SAVE_PLU, "The PLU list has changed. Save it to Pelmora.txt?",
@@ -126,24 +120,48 @@ const TwoLanguages kTexts[] = {
     {pelmora::IDS_IMPORT_CUT, "%d texts were longer than the scale holds and were cut to its width.",
      "%d개의 텍스트가 저울이 담을 수 있는 길이보다 길어 잘렸습니다."},
     {pelmora::IDS_SALES_DROPPED, "Sale frames dropped: %lu", "버려진 판매 프레임: %lu"},
+    {pelmora::IDS_UPLOAD_NO_ANSWER, "PLU-UPLOAD [%04d] no answer from the scale",
+     "PLU-UPLOAD [%04d] 저울의 응답이 없습니다"},
+    {pelmora::IDS_UPLOAD_REJECTED, "PLU-UPLOAD [%04d] the scale refused the read",
+     "PLU-UPLOAD [%04d] 저울이 읽기를 거부했습니다"},
+    {pelmora::IDS_UPLOAD_GARBLED, "PLU-UPLOAD [%04d] the scale's answer was garbled",
+     "PLU-UPLOAD [%04d] 저울의 응답이 깨졌습니다"},
+    {pelmora::IDS_UPLOAD_SHORT, "PLU-UPLOAD [%04d] the scale's answer broke off short",
+     "PLU-UPLOAD [%04d] 저울의 응답이 도중에 끊겼습니다"},
+    {pelmora::IDS_UPLOAD_PORT_CLOSED, "PLU-UPLOAD [%04d] stopped: the port was closed",
+     "PLU-UPLOAD [%04d] 중단: 포트가 닫혔습니다"},
+    {pelmora::IDS_UPLOAD_WRITE_FAILED, "PLU-UPLOAD [%04d] stopped: the port could not be written",
+     "PLU-UPLOAD [%04d] 중단: 포트에 쓸 수 없습니다"},
+    {pelmora::IDS_DOWNLOAD_WRITE_FAILED, "Download failed: the port could not be written",
+     "다운로드 실패: 포트에 쓸 수 없습니다"},
+    {pelmora::IDS_PORT_CLOSED, "COM%d: disconnected", "COM%d: 연결 끊김"},
+    {pelmora::IDS_PORT_NOT_OPEN, "The port is not open", "포트가 열려 있지 않습니다"},
+    {pelmora::IDS_FILE_WRITE_FAILED, "%s: write failed", "%s: 저장하지 못했습니다"},
+    {pelmora::IDS_NO_WORKBOOK, "No workbook was chosen.", "통합 문서를 선택하지 않았습니다."},
+    {pelmora::IDS_CONFIG_WRITE_FAILED, "The settings file (Pelmora.cfg) could not be written.",
+     "설정 파일(Pelmora.cfg)을 쓸 수 없습니다."},
+    // The setup dialogs' field labels.
+    {pelmora::IDS_LABEL_REGISTERED_ID, "Registered ID", "등록 ID"},
+    {pelmora::IDS_LABEL_MAC, "MAC Address", "MAC 주소"},
+    {pelmora::IDS_LABEL_IP, "IP Address", "IP 주소"},
+    {pelmora::IDS_LABEL_GATEWAY, "Gateway", "게이트웨이"},
+    {pelmora::IDS_LABEL_SUBNET, "Subnet Mask", "서브넷 마스크"},
+    {pelmora::IDS_LABEL_MODE, "Mode", "모드"},
+    {pelmora::IDS_LABEL_REMOTE_IP, "Remote IP", "원격 IP"},
+    {pelmora::IDS_LABEL_CONTROL_PORT, "Control Port", "제어 포트"},
+    {pelmora::IDS_LABEL_BAUD, "Baud Rate", "통신 속도"},
+    {pelmora::IDS_LABEL_LOCATION, "Location", "위치"},
+    {pelmora::IDS_LABEL_PORT, "Port", "포트"},
+    {pelmora::IDS_LABEL_SPEED, "Speed", "속도"},
+    {pelmora::IDS_LABEL_LOCAL_IP, "Local IP", "로컬 IP"},
+    {pelmora::IDS_LABEL_LOCAL_PORT, "Local Port", "로컬 포트"},
 };
-
-std::vector<ResString> Column(bool korean)
-{
-    std::vector<ResString> out;
-    for (const TwoLanguages& t : kTexts)
-        out.push_back({t.id, korean ? t.korean : t.english});
-    return out;
-}
-
 }  // namespace
 
 const StringTable& ModuleStringTable()
 {
-    static const std::vector<ResString> english = Column(false);
-    static const std::vector<ResString> korean = Column(true);
-    static const StringTable tables[2] = {{english.data(), english.size()}, {korean.data(), korean.size()}};
-    return tables[CurrentUiLanguage() == UiLanguage::Korean ? 1 : 0];
+    static const StringTable table{kStrings, std::size(kStrings), kOwn, std::size(kOwn)};
+    return table;
 }
 
 namespace pelmora {

@@ -73,9 +73,35 @@ enum : unsigned {
     IDS_IMPORT_CUT = 207,
     IDS_ASK_DROP_INGREDIENTS = 208,
     IDS_SALES_DROPPED = 3001,
+    IDS_UPLOAD_NO_ANSWER = 3002,
+    IDS_UPLOAD_REJECTED = 3003,
+    IDS_UPLOAD_GARBLED = 3004,
+    IDS_UPLOAD_SHORT = 3005,
+    IDS_UPLOAD_PORT_CLOSED = 3006,
+    IDS_UPLOAD_WRITE_FAILED = 3007,
+    IDS_DOWNLOAD_WRITE_FAILED = 3008,
+    IDS_PORT_CLOSED = 3011,
+    IDS_PORT_NOT_OPEN = 3012,
+    IDS_FILE_WRITE_FAILED = 3013,  // "%s": the file
+    IDS_NO_WORKBOOK = 3015,
+    IDS_LABEL_REGISTERED_ID = 3020,
+    IDS_LABEL_MAC = 3021,
+    IDS_LABEL_IP = 3022,
+    IDS_LABEL_GATEWAY = 3023,
+    IDS_LABEL_SUBNET = 3024,
+    IDS_LABEL_MODE = 3025,
+    IDS_LABEL_REMOTE_IP = 3026,
+    IDS_LABEL_CONTROL_PORT = 3027,
+    IDS_LABEL_BAUD = 3028,
+    IDS_LABEL_LOCATION = 3029,
+    IDS_LABEL_PORT = 3030,
+    IDS_LABEL_SPEED = 3031,
+    IDS_LABEL_LOCAL_IP = 3032,
+    IDS_LABEL_LOCAL_PORT = 3033,
+    IDS_CONFIG_WRITE_FAILED = 3034,
 };
 
-// A text of Pelmora's string table in the program's language.
+// The text of id: one of our own in the running program's language, else the system's text.
 std::string PelmoraText(unsigned id);
 
 struct MenuItemDef {

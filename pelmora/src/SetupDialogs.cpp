@@ -5,6 +5,7 @@
 #include <wx/button.h>
 #include <wx/sizer.h>
 
+#include "Resources.h"
 #include "Sockets.h"
 #include "common/KeyTextFile.h"
 #include "platform/textconv.h"
@@ -14,7 +15,7 @@ namespace pelmora {
 
 namespace {
 
-const char kConfigWriteFailed[] = "설정 파일(Pelmora.cfg)을 쓸 수 없습니다.";
+wxString Label(unsigned id) { return FromUtf8(PelmoraText(id)); }
 
 wxTextCtrl* AddField(wxWindow* parent, wxFlexGridSizer* grid, const wxString& label, int id, const std::string& value,
                      wxStaticText** labelOut = nullptr)
@@ -87,13 +88,13 @@ CNetworkSetupDlg::CNetworkSetupDlg(wxWindow* parent, const ModuleRecord& record,
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* grid = new wxFlexGridSizer(2, 6, 10);
     grid->AddGrowableCol(1);
-    m_id = AddField(this, grid, "Registered ID", IDC_NET_ID, form.registeredId);
-    m_hardware = AddField(this, grid, "MAC Address", IDC_NET_HARDWARE, form.hardware);
-    m_ip = AddField(this, grid, "IP Address", IDC_NET_IP, form.moduleIp);
-    m_gateway = AddField(this, grid, "Gateway", IDC_NET_GATEWAY, form.gateway);
-    m_subnet = AddField(this, grid, "Subnet Mask", IDC_NET_SUBNET, form.subnet);
+    m_id = AddField(this, grid, Label(IDS_LABEL_REGISTERED_ID), IDC_NET_ID, form.registeredId);
+    m_hardware = AddField(this, grid, Label(IDS_LABEL_MAC), IDC_NET_HARDWARE, form.hardware);
+    m_ip = AddField(this, grid, Label(IDS_LABEL_IP), IDC_NET_IP, form.moduleIp);
+    m_gateway = AddField(this, grid, Label(IDS_LABEL_GATEWAY), IDC_NET_GATEWAY, form.gateway);
+    m_subnet = AddField(this, grid, Label(IDS_LABEL_SUBNET), IDC_NET_SUBNET, form.subnet);
 
-    grid->Add(new wxStaticText(this, wxID_ANY, "Mode"), 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(new wxStaticText(this, wxID_ANY, Label(IDS_LABEL_MODE)), 0, wxALIGN_CENTER_VERTICAL);
     auto* mode = new wxBoxSizer(wxHORIZONTAL);
     m_server = new wxRadioButton(this, IDC_NET_SERVER, "Server", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
     m_client = new wxRadioButton(this, IDC_NET_CLIENT, "Client");
@@ -102,13 +103,13 @@ CNetworkSetupDlg::CNetworkSetupDlg(wxWindow* parent, const ModuleRecord& record,
     mode->Add(m_client, 0);
     grid->Add(mode, 0);
 
-    m_remoteIp = AddField(this, grid, "Remote IP", IDC_NET_REMOTE_IP, form.remoteIp);
+    m_remoteIp = AddField(this, grid, Label(IDS_LABEL_REMOTE_IP), IDC_NET_REMOTE_IP, form.remoteIp);
     m_port = AddField(this, grid, "Server Port", IDC_NET_PORT, form.modulePort, &m_portLabel);
     m_portLabel->SetId(IDC_NET_PORT_LABEL);
-    m_controlPort = AddField(this, grid, "Control Port", IDC_NET_CONTROL_PORT, form.controlPort);
+    m_controlPort = AddField(this, grid, Label(IDS_LABEL_CONTROL_PORT), IDC_NET_CONTROL_PORT, form.controlPort);
     m_controlPort->SetEditable(false);
 
-    grid->Add(new wxStaticText(this, wxID_ANY, "Baud Rate"), 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(new wxStaticText(this, wxID_ANY, Label(IDS_LABEL_BAUD)), 0, wxALIGN_CENTER_VERTICAL);
     m_baud = SpeedChoice(this, IDC_NET_BAUD, form.speedIndex);
     grid->Add(m_baud, 1, wxEXPAND);
     grid->AddSpacer(0);
@@ -118,7 +119,7 @@ CNetworkSetupDlg::CNetworkSetupDlg(wxWindow* parent, const ModuleRecord& record,
     m_location = new wxTextCtrl(this, IDC_NET_LOCATION, FromCp949(form.location));
     // The record keeps the location in its bytes, with a closing NUL.
     LimitCp949(m_location, sizeof(ModuleRecord{}.location) - 1);
-    grid->Add(new wxStaticText(this, wxID_ANY, "Location"), 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(new wxStaticText(this, wxID_ANY, Label(IDS_LABEL_LOCATION)), 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(m_location, 1, wxEXPAND);
     top->Add(grid, 1, wxEXPAND | wxALL, 10);
 
@@ -187,9 +188,9 @@ CSerialSetupDlg::CSerialSetupDlg(wxWindow* parent, const CommSettings& settings,
         m_port->Append(wxString::Format("COM%d", i));
     m_port->SetSelection(settings.portIndex < 4 ? settings.portIndex : wxNOT_FOUND);
     m_speed = SpeedChoice(this, IDC_SERIAL_SPEED, SetupSpeedIndex(settings.baudRate));
-    grid->Add(new wxStaticText(this, wxID_ANY, "Port"), 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(new wxStaticText(this, wxID_ANY, Label(IDS_LABEL_PORT)), 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(m_port, 1, wxEXPAND);
-    grid->Add(new wxStaticText(this, wxID_ANY, "Speed"), 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(new wxStaticText(this, wxID_ANY, Label(IDS_LABEL_SPEED)), 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(m_speed, 1, wxEXPAND);
     top->Add(grid, 1, wxEXPAND | wxALL, 10);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
@@ -208,7 +209,7 @@ void CSerialSetupDlg::OnOk()
     CommSettings next = m_settings;
     StoreSerialSetup(next, m_port->GetSelection(), m_speed->GetSelection());
     if (!SaveCommConfig(m_folder, next).ok()) {
-        AfxMessageBox(kConfigWriteFailed, MB_OK | MB_ICONWARNING);
+        AfxMessageBox(PelmoraText(IDS_CONFIG_WRITE_FAILED), MB_OK | MB_ICONWARNING);
         return;
     }
     m_settings = next;
@@ -226,12 +227,12 @@ CCommSetupDlg::CCommSetupDlg(wxWindow* parent, const CommSettings& settings, con
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* grid = new wxFlexGridSizer(2, 6, 10);
     grid->AddGrowableCol(1);
-    grid->Add(new wxStaticText(this, wxID_ANY, "Local IP"), 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(new wxStaticText(this, wxID_ANY, Label(IDS_LABEL_LOCAL_IP)), 0, wxALIGN_CENTER_VERTICAL);
     m_localIp = new wxStaticText(this, IDC_COMM_LOCAL_IP, LocalAddressText(address));
     m_localIp->SetFont(wxFont(wxFontInfo(10).Family(wxFONTFAMILY_TELETYPE)));
     grid->Add(m_localIp, 0, wxALIGN_CENTER_VERTICAL);
-    m_localPort = AddField(this, grid, "Local Port", IDC_COMM_LOCAL_PORT, form.localPort);
-    m_controlPort = AddField(this, grid, "Control Port", IDC_COMM_CONTROL_PORT, form.controlPort);
+    m_localPort = AddField(this, grid, Label(IDS_LABEL_LOCAL_PORT), IDC_COMM_LOCAL_PORT, form.localPort);
+    m_controlPort = AddField(this, grid, Label(IDS_LABEL_CONTROL_PORT), IDC_COMM_CONTROL_PORT, form.controlPort);
     top->Add(grid, 1, wxEXPAND | wxALL, 10);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
@@ -259,7 +260,7 @@ void CCommSetupDlg::OnOk()
         return;
     }
     if (!SaveCommConfig(m_folder, next).ok()) {
-        AfxMessageBox(kConfigWriteFailed, MB_OK | MB_ICONWARNING);
+        AfxMessageBox(PelmoraText(IDS_CONFIG_WRITE_FAILED), MB_OK | MB_ICONWARNING);
         return;
     }
     m_settings = next;

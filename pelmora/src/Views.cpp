@@ -429,7 +429,7 @@ bool Cplu_edit::AppendUploadedPlu()
 {
     const bool ok = pelmora::AppendUploadedPlu(ProgramFolder(), m_lastUpload, m_uploadTable).ok();
     if (!ok && m_status != nullptr)
-        m_status->SetStatusText("Pelmora_up.txt: write failed", 0);
+        m_status->SetStatusText(wxString::Format(FromUtf8(PelmoraText(IDS_FILE_WRITE_FAILED)), "Pelmora_up.txt"), 0);
     return ok;
 }
 
@@ -834,7 +834,7 @@ void Cplu_report::AddSaleRecord(int scaleId, const std::uint8_t* frame, std::siz
         m_grid->SetCellValue(row, FieldColumn(k), Cell(sale.cells[static_cast<std::size_t>(k)]));
     const SaleRecord record = MakeSaleRecord(scaleId, sale, m_table, m_clock());
     if (!AppendSaleRecord(ProgramFolder(), record).ok() && m_status != nullptr)
-        m_status->SetStatusText("Data\\Pelmora_up.txt: write failed", 0);
+        m_status->SetStatusText(wxString::Format(FromUtf8(PelmoraText(IDS_FILE_WRITE_FAILED)), "Data\\Pelmora_up.txt"), 0);
 }
 
 void Cplu_report::OnSize(wxSizeEvent& event)

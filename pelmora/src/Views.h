@@ -115,6 +115,7 @@ private:
     void ShowStatus(const wxString& text);
 
     void Status(const std::string& text) override;
+    void Problem(LinkProblem problem, int number) override;
     void UploadedPlu(const std::uint8_t* record, std::size_t length) override;
     void UploadEnded(bool ok) override;
     void SaleFrame(const std::uint8_t* frame, std::size_t length) override;

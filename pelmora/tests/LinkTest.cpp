@@ -13,6 +13,8 @@
 #include "Controls.h"
 #include "GuiTestSupport.h"
 #include "PelmoraWindowTest.h"
+#include "StringTableCheck.h"
+#include "common/ResString.h"
 #include "MainFrame.h"
 #include "PelmoraApp.h"
 #include "Resources.h"
@@ -127,6 +129,21 @@ TEST_F(PelmoraLink, ConnectShowsThePortAndTheLampAndSavesTheSettings)
     link->Disconnect();
     EXPECT_FALSE(link->IsConnected());
     EXPECT_TRUE(link->PortList()->IsEnabled());
+    EXPECT_EQ(StatusText(), "COM1: disconnected");
+    struct EnglishAfter {
+        ~EnglishAfter() { SetUiLanguage(UiLanguage::English); }
+    } englishAfter;
+    SetUiLanguage(UiLanguage::Korean);
+    link->Connect();
+    ASSERT_TRUE(link->IsConnected());
+    EXPECT_EQ(StatusText(), "COM1:9600");
+    link->Disconnect();
+    EXPECT_EQ(StatusText(), wxString::FromUTF8("COM1: 연결 끊김"));
+}
+
+TEST(PelmoraTexts, EveryTextOfOurOwnHasBothLanguages)
+{
+    tablecheck::ExpectBothLanguages(ModuleStringTable());
 }
 
 TEST_F(PelmoraLink, UploadOfAScaleHoldingOneToThreeAsksOneToNine)
@@ -167,7 +184,7 @@ TEST_F(PelmoraLink, TheUploadKeepsItsGridWhenTheIngredientGridIsShownMeanwhile)
     EXPECT_EQ(m_boxes->Texts().back(), "현재 지원되지 않는 기능입니다.");
 }
 
-TEST_F(PelmoraLink, AFailedUploadSaysSoAndGivesTheGridBack)
+TEST_F(PelmoraLink, AFailedUploadSaysWhatWentWrongAndGivesTheGridBack)
 {
     const std::vector<PluRow> rows = {Row(true, 5, "APPLE", 1200), Row(false, 6, "PEAR", 900)};
     ASSERT_TRUE(SavePluFile(m_dir.string(), rows, GetPluFieldTable()).ok());
@@ -177,24 +194,48 @@ TEST_F(PelmoraLink, AFailedUploadSaysSoAndGivesTheGridBack)
     CheckRows(rows);
     m_frame->PluEdit()->PluGrid()->SetCellValue(1, 0, "Edt");
     const auto before = m_frame->PluEdit()->PluGridCells();
-    const std::string failed = PelmoraText(IDS_UPLOAD_FAILED);
-    const scalesim::OlderFault faults[] = {scalesim::OlderFault::Silent, scalesim::OlderFault::Damage,
-                                           scalesim::OlderFault::Short, scalesim::OlderFault::Reject};
-    for (scalesim::OlderFault fault : faults) {
-        m_scale.SetFault(fault);
+    struct Case {
+        scalesim::OlderFault fault;
+        UiLanguage language;
+        const char* status;
+        const char* box;
+    };
+    const char* const failedEnglish =
+        "The upload failed: not every PLU could be read from the scale. The list is as it was before the upload.";
+    const char* const failedKorean = "업로드에 실패했습니다. 저울에서 PLU를 모두 읽지 못했습니다. 표는 업로드 전 그대로입니다.";
+    const std::vector<Case> cases = {
+        {scalesim::OlderFault::Silent, UiLanguage::English, "PLU-UPLOAD [0001] no answer from the scale", failedEnglish},
+        {scalesim::OlderFault::Silent, UiLanguage::Korean, "PLU-UPLOAD [0001] 저울의 응답이 없습니다", failedKorean},
+        {scalesim::OlderFault::Reject, UiLanguage::English, "PLU-UPLOAD [0001] the scale refused the read", failedEnglish},
+        {scalesim::OlderFault::Reject, UiLanguage::Korean, "PLU-UPLOAD [0001] 저울이 읽기를 거부했습니다", failedKorean},
+        // The damage falls on the ready answer, the first the scale gives.
+        {scalesim::OlderFault::Damage, UiLanguage::English, "PLU-UPLOAD [0001] the scale's answer was garbled",
+         failedEnglish},
+        {scalesim::OlderFault::Damage, UiLanguage::Korean, "PLU-UPLOAD [0001] 저울의 응답이 깨졌습니다", failedKorean},
+        {scalesim::OlderFault::Short, UiLanguage::English, "PLU-UPLOAD [0001] the scale's answer broke off short",
+         failedEnglish},
+        {scalesim::OlderFault::Short, UiLanguage::Korean, "PLU-UPLOAD [0001] 저울의 응답이 도중에 끊겼습니다", failedKorean},
+    };
+    struct EnglishAfter {
+        ~EnglishAfter() { SetUiLanguage(UiLanguage::English); }
+    } englishAfter;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        SetUiLanguage(c.language);
+        m_scale.SetFault(c.fault);
         const std::size_t boxes = m_boxes->Texts().size();
         const auto start = Clock::now();
         link->Upload();
         ASSERT_TRUE(PumpUntil([&] { return !link->Link().Uploading(); }, 3 * kWait))
-            << static_cast<int>(fault) << " asked " << m_scale.Asked().size() << " status " << StatusText();
+            << " asked " << m_scale.Asked().size() << " status " << StatusText();
         EXPECT_GE(Clock::now() - start, kAnswerTimeout);
-        ASSERT_EQ(m_boxes->Texts().size(), boxes + 1) << static_cast<int>(fault);
-        EXPECT_EQ(m_boxes->Texts().back(), failed);
+        EXPECT_EQ(StatusText(), wxString::FromUTF8(c.status));
+        ASSERT_EQ(m_boxes->Texts().size(), boxes + 1);
+        EXPECT_EQ(m_boxes->Texts().back(), c.box);
         EXPECT_EQ(m_boxes->Shown().back().caption, "Pelmora");
-        EXPECT_EQ(m_frame->PluEdit()->PluGridCells(), before) << static_cast<int>(fault);
+        EXPECT_EQ(m_frame->PluEdit()->PluGridCells(), before);
         EXPECT_TRUE(link->DownloadButton()->IsEnabled());
     }
-    EXPECT_EQ(StatusText(), "PLU-UPLOAD [0001] no answer from the scale");
     // What a Save then writes is the grid as it was.
     ASSERT_TRUE(m_frame->PluEdit()->SavePluFile());
     PluFileContents saved;
@@ -496,11 +537,14 @@ TEST_F(PelmoraLink, DisconnectDuringADownloadFinishesTheRowOnTheLineFirst)
     Cscale_edit_left* link = DownloadUntilMidRow(rows);
     link->Disconnect();
     EXPECT_TRUE(link->IsConnected());  // until the row is out
+    EXPECT_EQ(StatusText(), "COM1:9600");
     ASSERT_TRUE(WaitForBox(PelmoraText(IDS_DOWNLOAD_FAILED)));
     for (const std::string& t : m_boxes->Texts())
         EXPECT_NE(t, "Download is complete!");
     EXPECT_FALSE(link->Downloading());
     EXPECT_FALSE(link->IsConnected());
+    // The pane no longer names a port and speed that are not in use.
+    EXPECT_EQ(StatusText(), "COM1: disconnected");
     // The scale's reading thread may still be taking the row's last bytes.
     ASSERT_TRUE(m_scale.WaitUntil([](const scalesim::OlderScale& s) { return s.Plus().size() == 1; }, milliseconds(kWait)));
     EXPECT_EQ(m_scale.Plus().at(5), BodyOf(rows[0]));

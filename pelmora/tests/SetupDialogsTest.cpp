@@ -9,9 +9,11 @@
 
 #include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/stattext.h>
 
 #include "GuiTestSupport.h"
 #include "SetupDialogs.h"
+#include "platform/strings.h"
 #include "platform/textconv.h"
 
 namespace {
@@ -248,6 +250,41 @@ TEST_F(PelmoraSetupDialogs, ASettingsFileThatCannotBeWrittenKeepsTheDialogOpen)
     EXPECT_NE(m_boxes->Shown()[0].text.find("Pelmora.cfg"), std::string::npos);
     EXPECT_EQ(dlg->Settings(), CommSettings{});
     dlg->Destroy();
+}
+
+// The labels and the box are ours: in the program's language, Korean as Pelmora runs.
+TEST_F(PelmoraSetupDialogs, TheSetupDialogsSpeakTheProgramsLanguage)
+{
+    struct EnglishAfter {
+        ~EnglishAfter() { SetUiLanguage(UiLanguage::English); }
+    } englishAfter;
+    fs::create_directories(m_dir / "Config" / "Pelmora.cfg");
+    struct Case {
+        UiLanguage language;
+        const char* label;
+        const char* box;
+    };
+    const Case cases[] = {
+        {UiLanguage::English, "Registered ID", "The settings file (Pelmora.cfg) could not be written."},
+        {UiLanguage::Korean, "등록 ID", "설정 파일(Pelmora.cfg)을 쓸 수 없습니다."},
+    };
+    for (const Case& c : cases) {
+        SetUiLanguage(c.language);
+        auto* network = new CNetworkSetupDlg(m_frame, SampleModule(), Folder());
+        bool labelled = false;
+        for (wxWindow* child : network->GetChildren())
+            if (dynamic_cast<wxStaticText*>(child) != nullptr && child->GetLabel() == wxString::FromUTF8(c.label))
+                labelled = true;
+        EXPECT_TRUE(labelled) << c.label;
+        network->Destroy();
+
+        m_boxes->Clear();
+        auto* serial = new CSerialSetupDlg(m_frame, CommSettings{}, Folder());
+        serial->Show();
+        PressButton(serial->FindWindow(wxID_OK));
+        EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>{c.box});
+        serial->Destroy();
+    }
 }
 
 TEST_F(PelmoraSetupDialogs, TheCommunicationSetupShowsTheAddressAndStoresBothPorts)

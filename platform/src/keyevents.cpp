@@ -1,5 +1,6 @@
 #include "platform/keyevents.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,8 @@
 #include <wx/eventfilter.h>
 #include <wx/toplevel.h>
 #include <wx/window.h>
+
+#include "platformtexts.h"
 
 namespace KeyEventService {
 
@@ -176,17 +179,22 @@ int ErrorText(int code, char* buffer, int size)
     if (buffer == nullptr || size <= 0)
         return 0;
     std::memset(buffer, 0, static_cast<std::size_t>(size));
-    const char* text = "Unknown error of the keyboard service.";
+    PlatformText id = PlatformText::KeysUnknownError;
     switch (code) {
-    case ERROR_NONE: text = "No error."; break;
-    case ERROR_NO_TOOLKIT: text = "The keyboard service needs the program's windows, which are not running."; break;
-    case ERROR_NOT_STARTED: text = "The keyboard service has not been started."; break;
-    case ERROR_BAD_RECORD: text = "The keyboard service was given no window or no message."; break;
-    case ERROR_ALREADY_REGISTERED: text = "Another window already takes the keyboard events."; break;
+    case ERROR_NONE: id = PlatformText::KeysNoError; break;
+    case ERROR_NO_TOOLKIT: id = PlatformText::KeysNoToolkit; break;
+    case ERROR_NOT_STARTED: id = PlatformText::KeysNotStarted; break;
+    case ERROR_BAD_RECORD: id = PlatformText::KeysBadRecord; break;
+    case ERROR_ALREADY_REGISTERED: id = PlatformText::KeysAlreadyRegistered; break;
     default: break;
     }
-    std::snprintf(buffer, static_cast<std::size_t>(size), "%s", text);
-    return static_cast<int>(std::strlen(buffer));
+    const std::string text = PlatformString(id);
+    std::size_t length = std::min(text.size(), static_cast<std::size_t>(size) - 1);
+    // Cut at a character's end: the text may be Korean.
+    while (length > 0 && length < text.size() && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+        --length;
+    std::memcpy(buffer, text.data(), length);
+    return static_cast<int>(length);
 }
 
 int Stop()

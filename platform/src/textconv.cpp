@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "platform/ui.h"
+#include "platformtexts.h"
 
 namespace {
 
@@ -143,13 +144,12 @@ wxString FromUtf8(const std::string& text)
 
 std::string Cp949LimitMessage(std::size_t maxBytes)
 {
-    return "This field holds at most " + std::to_string(maxBytes) +
-           " bytes (a Hangul character takes two); the text was cut to fit.";
+    return PlatformString(PlatformText::FieldLimit, std::to_string(maxBytes));
 }
 
 std::string Cp949RefusedMessage(const wxString& character)
 {
-    return "The character \"" + character.utf8_string() + "\" cannot be stored by the scale and was not entered.";
+    return PlatformString(PlatformText::CharRefused, character.utf8_string());
 }
 
 void LimitCp949(wxTextCtrl* edit, std::size_t maxBytes)

@@ -14,6 +14,7 @@
 
 #include "platform/paths.h"
 #include "platform/textconv.h"
+#include "platformtexts.h"
 
 namespace {
 
@@ -67,7 +68,17 @@ int MessageBox(HWND owner, const std::string& text, const std::string& caption, 
         return g_boxHook(call);
     if (LogBoxToFile(call))
         return DefaultAnswer(type);
+    wxMessageDialog dlg(ParentOf(owner), FromUtf8(text), FromUtf8(caption), MessageBoxStyle(type));
+    switch (dlg.ShowModal()) {
+    case wxID_YES: return IDYES;
+    case wxID_NO: return IDNO;
+    case wxID_CANCEL: return IDCANCEL;
+    default: return IDOK;
+    }
+}
 
+long MessageBoxStyle(UINT type)
+{
     long style = 0;
     switch (type & 0xF) {
     case MB_OKCANCEL: style = wxOK | wxCANCEL; break;
@@ -82,13 +93,7 @@ int MessageBox(HWND owner, const std::string& text, const std::string& caption, 
     case MB_ICONINFORMATION: style |= wxICON_INFORMATION; break;
     default: break;
     }
-    wxMessageDialog dlg(ParentOf(owner), FromUtf8(text), FromUtf8(caption), style);
-    switch (dlg.ShowModal()) {
-    case wxID_YES: return IDYES;
-    case wxID_NO: return IDNO;
-    case wxID_CANCEL: return IDCANCEL;
-    default: return IDOK;
-    }
+    return style;
 }
 
 int AfxMessageBox(const std::string& text, UINT type)
@@ -178,8 +183,8 @@ bool RunFileDialog(const FileDialogRequest& request, std::string& path)
         chosen += ext;
     struct stat st;
     if (::lstat(chosen.c_str(), &st) == 0) {
-        const std::string caption = request.title.empty() ? std::string("Save As") : request.title;
-        const std::string text = PathFileName(chosen) + " already exists.\nDo you want to replace it?";
+        const std::string caption = request.title.empty() ? PlatformString(PlatformText::SaveAsCaption) : request.title;
+        const std::string text = PlatformString(PlatformText::AlreadyExists, PathFileName(chosen));
         if (MessageBox(request.owner, text, caption, MB_YESNO | MB_ICONWARNING) != IDYES)
             return false;
     }

@@ -4,7 +4,11 @@
 #include <fstream>
 #include <vector>
 
+#include "../src/platformtexts.h"
+#include "StringTableCheck.h"
+#include "platform/keyevents.h"
 #include "platform/strings.h"
+#include "platform/textconv.h"
 #include "platform/ui.h"
 
 TEST(Seams, MessageBoxIsAnsweredByTheHook)
@@ -138,5 +142,66 @@ TEST(Seams, SaveDialogAsksBeforeReplacingTheNameFinallyChosen)
     std::string text;
     in >> text;
     EXPECT_EQ(text, "kept");
+    fs::remove_all(dir);
+}
+
+// The layer's own texts follow the program's language: the question before a file is replaced,
+// the field limits, the keyboard service's errors.
+TEST(Seams, OwnTextsSpeakTheProgramsLanguage)
+{
+    tablecheck::ExpectBothLanguages(PlatformStringTable());
+
+    namespace fs = std::filesystem;
+    char tmpl[] = "/tmp/seamsXXXXXX";
+    const fs::path dir = mkdtemp(tmpl);
+    std::ofstream(dir / "shop.plu") << "kept";
+    struct Case {
+        UiLanguage language;
+        const char* question;
+        const char* limit;
+        const char* keys;
+    };
+    const Case cases[] = {
+        {UiLanguage::English, "shop.plu already exists.\nDo you want to replace it?",
+         "This field holds at most 30 bytes (a Hangul character takes two); the text was cut to fit.",
+         "The keyboard service has not been started."},
+        {UiLanguage::Korean, "shop.plu 파일이 이미 있습니다.\n바꾸시겠습니까?",
+         "이 칸에는 30바이트까지 넣을 수 있습니다(한글은 한 글자에 2바이트). 넘치는 글자는 잘라 냈습니다.",
+         "키보드 서비스가 시작되지 않았습니다."},
+    };
+    struct EnglishAfter {
+        ~EnglishAfter() { SetUiLanguage(UiLanguage::English); }
+    } englishAfter;
+    for (const Case& c : cases) {
+        SetUiLanguage(c.language);
+        std::vector<MessageBoxCall> shown;
+        SetMessageBoxHook([&](const MessageBoxCall& call) {
+            shown.push_back(call);
+            return IDNO;
+        });
+        SetFileDialogHook([&](const FileDialogRequest&, std::string& path) {
+            path = (dir / "shop.plu").string();
+            return true;
+        });
+        FileDialogRequest request;
+        request.open = false;
+        request.defaultExt = "plu";
+        std::string path;
+        EXPECT_FALSE(RunFileDialog(request, path));
+        SetFileDialogHook(nullptr);
+        SetMessageBoxHook(nullptr);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, c.question);
+        EXPECT_EQ(Cp949LimitMessage(30), c.limit);
+        char text[256];
+        const int n = KeyEventService::ErrorText(KeyEventService::ERROR_NOT_STARTED, text, 255);
+        EXPECT_EQ(std::string(text, static_cast<std::size_t>(n)), c.keys);
+    }
+    // A buffer too short for the text cuts it at a character's end.
+    SetUiLanguage(UiLanguage::Korean);
+    char cut[8];
+    const int n = KeyEventService::ErrorText(KeyEventService::ERROR_NOT_STARTED, cut, 8);
+    EXPECT_EQ(std::string(cut, static_cast<std::size_t>(n)), "키보");
+    EXPECT_EQ(cut[n], '\0');
     fs::remove_all(dir);
 }

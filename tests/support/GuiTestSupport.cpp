@@ -23,6 +23,7 @@
 #include <wx/listctrl.h>
 #include <wx/renderer.h>
 #include <wx/evtloop.h>
+#include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
 #include <wx/uiaction.h>
@@ -120,6 +121,47 @@ std::string SaveScreenshot(wxWindow* window, const std::string& name, const std:
     const bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(surface);
     return ok ? path : std::string();
+}
+
+namespace {
+// The toolkit's own box, built but shown without a modal loop so that it can be drawn.
+class RecordedBox : public wxGenericMessageDialog {
+public:
+    RecordedBox(wxWindow* parent, const MessageBoxCall& call)
+        : wxGenericMessageDialog(parent, FromUtf8(call.text), FromUtf8(call.caption), MessageBoxStyle(call.type))
+    {
+        DoCreateMsgdialog();
+    }
+};
+}  // namespace
+
+std::string SaveMessageBoxScreenshot(wxWindow* parent, const MessageBoxCall& call, const std::string& name)
+{
+    auto* box = new RecordedBox(parent, call);
+    bool painted = false;
+    box->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) {
+        painted = true;
+        event.Skip();
+    });
+    box->Show();
+    // Drawn only after its first paint with every part mapped: before that it draws as black.
+    const auto mapped = [](wxWindow* w) {
+        auto* widget = static_cast<GtkWidget*>(w->GetHandle());
+        return widget != nullptr && gtk_widget_get_mapped(widget) && w->IsShownOnScreen();
+    };
+    const bool ready = PumpUntil(
+        [&] {
+            if (!painted || !mapped(box))
+                return false;
+            for (wxWindow* child : box->GetChildren())
+                if (!mapped(child))
+                    return false;
+            return true;
+        },
+        10000);
+    const std::string path = ready ? SaveScreenshot(box, name) : std::string();
+    box->Destroy();
+    return path;
 }
 
 MessageBoxRecorder::MessageBoxRecorder()

@@ -32,6 +32,9 @@ std::string SaveScreenshot(wxWindow* window, const std::string& name);
 // The same, with windows that float over it (panels of their own) drawn where they lie on the screen.
 std::string SaveScreenshot(wxWindow* window, const std::string& name, const std::vector<wxWindow*>& floating);
 std::string ArtifactDir();
+// Saves a box the seam recorded as the dialog the user would have seen over parent; returns
+// the path or "".
+std::string SaveMessageBoxScreenshot(wxWindow* parent, const MessageBoxCall& call, const std::string& name);
 
 class wxListCtrl;
 // The cells and captions of a report list that its columns cut, measured in the fonts that draw

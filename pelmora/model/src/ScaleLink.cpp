@@ -64,7 +64,7 @@ bool ScaleLink::Write(std::uint8_t b)
 void ScaleLink::Disconnect()
 {
     if (m_uploading) {
-        m_events.Status("PLU-UPLOAD stopped: the port was closed");
+        m_events.Problem(LinkProblem::PortClosed, m_uploadNumber);
         EndUpload(false);
     }
     if (m_downloading)
@@ -115,10 +115,11 @@ void ScaleLink::SendRead()
     m_state = ReadSent;
     m_buffer.clear();
     m_readyHalf = false;
+    m_heard = 0;
     m_events.Status("NET_MESSAGE[020]");
     m_answerDeadline = m_clock() + kAnswerTimeout;
     if (!Write(kCommandByte) || !Write(0x05)) {
-        m_events.Status("PLU-UPLOAD stopped: the port could not be written");
+        m_events.Problem(LinkProblem::WriteFailed, m_uploadNumber);
         EndUpload(false);
     }
 }
@@ -127,10 +128,11 @@ void ScaleLink::SendNumber()
 {
     m_state = NumberSent;
     m_buffer.clear();
+    m_heard = 0;
     m_events.Status(Format("PLU-UPLOAD [%04d]", m_uploadNumber));
     m_answerDeadline = m_clock() + kAnswerTimeout;
     if (!Write(static_cast<std::uint8_t>(m_uploadNumber >> 8)) || !Write(static_cast<std::uint8_t>(m_uploadNumber))) {
-        m_events.Status("PLU-UPLOAD stopped: the port could not be written");
+        m_events.Problem(LinkProblem::WriteFailed, m_uploadNumber);
         EndUpload(false);
     }
 }
@@ -142,6 +144,19 @@ void ScaleLink::Next()
         return;
     }
     SendRead();
+}
+
+LinkProblem ScaleLink::StallProblem() const
+{
+    if (m_heard == 0)
+        return LinkProblem::NoAnswer;
+    if (m_state == ReadSent)
+        return LinkProblem::Garbled;
+    // A record opens with the number asked; two other bytes alone are the scale's refusal.
+    const bool numberAnswered = m_buffer.size() >= 2 && ((m_buffer[0] << 8) | m_buffer[1]) == m_uploadNumber;
+    if (m_buffer.size() == 2 && !numberAnswered)
+        return LinkProblem::Rejected;
+    return numberAnswered || m_buffer.size() < 2 ? LinkProblem::Short : LinkProblem::Garbled;
 }
 
 void ScaleLink::EndUpload(bool ok)
@@ -163,8 +178,12 @@ void ScaleLink::Receive(const std::uint8_t* bytes, std::size_t count)
     // A slow answer that keeps coming is not cut: the time-out runs from its last byte.
     if (m_uploading)
         m_answerDeadline = m_clock() + kAnswerTimeout;
-    for (std::size_t i = 0; i < count; ++i)
+    for (std::size_t i = 0; i < count; ++i) {
+        // Counted before the byte is taken: a request it sets off starts the count afresh.
+        if (m_uploading)
+            ++m_heard;
         TakeByte(bytes[i]);
+    }
     ReportDrops();
     // After the handlers: time spent recording a sale is not silence on the line.
     m_lastReceived = m_clock();
@@ -248,7 +267,7 @@ void ScaleLink::Poll()
 {
     const auto now = m_clock();
     if (m_uploading && now >= m_answerDeadline) {
-        m_events.Status(Format("PLU-UPLOAD [%04d] no answer from the scale", m_uploadNumber));
+        m_events.Problem(StallProblem(), m_uploadNumber);
         EndUpload(false);
     }
     SettleSale(now);
@@ -259,7 +278,7 @@ void ScaleLink::Poll()
         const DownloadRow& row = m_rows[m_rowIndex];
         if (m_byteIndex < row.bytes.size()) {
             if (!Write(row.bytes[m_byteIndex])) {
-                m_events.Status("Download failed: the port could not be written");
+                m_events.Problem(LinkProblem::DownloadWriteFailed, 0);
                 EndDownload(false);
                 return;
             }

@@ -10,6 +10,7 @@
 namespace {
 struct Sink : pelmora::LinkEvents {
     void Status(const std::string&) override {}
+    void Problem(pelmora::LinkProblem, int) override {}
     void UploadedPlu(const std::uint8_t*, std::size_t) override {}
     void UploadEnded(bool) override {}
     void SaleFrame(const std::uint8_t* frame, std::size_t length) override

@@ -22,6 +22,8 @@ struct Recorder : LinkEvents {
     int uploadEnds = 0;
     std::vector<bool> downloadEnds;
     void Status(const std::string& text) override { status.push_back(text); }
+    std::vector<std::pair<LinkProblem, int>> problems;
+    void Problem(LinkProblem problem, int number) override { problems.emplace_back(problem, number); }
     void UploadedPlu(const std::uint8_t* r, std::size_t n) override { plus.emplace_back(r, r + n); }
     std::vector<bool> uploadResults;
     void UploadEnded(bool ok) override
@@ -417,18 +419,23 @@ TEST(ScaleLinkUpload, AnAnswerForAnotherNumberIsNotStoredAndTheNextIsAsked)
     EXPECT_EQ(scale.asked[8], 9);
 }
 
-TEST(ScaleLinkUpload, ASilentScaleEndsTheUploadAfterTheTimeOut)
+TEST(ScaleLinkUpload, ASilentScaleEndsTheUploadAfterTheTimeOutAndSaysWhatWentWrong)
 {
     struct Case {
         const char* name;
         Bytes answer;  // what the scale says before falling silent
+        LinkProblem problem;
     };
     const std::vector<Case> cases = {
-        {"no ready answer", {}},
-        {"ready, then nothing", {'w', 0x01}},
-        {"half a record", {'w', 0x01, 0x00, 0x01, 0x55}},
-        {"a garbled ready answer", {'w', 0xFE}},
-        {"a non-zero pair", {'w', 0x01, 0x00, 0xFF}},
+        {"no ready answer", {}, LinkProblem::NoAnswer},
+        {"ready, then nothing", {'w', 0x01}, LinkProblem::NoAnswer},
+        {"half a record", {'w', 0x01, 0x00, 0x01, 0x55}, LinkProblem::Short},
+        {"one byte of a record", {'w', 0x01, 0x00}, LinkProblem::Short},
+        {"a record's number alone", {'w', 0x01, 0x00, 0x01}, LinkProblem::Short},
+        {"a garbled ready answer", {'w', 0xFE}, LinkProblem::Garbled},
+        {"noise instead of the ready answer", {0x13, 0x37, 0x00}, LinkProblem::Garbled},
+        {"a non-zero pair", {'w', 0x01, 0x00, 0xFF}, LinkProblem::Rejected},
+        {"a record of another number, cut", {'w', 0x01, 0x00, 0x07, 0x55}, LinkProblem::Garbled},
     };
     for (const Case& c : cases) {
         Fixture f;
@@ -441,8 +448,7 @@ TEST(ScaleLinkUpload, ASilentScaleEndsTheUploadAfterTheTimeOut)
         f.link.Poll();
         EXPECT_FALSE(f.link.Uploading()) << c.name;
         EXPECT_EQ(f.events.uploadResults, std::vector<bool>{false}) << c.name;
-        ASSERT_FALSE(f.events.status.empty());
-        EXPECT_EQ(f.events.status.back(), "PLU-UPLOAD [0001] no answer from the scale") << c.name;
+        EXPECT_EQ(f.events.problems, (std::vector<std::pair<LinkProblem, int>>{{c.problem, 1}})) << c.name;
     }
 }
 
@@ -616,7 +622,7 @@ TEST(ScaleLinkDownload, AFailedWriteEndsTheDownloadAsFailed)
     EXPECT_EQ(f.port.written.size(), 80u);
     EXPECT_EQ(f.events.downloadEnds, std::vector<bool>{false});
     EXPECT_EQ(f.events.steps, std::vector<int>{1});
-    EXPECT_EQ(f.events.status.back(), "Download failed: the port could not be written");
+    EXPECT_EQ(f.events.problems, (std::vector<std::pair<LinkProblem, int>>{{LinkProblem::DownloadWriteFailed, 0}}));
 }
 
 TEST(ScaleLinkDownload, NoRowsEndsAtOnceAndNoPortRefuses)

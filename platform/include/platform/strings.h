@@ -8,10 +8,20 @@ struct ResString {
     const char* text;  // UTF-8
 };
 
+// A text that is ours rather than the system's, so it has both editions' languages.
+struct OwnString {
+    unsigned id;
+    const char* english;  // UTF-8
+    const char* korean;   // UTF-8
+};
+
 struct StringTable {
     const ResString* entries = nullptr;
     std::size_t count = 0;
-    // The text of id, or null.
+    const OwnString* own = nullptr;
+    std::size_t ownCount = 0;
+    // The text of id, or null: one of our own in the running program's language, else the
+    // system's text as it stands.
     const char* Find(unsigned id) const;
 };
 

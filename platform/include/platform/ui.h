@@ -33,6 +33,8 @@ struct MessageBoxCall {
 int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type);
 // The framework's box: the caption is the application title.
 int AfxMessageBox(const std::string& text, UINT type = MB_OK);
+// The toolkit's message dialog style for a box's MB_ buttons and icon.
+long MessageBoxStyle(UINT type);
 void SetApplicationTitle(const std::string& title);
 const std::string& ApplicationTitle();
 

@@ -35,6 +35,12 @@ const Texts kTexts[] = {
     {Message::CannotMake, "Cannot make the workbook.", "통합 문서를 만들 수 없습니다."},
     {Message::CannotReadBack, "Cannot read back the workbook just made.", "만든 통합 문서를 다시 읽을 수 없습니다."},
     {Message::CannotMakeTemporary, "Cannot create a temporary file.", "임시 파일을 만들 수 없습니다."},
+    {Message::CellChanged,
+     "%s cell holds characters that the scale cannot store; each such character was taken as \"?\".",
+     "%s개 셀에 저울이 저장할 수 없는 문자가 있어, 그런 문자는 모두 \"?\"로 바꾸었습니다."},
+    {Message::CellsChanged,
+     "%s cells hold characters that the scale cannot store; each such character was taken as \"?\".",
+     "%s개 셀에 저울이 저장할 수 없는 문자가 있어, 그런 문자는 모두 \"?\"로 바꾸었습니다."},
 };
 
 }  // namespace

@@ -140,8 +140,7 @@ std::string Cp949ChangeMessage(int cells)
 {
     if (cells <= 0)
         return std::string();
-    return std::to_string(cells) + (cells == 1 ? " cell holds" : " cells hold") +
-           " characters that the scale cannot store; each such character was taken as \"?\".";
+    return MessageText(cells == 1 ? Message::CellChanged : Message::CellsChanged, std::to_string(cells));
 }
 
 std::vector<std::vector<std::string>> CellTexts(const CellGrid& cells)

@@ -27,6 +27,8 @@ enum class Message {
     CannotMake,
     CannotReadBack,
     CannotMakeTemporary,
+    CellChanged,   // "%s" is the count of cells
+    CellsChanged,
 };
 
 // The text in the program's language, with "%s" replaced by what.

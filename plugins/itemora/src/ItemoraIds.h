@@ -91,6 +91,11 @@ enum : unsigned {
     IDS_NOT_TEXT = 61000,
     IDS_CANNOT_WRITE = 61001,
     IDS_NOTHING_MAPPED = 61002,
+    IDS_PATH_TOO_LONG = 61003,
+    IDS_ENTER_INTEGER = 61004,
+    IDS_INTEGER_BETWEEN = 61005,
+    IDS_NO_MORE_THAN = 61006,
+    IDS_NOT_STORABLE = 61007,
 };
 
 // Transfer states of the editor.

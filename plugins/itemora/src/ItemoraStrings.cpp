@@ -1,5 +1,7 @@
 #include "ItemoraStrings.h"
 
+#include <iterator>
+
 #include "ItemoraIds.h"
 #include "common/ResString.h"
 
@@ -31,16 +33,27 @@ const ResString kStrings[] = {
     {IDS_CONFIRM_REQUIRED, "Confirm Dept, PLU No, Comm.Name[1]"},
     {IDS_INVALID_PLU_FORMAT, "Invliad PLU Format!"},
     {IDS_NO_SHEET, "No sheet was selected."},
-    {IDS_NOT_TEXT, "This file is not a text file, or too large to be one. Nothing was imported."},
-    {IDS_CANNOT_WRITE, "The file could not be written."},
-    {IDS_NOTHING_MAPPED, "No column of the sheet is assigned to a PLU field. Nothing was imported."},
     {IDS_ONE_SCALE_ONLY, "IP 리스트를 확인하세요. \r\n한개의 IP만 선택되어야합니다!!"},
+};
+// Texts of our own, in both editions' languages.
+const OwnString kOwn[] = {
+    {IDS_NOT_TEXT, "This file is not a text file, or too large to be one. Nothing was imported.",
+     "텍스트 파일이 아니거나 텍스트 파일이라기에는 너무 큽니다. 아무것도 가져오지 않았습니다."},
+    {IDS_CANNOT_WRITE, "The file could not be written.", "파일을 쓸 수 없습니다."},
+    {IDS_NOTHING_MAPPED, "No column of the sheet is assigned to a PLU field. Nothing was imported.",
+     "PLU 항목에 지정된 시트의 열이 없습니다. 아무것도 가져오지 않았습니다."},
+    {IDS_PATH_TOO_LONG, "The path is too long: %s", "경로가 너무 깁니다: %s"},
+    {IDS_ENTER_INTEGER, "Please enter an integer.", "정수를 입력하십시오."},
+    {IDS_INTEGER_BETWEEN, "Please enter an integer between %d and %d.", "%d에서 %d 사이의 정수를 입력하십시오."},
+    {IDS_NO_MORE_THAN, "Enter no more than %d characters.", "%d자 이하로 입력하십시오."},
+    {IDS_NOT_STORABLE, "This text has characters that a PLU name cannot hold.",
+     "PLU 상품명에 넣을 수 없는 문자가 있습니다."},
 };
 }  // namespace
 
 const StringTable& ItemoraStringTable()
 {
-    static const StringTable table{kStrings, sizeof kStrings / sizeof kStrings[0]};
+    static const StringTable table{kStrings, std::size(kStrings), kOwn, std::size(kOwn)};
     return table;
 }
 

@@ -679,7 +679,9 @@ namespace {
 std::string ChosenPath(const std::string& chosen)
 {
     if (chosen.size() >= static_cast<std::size_t>(kPathBytes)) {
-        AfxMessageBox("The path is too long: " + chosen, MB_OK | MB_ICONEXCLAMATION);
+        std::string text = ItemoraText(IDS_PATH_TOO_LONG);
+        text.replace(text.find("%s"), 2, chosen);
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
         return std::string();
     }
     return chosen;

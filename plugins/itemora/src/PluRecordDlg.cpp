@@ -17,13 +17,6 @@ using namespace itemora;
 
 namespace {
 
-// The framework's own validation texts.
-constexpr char kEnterInteger[] = "Please enter an integer.";
-constexpr char kIntegerBetween[] = "Please enter an integer between %d and %d.";
-constexpr char kNoMoreThan[] = "Enter no more than %d characters.";
-// A name the PLU file and the scale cannot hold would otherwise be stored empty.
-constexpr char kNotStorable[] = "This text has characters that a PLU name cannot hold.";
-
 constexpr int kNameBytes = 30;
 
 struct EditDef {
@@ -161,17 +154,17 @@ bool CPluRecordDlg::Exchange(std::array<long long, kPluFieldCount>& numbers,
             // The limit is the field's: bytes of code page 949.
             std::string bytes;
             if (!TryToCp949(value, bytes))
-                problem = kNotStorable;
+                problem = ItemoraText(IDS_NOT_STORABLE);  // else it would be stored empty
             else if (bytes.size() > static_cast<std::size_t>(kNameBytes))
-                problem = Format(kNoMoreThan, kNameBytes);
+                problem = Format(ItemoraText(IDS_NO_MORE_THAN).c_str(), kNameBytes);
             else
                 names[static_cast<std::size_t>(edit.field)] = bytes;
         } else {
             long long number = 0;
             if (!ParseInteger(value.utf8_string(), number))
-                problem = kEnterInteger;
+                problem = ItemoraText(IDS_ENTER_INTEGER);
             else if (number < def.minimum || number > def.maximum)
-                problem = Format(kIntegerBetween, def.minimum, def.maximum);
+                problem = Format(ItemoraText(IDS_INTEGER_BETWEEN).c_str(), def.minimum, def.maximum);
             else
                 numbers[static_cast<std::size_t>(edit.field)] = number;
         }

@@ -12,6 +12,7 @@
 #include "ItemoraTestSupport.h"
 #include "PythonScript.h"
 #include "XlsxFixture.h"
+#include "platform/strings.h"
 #include "platform/textconv.h"
 
 namespace {
@@ -221,9 +222,24 @@ TEST_F(ItemoraExchange, ImportTakesTheChosenColumnsAndTheTextRules)
 }
 
 // A character the scale cannot store costs only itself, and the import says how many cells
-// held one.
+// held one, in the edition's language.
 TEST_F(ItemoraExchange, ImportSaysHowManyCellsItChanged)
 {
+    struct Case {
+        UiLanguage language;
+        std::vector<std::string> texts;  // the rows of the first import are offered before they go
+        const char* shot;                // the last box as the user sees it, among the artifacts
+    };
+    const std::vector<Case> cases = {
+        {UiLanguage::English,
+         {"2 cells hold characters that the scale cannot store; each such character was taken as \"?\"."}, nullptr},
+        {UiLanguage::Korean,
+         {kAskSaveText, "2개 셀에 저울이 저장할 수 없는 문자가 있어, 그런 문자는 모두 \"?\"로 바꾸었습니다."},
+         "itemora-korean-import-cells"},
+    };
+    struct EnglishAfter {
+        ~EnglishAfter() { SetUiLanguage(UiLanguage::English); }
+    } englishAfter;
     StartItemora();
     const std::string bytes = xlsxfixture::Zip(xlsxfixture::Workbook(
         {{"A", SheetXml({{"품번", "상품명 1 \xE0\xB8\x81"},
@@ -232,19 +248,25 @@ TEST_F(ItemoraExchange, ImportSaysHowManyCellsItChanged)
                      {"#7", "\xF0\x9F\x8D\x8E" "Pear"}})}},
         "", kDateStyle));
     const std::string path = WriteFile("odd.xlsx", bytes);
-    ASSERT_EQ(Import(path, [&](wxDialog* dlg) {
-                  PressButton(dlg->FindWindow(IDC_MAP_DEFAULT));
-                  return wxID_OK;
-              }),
-              1);
-    const std::vector<PluRow> rows = Rows();
-    ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0][1], "Apple ?");
-    EXPECT_EQ(rows[1][1], Cp949("사과"));
-    EXPECT_EQ(rows[2][1], "?Pear");
-    EXPECT_EQ(m_boxes->Texts(),
-              std::vector<std::string>{
-                  "2 cells hold characters that the scale cannot store; each such character was taken as \"?\"."});
+    for (const Case& c : cases) {
+        SetUiLanguage(c.language);
+        NewBoxes();
+        m_boxes->Answer(IDNO);
+        ASSERT_EQ(Import(path, [&](wxDialog* dlg) {
+                      PressButton(dlg->FindWindow(IDC_MAP_DEFAULT));
+                      return wxID_OK;
+                  }),
+                  1);
+        const std::vector<PluRow> rows = Rows();
+        ASSERT_EQ(rows.size(), 3u);
+        EXPECT_EQ(rows[0][1], "Apple ?");
+        EXPECT_EQ(rows[1][1], Cp949("사과"));
+        EXPECT_EQ(rows[2][1], "?Pear");
+        ASSERT_EQ(m_boxes->Texts(), c.texts);
+        if (c.shot != nullptr) {
+            EXPECT_FALSE(SaveMessageBoxScreenshot(EditorWindow(), m_boxes->Shown().back(), c.shot).empty());
+        }
+    }
 }
 
 // Only the cells that went into rows are counted: not a column no field took, not the hidden
@@ -477,6 +499,24 @@ TEST_F(ItemoraExchange, AnImportWithNothingMappedLeavesTheRowsAsTheyWere)
     ASSERT_EQ(m_boxes->Shown().size(), 1u);
     EXPECT_EQ(m_boxes->Texts()[0], "No column of the sheet is assigned to a PLU field. Nothing was imported.");
     EXPECT_EQ(Rows(), before);
+
+    // The Korean edition says the same in Korean.
+    {
+        struct EnglishAfter {
+            ~EnglishAfter() { SetUiLanguage(UiLanguage::English); }
+        } englishAfter;
+        SetUiLanguage(UiLanguage::Korean);
+        NewBoxes();
+        Import(path, [&](wxDialog* dlg) {
+            for (wxWindow* child : dlg->GetChildren())
+                if (auto* list = dynamic_cast<wxChoice*>(child); list != nullptr && child->GetId() != IDC_MAP_SHEET)
+                    list->SetSelection(0);
+            return wxID_OK;
+        });
+        EXPECT_EQ(m_boxes->Texts(),
+                  std::vector<std::string>{"PLU 항목에 지정된 시트의 열이 없습니다. 아무것도 가져오지 않았습니다."});
+        EXPECT_EQ(Rows(), before);
+    }
 
     // One column mapped is an import, which offers the rows opened before it replaces them.
     NewBoxes();

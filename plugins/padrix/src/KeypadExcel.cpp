@@ -6,6 +6,7 @@
 #include <wx/utils.h>
 
 #include "PadrixIds.h"
+#include "PadrixStrings.h"
 #include "PresetKeyDlg.h"
 #include "common/TextNumbers.h"
 #include "platform/textconv.h"
@@ -30,7 +31,7 @@ void CPresetKeyDlg::ImportKeypadExcel()
     workbook::CellGrid cells;
     // A1 to I6 of the first sheet: no cell beyond the keypad is read.
     if (!book || book->SheetNames().empty() || !book->ReadRange(0, 0, 0, kKeyRows - 1, kKeyColumns - 1, cells, error)) {
-        AfxMessageBox(error.empty() ? std::string("The workbook has no sheet.") : error, MB_OK | MB_ICONEXCLAMATION);
+        AfxMessageBox(error.empty() ? PadrixText(IDS_NO_SHEET) : error, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     ImportKeypadCells(cells);

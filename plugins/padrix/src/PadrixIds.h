@@ -40,6 +40,7 @@ enum : unsigned {
     IDS_DOWNLOAD_COMPLETE = 112,
     IDS_UPLOAD_COMPLETE = 113,
     IDS_SAVE_CHANGES = 120,
+    IDS_NO_SHEET = 61000,  // ours
 };
 
 // Transfer modes.

@@ -1,5 +1,7 @@
 #include "PadrixStrings.h"
 
+#include <iterator>
+
 #include "PadrixIds.h"
 #include "common/ResString.h"
 
@@ -17,11 +19,15 @@ const ResString kStrings[] = {
     {IDS_UPLOAD_COMPLETE, "업로드 완료"},
     {IDS_SAVE_CHANGES, "단축키가 변경되었습니다. 저장하시겠습니까?"},
 };
+// Texts of our own, in both editions' languages.
+const OwnString kOwn[] = {
+    {IDS_NO_SHEET, "The workbook has no sheet.", "통합 문서에 시트가 없습니다."},
+};
 }  // namespace
 
 const StringTable& PadrixStringTable()
 {
-    static const StringTable table{kStrings, sizeof kStrings / sizeof kStrings[0]};
+    static const StringTable table{kStrings, std::size(kStrings), kOwn, std::size(kOwn)};
     return table;
 }
 

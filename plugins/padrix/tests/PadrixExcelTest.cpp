@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "PadrixTestSupport.h"
+#include "platform/strings.h"
 #include "PythonScript.h"
 #include "XlsxFixture.h"
 #include "platform/workbook.h"
@@ -103,21 +104,31 @@ TEST_F(PadrixExcel, ARefusedWorkbookSaysWhyAndLeavesTheKeys)
     PumpEvents(20);
     const KeyTable before = Editor()->Keys();
     const std::vector<std::string> labelsBefore = KeyLabels();
-    std::vector<std::pair<std::string, std::string>> cases = {
-        {xlsxfixture::kFixtures + "/password.xls", "password"}};
+    struct Case {
+        std::string path;
+        std::string words;
+        UiLanguage language = UiLanguage::English;
+    };
+    std::vector<Case> cases = {{xlsxfixture::kFixtures + "/password.xls", "password"},
+                               // The Korean edition says why in Korean.
+                               {xlsxfixture::kFixtures + "/password.xls", "암호로 보호", UiLanguage::Korean}};
     for (const std::string& part : xlsxfixture::kNestedParts) {
         const fs::path path = m_dir / "Data" / ("deep" + std::to_string(cases.size()) + ".xlsx");
         std::ofstream(path, std::ios::binary) << xlsxfixture::DeeplyNested(part);
         cases.push_back({path.string(), "nested too deeply"});
     }
-    for (const auto& [path, words] : cases) {
+    struct EnglishAfter {
+        ~EnglishAfter() { SetUiLanguage(UiLanguage::English); }
+    } englishAfter;
+    for (const Case& c : cases) {
+        SetUiLanguage(c.language);
         NewBoxes();
-        AnswerFileDialogs({path});
+        AnswerFileDialogs({c.path});
         Command(ID_FILE_IMPORT_EXCEL);
-        ASSERT_EQ(m_boxes->Shown().size(), 1u) << path;
-        EXPECT_NE(m_boxes->Texts()[0].find(words), std::string::npos) << m_boxes->Texts()[0];
-        EXPECT_EQ(Editor()->Keys(), before) << path;
-        EXPECT_EQ(KeyLabels(), labelsBefore) << path;
+        ASSERT_EQ(m_boxes->Shown().size(), 1u) << c.path;
+        EXPECT_NE(m_boxes->Texts()[0].find(c.words), std::string::npos) << m_boxes->Texts()[0];
+        EXPECT_EQ(Editor()->Keys(), before) << c.path;
+        EXPECT_EQ(KeyLabels(), labelsBefore) << c.path;
     }
 }
 

@@ -217,9 +217,7 @@ bool CParameterDlg::LinesFit()
     // A line read longer than its field is shown whole; it is neither saved nor sent cut.
     for (wxTextCtrl* edit : {m_head1, m_head2, m_shop1, m_shop2})
         if (ToCp949(edit->GetValue()).size() > static_cast<std::size_t>(kLineBytes)) {
-            AfxMessageBox(wxString::Format("Please enter no more than %d bytes (a Hangul character takes two).",
-                                           kLineBytes)
-                              .utf8_string(),
+            AfxMessageBox(wxString::Format(FromUtf8(TunavoText(IDS_LINE_TOO_LONG)), kLineBytes).utf8_string(),
                           MB_OK | MB_ICONEXCLAMATION);
             edit->SetFocus();
             return false;

@@ -41,6 +41,7 @@ enum : unsigned {
     IDS_STATUS = 132,
     IDS_SAVE_FAILED = 135,
     IDS_SAVE_CHANGES = 140,
+    IDS_LINE_TOO_LONG = 141,
 };
 
 inline constexpr char kDialogFontFace[] = "MS Sans Serif";

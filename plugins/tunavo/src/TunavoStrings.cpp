@@ -1,5 +1,7 @@
 #include "TunavoStrings.h"
 
+#include <iterator>
+
 #include "TunavoIds.h"
 #include "common/ResString.h"
 
@@ -19,14 +21,20 @@ const ResString kStrings[] = {
     {IDS_FINISH, "Finish"},
     {IDS_COMM_ERROR, "Communication Error Occured.\n\rCheck Scale and Communication Line"},
     {IDS_STATUS, "Status"},
-    {IDS_SAVE_FAILED, "The parameters could not be saved in the settings file."},
-    {IDS_SAVE_CHANGES, "The parameters have changed. Save them?"},
+};
+// Texts of our own, in both editions' languages.
+const OwnString kOwn[] = {
+    {IDS_SAVE_FAILED, "The parameters could not be saved in the settings file.",
+     "기본정보를 설정 파일에 저장하지 못했습니다."},
+    {IDS_SAVE_CHANGES, "The parameters have changed. Save them?", "기본정보가 변경되었습니다. 저장하시겠습니까?"},
+    {IDS_LINE_TOO_LONG, "Please enter no more than %d bytes (a Hangul character takes two).",
+     "%d바이트 이하로 입력하십시오(한글은 한 글자에 2바이트)."},
 };
 }  // namespace
 
 const StringTable& TunavoStringTable()
 {
-    static const StringTable table{kStrings, sizeof kStrings / sizeof kStrings[0]};
+    static const StringTable table{kStrings, std::size(kStrings), kOwn, std::size(kOwn)};
     return table;
 }
 

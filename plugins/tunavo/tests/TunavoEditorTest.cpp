@@ -6,6 +6,7 @@
 #include "GuiTestSupport.h"
 #include "TunavoTestSupport.h"
 #include "platform/profile.h"
+#include "platform/strings.h"
 #include "platform/textconv.h"
 
 namespace {
@@ -297,6 +298,31 @@ TEST_F(TunavoEditor, ShopLinesTakeThirtyBytesAndLongerOnesAreRefused)
     EXPECT_EQ(m_boxes->Texts(),
               std::vector<std::string>{"Please enter no more than 30 bytes (a Hangul character takes two)."});
     EXPECT_EQ(ReadFileBytes(m_dir / "Config" / "Morvane.ini"), before);
+}
+
+// The Korean edition says in Korean what the editor adds of its own: the byte limit when typing
+// and when saving, and the question before changed values are dropped.
+TEST_F(TunavoEditor, TheKoreanEditionSaysItsOwnMessagesInKorean)
+{
+    struct EnglishAfter {
+        ~EnglishAfter() { SetUiLanguage(UiLanguage::English); }
+    } englishAfter;
+    SetUiLanguage(UiLanguage::Korean);
+    StartTunavo("[Parameter]\nShop 2=" + Cp949("가나다라마바사아자차카타파하가나") + "\n");
+    m_boxes->Clear();
+    Edit(IDC_SHOP1)->WriteText(wxString::FromUTF8("가나다라마바사아자차카타파하가나"));
+    EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>{"이 칸에는 30바이트까지 넣을 수 있습니다(한글은 한 글자에 "
+                                                         "2바이트). 넘치는 글자는 잘라 냈습니다."});
+    m_boxes->Clear();
+    Command(ID_FILE_SAVE_PLUGIN);
+    ASSERT_EQ(m_boxes->Texts(), std::vector<std::string>{"30바이트 이하로 입력하십시오(한글은 한 글자에 2바이트)."});
+    EXPECT_FALSE(SaveMessageBoxScreenshot(Dlg(), m_boxes->Shown()[0], "tunavo-korean-byte-limit").empty());
+
+    m_boxes->Clear();
+    Edit(IDC_SHOP2)->SetValue("Corner Shop");
+    m_boxes->Answer(IDNO);
+    EXPECT_TRUE(TakeRoadOut(RoadOut::SwitchEditor));
+    EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>{"기본정보가 변경되었습니다. 저장하시겠습니까?"});
 }
 
 // Keys typed past a line's bytes are refused as a paste is.

@@ -37,11 +37,24 @@ public:
     virtual bool WriteByte(std::uint8_t byte) = 0;
 };
 
+// Why a transfer stopped, for the owner to say in its own words.
+enum class LinkProblem {
+    NoAnswer,      // nothing came after the request
+    Rejected,      // a read was answered with a two-byte refusal instead of the record
+    Garbled,       // bytes came, but not the ready answer
+    Short,         // the record's answer stopped before its end
+    PortClosed,    // the upload ended with the port
+    WriteFailed,   // an upload's request could not be written
+    DownloadWriteFailed,
+};
+
 // What the link tells its owner.
 class LinkEvents {
 public:
     virtual ~LinkEvents() = default;
     virtual void Status(const std::string& text) = 0;
+    // number: the PLU asked for when the problem came (0 for a download).
+    virtual void Problem(LinkProblem problem, int number) = 0;
     // A 72-byte record answered for the number asked.
     virtual void UploadedPlu(const std::uint8_t* record, std::size_t length) = 0;
     // ok false: the scale did not answer as it should, or the link was closed or failed.
@@ -122,6 +135,8 @@ private:
     void SendRead();
     void SendNumber();
     void Next();
+    // Why an upload's answer has not come whole by its deadline.
+    LinkProblem StallProblem() const;
     void EndUpload(bool ok);
     void EndDownload(bool ok);
     bool Write(std::uint8_t b);
@@ -134,6 +149,7 @@ private:
     bool m_uploading = false;
     int m_uploadNumber = 0;
     int m_emptyCount = 0;
+    std::size_t m_heard = 0;   // bytes received since the last request
     bool m_readyHalf = false;  // a "w" came, its 0x01 may follow
     std::vector<std::uint8_t> m_buffer;
     std::chrono::steady_clock::time_point m_answerDeadline;

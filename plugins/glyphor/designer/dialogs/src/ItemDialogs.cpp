@@ -302,15 +302,15 @@ const char* CBarcodeItemDlg::SampleData(int type)
     }
 }
 
-CBarcodeItemDlg::CBarcodeItemDlg(wxWindow* parent) : CItemDlgBase(parent, "Barcode Item", wxSize(345, 130))
+CBarcodeItemDlg::CBarcodeItemDlg(wxWindow* parent) : CItemDlgBase(parent, Ui(IDS_TITLE_BARCODE_ITEM), wxSize(345, 130))
 {
-    AddEdit(IDC_POSX, "X", 0, 0);
-    AddEdit(IDC_POSY, "Y", 0, 1);
-    AddEdit(IDC_SIZE_A, "Height", 1, 0);
-    AddEdit(IDC_SIZE_B, "Guard", 1, 1);
-    AddCombo(IDC_SYMBOLOGY, "Type", 2, 0);
-    AddCombo(IDC_THICKNESS, "Bar width", 2, 1);
-    AddEdit(IDC_BARCODE_DATA, "Data", 3, -1);
+    AddEdit(IDC_POSX, Ui(IDS_DLG_X), 0, 0);
+    AddEdit(IDC_POSY, Ui(IDS_DLG_Y), 0, 1);
+    AddEdit(IDC_SIZE_A, Ui(IDS_DLG_HEIGHT), 1, 0);
+    AddEdit(IDC_SIZE_B, Ui(IDS_DLG_GUARD), 1, 1);
+    AddCombo(IDC_SYMBOLOGY, Ui(IDS_DLG_TYPE), 2, 0);
+    AddCombo(IDC_THICKNESS, Ui(IDS_DLG_BAR_WIDTH), 2, 1);
+    AddEdit(IDC_BARCODE_DATA, Ui(IDS_DLG_DATA), 3, -1);
     Combo(IDC_SYMBOLOGY)->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnSymbologyChange(); });
     GetSizer()->SetSizeHints(this);
 }
@@ -390,13 +390,13 @@ void CBarcodeItemDlg::SetListOptions()
 // ---------------------------------------------------------------------------
 // Texts
 
-CTextItemDlg::CTextItemDlg(wxWindow* parent) : CItemDlgBase(parent, "Text Item", wxSize(345, 235))
+CTextItemDlg::CTextItemDlg(wxWindow* parent) : CItemDlgBase(parent, Ui(IDS_TITLE_TEXT_ITEM), wxSize(345, 235))
 {
-    AddEdit(IDC_POSX, "X", 0, 0);
-    AddEdit(IDC_POSY, "Y", 0, 1);
-    AddEdit(IDC_SIZE_A, "Width", 1, 0);
-    AddEdit(IDC_SIZE_B, "Height", 1, 1);
-    AddEdit(IDC_FIELD_TEXT, "Text", 2, -1);
+    AddEdit(IDC_POSX, Ui(IDS_DLG_X), 0, 0);
+    AddEdit(IDC_POSY, Ui(IDS_DLG_Y), 0, 1);
+    AddEdit(IDC_SIZE_A, Ui(IDS_DLG_WIDTH), 1, 0);
+    AddEdit(IDC_SIZE_B, Ui(IDS_DLG_HEIGHT), 1, 1);
+    AddEdit(IDC_FIELD_TEXT, Ui(IDS_DLG_TEXT), 2, -1);
     LimitCp949(Edit(IDC_FIELD_TEXT), CLabelItem::kTextBytes);
     auto* fields = new wxListBox(m_page0, IDC_FIELD_LIST, wxPoint(10, 10 + 3 * kRowHeight),
                                  wxSize(2 * kColumnWidth - 10, 2 * kRowHeight + 20));
@@ -498,7 +498,7 @@ void CTextItemDlg::FillPage0()
     if (m_item->m_kind == ITEM_FIXED_TEXT) {
         // A fixed text shows and keeps its own text, never a sample.
         Edit(IDC_FIELD_TEXT)->ChangeValue(FromCp949(m_item->GetPropertyString("Text")));
-        SetTitle("Text Item");
+        SetTitle(Ui(IDS_TITLE_TEXT_ITEM));
         fields->Disable();
     }
 }
@@ -560,9 +560,9 @@ void FillNewSize(CLabelItem* item, wxString& width, wxString& height)
 
 }  // namespace
 
-CLineItemDlg::CLineItemDlg(wxWindow* parent) : CItemDlgBase(parent, "Line Item", wxSize(344, 115))
+CLineItemDlg::CLineItemDlg(wxWindow* parent) : CItemDlgBase(parent, Ui(IDS_TITLE_LINE_ITEM), wxSize(344, 115))
 {
-    AddShapeControls(IDC_DIRECTION, "Direction");
+    AddShapeControls(IDC_DIRECTION, Ui(IDS_DLG_DIRECTION));
 }
 
 void CLineItemDlg::FillLists()
@@ -573,12 +573,12 @@ void CLineItemDlg::FillLists()
 // Lines and boxes: position and size edits, the shape combo beside the thickness.
 void CItemDlgBase::AddShapeControls(int shapeCombo, const wxString& shapeCaption)
 {
-    AddEdit(IDC_POSX, "X", 0, 0);
-    AddEdit(IDC_POSY, "Y", 0, 1);
-    AddEdit(IDC_SIZE_A, "Width", 1, 0);
-    AddEdit(IDC_SIZE_B, "Height", 1, 1);
+    AddEdit(IDC_POSX, Ui(IDS_DLG_X), 0, 0);
+    AddEdit(IDC_POSY, Ui(IDS_DLG_Y), 0, 1);
+    AddEdit(IDC_SIZE_A, Ui(IDS_DLG_WIDTH), 1, 0);
+    AddEdit(IDC_SIZE_B, Ui(IDS_DLG_HEIGHT), 1, 1);
     AddCombo(shapeCombo, shapeCaption, 2, 0);
-    AddCombo(IDC_THICKNESS, "Thickness", 2, 1);
+    AddCombo(IDC_THICKNESS, Ui(IDS_DLG_THICKNESS), 2, 1);
     GetSizer()->SetSizeHints(this);
 }
 
@@ -653,9 +653,9 @@ void CLineItemDlg::SavePage0()
     SaveShapePage0(shape, width, height);
 }
 
-CBoxItemDlg::CBoxItemDlg(wxWindow* parent) : CItemDlgBase(parent, "Box Item", wxSize(345, 115))
+CBoxItemDlg::CBoxItemDlg(wxWindow* parent) : CItemDlgBase(parent, Ui(IDS_TITLE_BOX_ITEM), wxSize(345, 115))
 {
-    AddShapeControls(IDC_FILL, "Fill");
+    AddShapeControls(IDC_FILL, Ui(IDS_DLG_FILL));
 }
 
 void CBoxItemDlg::FillLists()

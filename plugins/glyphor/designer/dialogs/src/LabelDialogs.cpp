@@ -41,14 +41,14 @@ CLabelNameDlg::CLabelNameDlg(wxWindow* parent)
 {
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* grid = new wxFlexGridSizer(2, 6, 6);
-    auto add = [&](int id, const char* caption) {
-        grid->Add(new wxStaticText(this, wxID_ANY, caption), 0, wxALIGN_CENTER_VERTICAL);
+    auto add = [&](int id, unsigned caption) {
+        grid->Add(new wxStaticText(this, wxID_ANY, Ui(caption)), 0, wxALIGN_CENTER_VERTICAL);
         grid->Add(new wxTextCtrl(this, id, wxString(), wxDefaultPosition, wxSize(id == IDC_LABEL_NAME ? 180 : 80, -1)));
     };
-    add(IDC_LABEL_NAME, "Name");
-    add(IDC_LABEL_NUMBER, "Number");
-    add(IDC_LABEL_WIDTH, "Width (mm)");
-    add(IDC_LABEL_HEIGHT, "Height (mm)");
+    add(IDC_LABEL_NAME, IDS_DLG_NAME);
+    add(IDC_LABEL_NUMBER, IDS_DLG_NUMBER);
+    add(IDC_LABEL_WIDTH, IDS_DLG_WIDTH_MM);
+    add(IDC_LABEL_HEIGHT, IDS_DLG_HEIGHT_MM);
     top->Add(grid, 1, wxEXPAND | wxALL, 10);
     top->Add(CreateButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 6);
     SetSizerAndFit(top);
@@ -253,7 +253,7 @@ void CLabelListDlg::OnRowsKey(wxKeyEvent& event)
 // Info
 
 CInfoDlg::CInfoDlg(wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, "Info", wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE)
+    : wxDialog(parent, wxID_ANY, Ui(IDS_INFO_TAB), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE)
 {
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(new wxTextCtrl(this, IDC_INFO_FIRST, wxString(), wxDefaultPosition, wxSize(200, -1)), 0, wxALL, 6);

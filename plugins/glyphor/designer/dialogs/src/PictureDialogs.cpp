@@ -102,7 +102,7 @@ void ShowPath(wxDialog* dialog, wxStaticText* text, const wxString& path)
 }  // namespace
 
 CImagePickDlg::CImagePickDlg(wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, "Label Picture", wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE)
+    : wxDialog(parent, wxID_ANY, Ui(IDS_TITLE_LABEL_PICTURE), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE)
 {
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* body = new wxBoxSizer(wxHORIZONTAL);
@@ -113,24 +113,24 @@ CImagePickDlg::CImagePickDlg(wxWindow* parent)
     body->Add(m_preview, 0, wxALL, 6);
 
     auto* side = new wxBoxSizer(wxVERTICAL);
-    auto* browse = new wxButton(this, IDC_PICK_BROWSE, "Open...");
+    auto* browse = new wxButton(this, IDC_PICK_BROWSE, Ui(IDS_DLG_OPEN));
     browse->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowse(); });
     side->Add(browse, 0, wxBOTTOM, 6);
     m_pathText = new wxStaticText(this, IDC_PICK_PATH, wxString(), wxDefaultPosition, wxSize(kPathWidth, -1),
                                   wxST_ELLIPSIZE_START);
     side->Add(m_pathText, 0, wxEXPAND | wxBOTTOM, 6);
-    side->Add(new wxStaticText(this, wxID_ANY, "Threshold"));
+    side->Add(new wxStaticText(this, wxID_ANY, Ui(IDS_DLG_THRESHOLD)));
     m_slider = new wxSlider(this, IDC_PICK_SLIDER, 128, 0, 255, wxDefaultPosition, wxSize(220, -1));
     m_slider->Bind(wxEVT_SCROLL_THUMBRELEASE, [this](wxScrollEvent&) { OnThresholdReleased(); });
     m_slider->Bind(wxEVT_SCROLL_CHANGED, [this](wxScrollEvent&) { OnThresholdReleased(); });
     side->Add(m_slider, 0, wxEXPAND);
     m_thresholdText = new wxStaticText(this, IDC_PICK_THRESHOLD, "128");
     side->Add(m_thresholdText, 0, wxBOTTOM, 6);
-    side->Add(new wxStaticText(this, wxID_ANY, "Dithering"));
+    side->Add(new wxStaticText(this, wxID_ANY, Ui(IDS_DLG_DITHERING)));
     m_methodCombo = new wxChoice(this, IDC_PICK_METHOD);
     m_methodCombo->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnMethodChanged(); });
     side->Add(m_methodCombo, 0, wxEXPAND | wxBOTTOM, 6);
-    side->Add(new wxStaticText(this, wxID_ANY, "Picture number"));
+    side->Add(new wxStaticText(this, wxID_ANY, Ui(IDS_DLG_PICTURE_NUMBER)));
     m_number = new wxTextCtrl(this, IDC_PICK_NUMBER, wxString(), wxDefaultPosition, wxSize(60, -1));
     side->Add(m_number, 0, wxBOTTOM, 6);
     m_writtenText = new wxStaticText(this, IDC_PICK_WRITTEN, wxString(), wxDefaultPosition, wxSize(kPathWidth, -1),
@@ -361,7 +361,7 @@ void CImagePickDlg::OnCloseBox()
 // Picture item
 
 CGraphicItemDlg::CGraphicItemDlg(wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, "Picture Item", wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE),
+    : wxDialog(parent, wxID_ANY, Ui(IDS_TITLE_PICTURE_ITEM), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE),
       m_picker(this)
 {
     auto* top = new wxBoxSizer(wxVERTICAL);
@@ -369,18 +369,18 @@ CGraphicItemDlg::CGraphicItemDlg(wxWindow* parent)
     auto* page = new wxPanel(tabs);
     tabs->AddPage(page, wxString());
     auto* grid = new wxFlexGridSizer(2, 6, 6);
-    auto add = [&](int id, const char* caption, long style) {
-        grid->Add(new wxStaticText(page, wxID_ANY, caption), 0, wxALIGN_CENTER_VERTICAL);
+    auto add = [&](int id, unsigned caption, long style) {
+        grid->Add(new wxStaticText(page, wxID_ANY, Ui(caption)), 0, wxALIGN_CENTER_VERTICAL);
         auto* edit = new wxTextCtrl(page, id, wxString(), wxDefaultPosition, wxSize(id == IDC_GRAPHIC_FILE ? 240 : 80, -1),
                                     style);
         grid->Add(edit);
     };
-    add(IDC_GRAPHIC_X, "X", 0);
-    add(IDC_GRAPHIC_Y, "Y", 0);
-    add(IDC_GRAPHIC_NUMBER, "Picture number", 0);
-    add(IDC_GRAPHIC_FILE, "Picture file", wxTE_READONLY);
+    add(IDC_GRAPHIC_X, IDS_DLG_X, 0);
+    add(IDC_GRAPHIC_Y, IDS_DLG_Y, 0);
+    add(IDC_GRAPHIC_NUMBER, IDS_DLG_PICTURE_NUMBER, 0);
+    add(IDC_GRAPHIC_FILE, IDS_DLG_PICTURE_FILE, wxTE_READONLY);
     grid->AddSpacer(0);
-    auto* pick = new wxButton(page, IDC_PICK_BROWSE, "New picture...");
+    auto* pick = new wxButton(page, IDC_PICK_BROWSE, Ui(IDS_DLG_NEW_PICTURE));
     pick->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnPickImage(); });
     grid->Add(pick);
     auto* pageSizer = new wxBoxSizer(wxVERTICAL);
@@ -493,22 +493,22 @@ std::string FontDialogFilePath(const std::string& programDir)
 }
 
 CPrinterFontDlg::CPrinterFontDlg(wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, "Printer Font", wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE)
+    : wxDialog(parent, wxID_ANY, Ui(IDS_TITLE_PRINTER_FONT), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE)
 {
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* tabs = new wxNotebook(this, IDC_FONT_TAB);
     auto* page = new wxPanel(tabs);
     tabs->AddPage(page, wxString());
     auto* grid = new wxFlexGridSizer(2, 6, 6);
-    auto add = [&](int id, const char* caption) {
-        grid->Add(new wxStaticText(page, wxID_ANY, caption), 0, wxALIGN_CENTER_VERTICAL);
+    auto add = [&](int id, unsigned caption) {
+        grid->Add(new wxStaticText(page, wxID_ANY, Ui(caption)), 0, wxALIGN_CENTER_VERTICAL);
         grid->Add(new wxChoice(page, id, wxDefaultPosition, wxSize(220, -1)));
     };
-    add(IDC_FONT_SINGLE, "Font");
-    add(IDC_FONT_DOUBLE, "Hangul font");
-    add(IDC_FONT_MAGNIFY_X, "Magnify X");
-    add(IDC_FONT_MAGNIFY_Y, "Magnify Y");
-    add(IDC_FONT_SPARE, "Output");
+    add(IDC_FONT_SINGLE, IDS_DLG_FONT);
+    add(IDC_FONT_DOUBLE, IDS_DLG_HANGUL_FONT);
+    add(IDC_FONT_MAGNIFY_X, IDS_DLG_MAGNIFY_X);
+    add(IDC_FONT_MAGNIFY_Y, IDS_DLG_MAGNIFY_Y);
+    add(IDC_FONT_SPARE, IDS_DLG_OUTPUT);
     auto* pageSizer = new wxBoxSizer(wxVERTICAL);
     pageSizer->Add(grid, 1, wxEXPAND | wxALL, 10);
     page->SetSizer(pageSizer);

@@ -7,8 +7,10 @@
 #include <string>
 
 #include <wx/frame.h>
+#include <wx/stattext.h>
 
 #include "GuiTestSupport.h"
+#include "StringTableCheck.h"
 #include "glyphor/dialogs/GlyphorStrings.h"
 #include "glyphor/dialogs/LabelDialogs.h"
 #include "glyphor/sortlist/SortListCtrl.h"
@@ -129,6 +131,47 @@ TEST_F(LabelDialogs, WidthNameAndExistingFileChecks)
     EXPECT_TRUE(hangul->OnOk());
     PumpEvents(40);
     SaveScreenshot(hangul.get(), "glyphor-label-name");
+}
+
+// Glyphor's texts are all its own: the Korean edition shows them in Korean, in its dialogs and
+// its boxes alike.
+TEST_F(LabelDialogs, TheKoreanEditionSpeaksKorean)
+{
+    struct EnglishAfter {
+        ~EnglishAfter() { SetUiLanguage(UiLanguage::English); }
+    } englishAfter;
+    struct Case {
+        UiLanguage language;
+        const char* title;
+        const char* widthCaption;
+        const char* message;
+    };
+    const Case cases[] = {
+        {UiLanguage::English, "New Label", "Width (mm)", "The label width must be from 30 to 60 mm."},
+        {UiLanguage::Korean, "새 라벨", "너비 (mm)", "라벨 너비는 30에서 60 mm 사이여야 합니다."},
+    };
+    for (const Case& c : cases) {
+        SetUiLanguage(c.language);
+        MessageBoxRecorder boxes;
+        auto dlg = OpenName(true, "Fresh");
+        EXPECT_EQ(dlg->GetTitle(), wxString::FromUTF8(c.title));
+        bool captionShown = false;
+        for (wxWindow* child : dlg->GetChildren())
+            if (dynamic_cast<wxStaticText*>(child) != nullptr && child->GetLabel() == wxString::FromUTF8(c.widthCaption))
+                captionShown = true;
+        EXPECT_TRUE(captionShown) << c.widthCaption;
+        dlg->Edit(IDC_LABEL_WIDTH)->ChangeValue("61");
+        EXPECT_FALSE(dlg->OnOk());
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{c.message});
+        if (c.language == UiLanguage::Korean) {
+            EXPECT_FALSE(SaveScreenshot(dlg.get(), "glyphor-korean-label-name").empty());
+        }
+    }
+}
+
+TEST(GlyphorTexts, EveryTextHasBothLanguages)
+{
+    tablecheck::ExpectBothLanguages(GlyphorStringTable());
 }
 
 TEST_F(LabelDialogs, ScaleListChecksSkipDashRows)
