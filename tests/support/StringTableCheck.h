@@ -1,6 +1,8 @@
 // Checks a deliverable's string table: every text of our own has both languages.
 #pragma once
 
+#include <functional>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <vector>
@@ -65,6 +67,25 @@ inline void ExpectBothLanguages(const StringTable& table)
         EXPECT_FALSE(std::string(s.english).empty());
         EXPECT_TRUE(HasHangul(s.korean)) << s.korean;
         EXPECT_EQ(Conversions(s.english), Conversions(s.korean)) << s.english << " / " << s.korean;
+    }
+}
+
+struct TextCase {
+    UiLanguage language;
+    unsigned id;
+    const char* text;
+};
+
+// Each case's id looked up in its language gives its text; English is the language again after.
+inline void ExpectTextsInTheirLanguages(std::initializer_list<TextCase> cases,
+                                        const std::function<std::string(unsigned)>& lookup)
+{
+    struct EnglishAfter {
+        ~EnglishAfter() { SetUiLanguage(UiLanguage::English); }
+    } englishAfter;
+    for (const TextCase& c : cases) {
+        SetUiLanguage(c.language);
+        EXPECT_EQ(lookup(c.id), c.text) << c.id;
     }
 }
 

@@ -14,27 +14,17 @@ TEST(ItemoraTexts, EveryTextOfOurOwnHasBothLanguages)
 
 TEST(ItemoraTexts, TheProgramsLanguagePicksTheText)
 {
-    struct EnglishAfter {
-        ~EnglishAfter() { SetUiLanguage(UiLanguage::English); }
-    } englishAfter;
-    struct Case {
-        UiLanguage language;
-        unsigned id;
-        const char* text;
-    };
-    const Case cases[] = {
-        {UiLanguage::Korean, IDS_NOTHING_MAPPED, "PLU 항목에 지정된 시트의 열이 없습니다. 아무것도 가져오지 않았습니다."},
-        {UiLanguage::English, IDS_NOTHING_MAPPED, "No column of the sheet is assigned to a PLU field. Nothing was imported."},
-        {UiLanguage::Korean, IDS_CANNOT_WRITE, "파일을 쓸 수 없습니다."},
-        {UiLanguage::Korean, IDS_NOT_TEXT, "텍스트 파일이 아니거나 텍스트 파일이라기에는 너무 큽니다. 아무것도 가져오지 않았습니다."},
-        // The system's own texts stand as they are in either edition.
-        {UiLanguage::English, IDS_TRANSFER_DONE, "전송완료"},
-        {UiLanguage::Korean, IDS_CHECK_PLU_NO, "Check plu no"},
-    };
-    for (const Case& c : cases) {
-        SetUiLanguage(c.language);
-        EXPECT_EQ(ItemoraText(c.id), c.text) << c.id;
-    }
+    tablecheck::ExpectTextsInTheirLanguages(
+        {
+            {UiLanguage::Korean, IDS_NOTHING_MAPPED, "PLU 항목에 지정된 시트의 열이 없습니다. 아무것도 가져오지 않았습니다."},
+            {UiLanguage::English, IDS_NOTHING_MAPPED, "No column of the sheet is assigned to a PLU field. Nothing was imported."},
+            {UiLanguage::Korean, IDS_CANNOT_WRITE, "파일을 쓸 수 없습니다."},
+            {UiLanguage::Korean, IDS_NOT_TEXT, "텍스트 파일이 아니거나 텍스트 파일이라기에는 너무 큽니다. 아무것도 가져오지 않았습니다."},
+            // The system's own texts stand as they are in either edition.
+            {UiLanguage::English, IDS_TRANSFER_DONE, "전송완료"},
+            {UiLanguage::Korean, IDS_CHECK_PLU_NO, "Check plu no"},
+        },
+        [](unsigned id) { return ItemoraText(id); });
 }
 
 }  // namespace

@@ -14,24 +14,14 @@ TEST(PadrixTexts, EveryTextOfOurOwnHasBothLanguages)
 
 TEST(PadrixTexts, TheProgramsLanguagePicksTheText)
 {
-    struct EnglishAfter {
-        ~EnglishAfter() { SetUiLanguage(UiLanguage::English); }
-    } englishAfter;
-    struct Case {
-        UiLanguage language;
-        unsigned id;
-        const char* text;
-    };
-    const Case cases[] = {
-        {UiLanguage::Korean, IDS_NO_SHEET, "통합 문서에 시트가 없습니다."},
-        {UiLanguage::English, IDS_NO_SHEET, "The workbook has no sheet."},
-        // The system's own texts stand as they are in either edition.
-        {UiLanguage::English, IDS_DONE, "완료"},
-    };
-    for (const Case& c : cases) {
-        SetUiLanguage(c.language);
-        EXPECT_EQ(PadrixText(c.id), c.text) << c.id;
-    }
+    tablecheck::ExpectTextsInTheirLanguages(
+        {
+            {UiLanguage::Korean, IDS_NO_SHEET, "통합 문서에 시트가 없습니다."},
+            {UiLanguage::English, IDS_NO_SHEET, "The workbook has no sheet."},
+            // The system's own texts stand as they are in either edition.
+            {UiLanguage::English, IDS_DONE, "완료"},
+        },
+        [](unsigned id) { return PadrixText(id); });
 }
 
 }  // namespace

@@ -14,25 +14,15 @@ TEST(TunavoTexts, EveryTextOfOurOwnHasBothLanguages)
 
 TEST(TunavoTexts, TheProgramsLanguagePicksTheText)
 {
-    struct EnglishAfter {
-        ~EnglishAfter() { SetUiLanguage(UiLanguage::English); }
-    } englishAfter;
-    struct Case {
-        UiLanguage language;
-        unsigned id;
-        const char* text;
-    };
-    const Case cases[] = {
-        {UiLanguage::Korean, IDS_SAVE_CHANGES, "기본정보가 변경되었습니다. 저장하시겠습니까?"},
-        {UiLanguage::English, IDS_SAVE_CHANGES, "The parameters have changed. Save them?"},
-        {UiLanguage::Korean, IDS_LINE_TOO_LONG, "%d바이트 이하로 입력하십시오(한글은 한 글자에 2바이트)."},
-        // The system's own texts stand as they are in either edition.
-        {UiLanguage::Korean, IDS_FINISH, "Finish"},
-    };
-    for (const Case& c : cases) {
-        SetUiLanguage(c.language);
-        EXPECT_EQ(TunavoText(c.id), c.text) << c.id;
-    }
+    tablecheck::ExpectTextsInTheirLanguages(
+        {
+            {UiLanguage::Korean, IDS_SAVE_CHANGES, "기본정보가 변경되었습니다. 저장하시겠습니까?"},
+            {UiLanguage::English, IDS_SAVE_CHANGES, "The parameters have changed. Save them?"},
+            {UiLanguage::Korean, IDS_LINE_TOO_LONG, "%d바이트 이하로 입력하십시오(한글은 한 글자에 2바이트)."},
+            // The system's own texts stand as they are in either edition.
+            {UiLanguage::Korean, IDS_FINISH, "Finish"},
+        },
+        [](unsigned id) { return TunavoText(id); });
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 
 #include <wx/init.h>
 
+#include "ChildCost.h"
 #include "CraftedPictures.h"
 #include "glyphor/dialogs/ImageCodec.h"
 
@@ -28,52 +29,17 @@ using crafted::Bytes;
 
 namespace {
 
-struct Outcome {
-    bool read = false;
-    double milliseconds = 0;
-    long peakKiB = 0;
-};
-
-// A "Vm...:" line of /proc/self/status, in KiB.
-long StatusKiB(const char* field)
+// The picker's way of loading a file, in a child of its own.
+childcost::Cost LoadInChild(const std::string& path)
 {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0)
-            return std::stol(line.substr(std::strlen(field)));
-    return -1;
-}
-
-Outcome LoadInChild(const std::string& path)
-{
-    Outcome outcome;
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0)
-        return outcome;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipeFds[0]);
-        // The peak a fork inherits is the parent's: it starts anew from here.
-        std::ofstream("/proc/self/clear_refs") << "5";
-        const long base = StatusKiB("VmRSS:");
-        const auto start = std::chrono::steady_clock::now();
+    const childcost::Cost cost = childcost::InChild([&] {
         icl::Picture p = icl::Convert(icl::Load(icl::DetectFormat(path), path));
-        Outcome mine;
-        mine.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        mine.read = p != nullptr;
+        const bool read = p != nullptr;
         icl::Release(p);
-        mine.peakKiB = StatusKiB("VmHWM:") - base;
-        const bool sent = ::write(pipeFds[1], &mine, sizeof mine) == static_cast<ssize_t>(sizeof mine);
-        ::_exit(sent ? 0 : 1);
-    }
-    ::close(pipeFds[1]);
-    const bool got = ::read(pipeFds[0], &outcome, sizeof outcome) == static_cast<ssize_t>(sizeof outcome);
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(got && WIFEXITED(status) && WEXITSTATUS(status) == 0) << path;
-    return outcome;
+        return read;
+    });
+    EXPECT_TRUE(cost.done) << path;
+    return cost;
 }
 
 TEST(PictureBench, CraftedPicturesCostAtMostAMessage)
@@ -126,10 +92,10 @@ TEST(PictureBench, CraftedPicturesCostAtMostAMessage)
             std::ofstream(path, std::ios::binary)
                 .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
         }
-        const Outcome outcome = LoadInChild(path.string());
+        const childcost::Cost outcome = LoadInChild(path.string());
         std::printf("%-54s %7.2f MB  %-8s %7.2f ms %8ld KiB\n", row.what, bytes / 1e6,
-                    outcome.read ? "read" : "refused", outcome.milliseconds, outcome.peakKiB);
-        EXPECT_EQ(outcome.read, row.reads) << row.what;
+                    outcome.ok ? "read" : "refused", outcome.seconds * 1000, outcome.peakKib);
+        EXPECT_EQ(outcome.ok, row.reads) << row.what;
         fs::remove(path);
     }
     fs::remove_all(dir);
