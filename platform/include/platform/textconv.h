@@ -25,8 +25,9 @@ wxString FromUtf8(const std::string& text);
 // are not UTF-8 (code page 949 ones) survive the trip.
 std::string FileSystemPath(const wxString& path);
 wxString ToolkitPath(const std::string& path);
-// A file system path as UTF-8 for a message: each name that is not UTF-8 is read as code
-// page 949, the way the older program named its files. For showing only.
+// A file system path (or an English message naming one) as UTF-8 for a message box: each
+// name between slashes that is not UTF-8 is read as code page 949, the way the older
+// program named its files. For showing only.
 std::string PathForDisplay(const std::string& path);
 
 // Keeps an edit's text within maxBytes bytes of code page 949 and free of characters that
