@@ -142,6 +142,41 @@ wxString FromUtf8(const std::string& text)
     return wxString::FromUTF8(text.data(), text.size());
 }
 
+// The dialog names files as the toolkit decoded them (wxConvFileName); only the same
+// conversion gives back the bytes on disk, as with a label saved under code page 949 bytes
+// by the older program.
+std::string FileSystemPath(const wxString& path)
+{
+    const wxCharBuffer bytes = path.fn_str();
+    if (bytes.data() != nullptr && (bytes.length() > 0 || path.empty()))
+        return std::string(bytes.data(), bytes.length());
+    return path.utf8_string();
+}
+
+wxString ToolkitPath(const std::string& path)
+{
+    const wxString name(path.c_str(), *wxConvFileName);
+    return name.empty() && !path.empty() ? FromUtf8(path) : name;
+}
+
+std::string PathForDisplay(const std::string& path)
+{
+    std::string out;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t slash = std::min(path.find('/', start), path.size());
+        const std::string name = path.substr(start, slash - start);
+        if (name.empty() || !FromUtf8(name).empty())
+            out += name;
+        else
+            out += FromCp949(name).utf8_string();
+        if (slash < path.size())
+            out += '/';
+        start = slash + 1;
+    }
+    return out;
+}
+
 std::string Cp949LimitMessage(std::size_t maxBytes)
 {
     return PlatformString(PlatformText::FieldLimit, std::to_string(maxBytes));

@@ -11,6 +11,9 @@
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 #include <wx/window.h>
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
 
 #include "platform/paths.h"
 #include "platform/textconv.h"
@@ -147,6 +150,22 @@ std::string ToolkitFileFilter(const std::string& request)
 
 namespace {
 
+// The toolkit's GetPath() turns a name that is not UTF-8 (a label named in code page 949
+// bytes by the older program) into an empty string, so the chooser is asked for the bytes.
+std::string ChosenPath(wxFileDialog& dlg)
+{
+#ifdef __WXGTK__
+    if (GtkWidget* widget = dlg.GetHandle(); widget != nullptr && GTK_IS_FILE_CHOOSER(widget)) {
+        gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(widget));
+        const std::string bytes = name != nullptr ? name : "";
+        g_free(name);
+        if (!bytes.empty())
+            return bytes;
+    }
+#endif
+    return FileSystemPath(dlg.GetPath());
+}
+
 bool RunToolkitFileDialog(const FileDialogRequest& request, std::string& path)
 {
     const std::string filter = ToolkitFileFilter(request.filter);
@@ -156,12 +175,16 @@ bool RunToolkitFileDialog(const FileDialogRequest& request, std::string& path)
     // The toolkit's own question would come before the extension goes on, about another
     // name than the one written: the question is asked below, of the final name.
     long style = request.open ? (wxFD_OPEN | wxFD_FILE_MUST_EXIST) : wxFD_SAVE;
-    wxFileDialog dlg(ParentOf(request.owner), FromUtf8(request.title), wxString(), FromUtf8(name),
-                     FromUtf8(filter), style);
+    // An open dialog selects the file by its bytes. A save dialog puts the name into a text
+    // entry, which holds only UTF-8: a code page 949 name goes in readable, so Save As writes
+    // a new file under the UTF-8 name and the older file stays as it was.
+    const wxString initial = request.open ? ToolkitPath(name) : FromUtf8(PathForDisplay(name));
+    wxFileDialog dlg(ParentOf(request.owner), FromUtf8(request.title), wxString(), initial, FromUtf8(filter),
+                     style);
     if (dlg.ShowModal() != wxID_OK)
         return false;
-    path = dlg.GetPath().utf8_string();
-    return true;
+    path = ChosenPath(dlg);
+    return !path.empty();
 }
 
 }  // namespace
@@ -184,7 +207,7 @@ bool RunFileDialog(const FileDialogRequest& request, std::string& path)
     struct stat st;
     if (::lstat(chosen.c_str(), &st) == 0) {
         const std::string caption = request.title.empty() ? PlatformString(PlatformText::SaveAsCaption) : request.title;
-        const std::string text = PlatformString(PlatformText::AlreadyExists, PathFileName(chosen));
+        const std::string text = PlatformString(PlatformText::AlreadyExists, PathForDisplay(PathFileName(chosen)));
         if (MessageBox(request.owner, text, caption, MB_YESNO | MB_ICONWARNING) != IDYES)
             return false;
     }

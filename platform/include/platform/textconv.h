@@ -21,6 +21,14 @@ std::size_t FindNonCp949(const wxString& text);
 bool TryToCp949(const wxString& text, std::string& out);
 // UTF-8 interface texts to the toolkit and back.
 wxString FromUtf8(const std::string& text);
+// A path as the toolkit's widgets hold it and back to the file system's own bytes: names that
+// are not UTF-8 (code page 949 ones) survive the trip.
+std::string FileSystemPath(const wxString& path);
+wxString ToolkitPath(const std::string& path);
+// A file system path (or an English message naming one) as UTF-8 for a message box: each
+// name between slashes that is not UTF-8 is read as code page 949, the way the older
+// program named its files. For showing only.
+std::string PathForDisplay(const std::string& path);
 
 // Keeps an edit's text within maxBytes bytes of code page 949 and free of characters that
 // code page 949 cannot hold, whether typed or pasted: a text too long is cut at a character's

@@ -9,6 +9,7 @@
 #include "LabelEditShared.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "platform/textconv.h"
 #include "platform/ui.h"
 
 using namespace labeledit;
@@ -66,8 +67,9 @@ bool CLabelEditDlg::LoadIntoCanvas(const std::string& path, bool startup)
     const CLabelFiles::Result read = Model().LoadLabelFile(path);
     if (!read.ok) {
         std::string text = GlyphorText(IDS_READ_FAILED);
+        // The reason names the file, which may be named in code page 949 bytes.
         if (!read.message.empty())
-            text += "\n" + read.message;
+            text += "\n" + PathForDisplay(read.message);
         if (startup)
             MessageBox(nullptr, text, GlyphorText(IDS_LAST_LABEL_CAPTION), MB_OK);
         else
@@ -140,7 +142,7 @@ bool CLabelEditDlg::WriteLabelTo(const std::string& path)
     if (!written.ok) {
         std::string text = GlyphorText(IDS_WRITE_FAILED);
         if (!written.message.empty())
-            text += "\n" + written.message;
+            text += "\n" + PathForDisplay(written.message);
         AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }

@@ -312,6 +312,16 @@ TEST_F(GlyphorEditor, KoreanLabelNamesAreListedAndOpened)
     Command(ID_FILE_SAVE_PLUGIN);
     EXPECT_EQ(ReadFileBytes(earlier), earlierBytes);
     EXPECT_FALSE(fs::exists(m_dir / "Label" / (FromCp949(pear).utf8_string() + ".lfm"))) << "no second file";
+    // One that cannot be read (a folder of a label's name) is named readably in the message.
+    const fs::path folder = m_dir / "Label" / (Cp949("\xEA\xB9\xA8\xEC\xA7\x90") + ".lfm");  // 깨짐
+    fs::create_directory(folder);
+    NewBoxes();
+    AnswerFileDialogs({folder.string()});
+    Command(ID_FILE_OPEN_PLUGIN);
+    ASSERT_EQ(m_boxes->Texts().size(), 1u);
+    EXPECT_EQ(m_boxes->Texts()[0].find(GlyphorText(IDS_READ_FAILED)), 0u);
+    EXPECT_NE(m_boxes->Texts()[0].find("/\xEA\xB9\xA8\xEC\xA7\x90.lfm"), std::string::npos) << m_boxes->Texts()[0];
+    EXPECT_EQ(Dlg()->CurrentFile(), earlier.string());
     // And opened at start as the last label.
     Stop();
     NewBoxes();

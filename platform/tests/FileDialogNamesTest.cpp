@@ -1,0 +1,184 @@
+// The toolkit's own file dialog, driven through the X server, gives back paths that open the
+// very file picked: names in code page 949 bytes (labels saved by the older program) as well
+// as UTF-8 ones.
+#include <gtest/gtest.h>
+
+#include <gtk/gtk.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/filedlg.h>
+#include <wx/uiaction.h>
+
+#include "GuiTestSupport.h"
+#include "platform/textconv.h"
+#include "platform/ui.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kWaitMs = 20000;  // a bound for a failure, not a pause
+
+// The toolkit's file dialog is a GTK dialog that the toolkit keeps off its own list of windows.
+GtkWidget* ShownFileDialog()
+{
+    GtkWidget* found = nullptr;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w != nullptr && found == nullptr; w = w->next)
+        if (GTK_IS_FILE_CHOOSER_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data)))
+            found = GTK_WIDGET(w->data);
+    g_list_free(windows);
+    return found;
+}
+
+// The bytes the chooser would hand over now ("" while it has nothing selected).
+std::string ChooserSelection(GtkWidget* dlg)
+{
+    gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dlg));
+    const std::string bytes = name != nullptr ? name : "";
+    g_free(name);
+    return bytes;
+}
+
+// Run from inside the dialog's modal loop: once the chooser has listed the folder and selected
+// the file it was opened on, the user presses Return.
+void PickWithReturn(const std::string& expected, std::string& failure)
+{
+    GtkWidget* dlg = nullptr;
+    if (!PumpUntil([&] { return (dlg = ShownFileDialog()) != nullptr; }, kWaitMs)) {
+        failure = "no file dialog came up";
+        return;
+    }
+    const auto fail = [&](const std::string& why) {
+        failure = why;
+        gtk_dialog_response(GTK_DIALOG(dlg), GTK_RESPONSE_CANCEL);
+    };
+    if (!PumpUntil([&] { return ChooserSelection(dlg) == expected; }, kWaitMs))
+        return fail("the chooser never selected the file; it has \"" + ChooserSelection(dlg) + "\"");
+    // Without a window manager the keyboard follows the pointer.
+    GtkWindow* window = GTK_WINDOW(dlg);
+    gtk_window_present(window);
+    int x = 0, y = 0;
+    gtk_window_get_position(window, &x, &y);
+    wxUIActionSimulator sim;
+    sim.MouseMove(x + gtk_widget_get_allocated_width(dlg) / 2, y + 5);
+    if (!PumpUntil([&] { return gtk_window_is_active(window) != 0; }, kWaitMs))
+        return fail("the file dialog never got the keyboard");
+    sim.KeyDown(WXK_RETURN);
+    sim.KeyUp(WXK_RETURN);
+    if (!PumpUntil([&] { return !gtk_widget_get_visible(dlg); }, kWaitMs))
+        fail("Return did not close the file dialog");
+}
+
+}  // namespace
+
+class FileDialogNames : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/dialognamesXXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        m_dir = tmpl;
+    }
+    void TearDown() override
+    {
+        SetMessageBoxHook(nullptr);
+        std::error_code ec;
+        fs::remove_all(m_dir, ec);
+    }
+    std::string m_dir;
+};
+
+TEST_F(FileDialogNames, PickedPathNamesTheVeryFile)
+{
+    struct Case {
+        const char* what;
+        bool open;
+        std::string name;    // bytes on disk
+        std::string chosen;  // bytes of the name given back
+        bool asked;          // whether the replace question comes, naming the file readably
+    };
+    const std::string hangul = "\xEC\x82\xAC\xEA\xB3\xBC";  // "사과" in UTF-8
+    const std::string cp949 = "\xBB\xE7\xB0\xFA";
+    const std::vector<Case> cases = {
+        {"code page 949 name, open", true, cp949 + ".lfm", cp949 + ".lfm", false},
+        {"UTF-8 name, open", true, hangul + ".lfm", hangul + ".lfm", false},
+        {"UTF-8 name, save over it", false, hangul + ".lfm", hangul + ".lfm", true},
+        // The name entry holds only UTF-8: Save As offers the readable name, a new file.
+        {"code page 949 name, save as", false, cp949 + ".lfm", hangul + ".lfm", false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A folder of its own holding only this file, with contents that tell the files apart.
+        const std::string folder = m_dir + "/" + std::to_string(++n);
+        fs::create_directory(folder);
+        const std::string file = folder + "/" + c.name;
+        const std::string contents = std::string("label ") + c.what;
+        std::ofstream(file, std::ios::binary) << contents;
+        ASSERT_EQ(ReadFileBytes(file), contents);
+
+        std::vector<MessageBoxCall> asked;
+        SetMessageBoxHook([&](const MessageBoxCall& call) {
+            asked.push_back(call);
+            return IDYES;
+        });
+        FileDialogRequest request;
+        request.open = c.open;
+        request.defaultExt = "LFM";
+        request.fileName = file;
+        request.filter = "LabelFormat (*.lfm)|*.lfm||";
+        const std::string expected = folder + "/" + c.chosen;
+        std::string failure;
+        wxTheApp->CallAfter([&] { PickWithReturn(expected, failure); });
+        std::string path;
+        const bool chosen = RunFileDialog(request, path);
+        SetMessageBoxHook(nullptr);
+        ASSERT_EQ(failure, "");
+        ASSERT_TRUE(chosen);
+        EXPECT_EQ(path, expected);
+        if (c.chosen == c.name) {
+            EXPECT_EQ(ReadFileBytes(path), contents);
+        } else {
+            EXPECT_FALSE(fs::exists(path));
+        }
+        ASSERT_EQ(asked.size(), c.asked ? 1u : 0u);
+        if (c.asked) {
+            EXPECT_EQ(asked[0].text, hangul + ".lfm already exists.\nDo you want to replace it?");
+        }
+        // The file picked is still there under its own name.
+        EXPECT_EQ(ReadFileBytes(file), contents);
+    }
+}
+
+// What the dialog's widgets hold turns back into the bytes on disk, by the conversion the
+// toolkit set up at its start, and a path shows readably in a message.
+TEST(FileDialogPaths, ToolkitPathsKeepTheFileSystemBytes)
+{
+    struct Case {
+        std::string bytes;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"/tmp/\xBB\xE7\xB0\xFA.lfm", "/tmp/\xEC\x82\xAC\xEA\xB3\xBC.lfm"},
+        {"/tmp/\xEC\x82\xAC\xEA\xB3\xBC.lfm", "/tmp/\xEC\x82\xAC\xEA\xB3\xBC.lfm"},
+        // A UTF-8 folder above a code page 949 name: each name is read on its own.
+        {"/\xEC\x82\xAC/\xBB\xE7\xB0\xFA", "/\xEC\x82\xAC/\xEC\x82\xAC\xEA\xB3\xBC"},
+        {"/tmp/plain.lfm", "/tmp/plain.lfm"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        const wxString widget = ToolkitPath(c.bytes);
+        EXPECT_EQ(widget.empty(), c.bytes.empty()) << c.shown;
+        EXPECT_EQ(FileSystemPath(widget), c.bytes) << c.shown;
+        EXPECT_EQ(PathForDisplay(c.bytes), c.shown);
+    }
+    // A stray byte that is not code page 949 either still gives a message text, not nothing.
+    EXPECT_FALSE(wxString::FromUTF8(PathForDisplay("/tmp/\xFF.lfm")).empty());
+}
