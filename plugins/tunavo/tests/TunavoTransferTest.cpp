@@ -409,7 +409,9 @@ TEST_F(TunavoTransfer, StrayRepliesWriteNothing)
     EXPECT_TRUE(m_sim->Frames(1).empty());
     EXPECT_EQ(Shown(), s);
 
-    // During a download, once the first block has gone.
+    // During a download, once the first block has gone. The scale answers that block slowly,
+    // so that the stray reply comes while the download waits, however fast the rest runs.
+    m_sim->SetFault(0, FaultPlan(Fault::Slow, 7, 1, std::chrono::milliseconds(300)));
     WhenReady duringDownload([&] { return !m_sim->Frames(0).empty(); },
                              [&] { codeWrite(0, 'W', 0, 0, bogus.data(), 60); });
     Command(ID_COMM_DOWNLOAD);
