@@ -353,11 +353,16 @@ void Cscale_edit_left::OnPollTimer()
 {
     // Bytes already read may wait in the queue behind this timer on a busy machine: the
     // upload's time-out and a sale frame's silence are judged after what was queued before it.
-    if (!m_link.Downloading()) {
+    // The timer stays armed meanwhile: a queue that does not come round within a whole
+    // time-out must not leave the upload waiting for ever, so the check is then made here.
+    if (!m_link.Downloading() && !m_checkQueued) {
+        m_checkQueued = true;
         CallAfter([this] {
+            m_checkQueued = false;
             m_link.Poll();
             SchedulePoll();
         });
+        m_pollTimer.StartAt(std::chrono::steady_clock::now() + kAnswerTimeout);
         return;
     }
     m_link.Poll();

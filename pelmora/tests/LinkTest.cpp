@@ -153,7 +153,8 @@ TEST_F(PelmoraLink, UploadOfAScaleHoldingOneToThreeAsksOneToNine)
         m_scale.SetPlu(n, BodyOf(rows[static_cast<std::size_t>(n - 1)]));
     Cscale_edit_left* link = Start();
     link->Upload();
-    ASSERT_TRUE(PumpUntil([&] { return !link->Link().Uploading(); }, kWait));
+    ASSERT_TRUE(PumpUntil([&] { return !link->Link().Uploading(); }, kWait))
+        << " asked " << m_scale.Asked().size() << " status " << StatusText();
     EXPECT_EQ(m_scale.Asked(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
     wxGrid* grid = m_frame->PluEdit()->PluGrid();
     ASSERT_EQ(grid->GetNumberRows(), 3);
@@ -241,6 +242,43 @@ TEST_F(PelmoraLink, AFailedUploadSaysWhatWentWrongAndGivesTheGridBack)
     PluFileContents saved;
     ASSERT_TRUE(LoadPluFile(m_dir.string(), GetPluFieldTable(), saved));
     ASSERT_EQ(saved.rows.size(), 2u);
+}
+
+// The time-out is judged behind the bytes queued for the window; a queue that does not come
+// round (a busy loop, a loop of another's) must still let the upload end and say why.
+TEST_F(PelmoraLink, AnUploadEndsWhileTheQueueOfReceivedBytesIsHeldBack)
+{
+    struct Case {
+        const char* what;
+        scalesim::OlderFault fault;  // None: the scale answers, but the answer stays queued
+    };
+    const std::vector<Case> cases = {{"a silent scale", scalesim::OlderFault::Silent},
+                                     {"an answer that stays queued", scalesim::OlderFault::None}};
+    m_scale.SetPlu(1, BodyOf(Row(true, 1, "APPLE", 1200)));
+    Cscale_edit_left* link = Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_scale.SetFault(c.fault);
+        m_boxes->Clear();
+        {
+            struct HeldBack {
+                HeldBack() { wxTheApp->SuspendProcessingOfPendingEvents(); }
+                ~HeldBack() { wxTheApp->ResumeProcessingOfPendingEvents(); }
+            } heldBack;
+            const auto start = Clock::now();
+            link->Upload();
+            ASSERT_TRUE(PumpUntil([&] { return !link->Link().Uploading(); }, kWait))
+                << " asked " << m_scale.Asked().size() << " status " << StatusText();
+            EXPECT_GE(Clock::now() - start, kAnswerTimeout);
+            EXPECT_EQ(StatusText(), "PLU-UPLOAD [0001] no answer from the scale");
+            ASSERT_EQ(m_boxes->Texts().size(), 1u);
+        }
+        // The check and the bytes held back come round at last and end nothing twice.
+        ASSERT_TRUE(PumpUntil([&] { return !wxTheApp->HasPendingEvents(); }, kWait));
+        EXPECT_FALSE(link->Link().Uploading());
+        EXPECT_EQ(m_boxes->Texts().size(), 1u);
+        EXPECT_TRUE(link->DownloadButton()->IsEnabled());
+    }
 }
 
 // An upload that reads no record keeps the grid (and whether it was changed) as it was and
