@@ -56,7 +56,7 @@ std::string EscapeLiteralEscapes(const std::string& text)
 
 std::string WriteMessage(const FileWriteResult& result)
 {
-    return result.ok() ? std::string() : WriteFailureText(result, "file") + ".";
+    return result.ok() ? std::string() : WriteFailureText(result, FileKind::File) + ".";
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "ItemoraTestSupport.h"
 #include "itemora/model/PluFile.h"
 #include "platform/textconv.h"
+#include "platform/strings.h"
 
 namespace {
 
@@ -714,16 +715,23 @@ TEST_F(ItemoraEditor, BadFilesLeaveListAndDiskAsTheyWere)
     EXPECT_NE(m_boxes->Shown()[2].text.find("read-only"), std::string::npos);
     EXPECT_EQ(ReadFileBytes(good), goodBytes);
     EXPECT_EQ(Rows().size(), 2u);
+    // The Korean edition says the same in its own words.
+    SetUiLanguage(UiLanguage::Korean);
+    Command(ID_FILE_SAVE_PLUGIN);
+    SetUiLanguage(UiLanguage::English);
+    ASSERT_EQ(m_boxes->Shown().size(), 4u);
+    EXPECT_EQ(m_boxes->Shown()[3].text.rfind("PLU 파일은 읽기 전용입니다", 0), 0u) << m_boxes->Shown()[3].text;
+    EXPECT_EQ(ReadFileBytes(good), goodBytes);
     // A folder that does not exist.
     AnswerFileDialogs({(m_dir / "nowhere" / "x.plu").string()});
     Command(ID_FILE_SAVE_AS_PLUGIN);
-    ASSERT_EQ(m_boxes->Shown().size(), 4u);
+    ASSERT_EQ(m_boxes->Shown().size(), 5u);
     EXPECT_FALSE(fs::exists(m_dir / "nowhere"));
     // A save that failed does not let New throw the rows away.
     m_boxes->Answer(IDYES);
     Command(ID_FILE_NEW_PLUGIN);
-    ASSERT_EQ(m_boxes->Shown().size(), 6u);
-    EXPECT_EQ(m_boxes->Shown()[4].text, "데이터가 변경 되었습니다. 저장 하시겠습니까?");
+    ASSERT_EQ(m_boxes->Shown().size(), 7u);
+    EXPECT_EQ(m_boxes->Shown()[5].text, "데이터가 변경 되었습니다. 저장 하시겠습니까?");
     EXPECT_EQ(Rows().size(), 2u);
     chmod(good.c_str(), 0644);
 }

@@ -52,13 +52,13 @@ PluFileResult LoadPluRecords(const std::string& path, PluFileHeader& header, std
     case FileReadError::None:
         break;
     case FileReadError::NotFound:
-        return Fail(PluFileError::NotFound, ReadFailureText(read, "PLU file"), path);
+        return Fail(PluFileError::NotFound, ReadFailureText(read, FileKind::PluFile), path);
     case FileReadError::TooLong:
         return Fail(PluFileError::TooLong, kTooLongText, path);
     case FileReadError::ReadFailed:
-        return Fail(PluFileError::ReadFailed, ReadFailureText(read, "PLU file"), path);
+        return Fail(PluFileError::ReadFailed, ReadFailureText(read, FileKind::PluFile), path);
     default:
-        return Fail(PluFileError::CannotOpen, ReadFailureText(read, "PLU file"), path);
+        return Fail(PluFileError::CannotOpen, ReadFailureText(read, FileKind::PluFile), path);
     }
     PluFileResult result = ParsePluFile(data.data(), data.size(), header, records);
     if (!result.ok())
@@ -87,7 +87,7 @@ PluFileResult SavePluRecords(const std::string& path, const PluFileHeader& heade
         error = PluFileError::WriteFailed;
     else if (written.error == FileWriteError::CannotReplace)
         error = PluFileError::CannotReplace;
-    return Fail(error, WriteFailureText(written, "PLU file"), path);
+    return Fail(error, WriteFailureText(written, FileKind::PluFile), path);
 }
 
 void StampPluFileHeader(PluFileHeader& header, std::uint16_t recordCount)
