@@ -680,13 +680,18 @@ TEST_F(ItemoraEditor, BadFilesLeaveListAndDiskAsTheyWere)
     const fs::path bad = m_dir / "Data" / "bad.plu";
     std::ofstream(bad, std::ios::binary) << std::string(48 + 160 + 100, '\x01');
     const std::string badBytes = ReadFileBytes(bad);
-    // Open asks about the rows first; No, and the file then fails.
+    // Open asks about the rows first; No, and the file then fails, said in the Korean
+    // edition's words.
     m_boxes->Answer(IDNO);
     AnswerFileDialogs({bad.string()});
+    SetUiLanguage(UiLanguage::Korean);
     Command(ID_FILE_OPEN_PLUGIN);
+    SetUiLanguage(UiLanguage::English);
     ASSERT_EQ(m_boxes->Shown().size(), 2u);
     EXPECT_EQ(m_boxes->Shown()[0].text, kAskSaveText);
-    EXPECT_NE(m_boxes->Shown()[1].text.find("bad.plu"), std::string::npos);
+    EXPECT_EQ(m_boxes->Shown()[1].text,
+              "파일이 레코드 중간에서 끝납니다 (308바이트는 머리와 160바이트짜리 레코드들로 나누어떨어지지 "
+              "않습니다): " + PathForDisplay(bad.string()));
     EXPECT_EQ(Column(Rows(), 0), (std::vector<std::string>{"1", "2", "3"}));
     EXPECT_EQ(Setting("DATAFILE", "PLU"), good);
     // Save still writes the good file, never the bad one.
