@@ -143,6 +143,8 @@ std::string Cp949ChangeMessage(int cells)
     return MessageText(cells == 1 ? Message::CellChanged : Message::CellsChanged, std::to_string(cells));
 }
 
+std::string NoSheetsMessage() { return MessageText(Message::NoSheets); }
+
 std::vector<std::vector<std::string>> CellTexts(const CellGrid& cells)
 {
     std::vector<std::vector<std::string>> texts(static_cast<std::size_t>(cells.Rows()));
