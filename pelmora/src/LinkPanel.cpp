@@ -165,7 +165,7 @@ void Cscale_edit_left::Connect()
         ShowStatus(wxString::Format("COM%d:%ld", number, baud));
         Beep(1000, 200);
     } else {
-        ShowStatus(wxString::Format("COM%d: %s", number, FromUtf8(port->LastErrorText())));
+        ShowStatus(wxString::Format(FromUtf8(PelmoraText(IDS_PORT_OPEN_FAILED)), number, FromUtf8(port->LastErrorText())));
         Beep(2000, 100);
     }
     ShowLamp();

@@ -136,6 +136,7 @@ const OwnString kOwn[] = {
      "다운로드 실패: 포트에 쓸 수 없습니다"},
     {pelmora::IDS_PORT_CLOSED, "COM%d: disconnected", "COM%d: 연결 끊김"},
     {pelmora::IDS_PORT_NOT_OPEN, "The port is not open", "포트가 열려 있지 않습니다"},
+    {pelmora::IDS_PORT_OPEN_FAILED, "COM%d: the port could not be opened (%s)", "COM%d: 포트를 열 수 없습니다 (%s)"},
     {pelmora::IDS_FILE_WRITE_FAILED, "%s: write failed", "%s: 저장하지 못했습니다"},
     {pelmora::IDS_NO_WORKBOOK, "No workbook was chosen.", "통합 문서를 선택하지 않았습니다."},
     {pelmora::IDS_CONFIG_WRITE_FAILED, "The settings file (Pelmora.cfg) could not be written.",

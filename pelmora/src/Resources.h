@@ -82,6 +82,7 @@ enum : unsigned {
     IDS_DOWNLOAD_WRITE_FAILED = 3008,
     IDS_PORT_CLOSED = 3011,
     IDS_PORT_NOT_OPEN = 3012,
+    IDS_PORT_OPEN_FAILED = 3014,  // "%d": the port's number, "%s": the port's own failure text
     IDS_FILE_WRITE_FAILED = 3013,  // "%s": the file
     IDS_NO_WORKBOOK = 3015,
     IDS_LABEL_REGISTERED_ID = 3020,

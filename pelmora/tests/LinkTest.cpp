@@ -141,6 +141,33 @@ TEST_F(PelmoraLink, ConnectShowsThePortAndTheLampAndSavesTheSettings)
     EXPECT_EQ(StatusText(), wxString::FromUTF8("COM1: 연결 끊김"));
 }
 
+TEST_F(PelmoraLink, APortThatDoesNotOpenIsSaidSoInTheProgramsLanguage)
+{
+    // COM2 leads to a device that is not there.
+    WritePrivateProfileString("PORTS", "COM2", (m_dir / "no-such-device").c_str(),
+                              (m_dir.string() + "\\Config\\ComPorts.ini").c_str());
+    OpenMainWindow();
+    Cscale_edit_left* link = m_frame->LinkPanel();
+    link->PortList()->SetStringSelection("COM2");
+    link->SpeedList()->SetStringSelection("9600");
+    struct EnglishAfter {
+        ~EnglishAfter() { SetUiLanguage(UiLanguage::English); }
+    } englishAfter;
+    const struct {
+        UiLanguage language;
+        const char* status;
+    } cases[] = {
+        {UiLanguage::English, "COM2: the port could not be opened (OpenPort[0001]CREATE_ALWAYS)"},
+        {UiLanguage::Korean, "COM2: 포트를 열 수 없습니다 (OpenPort[0001]CREATE_ALWAYS)"},
+    };
+    for (const auto& c : cases) {
+        SetUiLanguage(c.language);
+        link->Connect();
+        EXPECT_FALSE(link->IsConnected());
+        EXPECT_EQ(StatusText(), wxString::FromUTF8(c.status));
+    }
+}
+
 TEST(PelmoraTexts, EveryTextOfOurOwnHasBothLanguages)
 {
     tablecheck::ExpectBothLanguages(ModuleStringTable());

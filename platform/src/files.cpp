@@ -11,6 +11,8 @@
 #include <memory>
 #include <system_error>
 
+#include "platformtexts.h"
+
 namespace {
 
 // As many links as the kernel itself follows before it gives up.
@@ -129,29 +131,45 @@ FileWriteResult ReplaceFileContents(const std::string& path, const void* data, s
 
 std::string SystemErrorText(int error)
 {
-    return error != 0 ? std::error_code(error, std::generic_category()).message() : std::string("unknown error");
+    return error != 0 ? std::error_code(error, std::generic_category()).message()
+                      : PlatformString(PlatformText::UnknownSystemError);
 }
 
-std::string WriteFailureText(const FileWriteResult& result, const std::string& what)
+namespace {
+std::string Word(FileKind what)
+{
+    switch (what) {
+    case FileKind::PluFile:
+        return PlatformString(PlatformText::PluFileWord);
+    case FileKind::KeyFile:
+        return PlatformString(PlatformText::KeyFileWord);
+    case FileKind::File:
+        break;
+    }
+    return PlatformString(PlatformText::FileWord);
+}
+}  // namespace
+
+std::string WriteFailureText(const FileWriteResult& result, FileKind what)
 {
     const std::string reason = SystemErrorText(result.systemError);
     switch (result.error) {
     case FileWriteError::None:
         return std::string();
     case FileWriteError::NotAFile:
-        return "Cannot save over something that is not a file";
+        return PlatformString(PlatformText::WriteNotAFile);
     case FileWriteError::ReadOnly:
-        return "The " + what + " is read-only";
+        return PlatformString(PlatformText::WriteReadOnly, Word(what));
     case FileWriteError::NoFolder:
-        return "The folder does not exist";
+        return PlatformString(PlatformText::WriteNoFolder);
     case FileWriteError::CannotCreate:
-        return "Cannot create a file in the folder (" + reason + ")";
+        return PlatformString(PlatformText::WriteCannotCreate, reason);
     case FileWriteError::WriteFailed:
-        return "Cannot write the " + what + " (" + reason + ")";
+        return PlatformString(PlatformText::WriteFailed, Word(what), reason);
     case FileWriteError::CannotReplace:
         break;
     }
-    return "Cannot replace the " + what + " (" + reason + ")";
+    return PlatformString(PlatformText::WriteCannotReplace, Word(what), reason);
 }
 
 FileReadResult ReadFileStart(const std::string& path, std::size_t most, std::vector<unsigned char>& data,
@@ -191,23 +209,23 @@ FileReadResult ReadFileStart(const std::string& path, std::size_t most, std::vec
     return {};
 }
 
-std::string ReadFailureText(const FileReadResult& result, const std::string& what)
+std::string ReadFailureText(const FileReadResult& result, FileKind what)
 {
     switch (result.error) {
     case FileReadError::None:
         return std::string();
     case FileReadError::NotFound:
         if (result.systemError == 0)
-            return "The " + what + " does not exist";
+            return PlatformString(PlatformText::ReadNotFound, Word(what));
         break;
     case FileReadError::NotAFile:
-        return "This is not a " + what + " that can be opened";
+        return PlatformString(PlatformText::ReadNotAFile, Word(what));
     case FileReadError::CannotOpen:
         break;
     case FileReadError::TooLong:
-        return "The " + what + " is longer than it can be";
+        return PlatformString(PlatformText::ReadTooLong, Word(what));
     case FileReadError::ReadFailed:
-        return "Cannot read the " + what;
+        return PlatformString(PlatformText::ReadFailed, Word(what));
     }
-    return "Cannot open the " + what + " (" + SystemErrorText(result.systemError) + ")";
+    return PlatformString(PlatformText::ReadCannotOpen, Word(what), SystemErrorText(result.systemError));
 }

@@ -1,6 +1,8 @@
 #include "platform/strings.h"
 
+#include <initializer_list>
 #include <iterator>
+#include <string>
 
 #include "platformtexts.h"
 
@@ -47,6 +49,26 @@ const OwnString kPlatformTexts[] = {
      "키보드 서비스에 창이나 메시지가 주어지지 않았습니다."},
     {static_cast<unsigned>(PlatformText::KeysAlreadyRegistered), "Another window already takes the keyboard events.",
      "다른 창이 이미 키보드 이벤트를 받고 있습니다."},
+    // Every word for a file ends in a final consonant, which the Korean particles below follow.
+    {static_cast<unsigned>(PlatformText::FileWord), "file", "파일"},
+    {static_cast<unsigned>(PlatformText::PluFileWord), "PLU file", "PLU 파일"},
+    {static_cast<unsigned>(PlatformText::KeyFileWord), "key file", "키 파일"},
+    {static_cast<unsigned>(PlatformText::UnknownSystemError), "unknown error", "알 수 없는 오류"},
+    {static_cast<unsigned>(PlatformText::WriteNotAFile), "Cannot save over something that is not a file",
+     "파일이 아닌 것 위에는 저장할 수 없습니다"},
+    {static_cast<unsigned>(PlatformText::WriteReadOnly), "The %s is read-only", "%s은 읽기 전용입니다"},
+    {static_cast<unsigned>(PlatformText::WriteNoFolder), "The folder does not exist", "폴더가 없습니다"},
+    {static_cast<unsigned>(PlatformText::WriteCannotCreate), "Cannot create a file in the folder (%s)",
+     "폴더에 파일을 만들 수 없습니다 (%s)"},
+    {static_cast<unsigned>(PlatformText::WriteFailed), "Cannot write the %s (%s)", "%s을 쓸 수 없습니다 (%s)"},
+    {static_cast<unsigned>(PlatformText::WriteCannotReplace), "Cannot replace the %s (%s)",
+     "%s을 바꿀 수 없습니다 (%s)"},
+    {static_cast<unsigned>(PlatformText::ReadNotFound), "The %s does not exist", "%s이 없습니다"},
+    {static_cast<unsigned>(PlatformText::ReadNotAFile), "This is not a %s that can be opened",
+     "열 수 있는 %s이 아닙니다"},
+    {static_cast<unsigned>(PlatformText::ReadTooLong), "The %s is longer than it can be", "%s이 너무 깁니다"},
+    {static_cast<unsigned>(PlatformText::ReadFailed), "Cannot read the %s", "%s을 읽을 수 없습니다"},
+    {static_cast<unsigned>(PlatformText::ReadCannotOpen), "Cannot open the %s (%s)", "%s을 열 수 없습니다 (%s)"},
 };
 }  // namespace
 
@@ -56,12 +78,27 @@ const StringTable& PlatformStringTable()
     return table;
 }
 
-std::string PlatformString(PlatformText id, const std::string& what)
+namespace {
+std::string Filled(PlatformText id, std::initializer_list<const std::string*> words)
 {
     const char* found = PlatformStringTable().Find(static_cast<unsigned>(id));
     std::string text = found != nullptr ? found : "";
-    const std::size_t at = text.find("%s");
-    if (at != std::string::npos)
-        text.replace(at, 2, what);
+    std::size_t from = 0;
+    // A word that holds "%s" itself is not filled in again.
+    for (const std::string* word : words) {
+        const std::size_t at = text.find("%s", from);
+        if (at == std::string::npos)
+            break;
+        text.replace(at, 2, *word);
+        from = at + word->size();
+    }
     return text;
+}
+}  // namespace
+
+std::string PlatformString(PlatformText id, const std::string& what) { return Filled(id, {&what}); }
+
+std::string PlatformString(PlatformText id, const std::string& first, const std::string& second)
+{
+    return Filled(id, {&first, &second});
 }

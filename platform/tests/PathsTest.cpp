@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "platform/strings.h"
 
 namespace fs = std::filesystem;
 
@@ -82,13 +83,63 @@ TEST(Files, ReadFileStartReadsNoMoreThanAskedAndSaysWhyNot)
         const FileReadResult r = ReadFileStart(c.path.string(), c.most, data, c.refuseAbove);
         EXPECT_EQ(r.error, c.error) << c.what;
         EXPECT_EQ(std::string(data.begin(), data.end()), c.bytes) << c.what;
-        EXPECT_EQ(ReadFailureText(r, "key file"), c.text) << c.what;
+        EXPECT_EQ(ReadFailureText(r, FileKind::KeyFile), c.text) << c.what;
     }
     // An open that fails names the system's reason.
-    EXPECT_EQ(ReadFailureText({FileReadError::CannotOpen, EACCES}, "PLU file"),
+    EXPECT_EQ(ReadFailureText({FileReadError::CannotOpen, EACCES}, FileKind::PluFile),
               "Cannot open the PLU file (" + SystemErrorText(EACCES) + ")");
-    EXPECT_EQ(ReadFailureText({FileReadError::NotFound, ENOENT}, "PLU file"),
+    EXPECT_EQ(ReadFailureText({FileReadError::NotFound, ENOENT}, FileKind::PluFile),
               "Cannot open the PLU file (" + SystemErrorText(ENOENT) + ")");
-    EXPECT_EQ(ReadFailureText({FileReadError::ReadFailed, 0}, "PLU file"), "Cannot read the PLU file");
+    EXPECT_EQ(ReadFailureText({FileReadError::ReadFailed, 0}, FileKind::PluFile), "Cannot read the PLU file");
     fs::remove_all(root);
+}
+
+TEST(Files, FailureTextsSpeakTheProgramsLanguage)
+{
+    struct Case {
+        const char* what;
+        std::string english, korean;
+    };
+    const std::string denied = SystemErrorText(EACCES);
+    struct EnglishAfter {
+        ~EnglishAfter() { SetUiLanguage(UiLanguage::English); }
+    } englishAfter;
+    const auto texts = [&] {
+        return std::vector<std::string>{
+            WriteFailureText({FileWriteError::ReadOnly, 0}, FileKind::PluFile),
+            WriteFailureText({FileWriteError::WriteFailed, EACCES}, FileKind::KeyFile),
+            WriteFailureText({FileWriteError::CannotReplace, 0}, FileKind::File),
+            WriteFailureText({FileWriteError::CannotCreate, EACCES}, FileKind::File),
+            WriteFailureText({FileWriteError::NoFolder, 0}, FileKind::File),
+            WriteFailureText({FileWriteError::NotAFile, 0}, FileKind::File),
+            ReadFailureText({FileReadError::NotFound, 0}, FileKind::KeyFile),
+            ReadFailureText({FileReadError::NotAFile, 0}, FileKind::PluFile),
+            ReadFailureText({FileReadError::TooLong, 0}, FileKind::File),
+            ReadFailureText({FileReadError::ReadFailed, 0}, FileKind::KeyFile),
+            ReadFailureText({FileReadError::CannotOpen, EACCES}, FileKind::PluFile),
+        };
+    };
+    const Case cases[] = {
+        {"read-only", "The PLU file is read-only", "PLU 파일은 읽기 전용입니다"},
+        {"write failed", "Cannot write the key file (" + denied + ")", "키 파일을 쓸 수 없습니다 (" + denied + ")"},
+        {"not replaced", "Cannot replace the file (unknown error)", "파일을 바꿀 수 없습니다 (알 수 없는 오류)"},
+        {"not created", "Cannot create a file in the folder (" + denied + ")",
+         "폴더에 파일을 만들 수 없습니다 (" + denied + ")"},
+        {"no folder", "The folder does not exist", "폴더가 없습니다"},
+        {"not a file to write", "Cannot save over something that is not a file", "파일이 아닌 것 위에는 저장할 수 없습니다"},
+        {"missing", "The key file does not exist", "키 파일이 없습니다"},
+        {"not a file to read", "This is not a PLU file that can be opened", "열 수 있는 PLU 파일이 아닙니다"},
+        {"too long", "The file is longer than it can be", "파일이 너무 깁니다"},
+        {"read failed", "Cannot read the key file", "키 파일을 읽을 수 없습니다"},
+        {"not opened", "Cannot open the PLU file (" + denied + ")", "PLU 파일을 열 수 없습니다 (" + denied + ")"},
+    };
+    SetUiLanguage(UiLanguage::English);
+    const std::vector<std::string> english = texts();
+    SetUiLanguage(UiLanguage::Korean);
+    const std::vector<std::string> korean = texts();
+    ASSERT_EQ(english.size(), std::size(cases));
+    for (std::size_t i = 0; i < english.size(); ++i) {
+        EXPECT_EQ(english[i], cases[i].english) << cases[i].what;
+        EXPECT_EQ(korean[i], cases[i].korean) << cases[i].what;
+    }
 }

@@ -201,7 +201,7 @@ ImportResult ImportWorkbook(const std::string& path, const ImportRequest& reques
     if (!book)
         return result;
     if (book->SheetNames().empty()) {
-        result.error = "The workbook has no sheet.";
+        result.error = workbook::NoSheetsMessage();
         return result;
     }
     // Every column a list offers, so that a row counts whichever of them holds something.

@@ -33,12 +33,19 @@ std::string FollowLinks(const std::string& path);
 // file behind.
 FileWriteResult ReplaceFileContents(const std::string& path, const void* data, std::size_t size);
 
-// The system's words for an errno value ("unknown error" for 0).
+// The system's words for an errno value (our "unknown error" for 0).
 std::string SystemErrorText(int error);
 
-// What went wrong, in words, naming the file as `what` ("key file", "file"); empty when
+// What a failure text calls the file, in the program's language.
+enum class FileKind {
+    File,
+    PluFile,
+    KeyFile,
+};
+
+// What went wrong, in the program's language, naming the file by its kind; empty when
 // nothing did.
-std::string WriteFailureText(const FileWriteResult& result, const std::string& what);
+std::string WriteFailureText(const FileWriteResult& result, FileKind what);
 
 enum class FileReadError {
     None,
@@ -61,6 +68,6 @@ struct FileReadResult {
 FileReadResult ReadFileStart(const std::string& path, std::size_t most, std::vector<unsigned char>& data,
                              std::size_t refuseAbove = SIZE_MAX);
 
-// What went wrong, in words, naming the file as `what` ("key file", "PLU file"); empty when
+// What went wrong, in the program's language, naming the file by its kind; empty when
 // nothing did.
-std::string ReadFailureText(const FileReadResult& result, const std::string& what);
+std::string ReadFailureText(const FileReadResult& result, FileKind what);

@@ -56,7 +56,7 @@ std::string EscapeLiteralEscapes(const std::string& text)
 
 std::string WriteMessage(const FileWriteResult& result)
 {
-    return result.ok() ? std::string() : WriteFailureText(result, "file") + ".";
+    return result.ok() ? std::string() : WriteFailureText(result, FileKind::File) + ".";
 }
 
 }  // namespace
@@ -142,6 +142,8 @@ std::string Cp949ChangeMessage(int cells)
         return std::string();
     return MessageText(cells == 1 ? Message::CellChanged : Message::CellsChanged, std::to_string(cells));
 }
+
+std::string NoSheetsMessage() { return MessageText(Message::NoSheets); }
 
 std::vector<std::vector<std::string>> CellTexts(const CellGrid& cells)
 {

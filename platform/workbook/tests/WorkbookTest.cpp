@@ -12,6 +12,7 @@
 
 #include "PythonScript.h"
 #include "XlsxFixture.h"
+#include "platform/strings.h"
 #include "platform/textconv.h"
 #include "platform/workbook.h"
 
@@ -529,6 +530,14 @@ TEST(WorkbookText, CharactersCp949CannotHoldAreCountedNotLost)
     EXPECT_EQ(Cp949ChangeMessage(2),
               "2 cells hold characters that the scale cannot store; each such character was taken as \"?\".");
     EXPECT_EQ(Cp949ChangeMessage(0), "");
+    // The Korean edition's words.
+    SetUiLanguage(UiLanguage::Korean);
+    const std::string korean = Cp949ChangeMessage(2);
+    const std::string noSheets = NoSheetsMessage();
+    SetUiLanguage(UiLanguage::English);
+    EXPECT_EQ(korean, "2개 셀에 저울이 저장할 수 없는 문자가 있어, 그런 문자는 모두 \"?\"로 바꾸었습니다.");
+    EXPECT_EQ(noSheets, "통합 문서에 시트가 없습니다.");
+    EXPECT_EQ(NoSheetsMessage(), "The workbook has no sheets.");
 }
 
 TEST(WorkbookText, CellNames)

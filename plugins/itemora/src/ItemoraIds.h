@@ -96,6 +96,10 @@ enum : unsigned {
     IDS_INTEGER_BETWEEN = 61005,
     IDS_NO_MORE_THAN = 61006,
     IDS_NOT_STORABLE = 61007,
+    IDS_PLU_FILE_TOO_SHORT = 61008,   // "%s": the file's size in bytes
+    IDS_PLU_FILE_TOO_LONG = 61009,
+    IDS_PLU_FILE_BAD_LENGTH = 61010,  // "%s": the file's size in bytes
+    IDS_PLU_FILE_TOO_MANY = 61011,    // "%s": the rows
 };
 
 // Transfer states of the editor.

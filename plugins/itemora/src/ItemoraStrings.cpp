@@ -48,6 +48,13 @@ const OwnString kOwn[] = {
     {IDS_NO_MORE_THAN, "Enter no more than %d characters.", "%d자 이하로 입력하십시오."},
     {IDS_NOT_STORABLE, "This text has characters that a PLU name cannot hold.",
      "PLU 상품명에 넣을 수 없는 문자가 있습니다."},
+    {IDS_PLU_FILE_TOO_SHORT, "The file is shorter than a PLU file header (%s bytes)",
+     "PLU 파일의 머리보다 짧은 파일입니다 (%s바이트)"},
+    {IDS_PLU_FILE_TOO_LONG, "The file holds more records than a PLU file can count",
+     "PLU 파일이 셀 수 있는 것보다 많은 레코드가 들어 있습니다"},
+    {IDS_PLU_FILE_BAD_LENGTH, "The file ends inside a record (%s bytes is not a header and whole records of 160 bytes)",
+     "파일이 레코드 중간에서 끝납니다 (%s바이트는 머리와 160바이트짜리 레코드들로 나누어떨어지지 않습니다)"},
+    {IDS_PLU_FILE_TOO_MANY, "Too many PLUs for one PLU file (%s)", "한 PLU 파일에 넣기에는 PLU가 너무 많습니다 (%s)"},
 };
 }  // namespace
 

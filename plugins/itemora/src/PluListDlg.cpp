@@ -737,6 +737,31 @@ bool CPluListDlg::SaveFileAs()
     return true;
 }
 
+namespace {
+// Why a PLU file was not read or written, naming the file readably whatever bytes name it.
+std::string PluFileFailureText(const PluFileResult& result)
+{
+    unsigned id = 0;
+    switch (result.error) {
+    case PluFileError::TooShort: id = IDS_PLU_FILE_TOO_SHORT; break;
+    case PluFileError::TooLong: id = IDS_PLU_FILE_TOO_LONG; break;
+    case PluFileError::BadLength: id = IDS_PLU_FILE_BAD_LENGTH; break;
+    case PluFileError::TooManyRows: id = IDS_PLU_FILE_TOO_MANY; break;
+    default: break;
+    }
+    std::string text = result.reason;
+    if (id != 0) {
+        text = ItemoraText(id);
+        const std::size_t at = text.find("%s");
+        if (at != std::string::npos)
+            text.replace(at, 2, std::to_string(result.count));
+    }
+    if (!result.path.empty())
+        text += ": " + PathForDisplay(result.path);
+    return text;
+}
+}  // namespace
+
 bool CPluListDlg::ReadPluFile(const std::string& path)
 {
     PluFileHeader header = m_header;
@@ -747,7 +772,7 @@ bool CPluListDlg::ReadPluFile(const std::string& path)
         return false;
     }
     if (!result.ok()) {
-        AfxMessageBox(result.message, MB_OK | MB_ICONEXCLAMATION);
+        AfxMessageBox(PluFileFailureText(result), MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     m_header = header;
@@ -766,7 +791,7 @@ bool CPluListDlg::WritePluFile(const std::string& path)
     const PluFileResult result = itemora::WritePluFile(path, m_decimals, header, rows);
     if (!result.ok()) {
         // The rows stay as they are and still count as changed.
-        AfxMessageBox(result.message, MB_OK | MB_ICONEXCLAMATION);
+        AfxMessageBox(PluFileFailureText(result), MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     m_header = header;

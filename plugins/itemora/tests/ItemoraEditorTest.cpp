@@ -23,6 +23,7 @@
 #include "ItemoraTestSupport.h"
 #include "itemora/model/PluFile.h"
 #include "platform/textconv.h"
+#include "platform/strings.h"
 
 namespace {
 
@@ -679,13 +680,18 @@ TEST_F(ItemoraEditor, BadFilesLeaveListAndDiskAsTheyWere)
     const fs::path bad = m_dir / "Data" / "bad.plu";
     std::ofstream(bad, std::ios::binary) << std::string(48 + 160 + 100, '\x01');
     const std::string badBytes = ReadFileBytes(bad);
-    // Open asks about the rows first; No, and the file then fails.
+    // Open asks about the rows first; No, and the file then fails, said in the Korean
+    // edition's words.
     m_boxes->Answer(IDNO);
     AnswerFileDialogs({bad.string()});
+    SetUiLanguage(UiLanguage::Korean);
     Command(ID_FILE_OPEN_PLUGIN);
+    SetUiLanguage(UiLanguage::English);
     ASSERT_EQ(m_boxes->Shown().size(), 2u);
     EXPECT_EQ(m_boxes->Shown()[0].text, kAskSaveText);
-    EXPECT_NE(m_boxes->Shown()[1].text.find("bad.plu"), std::string::npos);
+    EXPECT_EQ(m_boxes->Shown()[1].text,
+              "파일이 레코드 중간에서 끝납니다 (308바이트는 머리와 160바이트짜리 레코드들로 나누어떨어지지 "
+              "않습니다): " + PathForDisplay(bad.string()));
     EXPECT_EQ(Column(Rows(), 0), (std::vector<std::string>{"1", "2", "3"}));
     EXPECT_EQ(Setting("DATAFILE", "PLU"), good);
     // Save still writes the good file, never the bad one.
@@ -714,16 +720,23 @@ TEST_F(ItemoraEditor, BadFilesLeaveListAndDiskAsTheyWere)
     EXPECT_NE(m_boxes->Shown()[2].text.find("read-only"), std::string::npos);
     EXPECT_EQ(ReadFileBytes(good), goodBytes);
     EXPECT_EQ(Rows().size(), 2u);
+    // The Korean edition says the same in its own words.
+    SetUiLanguage(UiLanguage::Korean);
+    Command(ID_FILE_SAVE_PLUGIN);
+    SetUiLanguage(UiLanguage::English);
+    ASSERT_EQ(m_boxes->Shown().size(), 4u);
+    EXPECT_EQ(m_boxes->Shown()[3].text.rfind("PLU 파일은 읽기 전용입니다", 0), 0u) << m_boxes->Shown()[3].text;
+    EXPECT_EQ(ReadFileBytes(good), goodBytes);
     // A folder that does not exist.
     AnswerFileDialogs({(m_dir / "nowhere" / "x.plu").string()});
     Command(ID_FILE_SAVE_AS_PLUGIN);
-    ASSERT_EQ(m_boxes->Shown().size(), 4u);
+    ASSERT_EQ(m_boxes->Shown().size(), 5u);
     EXPECT_FALSE(fs::exists(m_dir / "nowhere"));
     // A save that failed does not let New throw the rows away.
     m_boxes->Answer(IDYES);
     Command(ID_FILE_NEW_PLUGIN);
-    ASSERT_EQ(m_boxes->Shown().size(), 6u);
-    EXPECT_EQ(m_boxes->Shown()[4].text, "데이터가 변경 되었습니다. 저장 하시겠습니까?");
+    ASSERT_EQ(m_boxes->Shown().size(), 7u);
+    EXPECT_EQ(m_boxes->Shown()[5].text, "데이터가 변경 되었습니다. 저장 하시겠습니까?");
     EXPECT_EQ(Rows().size(), 2u);
     chmod(good.c_str(), 0644);
 }

@@ -68,7 +68,7 @@ std::string ItemoraFixture::WriteRows(const std::string& name, const PluRows& ro
     PluFileHeader header{};
     StampPluFileHeader(header, static_cast<std::uint16_t>(records.size()));
     const PluFileResult result = SavePluRecords(path.string(), header, records);
-    EXPECT_TRUE(result.ok()) << result.message;
+    EXPECT_TRUE(result.ok()) << result.reason;
     return path.string();
 }
 

@@ -53,6 +53,8 @@ bool CellChangedByCp949(const Cell& cell);
 int CountCellsChangedByCp949(const CellGrid& cells, int firstRow = 0);
 // What an import says about them, or "" for none (UTF-8).
 std::string Cp949ChangeMessage(int cells);
+// What an import says of a workbook that holds no sheet (UTF-8).
+std::string NoSheetsMessage();
 
 // The texts of a range's cells by those rules, row by row; a row ends at its last cell that
 // holds something.

@@ -11,12 +11,11 @@ namespace {
 
 constexpr std::size_t kMaxPluFileSize = kPluHeaderSize + kMaxPluFileRecords * kPluRecordSize;
 constexpr char kModelText[] = "VK-1v17 English";
-constexpr char kTooLongText[] = "The file holds more records than a PLU file can count";
 static_assert(sizeof kModelText == sizeof(PluFileHeader::model));
 
-PluFileResult Fail(PluFileError error, const std::string& what, const std::string& path)
+PluFileResult Fail(PluFileError error, const std::string& reason, const std::string& path, std::size_t count = 0)
 {
-    return {error, what + ": " + path};
+    return {error, reason, path, count};
 }
 
 }  // namespace
@@ -25,13 +24,11 @@ PluFileResult ParsePluFile(const unsigned char* data, std::size_t size, PluFileH
                            std::vector<PluRecord>& records)
 {
     if (size < kPluHeaderSize)
-        return {PluFileError::TooShort, "The file is shorter than a PLU file header (" + std::to_string(size) +
-                                            " bytes)"};
+        return {PluFileError::TooShort, {}, {}, size};
     if (size > kMaxPluFileSize)
-        return {PluFileError::TooLong, kTooLongText};
+        return {PluFileError::TooLong, {}, {}, size};
     if ((size - kPluHeaderSize) % kPluRecordSize != 0)
-        return {PluFileError::BadLength, "The file ends inside a record (" + std::to_string(size) +
-                                             " bytes is not a header and whole records of 160 bytes)"};
+        return {PluFileError::BadLength, {}, {}, size};
     const std::size_t count = (size - kPluHeaderSize) / kPluRecordSize;
     std::vector<PluRecord> read(count);
     PluFileHeader readHeader{};
@@ -52,17 +49,17 @@ PluFileResult LoadPluRecords(const std::string& path, PluFileHeader& header, std
     case FileReadError::None:
         break;
     case FileReadError::NotFound:
-        return Fail(PluFileError::NotFound, ReadFailureText(read, "PLU file"), path);
+        return Fail(PluFileError::NotFound, ReadFailureText(read, FileKind::PluFile), path);
     case FileReadError::TooLong:
-        return Fail(PluFileError::TooLong, kTooLongText, path);
+        return Fail(PluFileError::TooLong, {}, path);
     case FileReadError::ReadFailed:
-        return Fail(PluFileError::ReadFailed, ReadFailureText(read, "PLU file"), path);
+        return Fail(PluFileError::ReadFailed, ReadFailureText(read, FileKind::PluFile), path);
     default:
-        return Fail(PluFileError::CannotOpen, ReadFailureText(read, "PLU file"), path);
+        return Fail(PluFileError::CannotOpen, ReadFailureText(read, FileKind::PluFile), path);
     }
     PluFileResult result = ParsePluFile(data.data(), data.size(), header, records);
     if (!result.ok())
-        result.message += ": " + path;
+        result.path = path;
     return result;
 }
 
@@ -70,8 +67,7 @@ PluFileResult SavePluRecords(const std::string& path, const PluFileHeader& heade
                              const std::vector<PluRecord>& records)
 {
     if (records.size() > kMaxPluFileRecords)
-        return Fail(PluFileError::TooManyRows, "Too many PLUs for one PLU file (" + std::to_string(records.size()) +
-                                                   ")", path);
+        return Fail(PluFileError::TooManyRows, {}, path, records.size());
     std::vector<unsigned char> bytes(kPluHeaderSize + records.size() * kPluRecordSize);
     std::memcpy(bytes.data(), &header, kPluHeaderSize);
     if (!records.empty())
@@ -87,7 +83,7 @@ PluFileResult SavePluRecords(const std::string& path, const PluFileHeader& heade
         error = PluFileError::WriteFailed;
     else if (written.error == FileWriteError::CannotReplace)
         error = PluFileError::CannotReplace;
-    return Fail(error, WriteFailureText(written, "PLU file"), path);
+    return Fail(error, WriteFailureText(written, FileKind::PluFile), path);
 }
 
 void StampPluFileHeader(PluFileHeader& header, std::uint16_t recordCount)

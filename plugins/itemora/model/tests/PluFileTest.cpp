@@ -273,7 +273,7 @@ TEST_F(PluFileTest, SaveIsOnDiskBeforeItReplacesTheFile)
     });
     const PluFileResult result = WritePluFile(path.string(), decimals_, header, rows);
     SetSyncSpy(nullptr);
-    ASSERT_TRUE(result.ok()) << result.message;
+    ASSERT_TRUE(result.ok()) << result.reason;
     EXPECT_EQ(flushes, (std::vector<std::string>{"new file 368, file 528", "folder, file 368"}));
 }
 
@@ -341,7 +341,7 @@ TEST_F(PluFileTest, BadFilesAreRefusedAndTheListIsKept)
         Held held;
         const PluFileResult result = ReadPluFile(path.string(), decimals_, held.header, held.rows);
         EXPECT_EQ(result.error, c.error) << c.what;
-        EXPECT_NE(result.message.find(path.string()), std::string::npos) << c.what << ": " << result.message;
+        EXPECT_EQ(result.path, path.string()) << c.what;
         EXPECT_TRUE(held == before) << c.what;
     }
 }
@@ -377,7 +377,7 @@ TEST_F(PluFileTest, FailedWritesKeepTheListAndTheFile)
         Held held;
         const PluFileResult result = WritePluFile(path.string(), decimals_, held.header, held.rows);
         EXPECT_EQ(result.error, c.error) << c.what;
-        EXPECT_NE(result.message.find(path.string()), std::string::npos) << c.what << ": " << result.message;
+        EXPECT_EQ(result.path, path.string()) << c.what;
         EXPECT_TRUE(held == before) << c.what << ": the list was changed";
         EXPECT_EQ(Listing(dir_), listing) << c.what;
         if (fs::is_regular_file(path)) {
@@ -395,6 +395,7 @@ TEST_F(PluFileTest, MoreRowsThanTheHeaderCanCountAreNotWritten)
     PluFileHeader header{};
     const PluFileResult result = WritePluFile((dir_ / "big.plu").string(), decimals_, header, rows);
     EXPECT_EQ(result.error, PluFileError::TooManyRows);
+    EXPECT_EQ(result.count, 65536u);
     EXPECT_FALSE(fs::exists(dir_ / "big.plu"));
     EXPECT_EQ(rows.size(), 65536u);
 }
@@ -420,6 +421,7 @@ TEST_F(PluFileTest, ParserTakesOnlyHeaderAndWholeRecords)
         const PluFileResult result =
             ParsePluFile(reinterpret_cast<const unsigned char*>(fixture.data()), c.size, header, records);
         EXPECT_EQ(result.error, c.error) << c.size;
+        EXPECT_EQ(result.count, result.ok() ? 0u : c.size) << c.size;
         EXPECT_EQ(records.size(), c.records) << c.size;
     }
 }

@@ -43,7 +43,7 @@ int Run(const fs::path& path)
     PluFileHeader header{};
     const PluFileResult written = WritePluFile(path.string(), decimals, header, rows);
     if (!written.ok()) {
-        std::printf("cannot write the test file: %s\n", written.message.c_str());
+        std::printf("cannot write the test file: %s\n", written.reason.c_str());
         return 1;
     }
 

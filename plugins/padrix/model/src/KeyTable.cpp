@@ -58,7 +58,7 @@ KeyFileResult ReadKeyFile(const std::string& path, KeyTable& table)
     const FileReadResult read = ReadFileStart(path, kKeyTableBytes, bytes);
     if (!read.ok())
         return Fail(read.error == FileReadError::NotFound ? KeyFileError::NotFound : KeyFileError::CannotRead,
-                    ReadFailureText(read, "key file"), path);
+                    ReadFailureText(read, FileKind::KeyFile), path);
     table = DecodeKeyTable(bytes.data(), bytes.size());
     return {};
 }
@@ -76,7 +76,7 @@ KeyFileResult WriteKeyFile(const std::string& path, const KeyTable& table)
         error = KeyFileError::WriteFailed;
     else if (written.error == FileWriteError::CannotReplace)
         error = KeyFileError::CannotReplace;
-    return Fail(error, WriteFailureText(written, "key file"), path);
+    return Fail(error, WriteFailureText(written, FileKind::KeyFile), path);
 }
 
 int BuildKeyTableWrite(const KeyTable& table, void* frame, std::size_t frameSize)

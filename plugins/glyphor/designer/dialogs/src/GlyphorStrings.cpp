@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "platform/textconv.h"
+
 namespace {
 // Every text of Glyphor is its own, so each has both editions' languages.
 const OwnString kStrings[] = {
@@ -122,6 +124,21 @@ const OwnString kStrings[] = {
     {IDS_DLG_MAGNIFY_X, "Magnify X", "가로 배율"},
     {IDS_DLG_MAGNIFY_Y, "Magnify Y", "세로 배율"},
     {IDS_DLG_OUTPUT, "Output", "출력"},
+    {IDS_FILE_NO_PROGRAM_FOLDER, "No program folder has been given.", "프로그램 폴더가 주어지지 않았습니다."},
+    {IDS_FILE_LABEL_TOO_LARGE, "The label is too large: its items need more than 4,096 bytes.",
+     "라벨이 너무 큽니다: 항목에 4,096바이트보다 많이 필요합니다."},
+    {IDS_FILE_NOT_WRITTEN, "The label file %s could not be written.", "라벨 파일 %s을(를) 쓸 수 없습니다."},
+    {IDS_FILE_NO_LABEL_FILE, "There is no label file %s.", "라벨 파일 %s이(가) 없습니다."},
+    {IDS_FILE_TOO_LARGE, "The file %s is too large to be a label file.",
+     "%s 파일은 라벨 파일이라기에는 너무 큽니다."},
+    {IDS_FILE_NOT_READ, "The label file %s could not be read.", "라벨 파일 %s을(를) 읽을 수 없습니다."},
+    {IDS_FILE_TOO_SHORT, "The file %s is too short to be a label file.",
+     "%s 파일은 라벨 파일이라기에는 너무 짧습니다."},
+    {IDS_FILE_NOT_A_LABEL, "The file %s is not a label file.", "%s 파일은 라벨 파일이 아닙니다."},
+    {IDS_FILE_BAD_VERSION, "The label file %s has a version this program cannot read.",
+     "라벨 파일 %s은(는) 이 프로그램이 읽을 수 없는 버전입니다."},
+    {IDS_FILE_WORK_NOT_WRITTEN, "The picture work file %s could not be written.",
+     "그림 작업 파일 %s을(를) 쓸 수 없습니다."},
 };
 }  // namespace
 
@@ -135,4 +152,29 @@ std::string GlyphorText(unsigned id)
 {
     const char* text = GlyphorStringTable().Find(id);
     return text != nullptr ? text : "";
+}
+
+std::string LabelFileProblemText(const CLabelFiles::Result& result)
+{
+    using Problem = CLabelFiles::Problem;
+    unsigned id = 0;
+    switch (result.problem) {
+    case Problem::None: return std::string();
+    case Problem::NoProgramFolder: id = IDS_FILE_NO_PROGRAM_FOLDER; break;
+    case Problem::LabelTooLarge: id = IDS_FILE_LABEL_TOO_LARGE; break;
+    case Problem::NotWritten: id = IDS_FILE_NOT_WRITTEN; break;
+    case Problem::NoLabelFile: id = IDS_FILE_NO_LABEL_FILE; break;
+    case Problem::FileTooLarge: id = IDS_FILE_TOO_LARGE; break;
+    case Problem::NotRead: id = IDS_FILE_NOT_READ; break;
+    case Problem::TooShort: id = IDS_FILE_TOO_SHORT; break;
+    case Problem::NotALabel: id = IDS_FILE_NOT_A_LABEL; break;
+    case Problem::BadVersion: id = IDS_FILE_BAD_VERSION; break;
+    case Problem::WorkFileNotWritten: id = IDS_FILE_WORK_NOT_WRITTEN; break;
+    }
+    std::string text = GlyphorText(id);
+    // The name may be code page 949 bytes or bytes of no code page at all.
+    const std::size_t at = text.find("%s");
+    if (at != std::string::npos)
+        text.replace(at, 2, PathForDisplay(result.path));
+    return text;
 }

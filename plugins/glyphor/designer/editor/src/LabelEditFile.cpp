@@ -67,9 +67,9 @@ bool CLabelEditDlg::LoadIntoCanvas(const std::string& path, bool startup)
     const CLabelFiles::Result read = Model().LoadLabelFile(path);
     if (!read.ok) {
         std::string text = GlyphorText(IDS_READ_FAILED);
-        // The reason names the file, which may be named in code page 949 bytes.
-        if (!read.message.empty())
-            text += "\n" + PathForDisplay(read.message);
+        const std::string reason = LabelFileProblemText(read);
+        if (!reason.empty())
+            text += "\n" + reason;
         if (startup)
             MessageBox(nullptr, text, GlyphorText(IDS_LAST_LABEL_CAPTION), MB_OK);
         else
@@ -141,8 +141,9 @@ bool CLabelEditDlg::WriteLabelTo(const std::string& path)
     const CLabelFiles::Result written = Model().WriteLabelFileTo(path);
     if (!written.ok) {
         std::string text = GlyphorText(IDS_WRITE_FAILED);
-        if (!written.message.empty())
-            text += "\n" + PathForDisplay(written.message);
+        const std::string reason = LabelFileProblemText(written);
+        if (!reason.empty())
+            text += "\n" + reason;
         AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }

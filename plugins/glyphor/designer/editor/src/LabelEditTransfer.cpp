@@ -152,8 +152,8 @@ int CLabelEditDlg::DownloadLabels()
     // The pictures are read from the working label file, so it must be the label as it is now.
     const CLabelFiles::Result written = Model().WriteLabelFile();
     if (!written.ok) {
-        AfxMessageBox(written.message.empty() ? GlyphorText(IDS_WRITE_FAILED) : written.message,
-                      MB_OK | MB_ICONEXCLAMATION);
+        const std::string reason = LabelFileProblemText(written);
+        AfxMessageBox(reason.empty() ? GlyphorText(IDS_WRITE_FAILED) : reason, MB_OK | MB_ICONEXCLAMATION);
         return 0;
     }
     std::vector<const CLabelItem*> items;

@@ -322,6 +322,16 @@ TEST_F(GlyphorEditor, KoreanLabelNamesAreListedAndOpened)
     EXPECT_EQ(m_boxes->Texts()[0].find(GlyphorText(IDS_READ_FAILED)), 0u);
     EXPECT_NE(m_boxes->Texts()[0].find("/\xEA\xB9\xA8\xEC\xA7\x90.lfm"), std::string::npos) << m_boxes->Texts()[0];
     EXPECT_EQ(Dlg()->CurrentFile(), earlier.string());
+    // The Korean edition says it in Korean, naming the file the same way.
+    NewBoxes();
+    SetUiLanguage(UiLanguage::Korean);
+    AnswerFileDialogs({folder.string()});
+    Command(ID_FILE_OPEN_PLUGIN);
+    SetUiLanguage(UiLanguage::English);
+    ASSERT_EQ(m_boxes->Texts().size(), 1u);
+    EXPECT_EQ(m_boxes->Texts()[0],
+              "라벨 파일을 읽을 수 없습니다.\n라벨 파일 " + PathForDisplay(folder.string()) + "이(가) 없습니다.");
+    EXPECT_NE(m_boxes->Texts()[0].find("/\xEA\xB9\xA8\xEC\xA7\x90.lfm"), std::string::npos) << m_boxes->Texts()[0];
     // And opened at start as the last label.
     Stop();
     NewBoxes();

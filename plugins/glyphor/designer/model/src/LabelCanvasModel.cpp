@@ -977,7 +977,7 @@ LabelFile::LabelContents CLabelCanvasModel::Contents() const
 CLabelFiles::Result CLabelCanvasModel::WriteLabelFile() const
 {
     if (m_programDir.empty())
-        return {false, "No program folder has been given."};
+        return {false, CLabelFiles::Problem::NoProgramFolder, {}};
     return m_files.WriteLabelFile(Contents());
 }
 

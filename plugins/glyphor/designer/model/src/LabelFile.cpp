@@ -185,20 +185,6 @@ ReadResult Parse(const std::uint8_t* data, std::size_t size)
     return r;
 }
 
-const char* ErrorText(ReadError error)
-{
-    switch (error) {
-    case ReadError::TooShort:
-        return "The file is too short to be a label file.";
-    case ReadError::NotALabel:
-        return "The file is not a label file.";
-    case ReadError::BadVersion:
-        return "The label file has a version this program cannot read.";
-    default:
-        return "";
-    }
-}
-
 bool RestoreTrailer(const ReadResult& file, const std::vector<CLabelItem*>& items)
 {
     if (!file.ok() || items.size() != file.header.itemCount || file.trailer.size() != items.size())

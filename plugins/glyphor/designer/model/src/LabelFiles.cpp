@@ -161,11 +161,11 @@ CLabelFiles::Result CLabelFiles::Write(const LabelFile::LabelContents& label, co
     std::vector<std::uint8_t> bytes;
     const auto rows = [this](int number) { return ReadImageBlock(number); };
     if (LabelFile::Build(label, rows, bytes) == LabelFile::WriteError::TooLarge)
-        return {false, "The label is too large: its items need more than 4,096 bytes."};
+        return {false, Problem::LabelTooLarge, {}};
     const FileWriteResult written = ReplaceFileContents(path, bytes.data(), bytes.size());
     if (!written.ok())
-        return {false, "The label file " + path + " could not be written."};
-    return {true, {}};
+        return {false, Problem::NotWritten, path};
+    return {true, Problem::None, {}};
 }
 
 CLabelFiles::Result CLabelFiles::WriteLabelFile(const LabelFile::LabelContents& label) const
@@ -184,27 +184,41 @@ CLabelFiles::Result CLabelFiles::WriteLabelFileTo(const LabelFile::LabelContents
     return Write(label, path);
 }
 
+namespace {
+CLabelFiles::Problem ParseProblem(LabelFile::ReadError error)
+{
+    switch (error) {
+    case LabelFile::ReadError::TooShort:
+        return CLabelFiles::Problem::TooShort;
+    case LabelFile::ReadError::BadVersion:
+        return CLabelFiles::Problem::BadVersion;
+    default:
+        return CLabelFiles::Problem::NotALabel;
+    }
+}
+}  // namespace
+
 CLabelFiles::Result CLabelFiles::OpenLabelFile(const std::string& path, LabelFile::ReadResult& file) const
 {
     std::vector<std::uint8_t> data;
     std::error_code ec;
     if (!glyphor_render::IsRegularFile(path))
-        return {false, "There is no label file " + path + "."};
+        return {false, Problem::NoLabelFile, path};
     const std::uintmax_t size = fs::file_size(path, ec);
     if (!ec && size > kMaxFileSize)
-        return {false, "The file " + path + " is too large to be a label file."};
+        return {false, Problem::FileTooLarge, path};
     if (!ReadFileBounded(path, kMaxFileSize, data))
-        return {false, "The label file " + path + " could not be read."};
+        return {false, Problem::NotRead, path};
     LabelFile::ReadResult read = LabelFile::Parse(data.data(), data.size());
     if (!read.ok())
-        return {false, std::string(LabelFile::ErrorText(read.error))};
+        return {false, ParseProblem(read.error), path};
     fs::create_directories(PictureFolder(), ec);
     // The opened label's pictures are taken from this copy until New. Without
     // it they would be read from the last label's copy: the open fails instead.
     if (!ReplaceFileContents(PictureWorkPath(), data.data(), data.size()).ok())
-        return {false, "The picture work file " + PictureWorkPath() + " could not be written."};
+        return {false, Problem::WorkFileNotWritten, PictureWorkPath()};
     file = std::move(read);
-    return {true, {}};
+    return {true, Problem::None, {}};
 }
 
 CLabelFiles::Result CLabelFiles::ForgetWorkPicture(int number) const
@@ -213,7 +227,7 @@ CLabelFiles::Result CLabelFiles::ForgetWorkPicture(int number) const
     std::vector<std::uint8_t> data;
     if (path.empty() || !glyphor_render::IsRegularFile(path) || !ReadFileBounded(path, kMaxFileSize, data) ||
         data.size() < LabelFile::kHeaderSize)
-        return {true, {}};
+        return {true, Problem::None, {}};
     // Entry i: offset, size (u32 each), number, width, height (u16 each) from offset 58.
     constexpr std::size_t kEntries = 58, kEntrySize = 14, kNumber = 8;
     bool changed = false;
@@ -226,8 +240,8 @@ CLabelFiles::Result CLabelFiles::ForgetWorkPicture(int number) const
         }
     }
     if (changed && !ReplaceFileContents(path, data.data(), data.size()).ok())
-        return {false, "The picture work file " + path + " could not be written."};
-    return {true, {}};
+        return {false, Problem::WorkFileNotWritten, path};
+    return {true, Problem::None, {}};
 }
 
 void CLabelFiles::DeletePictureWorkFile() const

@@ -686,7 +686,7 @@ TEST_F(CanvasFiles, AnEmbeddedPictureIsFoundAndDrawnAfterOpening)
     EXPECT_EQ(model.ItemCount(), 0);
     fs::remove(library);
     const CLabelFiles::Result r = model.LoadLabelFile(saved);
-    ASSERT_TRUE(r.ok) << r.message;
+    ASSERT_TRUE(r.ok) << r.path;
     EXPECT_EQ(model.LabelFilePath(), saved);
     ASSERT_EQ(model.ItemCount(), 1);
     const CLabelItem& picture = *model.GetItem(0);
@@ -856,7 +856,7 @@ TEST_F(CanvasFiles, ABadFileLeavesTheOpenLabelAlone)
         SCOPED_TRACE(path);
         const CLabelFiles::Result r = model.LoadLabelFile(path);
         EXPECT_FALSE(r.ok);
-        EXPECT_FALSE(r.message.empty());
+        EXPECT_NE(r.problem, CLabelFiles::Problem::None);
         EXPECT_EQ(model.ItemCount(), 1);
         std::string name;
         model.GetLabelProperty("LabelName", &name);

@@ -258,10 +258,8 @@ TEST(LabelFile, MalformedFilesAreRefusedOrReadWithinBounds)
         c.spoil(f);
         const LabelFile::ReadResult r = LabelFile::Parse(f.data(), f.size());
         EXPECT_EQ(r.error, c.error);
-        if (c.error != LabelFile::ReadError::None) {
-            EXPECT_STRNE(LabelFile::ErrorText(c.error), "");
+        if (c.error != LabelFile::ReadError::None)
             continue;
-        }
         EXPECT_EQ(r.body.size(), c.body);
         EXPECT_EQ(r.trailer.size(), c.trailer);
         EXPECT_EQ(LabelFile::PictureBlock(r, f.data(), f.size(), 2).size(), c.pictures ? RowsOf(2).size() : 0u);

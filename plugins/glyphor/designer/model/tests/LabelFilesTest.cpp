@@ -71,7 +71,7 @@ TEST_F(LabelFiles, EmbeddedPictureFoundAfterReopening)
     fs::remove(library);
     LabelFile::ReadResult file;
     const CLabelFiles::Result opened = files.OpenLabelFile(saved, file);
-    ASSERT_TRUE(opened.ok) << opened.message;
+    ASSERT_TRUE(opened.ok) << opened.path;
     CLabelPrintEngine engine;
     mt::SetUpEngine(engine);
     mt::TestLabel loaded(engine);
@@ -129,7 +129,7 @@ TEST_F(LabelFiles, WrittenAtExactlyTheChosenPath)
     const LabelFile::LabelContents tooLarge{1, 50, 30, "Big", {&big, &big, &big, &big, &big}};
     const CLabelFiles::Result r = files.WriteLabelFileTo(tooLarge, path);
     EXPECT_FALSE(r.ok);
-    EXPECT_FALSE(r.message.empty());
+    EXPECT_EQ(r.problem, CLabelFiles::Problem::LabelTooLarge);
     EXPECT_EQ(ReadAll(path), expected);
     // And the working label file is not left behind stale.
     ASSERT_TRUE(files.WriteLabelFile(label).ok);
@@ -151,26 +151,30 @@ TEST_F(LabelFiles, BadFilesAreRefusedAndChangeNothing)
     const struct {
         const char* what;
         std::function<std::string()> make;
+        CLabelFiles::Problem problem;
     } cases[] = {
-        {"missing", [&] { return dir + "/none.lfm"; }},
-        {"a folder", [&] { return dir + "/Image"; }},
-        {"too short", [&] { WriteAll(dir + "/short.lfm", Bytes(100, 0)); return dir + "/short.lfm"; }},
-        {"not a label", [&] { WriteAll(dir + "/x.lfm", notLabel); return dir + "/x.lfm"; }},
-        {"bad version", [&] { WriteAll(dir + "/v.lfm", badVersion); return dir + "/v.lfm"; }},
+        {"missing", [&] { return dir + "/none.lfm"; }, CLabelFiles::Problem::NoLabelFile},
+        {"a folder", [&] { return dir + "/Image"; }, CLabelFiles::Problem::NoLabelFile},
+        {"too short", [&] { WriteAll(dir + "/short.lfm", Bytes(100, 0)); return dir + "/short.lfm"; }, CLabelFiles::Problem::TooShort},
+        {"not a label", [&] { WriteAll(dir + "/x.lfm", notLabel); return dir + "/x.lfm"; }, CLabelFiles::Problem::NotALabel},
+        {"bad version", [&] { WriteAll(dir + "/v.lfm", badVersion); return dir + "/v.lfm"; }, CLabelFiles::Problem::BadVersion},
         {"too large", [&] {
              Bytes huge = good;
              huge.resize(CLabelFiles::kMaxFileSize + 1, 0);
              WriteAll(dir + "/huge.lfm", huge);
              return dir + "/huge.lfm";
-         }},
+         },
+         CLabelFiles::Problem::FileTooLarge},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         LabelFile::ReadResult file;
         file.header.name = "untouched";
-        const CLabelFiles::Result r = files.OpenLabelFile(c.make(), file);
+        const std::string path = c.make();
+        const CLabelFiles::Result r = files.OpenLabelFile(path, file);
         EXPECT_FALSE(r.ok);
-        EXPECT_FALSE(r.message.empty());
+        EXPECT_EQ(r.problem, c.problem);
+        EXPECT_EQ(r.path, path);
         EXPECT_EQ(file.header.name, "untouched");
         EXPECT_EQ(ReadAll(files.PictureWorkPath()), work);
     }
@@ -349,7 +353,8 @@ TEST_F(LabelFiles, OpenRefusedWhenThePictureWorkFileCannotBeWritten)
     other.header.name = "unchanged";
     const CLabelFiles::Result opened = files.OpenLabelFile(b, other);
     EXPECT_FALSE(opened.ok);
-    EXPECT_NE(opened.message.find("Image.tmp"), std::string::npos) << opened.message;
+    EXPECT_EQ(opened.problem, CLabelFiles::Problem::WorkFileNotWritten);
+    EXPECT_NE(opened.path.find("Image.tmp"), std::string::npos) << opened.path;
     EXPECT_EQ(other.header.name, "unchanged");
     fs::permissions(dir + "/Image", fs::perms::owner_all, fs::perm_options::add);
     if (locked) {

@@ -29,9 +29,12 @@ enum class PluFileError {
     CannotReplace,  // the finished temporary file could not take the file's place
 };
 
+// Itemora words it for the user (PluFileFailureText).
 struct PluFileResult {
     PluFileError error = PluFileError::None;
-    std::string message;  // for the user, with the path; empty on success
+    std::string reason;     // the file layer's words when reading or writing failed
+    std::string path;       // the file, as given; empty when the bytes came from elsewhere
+    std::size_t count = 0;  // the bytes there were (TooShort, BadLength) or the rows (TooManyRows)
     bool ok() const { return error == PluFileError::None; }
 };
 

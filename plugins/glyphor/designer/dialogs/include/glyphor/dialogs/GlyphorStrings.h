@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "glyphor/model/LabelFiles.h"
 #include "platform/strings.h"
 
 enum GlyphorStringId : unsigned {
@@ -112,8 +113,22 @@ enum GlyphorStringId : unsigned {
     IDS_DLG_MAGNIFY_X = 61072,
     IDS_DLG_MAGNIFY_Y = 61073,
     IDS_DLG_OUTPUT = 61074,
+    // Why a label file could not be read or written; "%s" is the file.
+    IDS_FILE_NO_PROGRAM_FOLDER = 300,
+    IDS_FILE_LABEL_TOO_LARGE = 301,
+    IDS_FILE_NOT_WRITTEN = 302,
+    IDS_FILE_NO_LABEL_FILE = 303,
+    IDS_FILE_TOO_LARGE = 304,
+    IDS_FILE_NOT_READ = 305,
+    IDS_FILE_TOO_SHORT = 306,
+    IDS_FILE_NOT_A_LABEL = 307,
+    IDS_FILE_BAD_VERSION = 308,
+    IDS_FILE_WORK_NOT_WRITTEN = 309,
 };
 
 const StringTable& GlyphorStringTable();
 // The text of id in Glyphor's table, or empty.
 std::string GlyphorText(unsigned id);
+// Why a label file could not be read or written, in the program's language, naming the file
+// readably whatever bytes name it; empty when nothing went wrong.
+std::string LabelFileProblemText(const CLabelFiles::Result& result);

@@ -83,7 +83,6 @@ struct ReadResult {
 // file and the fields' room. Picture entries whose block lies outside the
 // file are dropped.
 ReadResult Parse(const std::uint8_t* data, std::size_t size);
-const char* ErrorText(ReadError error);
 
 // Gives the items built from a file's body (in body order) what its trailer
 // records: their groups, a fixed text its kind (the body cannot tell it from

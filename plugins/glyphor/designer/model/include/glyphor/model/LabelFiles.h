@@ -48,9 +48,24 @@ public:
     // none or it passes kMaxPictureImage.
     static std::vector<std::uint8_t> GetImageBlock(const std::string& path, int number);
 
+    // Why a label file could not be read or written; the editor words it.
+    enum class Problem {
+        None,
+        NoProgramFolder,     // the working files have nowhere to go
+        LabelTooLarge,       // its items need more than the file holds
+        NotWritten,          // path: the label file
+        NoLabelFile,         // path: what was asked for
+        FileTooLarge,        // path
+        NotRead,             // path
+        TooShort,            // the contents are not a label's
+        NotALabel,
+        BadVersion,
+        WorkFileNotWritten,  // path: the picture work file
+    };
     struct Result {
         bool ok = false;
-        std::string message;  // why not, for the user
+        Problem problem = Problem::None;
+        std::string path;  // the file the problem names, as given
     };
 
     // Rewrites the working label file. The picture work file stays: the
