@@ -1047,5 +1047,5 @@ CLabelFiles::Result CLabelCanvasModel::LoadLabelFile(const std::string& path)
         RebuildGroupsFromItems();
     }
     WriteLabelFile();
-    return {true, {}};
+    return {true, {}, {}};
 }
