@@ -11,7 +11,26 @@
 
 namespace {
 
-class GlyphorKeys : public GlyphorFixture {};
+class GlyphorKeys : public GlyphorFixture {
+protected:
+    // Two boxes side by side on the label, 40 x 20 dots, at x 20 and 120; their ids.
+    std::vector<int> AddTwoBoxes()
+    {
+        CLabelCanvasModel& model = Model();
+        std::vector<int> boxes;
+        for (int x : {20, 120}) {
+            const int id = model.AddItem(5);
+            CLabelItem* item = model.FindItem(id);
+            item->SetPropertyInt("PosX", x);
+            item->SetPropertyInt("PosY", 20);
+            item->SetPropertyInt("Width", 40);
+            item->SetPropertyInt("Height", 20);
+            model.DrawItem(id, -1, 0);
+            boxes.push_back(id);
+        }
+        return boxes;
+    }
+};
 
 TEST_F(GlyphorKeys, TheKeyLayerActsOnlyWhereAndWhenItShould)
 {
@@ -131,17 +150,7 @@ TEST_F(GlyphorKeys, TheKeysThroughTheServer)
     StartGlyphor();
     NewLabel("Server");
     CLabelCanvasModel& model = Model();
-    std::vector<int> boxes;
-    for (int x : {20, 120}) {
-        const int id = model.AddItem(5);
-        CLabelItem* item = model.FindItem(id);
-        item->SetPropertyInt("PosX", x);
-        item->SetPropertyInt("PosY", 20);
-        item->SetPropertyInt("Width", 40);
-        item->SetPropertyInt("Height", 20);
-        model.DrawItem(id, -1, 0);
-        boxes.push_back(id);
-    }
+    const std::vector<int> boxes = AddTwoBoxes();
     model.Deselect(1, 0, -1);
     const auto pos = [&](int id) {
         const CLabelItem* item = model.FindItem(id);
@@ -299,15 +308,7 @@ TEST_F(GlyphorKeys, TabThenEnterArmNoToolThroughTheServer)
     StartGlyphor();
     NewLabel("TabEnter");
     CLabelCanvasModel& model = Model();
-    for (int x : {20, 120}) {
-        const int id = model.AddItem(5);
-        CLabelItem* item = model.FindItem(id);
-        item->SetPropertyInt("PosX", x);
-        item->SetPropertyInt("PosY", 20);
-        item->SetPropertyInt("Width", 40);
-        item->SetPropertyInt("Height", 20);
-        model.DrawItem(id, -1, 0);
-    }
+    AddTwoBoxes();
     struct Case {
         const char* what;
         int focus;  // the tool button that has the focus before the keys
