@@ -145,11 +145,17 @@ protected:
     {
         const std::size_t asked = m_boxes->Shown().size();
         const auto answered = [&] { return m_boxes->Shown().size() > asked; };
-        if (road == Road::ExitCommand)
-            Command(ID_APP_EXIT);
-        else
-            gtk_window_close(GTK_WINDOW(m_frame->GetHandle()));
         const wxWeakRef<wxWindow> frame(m_frame);
+        // Through the X server as a user takes them: File > Exit from the keyboard where the
+        // display's keyboard is this test's, and the window manager's close request.
+        if (road == Road::ExitCommand && KeyboardIsOurs()) {
+            if (!XInput::KeyFor('f', wxMOD_ALT, wxEVT_MENU_OPEN) || !XInput::KeyFor('x', wxMOD_NONE, wxEVT_MENU))
+                return false;
+        } else if (road == Road::ExitCommand) {
+            Command(ID_APP_EXIT);
+        } else if (!XInput::CloseWindow(m_frame)) {
+            return false;
+        }
         const auto going = [&frame] {
             return !frame || frame->IsBeingDeleted() || wxTheApp->IsScheduledForDestruction(frame.get());
         };
