@@ -3,7 +3,6 @@
 // older scale, the window asks; Yes saves, No leaves the file as it was, Cancel keeps the
 // window and its rows. Ingredient texts, which no file keeps, go only when the user says. Keys and clicks go through the X server: the program has a display of
 // its own.
-#include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
