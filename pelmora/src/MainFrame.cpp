@@ -26,7 +26,7 @@ enum { PANE_MESSAGE, PANE_REC, PANE_NUM, PANE_SCRL, PANE_COUNT };
 
 // Commands whose work belongs to parts of the program not built yet: shown disabled.
 const int kDisabledCommands[] = {
-    ID_FILE_MRU_FILE1, ID_EDIT_UNDO, ID_TOOL_UNUSED,
+    ID_EDIT_UNDO, ID_TOOL_UNUSED,
 };
 
 }  // namespace

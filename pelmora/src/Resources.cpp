@@ -18,8 +18,6 @@ const MenuItemDef kFile[] = {
     {ID_FILE_EXPORT_EXCEL, "엑셀로 내보내기"},
     {ID_FILE_IMPORT_EXCEL, "엑셀로 가져오기"},
     {0, ""},
-    {ID_FILE_MRU_FILE1, "Recent File"},
-    {0, ""},
     {ID_APP_EXIT, "종료(&x)"},
 };
 const MenuItemDef kGeneral[] = {
@@ -122,10 +120,15 @@ const OwnString kOwn[] = {
     {pelmora::IDS_IMPORT_REFUSED_AT, "First in sheet row %d (PLU %s). Nothing was imported.",
      "첫 번째 위치: 시트 %d행 (PLU %s). 가져온 것이 없습니다."},
     {pelmora::IDS_SAVE_CUT_NAMES,
-     "Pelmora.txt keeps at most 27 bytes of a name: %d name(s) were saved cut, the first in row %s (PLU %s). "
+     "Pelmora.txt keeps at most 27 bytes of a name: %d name(s) were saved cut, the first in row %d (PLU %s). "
      "The list and the scale keep them whole.",
-     "Pelmora.txt에는 이름을 27바이트까지만 저장합니다. 이름 %d개를 잘라 저장했습니다(첫 번째: %s행, PLU %s). "
+     "Pelmora.txt에는 이름을 27바이트까지만 저장합니다. 이름 %d개를 잘라 저장했습니다(첫 번째: %d행, PLU %s). "
      "목록과 저울에는 이름 전체가 그대로 남아 있습니다."},
+    {pelmora::IDS_SAVE_CUT_NAMES_REPLACED,
+     "Pelmora.txt keeps at most 27 bytes of a name: %d name(s) were saved cut to 27 bytes, the first in row %d "
+     "(PLU %s).",
+     "Pelmora.txt에는 이름을 27바이트까지만 저장합니다. 이름 %d개를 27바이트로 잘라 저장했습니다(첫 번째: %d행, "
+     "PLU %s)."},
     {pelmora::IDS_ASK_REPLACE_INGREDIENTS,
      "No file keeps the ingredient list: the import replaces what it holds. Import anyway?",
      "성분 목록은 파일에 저장되지 않습니다. 가져오기를 하면 지금 내용이 바뀝니다. 그래도 가져오시겠습니까?"},

@@ -73,8 +73,9 @@ enum : unsigned {
     IDS_IMPORT_CUT = 207,
     IDS_ASK_DROP_INGREDIENTS = 208,
     IDS_IMPORT_REFUSED_AT = 209,  // "%d": the sheet row, "%s": its PLU number
-    IDS_SAVE_CUT_NAMES = 210,     // "%d": the names cut; "%s", "%s": the first one's row label and PLU
+    IDS_SAVE_CUT_NAMES = 210,     // "%d", "%d", "%s": the names cut, the first one's row number and PLU
     IDS_ASK_REPLACE_INGREDIENTS = 211,
+    IDS_SAVE_CUT_NAMES_REPLACED = 212,  // the same, saved as the list is about to be replaced
     IDS_SALES_DROPPED = 3001,
     IDS_UPLOAD_NO_ANSWER = 3002,
     IDS_UPLOAD_REJECTED = 3003,

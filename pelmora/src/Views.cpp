@@ -81,6 +81,19 @@ void FitColumnsToLabels(wxGrid* grid)
     }
 }
 
+// A column narrower than what a row's cells hold widens to it, measured in the font that draws
+// each cell, with the labels' margin: a name shows whole, trailing spaces and all.
+void FitColumnsToRow(wxGrid* grid, int row)
+{
+    wxClientDC dc(grid->GetGridWindow());
+    for (int c = 0; c < grid->GetNumberCols(); ++c) {
+        dc.SetFont(grid->GetCellFont(row, c));
+        const int need = dc.GetTextExtent(grid->GetCellValue(row, c)).x + 10;
+        if (grid->GetColSize(c) < need)
+            grid->SetColSize(c, need);
+    }
+}
+
 }  // namespace
 
 Cplu_edit_left::Cplu_edit_left(wxWindow* parent) : wxPanel(parent, 133)
@@ -157,6 +170,11 @@ Cplu_edit::Cplu_edit(wxWindow* parent, wxStatusBar* status, Cplu_edit_left* filt
     SetupDragAndTips(m_plu);
     SetupDragAndTips(m_ingredient);
     m_plu->Bind(wxEVT_GRID_CELL_RIGHT_CLICK, &Cplu_edit::OnRightClick, this);
+    m_plu->Bind(wxEVT_GRID_CELL_LEFT_CLICK, &Cplu_edit::OnCellLeftClick, this);
+    m_ingredient->Bind(wxEVT_GRID_CELL_LEFT_CLICK, &Cplu_edit::OnCellLeftClick, this);
+    // A second click soon after the first is a click on the box too.
+    m_plu->Bind(wxEVT_GRID_CELL_LEFT_DCLICK, &Cplu_edit::OnCellLeftClick, this);
+    m_ingredient->Bind(wxEVT_GRID_CELL_LEFT_DCLICK, &Cplu_edit::OnCellLeftClick, this);
     LoadPluFile();
 }
 
@@ -479,7 +497,7 @@ void Cplu_edit::OnCellChanging(wxGridEvent& event)
     AfxMessageBox(PelmoraText(IDS_CONTAINER_RANGE), MB_OK | MB_ICONEXCLAMATION);
 }
 
-bool Cplu_edit::SavePluFile()
+bool Cplu_edit::SavePluFile(bool listStays)
 {
     if (m_plu->IsCellEditControlEnabled())
         m_plu->SaveEditControlValue();
@@ -487,11 +505,11 @@ bool Cplu_edit::SavePluFile()
     if (!pelmora::SavePluFile(ProgramFolder(), PluRows(), m_table, &cuts).ok())
         return false;
     m_pluTable->SetModified(false);
-    // The grid and the scale keep the whole name; only the file holds less. The row is named
-    // by the label it shows, which a sort takes along with it.
+    // Only the file holds less: the grid keeps the whole name unless it is about to be replaced.
+    // The row is named by its number, as its label counts when it holds no mark of an edit.
     if (cuts.names > 0)
-        AfxMessageBox(wxString::Format(FromUtf8(PelmoraText(IDS_SAVE_CUT_NAMES)), cuts.names,
-                                       FromCp949(m_pluTable->Bytes(cuts.firstRow, 0)),
+        AfxMessageBox(wxString::Format(FromUtf8(PelmoraText(listStays ? IDS_SAVE_CUT_NAMES : IDS_SAVE_CUT_NAMES_REPLACED)),
+                                       cuts.names, cuts.firstRow + 1,
                                        FromCp949(m_pluTable->Bytes(cuts.firstRow, FieldColumn(0))))
                           .utf8_string(),
                       MB_OK | MB_ICONINFORMATION);
@@ -507,7 +525,7 @@ bool Cplu_edit::MayReplacePluRows()
         return true;
     switch (AfxMessageBox(PelmoraText(IDS_ASK_SAVE_PLU), MB_YESNOCANCEL | MB_ICONQUESTION)) {
     case IDYES:
-        if (SavePluFile())
+        if (SavePluFile(false))
             return true;
         AfxMessageBox(PelmoraText(IDS_SAVE_FAILED), MB_OK | MB_ICONSTOP);
         return false;
@@ -534,6 +552,22 @@ void Cplu_edit::OnEditorShown(wxGridEvent& event)
     if (row == m_plu->GetNumberRows() - 1 && event.GetCol() == m_plu->GetNumberCols() - 1)
         AppendPluRow();
     m_plu->ForceRefresh();
+}
+
+// A row's check box turns at the first click, as a check box does: left to itself the grid
+// would only make the cell current and turn it at the next click.
+void Cplu_edit::OnCellLeftClick(wxGridEvent& event)
+{
+    auto* grid = wxDynamicCast(event.GetEventObject(), wxGrid);
+    const int row = event.GetRow();
+    if (grid == nullptr || event.GetCol() != kCheckColumn || row < 0 || row >= grid->GetNumberRows() ||
+        event.ShiftDown() || event.ControlDown() || grid->IsReadOnly(row, kCheckColumn)) {
+        event.Skip();
+        return;
+    }
+    grid->SetGridCursor(row, kCheckColumn);
+    grid->SelectRow(row);
+    grid->SetCellValue(row, kCheckColumn, grid->GetCellValue(row, kCheckColumn) == "1" ? "" : "1");
 }
 
 void Cplu_edit::OnLabelClick(wxGridEvent& event)
@@ -859,8 +893,12 @@ void Cplu_report::AddSaleRecord(int scaleId, const std::uint8_t* frame, std::siz
     m_grid->SetCellValue(row, 1, wxString::Format("%3d", scaleId));
     for (int c = 0; c < m_grid->GetNumberCols(); ++c)
         m_grid->SetReadOnly(row, c);
-    for (int k = 0; k < m_table.count; ++k)
+    for (int k = 0; k < m_table.count; ++k) {
         m_grid->SetCellValue(row, FieldColumn(k), Cell(sale.cells[static_cast<std::size_t>(k)]));
+        // Texts begin at the left as in the other grids, wherever the column ends.
+        m_grid->SetCellAlignment(row, FieldColumn(k), wxALIGN_LEFT, wxALIGN_CENTRE);
+    }
+    FitColumnsToRow(m_grid, row);
     const SaleRecord record = MakeSaleRecord(scaleId, sale, m_table, m_clock());
     if (!AppendSaleRecord(ProgramFolder(), record).ok() && m_status != nullptr)
         m_status->SetStatusText(wxString::Format(FromUtf8(PelmoraText(IDS_FILE_WRITE_FAILED)), "Data\\Pelmora_up.txt"), 0);

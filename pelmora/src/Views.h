@@ -184,7 +184,8 @@ public:
     void LoadPluFile();
     // Writes the PLU grid to the PLU file; false when the file could not be written. Names
     // the file cannot keep whole are said in a box (how many, the first row).
-    bool SavePluFile();
+    // listStays: false when the list is saved because something is about to replace it.
+    bool SavePluFile(bool listStays = true);
     // Asked before the PLU rows are replaced or dropped (Upload, an import, the window's
     // close): an edit still open is taken in, and rows the file does not hold are asked about.
     // Yes saves them (a failed save says so), No lets them go; false when they are to stay.
@@ -255,6 +256,7 @@ private:
     void OnEditorCreated(wxGridEditorCreatedEvent& event);
     void OnCellChanging(wxGridEvent& event);
     void OnLabelClick(wxGridEvent& event);
+    void OnCellLeftClick(wxGridEvent& event);
     void OnColumnSort(wxGridEvent& event);
     void SetupDragAndTips(wxGrid* grid);
     void OnRightClick(wxGridEvent& event);

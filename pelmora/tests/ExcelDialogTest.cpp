@@ -284,7 +284,7 @@ TEST_F(PelmoraExcelDialogs, NumbersInNameColumnsStayWholeAndCutNamesAreSaid)
     m_boxes->Clear();
     Command(ID_FILE_PLU_SAVE);
     EXPECT_FALSE(edit->IsModified());
-    EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>{FilledText(IDS_SAVE_CUT_NAMES, 3, "00002", "2")});
+    EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>{FilledText(IDS_SAVE_CUT_NAMES, 3, 2, "2")});
     PluFileContents saved;
     ASSERT_TRUE(LoadPluFile(m_dir.string(), GetPluFieldTable(), saved));
     ASSERT_EQ(saved.rows.size(), rows.size());

@@ -8,6 +8,7 @@
 #include <memory>
 #include <thread>
 
+#include <wx/dcclient.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 
@@ -857,6 +858,20 @@ TEST_F(PelmoraLink, TheReportShowsTheSalesTheScaleSimProgramSends)
         EXPECT_EQ(report->GetCellValue(r, 2).Trim().Trim(false), wxString::Format("%d", 1 + r % 3)) << r;
         EXPECT_EQ(report->GetCellValue(r, 4).Trim().Trim(false), names[r]) << r;
     }
+    // Every cell shows whole, left-aligned: its column is as wide as the text the cell holds
+    // (trailing spaces and all) in the font that draws it.
+    wxClientDC dc(report->GetGridWindow());
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < report->GetNumberCols(); ++c) {
+            dc.SetFont(report->GetCellFont(r, c));
+            const wxString text = report->GetCellValue(r, c);
+            EXPECT_GE(report->GetColSize(c), dc.GetTextExtent(text).x + 4) << r << "," << c << ": " << text;
+            int horizontal = 0, vertical = 0;
+            report->GetCellAlignment(r, c, &horizontal, &vertical);
+            if (c >= 2)
+                EXPECT_EQ(horizontal, wxALIGN_LEFT) << r << "," << c;
+        }
+    EXPECT_FALSE(SaveScreenshot(m_frame, "pelmora-sale-report").empty());
     EXPECT_EQ(m_frame->Report()->DroppedLine()->GetLabel(), "Sale frames dropped: 0");
     EXPECT_EQ(fs::file_size(SaleRecordPath(m_dir.string())), 4 * kSaleRecordSize);
     EXPECT_EQ(program.ReadLine(), "scalesim: 4 sales sent");

@@ -492,7 +492,7 @@ TEST(PelmoraTexts, OurTextsAreInBothLanguages)
     const unsigned ours[] = {IDS_CONTAINER_RANGE, IDS_ASK_SAVE_PLU,     IDS_SAVE_FAILED, IDS_UPLOAD_FAILED,
                              IDS_UPLOAD_NOTHING,  IDS_DOWNLOAD_FAILED,  IDS_DOWNLOAD_NOTHING,
                              IDS_IMPORT_CUT,      IDS_ASK_DROP_INGREDIENTS, IDS_IMPORT_REFUSED_AT,
-                             IDS_SAVE_CUT_NAMES,  IDS_ASK_REPLACE_INGREDIENTS};
+                             IDS_SAVE_CUT_NAMES,  IDS_ASK_REPLACE_INGREDIENTS, IDS_SAVE_CUT_NAMES_REPLACED};
     for (unsigned id : ours) {
         SetUiLanguage(UiLanguage::English);
         const std::string english = PelmoraText(id);

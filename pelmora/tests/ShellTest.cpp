@@ -101,8 +101,7 @@ TEST_F(PelmoraShell, WindowHasItsPanesBarsAndMenus)
     };
     const MenuCase menus[] = {
         {"파일(&F)",
-         {"PLU 저장", "PLU 업로드", "PLU 다운로드", "", "엑셀로 내보내기", "엑셀로 가져오기", "", "Recent File", "",
-          "종료(&x)"}},
+         {"PLU 저장", "PLU 업로드", "PLU 다운로드", "", "엑셀로 내보내기", "엑셀로 가져오기", "", "종료(&x)"}},
         {"일반(&G)", {"PLU 편집", "성분정보 편집"}},
         {"편집(&E)",
          {"잘라내기(&t)\tCtrl+X", "복사(&C)\tCtrl+C", "붙여 넣기(&P)\tCtrl+V", "", "열 추가", "열 삭제", "열 지우기", "",
@@ -134,7 +133,8 @@ TEST_F(PelmoraShell, WindowHasItsPanesBarsAndMenus)
         }
     }
     EXPECT_FALSE(Enabled(ID_TOOL_UNUSED));
-    EXPECT_FALSE(Enabled(ID_FILE_MRU_FILE1));
+    // No menu entry is there that can do nothing (a recent-file list Pelmora never fills).
+    EXPECT_EQ(bar->FindItem(ID_FILE_MRU_FILE1), nullptr);
     EXPECT_TRUE(Enabled(ID_FILE_PLU_SAVE));
     EXPECT_TRUE(m_boxes->Shown().empty());
     EXPECT_FALSE(SaveScreenshot(m_frame, "pelmora-main").empty());
@@ -233,6 +233,76 @@ TEST_F(PelmoraShell, UncheckAllUnchecksAndKeepsEveryRow)
     }
 }
 
+// A row's check box turns at one click through the X server, and back at the next, in both
+// grids; the other rows keep theirs.
+TEST_F(PelmoraShell, ACheckBoxTurnsAtOneClick)
+{
+    WritePluFile({{false, {"1", "A"}}, {false, {"2", "B"}}, {false, {"3", "C"}}});
+    ASSERT_NE(Start(), nullptr);
+    ASSERT_TRUE(WaitForWindowSize(m_frame, 5000));
+    Grid()->SetCellValue(1, 1, "1");
+    const auto clickBox = [](wxGrid* grid, int row) {
+        const wxRect cell = grid->CellToRect(row, 1);
+        return XInput::Click(grid->GetGridWindow(), grid->CalcScrolledPosition(cell.GetPosition()) +
+                                                        wxPoint(cell.GetWidth() / 2, cell.GetHeight() / 2));
+    };
+    struct Case {
+        int row;
+        std::vector<const char*> after;  // the check column of rows 0 to 2
+    };
+    const Case cases[] = {
+        {0, {"1", "1", ""}},
+        {0, {"", "1", ""}},  // at once after the first: a double-click to the toolkit
+        {1, {"", "", ""}},
+        {2, {"", "", "1"}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(clickBox(Grid(), c.row)) << c.row;
+        for (int r = 0; r < 3; ++r)
+            EXPECT_EQ(Grid()->GetCellValue(r, 1), c.after[static_cast<std::size_t>(r)]) << c.row << ": row " << r;
+    }
+    Command(ID_GENERAL_EDIT_INGREDIENT);
+    wxGrid* ingredients = m_frame->PluEdit()->IngredientGrid();
+    ASSERT_TRUE(PumpUntil([&] { return ingredients->IsShownOnScreen(); }, 5000));
+    ASSERT_TRUE(clickBox(ingredients, 0));
+    EXPECT_EQ(ingredients->GetCellValue(0, 1), "1");
+}
+
+// The box of names a save cut names the row by its number, an edited row's too; when the
+// save comes before the list is replaced (an upload's Yes), it says only what the file keeps.
+TEST_F(PelmoraShell, NamesCutBySaveAreSaidByRowNumberAndForTheRoadTaken)
+{
+    WritePluFile({{false, {"1", "A"}}, {false, {"2", "B"}}});
+    ASSERT_NE(Start(), nullptr);
+    Grid()->SetGridCursor(1, FieldColumn(1));
+    Grid()->EnableCellEditControl();
+    PumpEvents(10);
+    Grid()->DisableCellEditControl();
+    ASSERT_EQ(Grid()->GetCellValue(1, 0), "Edt");
+    const struct {
+        bool beforeReplace;
+        char fill;
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {false, 'N', {FilledText(IDS_SAVE_CUT_NAMES, 1, 2, "2")}},
+        {true, 'M', {PelmoraText(IDS_ASK_SAVE_PLU), FilledText(IDS_SAVE_CUT_NAMES_REPLACED, 1, 2, "2")}},
+    };
+    for (const auto& c : cases) {
+        Grid()->SetCellValue(1, FieldColumn(1), wxString(28, c.fill));
+        m_boxes->Clear();
+        if (c.beforeReplace) {
+            m_boxes->Answer(IDYES);
+            EXPECT_TRUE(m_frame->PluEdit()->MayReplacePluRows());
+        } else {
+            Command(ID_FILE_PLU_SAVE);
+        }
+        EXPECT_EQ(m_boxes->Texts(), c.boxes) << c.beforeReplace;
+        for (const std::string& text : m_boxes->Texts())
+            EXPECT_EQ(text.find("Edt"), std::string::npos) << text;
+        EXPECT_FALSE(m_frame->PluEdit()->IsModified());
+    }
+}
+
 TEST_F(PelmoraShell, SaveWritesThePluFileAndReportsAFailure)
 {
     WritePluFile({{true, {"1", "A", "", "100"}}});
@@ -303,7 +373,7 @@ TEST_F(PelmoraShell, SaveEndsEveryNameWithItsNul)
             Grid()->SetCellValue(r, FieldColumn(k), FromCp949(rows[r].cells[static_cast<std::size_t>(k)]));
     m_boxes->Clear();
     Command(ID_FILE_PLU_SAVE);
-    EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>{FilledText(IDS_SAVE_CUT_NAMES, 3, "00001", "1")});
+    EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>{FilledText(IDS_SAVE_CUT_NAMES, 3, 1, "1")});
     EXPECT_FALSE(m_frame->PluEdit()->IsModified());
 
     const std::string file = ReadFileBytes(m_dir / "Pelmora.txt");
@@ -423,7 +493,7 @@ TEST_F(PelmoraShell, PasteRefusesContainerCodesAbove255AndCutsNamesToTheirField)
     std::vector<std::string> expected = edit->PluRows()[0].cells;
     expected[1] = sagwa14.substr(0, 26);
     EXPECT_EQ(saved.rows[0], expected);
-    EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>{FilledText(IDS_SAVE_CUT_NAMES, 1, "00001", "1")});
+    EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>{FilledText(IDS_SAVE_CUT_NAMES, 1, 1, "1")});
 }
 
 // A stored record whose container code the scale cannot hold is loaded as it stands (nothing
