@@ -34,6 +34,8 @@ private:
 // The status text's place in the template; the controls below it move down as it grows.
 constexpr int kStatusTop = 34;
 constexpr int kStatusHeight = 20;
+// Room under the buttons, as the template leaves under its 30-pixel ones.
+constexpr int kButtonMargin = 14;
 
 // The lines a text takes at a width, broken where the toolkit's label breaks them (between
 // words, and inside a word wider than the whole width).
@@ -137,6 +139,17 @@ void CTransferProgressDlg::MakeWindow()
     m_cancelButton = new wxButton(dlg, IDC_END_BUTTON, U(m_look.cancelButton), wxPoint(260, 96), wxSize(100, 30));
     m_doneButton = new wxButton(dlg, m_spareId, U(m_look.doneButton), wxPoint(260, 96), wxSize(100, 30));
     m_doneButton->Hide();
+    // The buttons take the size their text needs in the dialog's font (a Korean font is taller
+    // than the template's 30 pixels allow), and the dialog grows to hold them.
+    int bottom = 0;
+    for (wxWindow* child : dlg->GetChildren())
+        if (auto* button = wxDynamicCast(child, wxButton)) {
+            const wxSize best = button->GetBestSize();
+            button->SetSize(std::max(best.x, button->GetSize().x), std::max(best.y, button->GetSize().y));
+            bottom = std::max(bottom, button->GetPosition().y + button->GetSize().y);
+        }
+    if (dlg->GetClientSize().y < bottom + kButtonMargin)
+        dlg->SetClientSize(dlg->GetClientSize().x, bottom + kButtonMargin);
 
     dlg->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnEndButton(); }, IDC_END_BUTTON);
     // Whichever wording it shows, the end button does the same.

@@ -272,6 +272,12 @@ TEST_F(TransferProgressDlgTest, EveryEndingShowsItsWholeText)
             EXPECT_GE(r.GetTop(), textRect.GetBottom()) << id;
             EXPECT_LE(r.GetBottom(), dlg->Window()->GetClientSize().y) << id;
         }
+        // The buttons show their texts whole: as large as the toolkit's font wants them.
+        for (int id : {Dlg::IDC_END_BUTTON, Dlg::IDC_SECOND_CANCEL}) {
+            wxWindow* button = dlg->Window()->FindWindow(id);
+            EXPECT_GE(button->GetSize().x, button->GetBestSize().x) << id;
+            EXPECT_GE(button->GetSize().y, button->GetBestSize().y) << id;
+        }
         Click(*dlg, Dlg::IDC_END_BUTTON);
     }
     dlg->Start("x", 0, kManualTick);

@@ -156,6 +156,16 @@ int CPresetKeyDlg::GetCheckedScaleIndices(int* out, int capacity) const
 void CPresetKeyDlg::FillScaleList(int mode, int count, const ScaleEntry* entries)
 {
     m_scaleList->Fill(mode, count, entries, U(PadrixText(IDS_STATUS).c_str()));
+    // The list shows its columns whole in the toolkit's font: the left panel widens for it and
+    // the keypad moves over by as much.
+    const int extra = m_scaleList->FullWidth() - m_scaleList->GetSize().x;
+    if (extra <= 0)
+        return;
+    for (wxWindow* child : GetChildren())
+        if (child != m_leftPanel)
+            child->Move(child->GetPosition().x + extra, child->GetPosition().y);
+    m_leftPanel->SetSize(m_leftPanel->GetSize().x + extra, m_leftPanel->GetSize().y);
+    m_scaleList->SetSize(m_scaleList->GetSize().x + extra, m_scaleList->GetSize().y);
 }
 
 bool CPresetKeyDlg::ShowScaleState(int index, int state) { return m_scaleList->ShowState(index, state); }

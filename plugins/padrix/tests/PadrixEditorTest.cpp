@@ -52,6 +52,30 @@ TEST_F(PadrixEditor, TheToolbarKeyButtonLoadsPadrix)
     EXPECT_TRUE(Enabled(ID_FILE_SAVE_PLUGIN));
 }
 
+// More scales than the list has rows for: beside its scroll bar the list still shows every
+// column and caption whole, and the keypad moves over for the wider panel.
+TEST_F(PadrixEditor, AScaleListLongerThanItsPanelShowsItsColumnsWhole)
+{
+    WriteSettings("[STARTUP]\nLASTID=0\n[COMMUNICATION]\nNetwork Type=1\n");
+    std::string list = "[IPLIST]\n";
+    for (int i = 0; i < 12; ++i)
+        list += "IP0" + std::to_string(10 + i) + "=192.168.100." + std::to_string(200 + i) + ":15001,Scale\n";
+    WriteScaleList(list);
+    ASSERT_NE(Start(), nullptr);
+    Command(ID_TOOL_PADRIX);
+    ASSERT_NE(Dlg(), nullptr);
+    wxListCtrl* scales = ScaleList();
+    ASSERT_EQ(scales->GetItemCount(), 12);
+    ASSERT_TRUE(WaitForWindowSize(scales, 5000));
+    EXPECT_TRUE(CutListTexts(scales, {2}).empty()) << ::testing::PrintToString(CutListTexts(scales, {2}));
+    int columns = 0;
+    for (int c = 0; c < scales->GetColumnCount(); ++c)
+        columns += scales->GetColumnWidth(c);
+    EXPECT_LE(columns, scales->GetClientSize().x);
+    wxWindow* panel = scales->GetParent();
+    EXPECT_GE(Control(IDC_KEY_BUTTON)->GetPosition().x, panel->GetPosition().x + panel->GetSize().x);
+}
+
 TEST_F(PadrixEditor, StartsWithAnEmptyKeypadAndTheCaptionTitles)
 {
     WriteCaptions("; keypad titles\r\nkey1 = " + Cp949("과일") + "\r\n.Sale\r\nKEY1=" + Cp949("정육") +
@@ -76,6 +100,16 @@ TEST_F(PadrixEditor, StartsWithAnEmptyKeypadAndTheCaptionTitles)
     EXPECT_TRUE(ScaleList()->IsItemChecked(0));
     EXPECT_FALSE(ScaleList()->IsItemChecked(1));
     EXPECT_EQ(ScaleList()->GetItemText(1, 2), "--");
+    // The list's columns and captions show whole in it, and the keypad lies right of its panel.
+    wxListCtrl* scales = ScaleList();
+    EXPECT_TRUE(CutListTexts(scales, {2}).empty()) << ::testing::PrintToString(CutListTexts(scales, {2}));
+    int columns = 0;
+    for (int c = 0; c < scales->GetColumnCount(); ++c)
+        columns += scales->GetColumnWidth(c);
+    EXPECT_LE(columns, scales->GetClientSize().x);
+    wxWindow* panel = scales->GetParent();
+    EXPECT_GE(Control(IDC_KEY_BUTTON)->GetPosition().x, panel->GetPosition().x + panel->GetSize().x);
+    EXPECT_GE(Control(IDC_COLUMN_TITLE)->GetPosition().x, panel->GetPosition().x + panel->GetSize().x);
 }
 
 TEST_F(PadrixEditor, AMissingCaptionFileLeavesTheTitlesEmpty)

@@ -6,6 +6,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/listctrl.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -114,6 +115,16 @@ CDownloadItemDlg::CDownloadItemDlg(wxWindow* parent)
     buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0, wxALL, 4);
     all->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 4);
     SetSizerAndFit(all);
+    // Wide enough for its title in the title bar's font (bold, and larger than the dialog's at
+    // times) beside the title bar's buttons, so that the window manager need not cut it.
+    wxFont titleFont = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).Bold();
+    titleFont.SetFractionalPointSize(titleFont.GetFractionalPointSize() * 1.2);
+    int titleWidth = 0;
+    GetTextExtent(GetTitle(), &titleWidth, nullptr, nullptr, nullptr, &titleFont);
+    const int barButtons = 3 * wxSystemSettings::GetMetric(wxSYS_CAPTION_Y, this);
+    const int need = titleWidth + std::max(barButtons, 96);
+    if (GetSize().x < need)
+        SetSize(need, GetSize().y);
     // Enter on a focused box would toggle it and leave the dialog open.
     EnterActsAsOk(this);
 }

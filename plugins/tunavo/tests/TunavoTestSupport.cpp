@@ -5,6 +5,7 @@
 #include <typeinfo>
 
 #include <wx/app.h>
+#include <wx/settings.h>
 
 #include "platform/textconv.h"
 
@@ -15,6 +16,9 @@ void TunavoFixture::SetUp()
     EditorFixture::SetUp();
     m_script = std::make_unique<DialogScript>([this](wxDialog* dialog) {
         Seen seen{dialog->GetId(), dialog->GetTitle().utf8_string(), "", 0, {}, {}};
+        seen.width = dialog->GetSize().x;
+        const wxFont bold = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).Bold();
+        dialog->GetTextExtent(dialog->GetTitle(), &seen.titleWidth, nullptr, nullptr, nullptr, &bold);
         if (dialog->GetId() == IDD_DOWNLOAD_ITEM) {
             for (int id : {IDC_ITEM_TITLE, IDC_ITEM_SHOP, IDC_ITEM_SYMBOL, IDC_ITEM_MONTH, IDC_ITEM_WEEKDAY}) {
                 auto* box = dynamic_cast<wxCheckBox*>(dialog->FindWindow(id));

@@ -57,6 +57,8 @@ protected:
         int taken;         // characters of the answer that the edit took
         std::vector<std::pair<int, bool>> boxes;  // the download dialog's boxes: id, shown
         std::chrono::steady_clock::time_point answered;  // when the dialog was answered
+        int width = 0;       // the dialog's width
+        int titleWidth = 0;  // its title in the default font, bold
     };
     std::vector<Seen> m_dialogs;
     // Answers the editor's modal dialogs as above; a test may put its own in its place.

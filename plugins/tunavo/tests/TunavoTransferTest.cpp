@@ -41,6 +41,8 @@ TEST_F(TunavoTransfer, DownloadToThreeScalesThenUploadIntoAnEmptyEditor)
     // The download-item dialog came once, every box checked, the head lines' box out of sight.
     ASSERT_EQ(m_dialogs.size(), 1u);
     EXPECT_EQ(m_dialogs[0].title, "Select download item");
+    // Its title shows whole in the title bar, beside the bar's buttons.
+    EXPECT_GE(m_dialogs[0].width, m_dialogs[0].titleWidth + 96);
     EXPECT_EQ(m_dialogs[0].boxes, (std::vector<std::pair<int, bool>>{{IDC_ITEM_TITLE, false},
                                                                        {IDC_ITEM_SHOP, true},
                                                                        {IDC_ITEM_SYMBOL, true},
