@@ -8,6 +8,7 @@
 #include "XServerClient.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -111,11 +112,68 @@ std::string ArtifactDir()
 
 std::string SaveScreenshot(wxWindow* window, const std::string& name) { return SaveScreenshot(window, name, {}); }
 
+namespace {
+
+// Whether a window and every window shown in it are mapped with a size: what is drawn before
+// then draws nothing (black). A page its notebook does not show is not waited for.
+bool ReadyToDraw(wxWindow* window)
+{
+    auto* widget = static_cast<GtkWidget*>(window->GetHandle());
+    if (widget == nullptr || !gtk_widget_get_mapped(widget) || gtk_widget_get_allocated_width(widget) <= 1 ||
+        gtk_widget_get_allocated_height(widget) <= 1)
+        return false;
+    for (wxWindow* child : window->GetChildren()) {
+        auto* inner = static_cast<GtkWidget*>(child->GetHandle());
+        if (child->IsTopLevel() || inner == nullptr || !child->IsShown() || !gtk_widget_get_visible(inner) ||
+            !gtk_widget_get_child_visible(inner))
+            continue;
+        if (!gtk_widget_get_mapped(inner))
+            return false;
+        if (!ReadyToDraw(child) && gtk_widget_get_allocated_width(inner) > 1 && gtk_widget_get_allocated_height(inner) > 1)
+            return false;
+    }
+    return true;
+}
+
+// A picture with nothing drawn in it: no size, or black all over (the surface as made).
+bool Unpainted(cairo_surface_t* surface)
+{
+    cairo_surface_flush(surface);
+    const int w = cairo_image_surface_get_width(surface);
+    const int h = cairo_image_surface_get_height(surface);
+    if (w <= 1 || h <= 1)
+        return true;
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int x = 0; x < w; ++x)
+            if ((row[x] & 0xFFFFFF) != 0)
+                return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::string SaveScreenshot(wxWindow* window, const std::string& name, const std::vector<wxWindow*>& floating)
 {
     GtkWidget* widget = window != nullptr ? static_cast<GtkWidget*>(window->GetHandle()) : nullptr;
-    if (widget == nullptr || !gtk_widget_get_realized(widget))
+    if (widget == nullptr || !gtk_widget_get_realized(widget)) {
+        ADD_FAILURE() << name << ": the window is not on the screen";
         return std::string();
+    }
+    // Taken as the user sees the window: once it and its parts are mapped at their sizes, and
+    // after the work the toolkit leaves for idle time (a list lays out its rows then).
+    if (!PumpUntil([&] { return ReadyToDraw(window); }, 10000))
+        ADD_FAILURE() << name << ": the window never showed whole at its size";
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+        while (loop->Pending())
+            loop->Dispatch();
+    if (wxTheApp != nullptr) {
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->ProcessIdle();
+    }
     // Sizes set since the last turn of the loop are given out first: a widget drawn before
     // that draws nothing.
     const auto allocate = [](GtkWidget* top) {
@@ -130,8 +188,10 @@ std::string SaveScreenshot(wxWindow* window, const std::string& name, const std:
     // other test programs' windows share the virtual display and may cover it.
     const int w = gtk_widget_get_allocated_width(widget);
     const int h = gtk_widget_get_allocated_height(widget);
-    if (w <= 0 || h <= 0)
+    if (w <= 1 || h <= 1) {
+        ADD_FAILURE() << name << ": the window has no size to draw (" << w << " x " << h << ")";
         return std::string();
+    }
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
     cairo_t* cr = cairo_create(surface);
     gtk_widget_draw(widget, cr);
@@ -147,6 +207,11 @@ std::string SaveScreenshot(wxWindow* window, const std::string& name, const std:
         cairo_restore(cr);
     }
     cairo_destroy(cr);
+    if (Unpainted(surface)) {
+        ADD_FAILURE() << name << ": the capture is unpainted (" << w << " x " << h << ", black all over)";
+        cairo_surface_destroy(surface);
+        return std::string();
+    }
     const std::string path = ArtifactDir() + "/" + name + ".png";
     const bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(surface);
