@@ -14,6 +14,7 @@
 #include "HostileXlsx.h"
 #include "PythonScript.h"
 #include "WorkbookFolder.h"
+#include "platform/strings.h"
 #include "platform/workbook.h"
 
 namespace fs = std::filesystem;
@@ -192,6 +193,33 @@ TEST_F(ZipPackage, CompressionMethodsReadOrNamed)
         EXPECT_FALSE(book->ReadRange(0, 0, 0, 0, 1, cells, error));
         EXPECT_EQ(error, "The workbook cannot be read: its part \"xl/worksheets/sheet1.xml\" is compressed with " +
                              name + ", which this program does not read.");
+    }
+    // The Korean edition's words, from the same table.
+    struct EnglishAfter {
+        ~EnglishAfter() { SetUiLanguage(UiLanguage::English); }
+    } english;
+    SetUiLanguage(UiLanguage::Korean);
+    const std::pair<std::function<void(std::string&, std::size_t, std::size_t)>, std::string> korean[] = {
+        {[](std::string& b, std::size_t local, std::size_t central) {
+             Patch(b, local + 8, 9, 2);
+             Patch(b, central + 10, 9, 2);
+         },
+         "통합 문서를 읽을 수 없습니다: \"xl/worksheets/sheet1.xml\" 부분이 이 프로그램이 읽지 못하는 Deflate64 방식으로 "
+         "압축되어 있습니다."},
+        {[](std::string& b, std::size_t local, std::size_t central) {
+             Patch(b, local + 6, 1, 2);
+             Patch(b, central + 8, 1, 2);
+         },
+         "통합 문서를 읽을 수 없습니다: \"xl/worksheets/sheet1.xml\" 부분이 암호화되어 있습니다."},
+    };
+    for (const auto& [change, words] : korean) {
+        const std::string bytes = WithSheetEntry(change);
+        std::string error;
+        auto book = OpenXlsxBytes(bytes.data(), bytes.size(), error);
+        ASSERT_TRUE(book) << error;
+        CellGrid cells;
+        EXPECT_FALSE(book->ReadRange(0, 0, 0, 0, 1, cells, error));
+        EXPECT_EQ(error, words);
     }
 }
 
