@@ -276,14 +276,26 @@ bool ParseNumber(std::string_view text, double& value)
 }
 
 
-// Element and attribute names without a namespace prefix ("x:sheet" is "sheet").
+// Element and attribute names without a namespace prefix ("x:sheet" is "sheet"). Both run for
+// every element and attribute of every part, and so go by hand over names a few bytes long.
 const char* LocalName(const char* name)
 {
-    const char* colon = std::strrchr(name, ':');
-    return colon != nullptr ? colon + 1 : name;
+    const char* local = name;
+    for (const char* p = name; *p != '\0'; ++p)
+        if (*p == ':')
+            local = p + 1;
+    return local;
 }
 
-bool Is(const char* name, const char* local) { return std::strcmp(LocalName(name), local) == 0; }
+bool Is(const char* name, const char* local)
+{
+    const char* n = LocalName(name);
+    while (*n != '\0' && *n == *local) {
+        ++n;
+        ++local;
+    }
+    return *n == *local;
+}
 
 const char* Attribute(const char** attributes, const char* local)
 {

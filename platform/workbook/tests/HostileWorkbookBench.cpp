@@ -62,9 +62,29 @@ int main()
     // The book padded by a picture no one reads; what a part costs that inflates just under the
     // ratio allowed, for a megabyte of it.
     {
+        // From a file, as the editors open it.
         const std::string padded = hostilexlsx::PaddedBook().Bytes();
-        const childcost::Cost o = MeasureListing(padded);
-        print("a book padded by a 48 MB picture", padded.size(), o);
+        char path[] = "/tmp/workbook_hostile_bench.XXXXXX";
+        const int fd = ::mkstemp(path);
+        const bool written = fd >= 0 && ::write(fd, padded.data(), padded.size()) == static_cast<ssize_t>(padded.size());
+        if (fd >= 0)
+            ::close(fd);
+        const auto listAndImport = [&] {
+            std::string error;
+            auto book = workbook::OpenWorkbook(path, error);
+            if (!book)
+                return false;
+            for (std::size_t i = 0; i < book->SheetNames().size(); ++i) {
+                workbook::CellGrid header;
+                if (!book->ReadRange(i, 0, 0, 0, 27, header, error))
+                    return false;
+            }
+            workbook::CellGrid cells;
+            return book->ReadRange(0, 0, 0, 2000, 27, cells, error);
+        };
+        const childcost::Cost o = written ? childcost::InChild(listAndImport) : childcost::Cost{};
+        ::unlink(path);
+        print("a book padded by a 48 MB picture, from a file", padded.size(), o);
         std::printf("workbook_hostile_bench:   its styles, shared strings and sheet 511 MB each: %.3f s of the "
                     "processor (target under 3 s: %s)\n",
                     o.cpuSeconds, o.done && o.cpuSeconds < 3 ? "met" : "NOT met");
@@ -73,7 +93,7 @@ int main()
             hostilexlsx::SheetOpen() + "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\"><v>7</v></c>",
             hostilexlsx::AtRatio(95, 95, "<c r=\"C1\"><v>7</v></c>"), std::string("</row>") + hostilexlsx::kSheetClose);
         const std::string dense = b.Bytes();
-        const childcost::Cost d = MeasureListing(dense);
+        const childcost::Cost d = Measure(dense);
         print("a sheet of dense cells inflating 95 times", dense.size(), d);
         std::printf("workbook_hostile_bench:   %.3f s of the processor for each megabyte of the file\n",
                     d.cpuSeconds / (dense.size() / 1048576.0));

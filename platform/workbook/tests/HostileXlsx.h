@@ -70,7 +70,7 @@ inline std::string Zip(const std::vector<Part>& parts,
         Le(header, size, 4);
         Le(header, name.size(), 2);
         Le(header, 0, 2);  // extra
-        out += std::string("PK\x03\x04", 4) + header + name + data;
+        out.append("PK\x03\x04", 4).append(header).append(name).append(data);
         directory += std::string("PK\x01\x02", 4);
         Le(directory, 20, 2);  // made by
         directory += header;

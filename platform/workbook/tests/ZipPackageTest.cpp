@@ -295,7 +295,8 @@ TEST_F(ZipPackage, ADamagedPartThatSeveralSheetsNameRefusesEachInItsName)
 // compressed from, and refused as soon as it goes beyond, whatever else the file holds.
 TEST_F(ZipPackage, APartIsBoundedByWhatItIsCompressedFrom)
 {
-    const std::string filler = "<c r=\"C1\"><v>7</v></c>";
+    // Comments, which cost little to pass over.
+    const std::string filler = "<!--" + std::string(32768, 'x') + "-->";
     struct Case {
         std::string what;
         std::vector<hostilexlsx::Piece> row;  // of row 1, after A1 and B1
@@ -314,15 +315,18 @@ TEST_F(ZipPackage, APartIsBoundedByWhatItIsCompressedFrom)
          }(),
          false},
     };
+    // A picture no one reads, that would have raised a bound of a multiple of the file's size
+    // far enough for every case.
+    const std::string picture = hostilexlsx::Incompressible(8u << 20);
     for (const Case& c : cases) {
         for (const bool padded : {false, true}) {
-            SCOPED_TRACE(c.what + (padded ? ", padded by 48 MB" : ""));
+            SCOPED_TRACE(c.what + (padded ? ", padded by 8 MB" : ""));
             hostilexlsx::Book b;
             b.sheet = hostilexlsx::Around(hostilexlsx::SheetOpen() +
                                               "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\"><v>7</v></c>",
                                           c.row, std::string("</row>") + hostilexlsx::kSheetClose);
             if (padded)
-                b.stored = {{"xl/media/image1.png", hostilexlsx::Incompressible(48u << 20)}};
+                b.stored = {{"xl/media/image1.png", picture}};
             const std::string bytes = b.Bytes();
             std::string error;
             auto book = OpenXlsxBytes(bytes.data(), bytes.size(), error);
@@ -347,7 +351,7 @@ TEST_F(ZipPackage, ManySmallPartsShareOneFloor)
 {
     using hostilexlsx::Piece;
     for (const bool padded : {false, true}) {
-        SCOPED_TRACE(padded ? "padded by 48 MB" : "");
+        SCOPED_TRACE(padded ? "padded by 8 MB" : "");
         std::vector<hostilexlsx::Part> parts = {{"[Content_Types].xml", {Piece{"<Types/>"}}},
                                                 {"_rels/.rels", hostilexlsx::Book().packageRels}};
         std::string names, relations;
@@ -369,7 +373,7 @@ TEST_F(ZipPackage, ManySmallPartsShareOneFloor)
         parts.push_back({"xl/sharedStrings.xml", hostilexlsx::Book().shared});
         std::vector<std::pair<std::string, std::string>> stored;
         if (padded)
-            stored.push_back({"xl/media/image1.png", hostilexlsx::Incompressible(48u << 20)});
+            stored.push_back({"xl/media/image1.png", hostilexlsx::Incompressible(8u << 20)});
         const std::string bytes = hostilexlsx::Zip(parts, stored);
         std::string error;
         CellGrid cells;
