@@ -13,7 +13,8 @@ constexpr std::uint64_t kMaxEntries = 65536;
 
 // Every writer of workbooks stores its parts or deflates them; bzip2 is read too where libzip
 // has it, as other readers do, under the same bounds (its decoder's memory is a few megabytes
-// whatever the file says). LZMA's dictionary is as large as the file's own header says.
+// whatever the file says). LZMA and XZ are not, even where libzip has them: their decoders take
+// a dictionary as large as the file's own header asks.
 bool MethodRead(std::int32_t method)
 {
     return method == ZIP_CM_STORE || method == ZIP_CM_DEFLATE ||

@@ -148,16 +148,18 @@ TEST_F(ZipPackage, CompressionMethodsReadOrNamed)
     };
     struct Case {
         std::string method;  // of Python's zipfile
-        int code;            // in the archive
-        std::string name;    // in the message, when not read
+        bool read;
+        std::string name;  // in the message, when not read
     };
-    const Case cases[] = {{"ZIP_BZIP2", 12, "bzip2"}, {"ZIP_LZMA", 14, "LZMA"}};
+    // LZMA's decoder takes the memory its header asks for, whatever libzip has.
+    const Case cases[] = {{"ZIP_BZIP2", zip_compression_method_supported(ZIP_CM_BZIP2, 0) != 0, "bzip2"},
+                          {"ZIP_LZMA", false, "LZMA"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.method);
         const std::string path = rewrite(c.method, c.method + ".xlsx", false);
         std::string error;
         auto book = OpenWorkbook(path, error);
-        if (zip_compression_method_supported(c.code, 0) == 0) {
+        if (!c.read) {
             EXPECT_FALSE(book);
             EXPECT_NE(error.find("The workbook cannot be read: its part \"_rels/.rels\" is compressed with " + c.name +
                                  ", which this program does not read."),
@@ -179,8 +181,6 @@ TEST_F(ZipPackage, CompressionMethodsReadOrNamed)
     for (const auto& [code, name] : std::vector<std::pair<int, std::string>>{
              {9, "Deflate64"}, {14, "LZMA"}, {93, "zstd"}, {95, "XZ"}, {98, "PPMd"}}) {
         SCOPED_TRACE(name);
-        if (zip_compression_method_supported(code, 0) != 0)
-            continue;
         const std::string path = Write(name + ".xlsx", WithSheetEntry([code = code](std::string& b, std::size_t local,
                                                                                        std::size_t central) {
                                            Patch(b, local + 8, static_cast<std::uint32_t>(code), 2);
