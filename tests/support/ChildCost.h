@@ -3,6 +3,7 @@
 // that one case's memory does not hide in another's.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@ struct Cost {
     bool done = false;     // the child ran to the end and reported
     bool ok = false;       // what the work returned
     double seconds = 0;
+    double cpuSeconds = 0;  // of the processor, the child's own and the system's for it
     long peakKib = 0;      // above what the child held when the work began
 };
 
@@ -29,6 +31,14 @@ inline long StatusKib(const std::string& field)
         if (line.rfind(field + ":", 0) == 0)
             return std::stol(line.substr(field.size() + 1));
     return 0;
+}
+
+inline double CpuSeconds()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 inline Cost InChild(const std::function<bool()>& work)
@@ -49,9 +59,11 @@ inline Cost InChild(const std::function<bool()>& work)
         std::ofstream("/proc/self/clear_refs") << "5";
         const long base = StatusKib("VmRSS");
         const auto start = std::chrono::steady_clock::now();
+        const double cpu = CpuSeconds();
         Cost mine;
         mine.ok = work();
         mine.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        mine.cpuSeconds = CpuSeconds() - cpu;
         mine.peakKib = StatusKib("VmHWM") - base;
         mine.done = true;
         const bool sent = ::write(pipeFds[1], &mine, sizeof mine) == static_cast<ssize_t>(sizeof mine);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include <wx/init.h>
 
@@ -303,6 +304,41 @@ TEST_F(PelmoraExcel, ImportOfOneLongTextInEveryCellSharesIt)
     EXPECT_EQ(result.rows.back()[1], std::string(28, '?'));
     EXPECT_EQ(result.rows.back()[2], std::string(28, '?'));
     EXPECT_EQ(result.cutTexts, 4000);
+}
+
+// A streaming writer's book (XlsxWriter's constant_memory mode, every text an inline string):
+// 60,000 PLU rows, each with the same 800-character description in column J. Its sheet
+// inflates to more than a hundred megabytes, over thirty times its compressed size, as sound
+// books do; the import reads every row.
+TEST_F(PelmoraExcel, StreamingWritersLargeBookReadsEveryRow)
+{
+    const std::string path = PathOf("stream.xlsx");
+    const std::string script =
+        "import sys, zipfile, xlsxwriter\n"
+        "b = xlsxwriter.Workbook(sys.argv[1], {\"constant_memory\": True})\n"
+        "s = b.add_worksheet(\"Sheet1\")\n"
+        "s.write_row(0, 0, [\"PLU_NO\", \"NAME1\", \"NAME2\", \"UNIT_PRICE\", \"VALID_DATE\", \"COMM_CODE\",\n"
+        "                   \"PART_CODE\", \"TARE\", \"MESSAGE_NO\", \"DESCRIPTION\"])\n"
+        "d = (\"국산 햇사과 당도 높음, 냉장 보관; 산지 직송 Fuji \" * 40)[:800]\n"
+        "for r in range(1, 60001):\n"
+        "    s.write_row(r, 0, [r, \"Item %d\" % r, \"\", 100 + r % 900, 3, 10000 + r, 7, 12, r % 500, d])\n"
+        "b.close()\n"
+        "i = zipfile.ZipFile(sys.argv[1]).getinfo(\"xl/worksheets/sheet1.xml\")\n"
+        "print(i.file_size, i.compress_size)\n";
+    std::istringstream sizes(RunPython(script, path));
+    std::uint64_t inflated = 0, compressed = 0;
+    ASSERT_TRUE(sizes >> inflated >> compressed) << sizes.str();
+    EXPECT_GT(inflated, 100u << 20);
+    EXPECT_GT(inflated, 32 * compressed);
+    EXPECT_GT(fs::file_size(path), 2500000u);
+
+    const ImportResult result = ImportWorkbook(path, DefaultRequest(ExchangeGrid::Plu));
+    ASSERT_TRUE(result.opened) << result.error;
+    ASSERT_EQ(result.rows.size(), 60000u);
+    const Rows ends = {{"1", "Item 1", "", "101", "3", "10001", "7", "12", "1"},
+                       {"60000", "Item 60000", "", "700", "3", "70000", "7", "12", "0"}};
+    EXPECT_EQ(result.rows.front(), ends[0]);
+    EXPECT_EQ(result.rows.back(), ends[1]);
 }
 
 TEST_F(PelmoraExcel, LibreOfficesFormulasGiveTheValuesTheyHad)

@@ -25,6 +25,11 @@ const Texts kTexts[] = {
      "통합 문서가 손상되었습니다: %s 셀을 읽을 수 없습니다."},
     {Message::NestedTooDeeply, "The workbook is damaged: its part \"%s\" is nested too deeply.",
      "통합 문서가 손상되었습니다: \"%s\" 부분의 중첩이 너무 깊습니다."},
+    {Message::EncryptedPart, "The workbook cannot be read: its part \"%s\" is encrypted.",
+     "통합 문서를 읽을 수 없습니다: \"%s\" 부분이 암호화되어 있습니다."},
+    {Message::UnreadMethodPart,
+     "The workbook cannot be read: its part \"%s\" is compressed with %s, which this program does not read.",
+     "통합 문서를 읽을 수 없습니다: \"%s\" 부분이 이 프로그램이 읽지 못하는 %s 방식으로 압축되어 있습니다."},
     {Message::TooLarge, "The workbook is too large to be read.", "통합 문서가 너무 커서 읽을 수 없습니다."},
     {Message::TooLargePart, "The workbook is too large to be read: its part \"%s\" holds too much.",
      "통합 문서가 너무 커서 읽을 수 없습니다: \"%s\" 부분이 너무 큽니다."},
@@ -47,7 +52,7 @@ const Texts kTexts[] = {
 
 }  // namespace
 
-std::string MessageText(Message message, const std::string& what)
+std::string MessageText(Message message, const std::string& what, const std::string& second)
 {
     const bool korean = CurrentUiLanguage() == UiLanguage::Korean;
     std::string text;
@@ -57,6 +62,9 @@ std::string MessageText(Message message, const std::string& what)
     const std::size_t at = text.find("%s");
     if (at != std::string::npos)
         text.replace(at, 2, what);
+    const std::size_t next = at != std::string::npos ? text.find("%s", at + what.size()) : std::string::npos;
+    if (next != std::string::npos)
+        text.replace(next, 2, second);
     return text;
 }
 

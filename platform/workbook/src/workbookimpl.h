@@ -24,6 +24,8 @@ enum class Message {
     DamagedSheet,
     DamagedCell,  // "%s" is the cell on its sheet, "Sheet1!B7"
     NestedTooDeeply,
+    EncryptedPart,
+    UnreadMethodPart,  // the second "%s" is the method's name
     TooLarge,
     TooLargePart,
     Password,
@@ -38,8 +40,9 @@ enum class Message {
     CellsChanged,
 };
 
-// The text in the program's language, with "%s" replaced by what.
-std::string MessageText(Message message, const std::string& what = std::string());
+// The text in the program's language, with "%s" replaced by what, and a second "%s" by second.
+std::string MessageText(Message message, const std::string& what = std::string(),
+                        const std::string& second = std::string());
 
 // The file at path, read a part at a time as it is needed.
 std::unique_ptr<Workbook> OpenXlsxFile(const std::string& path, std::string& error);

@@ -40,9 +40,6 @@ constexpr int kMaxDepth = 256;
 // come, so a run without end would cost time growing with the square of its length.
 constexpr std::size_t kMaxRunBytes = 1u << 20;
 constexpr std::size_t kMaxMarkupBytes = 256u << 10;
-// Inflated bytes of one part that are parsed at most; a sheet is read only up to its last
-// wanted row, so this bounds the time a zip bomb costs, not the memory.
-constexpr std::uint64_t kMaxPartBytes = 512ull << 20;
 // What is kept of the parts read whole: the shared strings' texts, the styles, the sheet list.
 // A million distinct texts are far more than any sheet these programs exchange holds.
 constexpr std::size_t kMaxSharedTextBytes = 64u << 20;
@@ -279,14 +276,26 @@ bool ParseNumber(std::string_view text, double& value)
 }
 
 
-// Element and attribute names without a namespace prefix ("x:sheet" is "sheet").
+// Element and attribute names without a namespace prefix ("x:sheet" is "sheet"). Both run for
+// every element and attribute of every part, and so go by hand over names a few bytes long.
 const char* LocalName(const char* name)
 {
-    const char* colon = std::strrchr(name, ':');
-    return colon != nullptr ? colon + 1 : name;
+    const char* local = name;
+    for (const char* p = name; *p != '\0'; ++p)
+        if (*p == ':')
+            local = p + 1;
+    return local;
 }
 
-bool Is(const char* name, const char* local) { return std::strcmp(LocalName(name), local) == 0; }
+bool Is(const char* name, const char* local)
+{
+    const char* n = LocalName(name);
+    while (*n != '\0' && *n == *local) {
+        ++n;
+        ++local;
+    }
+    return *n == *local;
+}
 
 const char* Attribute(const char** attributes, const char* local)
 {
@@ -412,7 +421,7 @@ struct StreamHandler {
     void Text(const char*, std::size_t) {}
 };
 
-enum class PartStatus { Ok, Missing, Damaged, TooDeep, TooLarge };
+enum class PartStatus { Ok, Missing, Damaged, TooDeep, TooLarge, Encrypted, Unsupported };
 
 Message MessageOf(PartStatus status)
 {
@@ -421,9 +430,21 @@ Message MessageOf(PartStatus status)
         return Message::NestedTooDeeply;
     case PartStatus::TooLarge:
         return Message::TooLargePart;
+    case PartStatus::Encrypted:
+        return Message::EncryptedPart;
+    case PartStatus::Unsupported:
+        return Message::UnreadMethodPart;
     default:
         return Message::DamagedPart;
     }
+}
+
+// Whether what stopped the reading of a part is told by the part's name (else, of a sheet, by
+// the sheet's or the cell's).
+bool NamesPart(PartStatus status)
+{
+    return status == PartStatus::TooDeep || status == PartStatus::TooLarge || status == PartStatus::Encrypted ||
+           status == PartStatus::Unsupported;
 }
 
 template <class Handler>
@@ -709,6 +730,11 @@ private:
     bool Relations(const std::string& part, std::map<std::string, std::pair<std::string, std::string>>& relations,
                    std::string& error, const std::set<std::string>* ids = nullptr) const;
     bool ReadWhole(const std::string& part, StreamHandler& base, PartStatus status, std::string& error) const;
+    // Why the part could not be read, in the user's words.
+    std::string PartError(PartStatus status, const std::string& part) const
+    {
+        return MessageText(MessageOf(status), part, m_method);
+    }
 
     std::unique_ptr<ZipPackage> m_package;
     // What the last read of a part that several sheets name gave: the range, the outcome, the
@@ -721,6 +747,7 @@ private:
     std::vector<std::uint32_t> m_sharedEnds;  // where each shared string ends in m_sharedTexts
     std::vector<std::shared_ptr<const std::string>> m_dateFormats;  // by cell style, its date format
     bool m_date1904 = false;  // serial days count from 1904-01-01
+    mutable std::string m_method;  // of the last part compressed by a method not read
 };
 
 template <class Handler>
@@ -729,9 +756,11 @@ PartStatus XlsxWorkbook::StreamPart(const std::string& name, Handler& handler) c
     if (!m_package->Has(name))
         return PartStatus::Missing;
     ZipPackage::Status opened;
-    const std::unique_ptr<ZipPackage::Part> part = m_package->Open(name, opened);
+    const std::unique_ptr<ZipPackage::Part> part = m_package->Open(name, opened, &m_method);
     if (!part)
-        return PartStatus::Damaged;
+        return opened == ZipPackage::Status::Encrypted     ? PartStatus::Encrypted
+               : opened == ZipPackage::Status::Unsupported ? PartStatus::Unsupported
+                                                           : PartStatus::Damaged;
     XML_Parser parser = XML_ParserCreate(nullptr);
     if (parser == nullptr)
         return PartStatus::TooLarge;
@@ -746,7 +775,6 @@ PartStatus XlsxWorkbook::StreamPart(const std::string& name, Handler& handler) c
     // that lies about its size costs a few more passes over each run, never more.
     const std::uint64_t declared = part->DeclaredSize();
     std::vector<char> buffer(static_cast<std::size_t>(std::clamp<std::uint64_t>(declared + 1, 64 * 1024, kMaxRunBytes)));
-    std::uint64_t total = 0;
     bool malformed = false;
     RunScanner runs;
     while (!handler.stopped) {
@@ -756,8 +784,7 @@ PartStatus XlsxWorkbook::StreamPart(const std::string& name, Handler& handler) c
             return PartStatus::TooLarge;
         if (part->State() != ZipPackage::Status::Ok)
             return PartStatus::Damaged;
-        total += got;
-        if (total > kMaxPartBytes || !runs.Feed(buffer.data(), got))
+        if (!runs.Feed(buffer.data(), got))
             return PartStatus::TooLarge;
         if (XML_Parse(parser, buffer.data(), static_cast<int>(got), end ? XML_TRUE : XML_FALSE) == XML_STATUS_ERROR) {
             malformed = XML_GetErrorCode(parser) != XML_ERROR_ABORTED;
@@ -818,7 +845,7 @@ bool XlsxWorkbook::Relations(const std::string& part,
     handler.ids = ids;
     const PartStatus status = StreamPart(name, handler);
     if (status != PartStatus::Ok && status != PartStatus::Missing) {
-        error = MessageText(MessageOf(status), name);
+        error = PartError(status, name);
         return false;
     }
     relations = std::move(handler.relations);
@@ -838,7 +865,7 @@ bool XlsxWorkbook::Load(std::string& error)
     WorkbookHandler book;
     PartStatus status = StreamPart(workbookPart, book);
     if (status != PartStatus::Ok || book.notWorkbook) {
-        error = MessageText(MessageOf(status), workbookPart);
+        error = PartError(status, workbookPart);
         return false;
     }
     m_date1904 = book.dates1904;
@@ -858,13 +885,13 @@ bool XlsxWorkbook::Load(std::string& error)
             strings.texts = &m_sharedTexts;
             strings.ends = &m_sharedEnds;
             if ((status = StreamPart(relation.first, strings)) != PartStatus::Ok) {
-                error = MessageText(MessageOf(status), relation.first);
+                error = PartError(status, relation.first);
                 return false;
             }
         } else if (relation.second.ends_with("/styles")) {
             StylesHandler styles;
             if ((status = StreamPart(relation.first, styles)) != PartStatus::Ok) {
-                error = MessageText(MessageOf(status), relation.first);
+                error = PartError(status, relation.first);
                 return false;
             }
             m_dateFormats = styles.DateFormats();
@@ -1210,8 +1237,8 @@ bool XlsxWorkbook::ReadRange(std::size_t sheet, int firstRow, int firstColumn, i
         error = MessageText(Message::NotAWorksheet, sheetName);
         return false;
     }
-    if (status == PartStatus::TooDeep || status == PartStatus::TooLarge) {
-        error = MessageText(MessageOf(status), m_sheetParts[sheet]);
+    if (NamesPart(status)) {
+        error = PartError(status, m_sheetParts[sheet]);
         return false;
     }
     if (status != PartStatus::Ok || handler.damaged) {

@@ -1,7 +1,9 @@
 // The zip archive that holds an .xlsx, read through libzip: its directory is read once when it
-// opens, and a part is inflated a piece at a time as it is read. Every inflated byte of every
-// part counts against one budget for the whole workbook, so that no part, and no number of
-// parts or of reads of them, can cost more than the file's size allows.
+// opens, and a part is inflated a piece at a time as it is read. What a part inflates to is
+// bounded by what it is compressed from, read for read: past a floor, no more than a hundred
+// times the compressed bytes taken so far, as sound workbooks never come near. The whole book
+// has the same bound over all its reads, so that many small parts cannot each spend a floor;
+// and since only the bytes read count, neither padding nor an entry no one reads raises it.
 #pragma once
 
 #include <cstddef>
@@ -17,7 +19,8 @@ namespace workbook {
 
 class ZipPackage {
 public:
-    enum class Status { Ok, CannotRead, Damaged, TooLarge };
+    // Encrypted and Unsupported are of one part: the archive itself opens.
+    enum class Status { Ok, CannotRead, Damaged, TooLarge, Encrypted, Unsupported };
 
     // The archive held in bytes, or the file at path (its bytes as they are, whatever their
     // encoding). Null with the reason when it is none we read.
@@ -49,26 +52,40 @@ public:
         ZipPackage& m_package;
         zip_file* m_file;
         std::uint64_t m_declared;
+        std::uint64_t m_taken = 0;     // compressed bytes read from the archive for this part
+        std::uint64_t m_inflated = 0;  // what they gave
         Status m_state = Status::Ok;
     };
 
     bool Has(const std::string& name) const { return m_entries.count(name) != 0; }
-    // The part of that name; null with the reason when it cannot be read.
-    std::unique_ptr<Part> Open(const std::string& name, Status& status);
+    // The part of that name; null with the reason when it cannot be read. A part compressed by
+    // a method not read gives the method's name, as "LZMA".
+    std::unique_ptr<Part> Open(const std::string& name, Status& status, std::string* method = nullptr);
 
-    // The inflated bytes the whole workbook may cost, and what its reads have cost so far.
-    std::uint64_t Budget() const { return m_budget; }
+    // The inflated bytes the book's reads have cost so far, and the compressed ones they took.
     std::uint64_t Spent() const { return m_spent; }
+    std::uint64_t Taken() const { return m_taken; }
+
+    // Bytes a part may inflate to whatever it is compressed from, and how many times its
+    // compressed bytes it may inflate to beyond them; the same for the whole book's reads.
+    static constexpr std::uint64_t kPartFloor = 16ull << 20;
+    static constexpr std::uint64_t kBookFloor = 64ull << 20;
+    static constexpr std::uint64_t kRatio = 100;
 
 private:
-    ZipPackage(zip* archive, std::shared_ptr<const std::string> bytes, std::uint64_t fileBytes);
+    struct Counter;
+    ZipPackage(zip* archive, std::shared_ptr<const std::string> bytes, std::uint64_t fileBytes, Counter* counter);
     static std::unique_ptr<ZipPackage> List(zip* archive, std::shared_ptr<const std::string> bytes,
-                                            std::uint64_t fileBytes, Status& status);
+                                            std::uint64_t fileBytes, Counter* counter, Status& status);
+    // What the part may still inflate to now, by its own bound and the book's.
+    std::uint64_t Left(const Part& part) const;
 
     zip* m_archive;
     std::shared_ptr<const std::string> m_bytes;  // what the archive reads from, when in memory
-    std::uint64_t m_budget;
+    std::uint64_t m_fileBytes;
+    Counter* m_counter;  // owned by the archive's source
     std::uint64_t m_spent = 0;
+    std::uint64_t m_taken = 0;
     std::map<std::string, std::uint64_t> m_entries;  // by name, its index in the archive
 };
 

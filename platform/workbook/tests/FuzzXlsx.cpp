@@ -1,7 +1,8 @@
-// The .xlsx reader on any bytes: open, list the sheets, read the range the editors read. Random
-// bytes rarely make a zip archive, so the first byte may instead say which part of a sound
-// workbook the rest replaces: the sheet, the shared strings, the workbook part, the styles or
-// either of the relation parts.
+// The .xlsx reader on any bytes: open, list the sheets, read the range the editors read. An
+// input that begins as a zip archive does is read as it is. Random bytes rarely make one, so
+// the first byte of any other says which part of a sound workbook the rest replaces (the sheet,
+// the shared strings, the workbook part, the styles or either of the relation parts), or with
+// 0 that the rest is read as it is.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -39,6 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static wxInitializer toolkit;
     if (size == 0)
         return 0;
+    if (size >= 4 && std::string(reinterpret_cast<const char*>(data), 4) == std::string("PK\x03\x04", 4)) {
+        Read(data, size);
+        return 0;
+    }
     const unsigned mode = data[0] % 7;
     const std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
     if (mode == 0) {

@@ -49,10 +49,39 @@ inline void Le(std::string& out, std::uint64_t value, int bytes)
         out += static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
-// A zip archive of the parts, deflated; every part must inflate to less than 4 GiB.
-inline std::string Zip(const std::vector<Part>& parts)
+// A zip archive of the parts, deflated, and then of the stored ones (name and bytes); every part
+// must inflate to less than 4 GiB.
+inline std::string Zip(const std::vector<Part>& parts,
+                       const std::vector<std::pair<std::string, std::string>>& stored = {})
 {
     std::string out, directory;
+    std::size_t entries = 0;
+    const auto add = [&](const std::string& name, const std::string& data, std::uint64_t size, uLong crc, int method) {
+        if (size >= 0xFFFFFFFFu || data.size() >= 0xFFFFFFFFu)
+            throw std::runtime_error("part too large for this archive");
+        const std::uint64_t offset = out.size();
+        std::string header;
+        Le(header, 20, 2);  // version needed
+        Le(header, 0, 2);   // flags
+        Le(header, method, 2);
+        Le(header, 0, 4);  // time and date
+        Le(header, crc, 4);
+        Le(header, data.size(), 4);
+        Le(header, size, 4);
+        Le(header, name.size(), 2);
+        Le(header, 0, 2);  // extra
+        out.append("PK\x03\x04", 4).append(header).append(name).append(data);
+        directory += std::string("PK\x01\x02", 4);
+        Le(directory, 20, 2);  // made by
+        directory += header;
+        Le(directory, 0, 2);  // comment
+        Le(directory, 0, 2);  // disk
+        Le(directory, 0, 2);  // internal attributes
+        Le(directory, 0, 4);  // external attributes
+        Le(directory, offset, 4);
+        directory += name;
+        ++entries;
+    };
     for (const auto& [name, pieces] : parts) {
         std::string data;
         std::uint64_t size = 0;
@@ -85,36 +114,17 @@ inline std::string Zip(const std::vector<Part>& parts)
             }
         }
         data += DeflateBlocks("", Z_FINISH);
-        if (size >= 0xFFFFFFFFu || data.size() >= 0xFFFFFFFFu)
-            throw std::runtime_error("part too large for this archive");
-        const std::uint64_t offset = out.size();
-        std::string header;
-        Le(header, 20, 2);  // version needed
-        Le(header, 0, 2);   // flags
-        Le(header, 8, 2);   // deflated
-        Le(header, 0, 4);   // time and date
-        Le(header, crc, 4);
-        Le(header, data.size(), 4);
-        Le(header, size, 4);
-        Le(header, name.size(), 2);
-        Le(header, 0, 2);  // extra
-        out += std::string("PK\x03\x04", 4) + header + name + data;
-        directory += std::string("PK\x01\x02", 4);
-        Le(directory, 20, 2);  // made by
-        directory += header;
-        Le(directory, 0, 2);  // comment
-        Le(directory, 0, 2);  // disk
-        Le(directory, 0, 2);  // internal attributes
-        Le(directory, 0, 4);  // external attributes
-        Le(directory, offset, 4);
-        directory += name;
+        add(name, data, size, crc, 8);
     }
+    for (const auto& [name, data] : stored)
+        add(name, data, data.size(), crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(data.data()),
+                                           static_cast<uInt>(data.size())), 0);
     const std::uint64_t at = out.size();
     out += directory;
     out += std::string("PK\x05\x06", 4);
     Le(out, 0, 4);
-    Le(out, parts.size(), 2);
-    Le(out, parts.size(), 2);
+    Le(out, entries, 2);
+    Le(out, entries, 2);
     Le(out, directory.size(), 4);
     Le(out, at, 4);
     Le(out, 0, 2);
@@ -163,6 +173,7 @@ struct Book {
                                       "<c r=\"B1\"><v>7</v></c></row></sheetData></worksheet>"}};
     std::vector<Piece> shared = {Piece{std::string("<sst xmlns=\"") + kMain + "\"><si><t>a</t></si></sst>"}};
     std::vector<Piece> styles = {Piece{std::string("<styleSheet xmlns=\"") + kMain + "\"/>"}};
+    std::vector<std::pair<std::string, std::string>> stored;  // entries no reader of cells reads
 
     std::string Bytes() const
     {
@@ -172,9 +183,25 @@ struct Book {
                     {"xl/_rels/workbook.xml.rels", workbookRels},
                     {"xl/worksheets/sheet1.xml", sheet},
                     {"xl/sharedStrings.xml", shared},
-                    {"xl/styles.xml", styles}});
+                    {"xl/styles.xml", styles}},
+                   stored);
     }
 };
+
+// Bytes that do not compress, as a picture's: the same for a given length.
+inline std::string Incompressible(std::size_t length)
+{
+    std::string out(length, '\0');
+    std::uint64_t x = 0x9E3779B97F4A7C15ull;
+    for (char& c : out) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        c = static_cast<char>(x >> 56);
+    }
+    return out;
+}
+
 
 inline std::string SheetOpen() { return std::string("<worksheet xmlns=\"") + kMain + "\"><sheetData>"; }
 inline const char* kSheetClose = "</sheetData></worksheet>";
@@ -335,6 +362,48 @@ inline std::vector<Case> Cases()
         add("a sound sheet of 2,000 rows of 28 cells", b, false);
     }
     return cases;
+}
+
+// A book padded by a stored picture of 48 MB that no one reads, whose styles, shared strings
+// and sheet each inflate to 511 MB of markup that compresses as far as deflate goes: a file of
+// some 52 MB that once made the reader parse 1.5 GB.
+inline Book PaddedBook()
+{
+    constexpr std::uint64_t kPart = 511;
+    Book b;
+    b.styles = Around(std::string("<styleSheet xmlns=\"") + kMain + "\">", {{"<x/>", kPart * kMiB / 4}},
+                      "</styleSheet>");
+    b.shared = Around(std::string("<sst xmlns=\"") + kMain + "\"><si><t>a</t></si>", {{"<x/>", kPart * kMiB / 4}},
+                      "</sst>");
+    b.sheet = Around(SheetOpen() + "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\"><v>7</v></c>",
+                     {{"<c r=\"C1\"><v>7</v></c>", kPart * kMiB / 23}}, std::string("</row>") + kSheetClose);
+    b.stored = {{"xl/media/image1.png", Incompressible(48 * kMiB)}};
+    return b;
+}
+
+// Pieces of about megabytes that inflate about ratio times what they are compressed from, from
+// first to last: comments of random letters, and between them as much filler (deflated as far
+// as it goes) as makes the ratio.
+inline std::vector<Piece> AtRatio(std::uint64_t megabytes, double ratio, const std::string& filler)
+{
+    std::string noise = Incompressible(64 * 1024);
+    for (char& c : noise)
+        c = static_cast<char>('a' + static_cast<unsigned char>(c) % 26);
+    noise = "<!--" + noise + "-->";
+    std::string chunk;
+    while (chunk.size() + filler.size() <= 65536)
+        chunk += filler;
+    const double noiseIn = static_cast<double>(noise.size()), chunkIn = static_cast<double>(chunk.size());
+    const double noiseOut = static_cast<double>(DeflateBlocks(noise, Z_FULL_FLUSH).size());
+    const double chunkOut = static_cast<double>(DeflateBlocks(chunk, Z_FULL_FLUSH).size());
+    // (noiseIn + n chunkIn) = ratio (noiseOut + n chunkOut)
+    const auto chunks = static_cast<std::uint64_t>((ratio * noiseOut - noiseIn) / (chunkIn - ratio * chunkOut));
+    std::vector<Piece> pieces;
+    for (std::uint64_t made = 0; made < megabytes * kMiB; made += noise.size() + chunks * chunk.size()) {
+        pieces.push_back({noise, 1});
+        pieces.push_back({chunk, chunks});
+    }
+    return pieces;
 }
 
 // A sheet whose row 1 holds A1 (the shared text "a") and B1 (7) and then as many more of the

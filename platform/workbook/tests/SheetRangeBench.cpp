@@ -1,7 +1,8 @@
 // Reading A1:AB2001 of a sheet of 1,048,576 rows against reading it of a sheet of 2,001 rows
 // (the same rows, and the big one's go on to the last row a sheet has), each the importers' way
 // (open the file, read the range, the cells' texts) in a child process of its own, best of a few
-// rounds: the rows after the range cost nothing. The sheet list's way (row 1 of each) likewise.
+// rounds of the processor's time: the rows after the range cost nothing. The sheet list's way
+// (row 1 of each) likewise.
 // The sheets are made here, as archives whose repeated rows are deflated once.
 #include <stdlib.h>
 
@@ -55,6 +56,7 @@ childcost::Cost Best(const std::string& path, int lastRow)
             return c;
         best = round == 0 ? c : best;
         best.seconds = std::min(best.seconds, c.seconds);
+        best.cpuSeconds = std::min(best.cpuSeconds, c.cpuSeconds);
     }
     return best;
 }
@@ -83,11 +85,12 @@ int main()
             rc = 1;
             break;
         }
-        const double ratio = s.seconds > 0 ? b.seconds / s.seconds : 0;
-        std::printf("sheet_range_bench: %-24s 2,001 rows %8.4f s %6.1f MB; 1,048,576 rows %8.4f s %6.1f MB; "
-                    "%.2fx (target at most %.1fx: %s)\n",
-                    what, s.seconds, s.peakKib / 1024.0, b.seconds, b.peakKib / 1024.0, ratio, kTarget,
-                    ratio <= kTarget ? "met" : "NOT met");
+        // The processor's time is the measure: the clock's counts what other processes took of it.
+        const double ratio = s.cpuSeconds > 0 ? b.cpuSeconds / s.cpuSeconds : 0;
+        std::printf("sheet_range_bench: %-24s 2,001 rows %8.4f s (cpu %.4f s) %6.1f MB; 1,048,576 rows %8.4f s "
+                    "(cpu %.4f s) %6.1f MB; cpu %.2fx (target at most %.1fx: %s)\n",
+                    what, s.seconds, s.cpuSeconds, s.peakKib / 1024.0, b.seconds, b.cpuSeconds, b.peakKib / 1024.0,
+                    ratio, kTarget, ratio <= kTarget ? "met" : "NOT met");
     }
     std::error_code ec;
     fs::remove_all(folder, ec);

@@ -1,6 +1,6 @@
 // The zip archive around an .xlsx: archives that no reader should follow cost a message, a
-// part that several sheets name is read once, and all the parts of a book share one budget of
-// inflated bytes.
+// part that several sheets name is read once, and what the parts inflate to is bounded by what
+// they are compressed from, part by part and for the whole book.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,10 +9,12 @@
 #include <fstream>
 
 #include <wx/init.h>
+#include <zip.h>
 
 #include "HostileXlsx.h"
 #include "PythonScript.h"
 #include "WorkbookFolder.h"
+#include "platform/strings.h"
 #include "platform/workbook.h"
 
 namespace fs = std::filesystem;
@@ -94,18 +96,12 @@ TEST_F(ZipPackage, ArchivesNoReaderShouldFollowCostAMessage)
                    Patch(b, central + 16, 0x12345678, 4);
                })),
          "its sheet \"PLU\" cannot be read"},
-        {"the sheet compressed with bzip2",
-         Write("bzip2.xlsx", WithSheetEntry([](std::string& b, std::size_t local, std::size_t central) {
-                   Patch(b, local + 8, 12, 2);
-                   Patch(b, central + 10, 12, 2);
-               })),
-         "its sheet \"PLU\" cannot be read"},
         {"the sheet encrypted",
          Write("encrypted.xlsx", WithSheetEntry([](std::string& b, std::size_t local, std::size_t central) {
                    Patch(b, local + 6, 1, 2);
                    Patch(b, central + 8, 1, 2);
                })),
-         "its sheet \"PLU\" cannot be read"},
+         "The workbook cannot be read: its part \"xl/worksheets/sheet1.xml\" is encrypted."},
         {"the package's relations deflated wrong",
          Write("inflate.xlsx", [&] {
              std::string b = sound;
@@ -125,6 +121,105 @@ TEST_F(ZipPackage, ArchivesNoReaderShouldFollowCostAMessage)
             book.reset();
         EXPECT_FALSE(book);
         EXPECT_NE(error.find(c.words), std::string::npos) << error;
+    }
+}
+
+// A part compressed by a method other readers know but this program does not names it; bzip2,
+// which libzip reads, is read as Python's zipfile reads it, and bounded as deflate is.
+TEST_F(ZipPackage, CompressionMethodsReadOrNamed)
+{
+    const std::string sound = Write("sound.xlsx", hostilexlsx::Book().Bytes());
+    // The sound book again with every entry compressed by the method Python's zipfile names;
+    // and one whose sheet is a 64 MB comment, compressed so.
+    const auto rewrite = [&](const std::string& method, const std::string& name, bool bomb) {
+        const std::string path = (m_dir / name).string();
+        EXPECT_EQ(RunPython("import sys, zipfile\n"
+                            "src = zipfile.ZipFile(sys.argv[1])\n"
+                            "out = zipfile.ZipFile(sys.argv[2], \"w\", zipfile." + method + ")\n"
+                            "for i in src.infolist():\n"
+                            "    data = src.read(i)\n"
+                            "    if sys.argv[3] == \"1\" and i.filename.endswith(\"sheet1.xml\"):\n"
+                            "        data = b\"<worksheet><!--\" + b\"-\" * (64 << 20) + b\"--></worksheet>\"\n"
+                            "    out.writestr(i.filename, data)\n"
+                            "out.close()\n",
+                            sound + " " + path + (bomb ? " 1" : " 0")),
+                  "");
+        return path;
+    };
+    struct Case {
+        std::string method;  // of Python's zipfile
+        bool read;
+        std::string name;  // in the message, when not read
+    };
+    // LZMA's decoder takes the memory its header asks for, whatever libzip has.
+    const Case cases[] = {{"ZIP_BZIP2", zip_compression_method_supported(ZIP_CM_BZIP2, 0) != 0, "bzip2"},
+                          {"ZIP_LZMA", false, "LZMA"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        const std::string path = rewrite(c.method, c.method + ".xlsx", false);
+        std::string error;
+        auto book = OpenWorkbook(path, error);
+        if (!c.read) {
+            EXPECT_FALSE(book);
+            EXPECT_NE(error.find("The workbook cannot be read: its part \"_rels/.rels\" is compressed with " + c.name +
+                                 ", which this program does not read."),
+                      std::string::npos)
+                << error;
+            continue;
+        }
+        ASSERT_TRUE(book) << error;
+        CellGrid cells;
+        ASSERT_TRUE(book->ReadRange(0, 0, 0, 0, 1, cells, error)) << error;
+        EXPECT_EQ(PlainTexts(cells), (std::vector<std::vector<std::string>>{{"a", "7"}}));
+        const std::string bomb = rewrite(c.method, c.method + "-bomb.xlsx", true);
+        book = OpenWorkbook(bomb, error);
+        ASSERT_TRUE(book) << error;
+        EXPECT_FALSE(book->ReadRange(0, 0, 0, 0, 1, cells, error));
+        EXPECT_EQ(error, "The workbook is too large to be read: its part \"xl/worksheets/sheet1.xml\" holds too much.");
+    }
+    // Methods no writer of workbooks uses, set on the sheet's entry.
+    for (const auto& [code, name] : std::vector<std::pair<int, std::string>>{
+             {9, "Deflate64"}, {14, "LZMA"}, {93, "zstd"}, {95, "XZ"}, {98, "PPMd"}}) {
+        SCOPED_TRACE(name);
+        const std::string path = Write(name + ".xlsx", WithSheetEntry([code = code](std::string& b, std::size_t local,
+                                                                                       std::size_t central) {
+                                           Patch(b, local + 8, static_cast<std::uint32_t>(code), 2);
+                                           Patch(b, central + 10, static_cast<std::uint32_t>(code), 2);
+                                       }));
+        std::string error;
+        auto book = OpenWorkbook(path, error);
+        ASSERT_TRUE(book) << error;
+        CellGrid cells;
+        EXPECT_FALSE(book->ReadRange(0, 0, 0, 0, 1, cells, error));
+        EXPECT_EQ(error, "The workbook cannot be read: its part \"xl/worksheets/sheet1.xml\" is compressed with " +
+                             name + ", which this program does not read.");
+    }
+    // The Korean edition's words, from the same table.
+    struct EnglishAfter {
+        ~EnglishAfter() { SetUiLanguage(UiLanguage::English); }
+    } english;
+    SetUiLanguage(UiLanguage::Korean);
+    const std::pair<std::function<void(std::string&, std::size_t, std::size_t)>, std::string> korean[] = {
+        {[](std::string& b, std::size_t local, std::size_t central) {
+             Patch(b, local + 8, 9, 2);
+             Patch(b, central + 10, 9, 2);
+         },
+         "통합 문서를 읽을 수 없습니다: \"xl/worksheets/sheet1.xml\" 부분이 이 프로그램이 읽지 못하는 Deflate64 방식으로 "
+         "압축되어 있습니다."},
+        {[](std::string& b, std::size_t local, std::size_t central) {
+             Patch(b, local + 6, 1, 2);
+             Patch(b, central + 8, 1, 2);
+         },
+         "통합 문서를 읽을 수 없습니다: \"xl/worksheets/sheet1.xml\" 부분이 암호화되어 있습니다."},
+    };
+    for (const auto& [change, words] : korean) {
+        const std::string bytes = WithSheetEntry(change);
+        std::string error;
+        auto book = OpenXlsxBytes(bytes.data(), bytes.size(), error);
+        ASSERT_TRUE(book) << error;
+        CellGrid cells;
+        EXPECT_FALSE(book->ReadRange(0, 0, 0, 0, 1, cells, error));
+        EXPECT_EQ(error, words);
     }
 }
 
@@ -196,50 +291,120 @@ TEST_F(ZipPackage, ADamagedPartThatSeveralSheetsNameRefusesEachInItsName)
     }
 }
 
-// Three sheets of 20 MB each (comments in their row 1, quick to pass over): any one of them is
-// read, but a small book may not inflate all three, and once it has spent what it may, nothing
-// more of it is read.
-TEST_F(ZipPackage, OneBudgetForTheWholeBook)
+// A sheet that inflates past the floor is read while it stays within a hundred times what it is
+// compressed from, and refused as soon as it goes beyond, whatever else the file holds.
+TEST_F(ZipPackage, APartIsBoundedByWhatItIsCompressedFrom)
 {
-    using hostilexlsx::Piece;
-    std::vector<hostilexlsx::Part> parts = {{"[Content_Types].xml", {Piece{"<Types/>"}}},
-                                            {"_rels/.rels", hostilexlsx::Book().packageRels}};
-    std::string names, relations;
-    for (int i = 1; i <= 3; ++i) {
-        const std::string n = std::to_string(i);
-        names += "<sheet name=\"S" + n + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
-        relations += "<Relationship Id=\"rId" + n + "\" Type=\"" + std::string(hostilexlsx::kRel) +
-                     "/worksheet\" Target=\"worksheets/sheet" + n + ".xml\"/>";
-        parts.push_back({"xl/worksheets/sheet" + n + ".xml",
-                         hostilexlsx::RowOne(20, "<!--" + std::string(65536, 'x') + "-->")});
-    }
-    parts.push_back({"xl/workbook.xml", {Piece{std::string("<workbook xmlns=\"") + hostilexlsx::kMain + "\" xmlns:r=\"" +
-                                               hostilexlsx::kRel + "\"><sheets>" + names + "</sheets></workbook>"}}});
-    parts.push_back({"xl/_rels/workbook.xml.rels",
-                     {Piece{std::string("<Relationships xmlns=\"") + hostilexlsx::kPackageRel + "\">" + relations +
-                            "<Relationship Id=\"rIdS\" Type=\"" + hostilexlsx::kRel +
-                            "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>"}}});
-    parts.push_back({"xl/sharedStrings.xml", hostilexlsx::Book().shared});
-    const std::string bytes = hostilexlsx::Zip(parts);
-    ASSERT_LT(bytes.size(), 1u << 20);
-    std::string error;
-    auto alone = OpenXlsxBytes(bytes.data(), bytes.size(), error);
-    ASSERT_TRUE(alone) << error;
-    CellGrid cells;
-    ASSERT_TRUE(alone->ReadRange(2, 0, 0, 0, 27, cells, error)) << error;
-    EXPECT_EQ(PlainTexts(cells), (std::vector<std::vector<std::string>>{{"a", "7"}}));
-
-    auto book = OpenXlsxBytes(bytes.data(), bytes.size(), error);
-    ASSERT_TRUE(book) << error;
-    const std::pair<std::size_t, bool> reads[] = {{0, true}, {1, true}, {2, false}, {0, false}};
-    for (const auto& [sheet, read] : reads) {
-        SCOPED_TRACE(sheet);
-        EXPECT_EQ(book->ReadRange(sheet, 0, 0, 0, 27, cells, error), read);
-        if (!read) {
-            EXPECT_EQ(error, "The workbook is too large to be read: its part \"xl/worksheets/sheet" +
-                                 std::to_string(sheet + 1) + ".xml\" holds too much.");
+    // Comments, which cost little to pass over.
+    const std::string filler = "<!--" + std::string(32768, 'x') + "-->";
+    struct Case {
+        std::string what;
+        std::vector<hostilexlsx::Piece> row;  // of row 1, after A1 and B1
+        bool read;
+    };
+    const Case cases[] = {
+        {"15 MB inflating 1,000 times (under the floor)", {{filler, (15u << 20) / filler.size()}}, true},
+        {"40 MB inflating 60 times", hostilexlsx::AtRatio(40, 60, filler), true},
+        {"40 MB inflating 200 times", hostilexlsx::AtRatio(40, 200, filler), false},
+        // Sound at first, and then beyond the ratio.
+        {"10 MB inflating 60 times, then 30 MB 1,000 times",
+         [&] {
+             auto pieces = hostilexlsx::AtRatio(10, 60, filler);
+             pieces.push_back({filler, (30u << 20) / filler.size()});
+             return pieces;
+         }(),
+         false},
+    };
+    // A picture no one reads, that would have raised a bound of a multiple of the file's size
+    // far enough for every case.
+    const std::string picture = hostilexlsx::Incompressible(8u << 20);
+    for (const Case& c : cases) {
+        for (const bool padded : {false, true}) {
+            SCOPED_TRACE(c.what + (padded ? ", padded by 8 MB" : ""));
+            hostilexlsx::Book b;
+            b.sheet = hostilexlsx::Around(hostilexlsx::SheetOpen() +
+                                              "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\"><v>7</v></c>",
+                                          c.row, std::string("</row>") + hostilexlsx::kSheetClose);
+            if (padded)
+                b.stored = {{"xl/media/image1.png", picture}};
+            const std::string bytes = b.Bytes();
+            std::string error;
+            auto book = OpenXlsxBytes(bytes.data(), bytes.size(), error);
+            ASSERT_TRUE(book) << error;
+            CellGrid cells;
+            EXPECT_EQ(book->ReadRange(0, 0, 0, 0, 1, cells, error), c.read) << error;
+            if (c.read) {
+                EXPECT_EQ(PlainTexts(cells), (std::vector<std::vector<std::string>>{{"a", "7"}}));
+            } else {
+                EXPECT_EQ(error,
+                          "The workbook is too large to be read: its part \"xl/worksheets/sheet1.xml\" holds too much.");
+            }
         }
     }
+}
+
+// Six sheets of 15 MB each that compress a thousand times: each is under the floor a part may
+// inflate to, and any one of them is read; but the floor is the book's once, not each part's,
+// so a book whose every read is of such parts stops after the fourth. A picture that no one
+// reads raises nothing.
+TEST_F(ZipPackage, ManySmallPartsShareOneFloor)
+{
+    using hostilexlsx::Piece;
+    for (const bool padded : {false, true}) {
+        SCOPED_TRACE(padded ? "padded by 8 MB" : "");
+        std::vector<hostilexlsx::Part> parts = {{"[Content_Types].xml", {Piece{"<Types/>"}}},
+                                                {"_rels/.rels", hostilexlsx::Book().packageRels}};
+        std::string names, relations;
+        for (int i = 1; i <= 6; ++i) {
+            const std::string n = std::to_string(i);
+            names += "<sheet name=\"S" + n + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
+            relations += "<Relationship Id=\"rId" + n + "\" Type=\"" + std::string(hostilexlsx::kRel) +
+                         "/worksheet\" Target=\"worksheets/sheet" + n + ".xml\"/>";
+            parts.push_back(
+                {"xl/worksheets/sheet" + n + ".xml", hostilexlsx::RowOne(15, "<!--" + std::string(65536, 'x') + "-->")});
+        }
+        parts.push_back({"xl/workbook.xml", {Piece{std::string("<workbook xmlns=\"") + hostilexlsx::kMain +
+                                                   "\" xmlns:r=\"" + hostilexlsx::kRel + "\"><sheets>" + names +
+                                                   "</sheets></workbook>"}}});
+        parts.push_back({"xl/_rels/workbook.xml.rels",
+                         {Piece{std::string("<Relationships xmlns=\"") + hostilexlsx::kPackageRel + "\">" + relations +
+                                "<Relationship Id=\"rIdS\" Type=\"" + hostilexlsx::kRel +
+                                "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>"}}});
+        parts.push_back({"xl/sharedStrings.xml", hostilexlsx::Book().shared});
+        std::vector<std::pair<std::string, std::string>> stored;
+        if (padded)
+            stored.push_back({"xl/media/image1.png", hostilexlsx::Incompressible(8u << 20)});
+        const std::string bytes = hostilexlsx::Zip(parts, stored);
+        std::string error;
+        CellGrid cells;
+        auto alone = OpenXlsxBytes(bytes.data(), bytes.size(), error);
+        ASSERT_TRUE(alone) << error;
+        ASSERT_TRUE(alone->ReadRange(5, 0, 0, 0, 1, cells, error)) << error;
+        EXPECT_EQ(PlainTexts(cells), (std::vector<std::vector<std::string>>{{"a", "7"}}));
+
+        auto book = OpenXlsxBytes(bytes.data(), bytes.size(), error);
+        ASSERT_TRUE(book) << error;
+        for (std::size_t sheet = 0; sheet < 6; ++sheet) {
+            SCOPED_TRACE(sheet);
+            const bool read = sheet < 4;
+            EXPECT_EQ(book->ReadRange(sheet, 0, 0, 0, 1, cells, error), read) << error;
+            if (!read) {
+                EXPECT_EQ(error, "The workbook is too large to be read: its part \"xl/worksheets/sheet" +
+                                     std::to_string(sheet + 1) + ".xml\" holds too much.");
+            }
+        }
+    }
+}
+
+// The book padded by a picture that no one reads, its other parts each 511 MB: refused at the
+// first of them that is read.
+TEST_F(ZipPackage, APaddedBookIsRefusedAtItsFirstPart)
+{
+    const std::string bytes = hostilexlsx::PaddedBook().Bytes();
+    ASSERT_GT(bytes.size(), 50u << 20);
+    std::string error;
+    EXPECT_FALSE(hostilexlsx::ListAndImport(bytes, error));
+    EXPECT_EQ(error, "The workbook is too large to be read: its part \"xl/sharedStrings.xml\" holds too much.");
 }
 
 // Every sheet listed costs the editors a read of its first row: 4,096 are listed, one more is
