@@ -369,6 +369,26 @@ bool RunToolkitFileDialog(const FileDialogRequest& request, std::string& path)
 
 }  // namespace
 
+void KeepAboveOwner(wxWindow* panel)
+{
+    wxWindow* owner = panel != nullptr && panel->GetParent() != nullptr ? wxGetTopLevelParent(panel->GetParent())
+                                                                         : nullptr;
+    if (owner == nullptr || !panel->IsShown() || !owner->IsShown())
+        return;
+#ifdef __WXGTK__
+    // The toolkit's own Raise() presents the window, which gives it the keyboard, and puts it
+    // over every window, the owner's dialogs too.
+    const auto gdkWindow = [](wxWindow* w) {
+        auto* widget = static_cast<GtkWidget*>(w->GetHandle());
+        return widget != nullptr ? gtk_widget_get_window(widget) : nullptr;
+    };
+    GdkWindow* floating = gdkWindow(panel);
+    GdkWindow* under = gdkWindow(owner);
+    if (floating != nullptr && under != nullptr)
+        gdk_window_restack(floating, under, TRUE);
+#endif
+}
+
 bool RunFileDialog(const FileDialogRequest& request, std::string& path)
 {
     std::string chosen;

@@ -88,3 +88,10 @@ bool IsFileNamePattern(const std::string& name);
 using FileDialogHook = std::function<bool(const FileDialogRequest&, std::string&)>;
 void SetFileDialogHook(FileDialogHook hook);
 
+class wxWindow;
+// Puts a floating panel (a top-level window of its own that floats over its owner's window)
+// directly above its owner's top-level window, below whatever lies above that (a dialog the
+// owner runs), without taking the keyboard. Where no window manager keeps such a panel over
+// its owner, the owner raised (a dialog ending, the owner brought to the front) would
+// otherwise cover it.
+void KeepAboveOwner(wxWindow* panel);
