@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <utility>
 
 #include <wx/app.h>
 #include <wx/choice.h>
@@ -133,26 +134,26 @@ TEST_F(GlyphorWindows, TheInfoPanelStaysThroughEveryRoad)
         ASSERT_TRUE(XInput::Click(dlg->FindWindow(wxID_OK)));
         PumpUntil([&] { return !dlg->IsModal(); }, 5000);
     };
-    struct Road {
-        const char* what;
-        std::function<void()> take;
-        int dialogs;  // the windows the road shows
+    // Each road shows one dialog, answered OK.
+    const std::pair<const char*, std::function<void()>> roads[] = {
+        {"New", [&] { Command(ID_FILE_NEW_PLUGIN); }},
+        {"a box", [&] { Click(IDC_TOOL_BOX); Drag(DotX(10), DotY(10), DotX(60), DotY(40)); }},
+        {"a line", [&] { Click(IDC_TOOL_LINE); Drag(DotX(10), DotY(100), DotX(160), DotY(104)); }},
+        {"a barcode", [&] { Click(IDC_TOOL_BARCODE); Drag(DotX(200), DotY(10), DotX(300), DotY(120)); }},
+        {"a data field", [&] { Click(IDC_TOOL_FIELD_TEXT); Drag(DotX(10), DotY(200), DotX(120), DotY(230)); }},
+        {"a picture", [&] { Click(IDC_TOOL_GRAPHIC); Drag(DotX(300), DotY(200), DotX(310), DotY(210)); }},
+        {"the printer fonts", [&] { Click(IDC_FIRST_LEFT_TOOL + 4); }},
+        {"the label's properties",
+         [&] {
+             Model().Deselect(1, 0, -1);
+             Mouse(wxEVT_LEFT_DCLICK, DotX(440), DotY(300));
+         }},
     };
-    const Road roads[] = {
-        {"New", [&] { Command(ID_FILE_NEW_PLUGIN); }, 1},
-        {"a box", [&] { Click(IDC_TOOL_BOX); Drag(DotX(10), DotY(10), DotX(60), DotY(40)); }, 1},
-        {"a line", [&] { Click(IDC_TOOL_LINE); Drag(DotX(10), DotY(100), DotX(160), DotY(104)); }, 1},
-        {"a barcode", [&] { Click(IDC_TOOL_BARCODE); Drag(DotX(200), DotY(10), DotX(300), DotY(120)); }, 1},
-        {"a data field", [&] { Click(IDC_TOOL_FIELD_TEXT); Drag(DotX(10), DotY(200), DotX(120), DotY(230)); }, 1},
-        {"a picture", [&] { Click(IDC_TOOL_GRAPHIC); Drag(DotX(300), DotY(200), DotX(310), DotY(210)); }, 1},
-        {"the printer fonts", [&] { Click(IDC_FIRST_LEFT_TOOL + 4); }, 1},
-        {"the label's properties", [&] { Model().Deselect(1, 0, -1); Mouse(wxEVT_LEFT_DCLICK, DotX(440), DotY(300)); }, 1},
-    };
-    for (const Road& road : roads) {
-        SCOPED_TRACE(road.what);
+    for (const auto& [what, take] : roads) {
+        SCOPED_TRACE(what);
         LiveDialogs dialogs(okThroughServer);
-        road.take();
-        EXPECT_EQ(dialogs.Entered(), road.dialogs);
+        take();
+        EXPECT_EQ(dialogs.Entered(), 1);
         EXPECT_EQ(dialogs.LeftOpen(), 0);
         EXPECT_TRUE(InfoPanelShown()) << InfoPanelProblem();
     }
