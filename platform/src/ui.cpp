@@ -203,6 +203,48 @@ bool FileExists(const std::string& path)
     return ::stat(path.c_str(), &st) == 0;
 }
 
+bool SameIgnoringAsciiCase(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// The file that already stands, under other bytes, for a name a save dialog gives back: the
+// file the older program named with the code page 949 bytes of that readable name, or, when the
+// dialog added the extension (`addedExt` bytes), the same name with the extension in another
+// case. Saving over it keeps one file for one name where a second would be written beside it.
+// Empty when there is none.
+std::string SameNamedFile(const std::string& chosen, std::size_t addedExt)
+{
+    const std::size_t slash = chosen.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : chosen.substr(0, slash == 0 ? 1 : slash);
+    const std::string name = NameInFolder(chosen);
+    const std::string stem = name.substr(0, name.size() - addedExt);
+    const std::string ext = name.substr(stem.size());
+    std::vector<std::string> stems{stem};
+    std::string cp949;
+    const wxString readable = FromUtf8(stem);
+    if (!readable.empty() && TryToCp949(readable, cp949) && cp949 != stem)
+        stems.push_back(cp949);
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        if (entry == name || entry.size() < ext.size() || !it->is_regular_file(ec))
+            continue;
+        const std::string entryStem = entry.substr(0, entry.size() - ext.size());
+        const std::string entryExt = entry.substr(entryStem.size());
+        const bool sameExt = entryExt == ext || (addedExt > 0 && SameIgnoringAsciiCase(entryExt, ext));
+        if (sameExt && std::find(stems.begin(), stems.end(), entryStem) != stems.end())
+            found.push_back(entry);
+    }
+    if (found.empty())
+        return std::string();
+    std::sort(found.begin(), found.end());
+    return (slash == std::string::npos ? std::string() : chosen.substr(0, slash + 1)) + found.front();
+}
+
 #ifdef __WXGTK__
 // Lists only what the pattern matches, as the system's dialogs did with a wildcard for a name:
 // the request's own filter entry when it is that pattern, else an entry named by the pattern.
@@ -274,8 +316,8 @@ bool RunToolkitFileDialog(const FileDialogRequest& request, std::string& path)
     // extension goes on, and its "must exist" before a wildcard could filter.
     const long style = request.open ? wxFD_OPEN : wxFD_SAVE;
     // An open dialog selects the file by its bytes. A save dialog puts the name into a text
-    // entry, which holds only UTF-8: a code page 949 name goes in readable, so Save As writes
-    // a new file under the UTF-8 name and the older file stays as it was.
+    // entry, which holds only UTF-8: a code page 949 name goes in readable, and the name given
+    // back is taken for the file it stands for (RunFileDialog).
     const wxString initial = request.open ? ToolkitPath(name) : FromUtf8(PathForDisplay(name));
     wxFileDialog dlg(ParentOf(request.owner), FromUtf8(request.title), ToolkitPath(folder), initial,
                      FromUtf8(ToolkitFileFilter(request.filter)), style);
@@ -327,6 +369,26 @@ bool RunToolkitFileDialog(const FileDialogRequest& request, std::string& path)
 
 }  // namespace
 
+void KeepAboveOwner(wxWindow* panel)
+{
+    wxWindow* owner = panel != nullptr && panel->GetParent() != nullptr ? wxGetTopLevelParent(panel->GetParent())
+                                                                         : nullptr;
+    if (owner == nullptr || !panel->IsShown() || !owner->IsShown())
+        return;
+#ifdef __WXGTK__
+    // The toolkit's own Raise() presents the window, which gives it the keyboard, and puts it
+    // over every window, the owner's dialogs too.
+    const auto gdkWindow = [](wxWindow* w) {
+        auto* widget = static_cast<GtkWidget*>(w->GetHandle());
+        return widget != nullptr ? gtk_widget_get_window(widget) : nullptr;
+    };
+    GdkWindow* floating = gdkWindow(panel);
+    GdkWindow* under = gdkWindow(owner);
+    if (floating != nullptr && under != nullptr)
+        gdk_window_restack(floating, under, TRUE);
+#endif
+}
+
 bool RunFileDialog(const FileDialogRequest& request, std::string& path)
 {
     std::string chosen;
@@ -339,13 +401,21 @@ bool RunFileDialog(const FileDialogRequest& request, std::string& path)
     const std::string name = PathFileName(chosen);
     const std::string ext = "." + request.defaultExt;
     const bool endsInExt = name.size() >= ext.size() && name.compare(name.size() - ext.size(), ext.size(), ext) == 0;
+    std::size_t addedExt = 0;
     if (!request.defaultExt.empty() && !name.empty() &&
-        (request.forceExt ? !endsInExt : name.find('.') == std::string::npos))
+        (request.forceExt ? !endsInExt : name.find('.') == std::string::npos)) {
         chosen += ext;
+        addedExt = ext.size();
+    }
     // A wildcard names no file: in the dialog it filtered the list; from a script it is a cancel.
     if (IsFileNamePattern(NameInFolder(chosen)))
         return false;
     struct stat st;
+    if (::lstat(chosen.c_str(), &st) != 0) {
+        const std::string same = SameNamedFile(chosen, addedExt);
+        if (!same.empty())
+            chosen = same;
+    }
     if (::lstat(chosen.c_str(), &st) == 0) {
         const std::string caption = request.title.empty() ? PlatformString(PlatformText::SaveAsCaption) : request.title;
         const std::string text = PlatformString(PlatformText::AlreadyExists, PathForDisplay(PathFileName(chosen)));

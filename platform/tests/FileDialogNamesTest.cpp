@@ -80,8 +80,9 @@ TEST_F(FileDialogNames, PickedPathNamesTheVeryFile)
         {"code page 949 name, open", true, cp949 + ".lfm", cp949 + ".lfm", false},
         {"UTF-8 name, open", true, hangul + ".lfm", hangul + ".lfm", false},
         {"UTF-8 name, save over it", false, hangul + ".lfm", hangul + ".lfm", true},
-        // The name entry holds only UTF-8: Save As offers the readable name, a new file.
-        {"code page 949 name, save as", false, cp949 + ".lfm", hangul + ".lfm", false},
+        // The name entry holds only UTF-8: Save As offers the readable name, which stands for
+        // the file there, and asks before it is replaced; no second file of that name.
+        {"code page 949 name, save as", false, cp949 + ".lfm", cp949 + ".lfm", true},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -105,8 +106,10 @@ TEST_F(FileDialogNames, PickedPathNamesTheVeryFile)
         request.fileName = file;
         request.filter = "LabelFormat (*.lfm)|*.lfm||";
         const std::string expected = folder + "/" + c.chosen;
+        // What the chooser selects: for a save, the readable name its entry holds.
+        const std::string selected = folder + "/" + (c.open ? c.chosen : PathForDisplay(c.chosen));
         std::string failure;
-        wxTheApp->CallAfter([&] { PickWithReturn(expected, failure); });
+        wxTheApp->CallAfter([&] { PickWithReturn(selected, failure); });
         std::string path;
         const bool chosen = RunFileDialog(request, path);
         SetMessageBoxHook(nullptr);
@@ -122,8 +125,9 @@ TEST_F(FileDialogNames, PickedPathNamesTheVeryFile)
         if (c.asked) {
             EXPECT_EQ(asked[0].text, hangul + ".lfm already exists.\nDo you want to replace it?");
         }
-        // The file picked is still there under its own name.
+        // The file picked is still there under its own name, the only one of the folder.
         EXPECT_EQ(ReadFileBytes(file), contents);
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
     }
 }
 

@@ -79,6 +79,10 @@ TEST(Seams, SaveDialogAsksBeforeReplacingTheNameFinallyChosen)
     std::ofstream(dir / "notes") << "kept";
     std::ofstream(dir / "keys.txt.plu") << "kept";
     std::ofstream(dir / "*.plu") << "kept";
+    // Named with the extension in capitals, and by the older program in code page 949 bytes.
+    std::ofstream(dir / "upper.PLU") << "kept";
+    const std::string apple = "\xEC\x82\xAC\xEA\xB3\xBC";  // 사과
+    std::ofstream(dir / (ToCp949(wxString::FromUTF8(apple)) + ".plu")) << "kept";
 
     struct Case {
         bool open;
@@ -111,6 +115,17 @@ TEST(Seams, SaveDialogAsksBeforeReplacingTheNameFinallyChosen)
         {false, false, "*.plu", IDYES, "", ""},
         {false, true, "*", IDYES, "", ""},
         {false, false, "shop?", IDYES, "", ""},
+        // One name, one file: the extension the dialog adds is that of the file there in
+        // whatever case, and a readable name is the file the older program named in code page
+        // 949 bytes. An extension the user typed is the user's.
+        {false, false, "upper", IDNO, "upper.PLU", ""},
+        {false, false, "upper", IDYES, "upper.PLU", "upper.PLU"},
+        {false, true, "upper", IDYES, "upper.PLU", "upper.PLU"},
+        {false, false, "upper.plu", IDYES, "", "upper.plu"},
+        {false, false, apple + ".plu", IDYES, apple + ".plu", ToCp949(wxString::FromUTF8(apple)) + ".plu"},
+        {false, false, apple, IDYES, apple + ".plu", ToCp949(wxString::FromUTF8(apple)) + ".plu"},
+        {false, false, apple, IDNO, apple + ".plu", ""},
+        {true, false, apple + ".plu", IDYES, "", apple + ".plu"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.open ? "open " : "save ") + c.typed);

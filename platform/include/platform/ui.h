@@ -76,11 +76,22 @@ std::string ToolkitFileFilter(const std::string& filter);
 // Runs the dialog; true and the chosen path when the user confirmed. A save dialog adds the
 // default extension to a name without one (with forceExt, to every name that does not end
 // in it) and then, when a file of that name exists, asks before it may be replaced (No:
-// false, as if cancelled). A name typed with "*" or "?" filters the dialog's list instead of
-// naming a file; no path holding one in its name is ever given back.
+// false, as if cancelled). A file of that name is also one named with the code page 949
+// bytes of the readable name given (by the older program), or, when the dialog added the
+// extension, one with that extension in another case: that file is the path given back, so
+// one name never gets a second file. A name typed with "*" or "?" filters the dialog's list
+// instead of naming a file; no path holding one in its name is ever given back.
 bool RunFileDialog(const FileDialogRequest& request, std::string& path);
 // Whether a file name holds a wildcard ("*" or "?").
 bool IsFileNamePattern(const std::string& name);
 // Answers in place of the dialog window, with the path as the user typed it.
 using FileDialogHook = std::function<bool(const FileDialogRequest&, std::string&)>;
 void SetFileDialogHook(FileDialogHook hook);
+
+class wxWindow;
+// Puts a floating panel (a top-level window of its own that floats over its owner's window)
+// directly above its owner's top-level window, below whatever lies above that (a dialog the
+// owner runs), without taking the keyboard. Where no window manager keeps such a panel over
+// its owner, the owner raised (a dialog ending, the owner brought to the front) would
+// otherwise cover it.
+void KeepAboveOwner(wxWindow* panel);

@@ -76,10 +76,10 @@ const OwnString kStrings[] = {
     {IDS_TRANSFER_STOPPED, "Stopped", "중지됨"},
     {IDS_STATE_COLUMN, "St", "상태"},
     {IDS_LABEL_NAME_BAD,
-     "A label name is the name of its file: 1 to 15 bytes (a Korean letter takes 2), not \".\", without \"*\", "
-     "\"?\", \"/\", \"\\\" or \"..\".",
-     "라벨 이름은 라벨 파일의 이름입니다. 1바이트에서 15바이트까지(한글은 한 글자에 2바이트)이며 \".\"일 수 없고 "
-     "\"*\", \"?\", \"/\", \"\\\" 또는 \"..\"를 쓸 수 없습니다."},
+     "A label name is the name of its file: 1 to 15 bytes (a Korean letter takes 2), not \".\" or \"..\", "
+     "without \"*\", \"?\", \"/\", \"\\\" or control characters.",
+     "라벨 이름은 라벨 파일의 이름입니다. 1바이트에서 15바이트까지(한글은 한 글자에 2바이트)이며 \".\"이나 "
+     "\"..\"일 수 없고 \"*\", \"?\", \"/\", \"\\\" 또는 제어 문자를 쓸 수 없습니다."},
     {IDS_PICTURE_WRITE_FAILED, "The picture could not be written to %s.", "그림을 %s에 쓸 수 없습니다."},
     {IDS_RANGE_INT, "Please enter an integer between %d and %d.", "%d에서 %d 사이의 정수를 입력하십시오."},
     {IDS_TRANSFER_STOP, "Stop", "중지"},

@@ -25,14 +25,14 @@ namespace {
 wxString Ui(unsigned id) { return FromUtf8(GlyphorText(id)); }
 
 // A name that would not fit the label's name slot, or whose file would be no plain file of
-// the label folder: one leaving it, a dots entry, or a name that file dialogs take as a
-// pattern. A code page 949 trail byte is never one of these ASCII bytes.
+// the label folder: one leaving it (a separator), a name that is a dots entry, or one that
+// file dialogs take as a pattern. Dots inside a name ("v1..2") make a plain file name.
+// A code page 949 trail byte is never one of these ASCII bytes.
 bool NameIsBad(const std::string& name)
 {
     const auto notPlain = [](unsigned char c) { return c < 0x20 || c == 0x7F || c == '/' || c == '\\'; };
     return name.empty() || name.size() > static_cast<std::size_t>(kMaxLabelNameLength) || name == "." ||
-           name.find("..") != std::string::npos || IsFileNamePattern(name) ||
-           std::any_of(name.begin(), name.end(), notPlain);
+           name == ".." || IsFileNamePattern(name) || std::any_of(name.begin(), name.end(), notPlain);
 }
 
 }  // namespace

@@ -103,6 +103,9 @@ TEST_F(LabelDialogs, WidthNameAndExistingFileChecks)
         {".", "40", false, IDS_LABEL_NAME_BAD},
         {"a\tb", "40", false, IDS_LABEL_NAME_BAD},
         {"v1.2 (new)", "40", true, 0},
+        // Dots inside a name make a plain file name.
+        {"a..b", "40", true, 0},
+        {"v1..2", "40", true, 0},
         {"ABCDEFGHIJKLMNOP", "40", false, IDS_LABEL_NAME_BAD},  // 16 characters
         {"ABCDEFGHIJKLMNO", "40", true, 0},
         {"", "40", false, IDS_LABEL_NAME_BAD},

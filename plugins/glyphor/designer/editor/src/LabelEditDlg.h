@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <wx/bmpbuttn.h>
+#include <wx/modalhook.h>
 #include <wx/panel.h>
 #include <wx/scrolbar.h>
 #include <wx/timer.h>
@@ -102,6 +103,10 @@ public:
     void MoveEditorPanels(int dx, int dy);
     void RefreshInfoPanel();
     void ShowObjectGeometry(int x, int y, int w, int h);
+    // The info panel and the scale list panel back over the host's window, which a dialog
+    // ending or the window brought to the front raises above them where no window manager
+    // keeps them there.
+    void KeepPanelsOnTop();
     CToolPanelDlg* InfoPanel() const { return m_infoPanel; }
 
     // ---- scale list panel ----
@@ -170,6 +175,9 @@ private:
     void OnScroll(wxScrollEvent& event);
     // The host window moved: the floating panels go with it.
     void OnHostMove(wxMoveEvent& event);
+    void OnHostActivate(wxActivateEvent& event);
+    void BindHostFrame();
+    void UnbindHostFrame();
     // Mouse events of the dialog and of the canvas, in dialog coordinates.
     void OnMouse(wxMouseEvent& event, wxPoint offset);
     void EndMouseAction(int x, int y);
@@ -223,6 +231,8 @@ private:
     bool m_pressOnCanvas = false;
     int m_lastCursorCode = 0;
     wxWindow* m_hostFrame = nullptr;
+    // Told of every modal window's end, while the editor lives.
+    std::unique_ptr<wxModalDialogHook> m_modalEnds;
     int m_netMode = 0;
     std::unique_ptr<CLabelTransfer> m_transfer;
     std::unique_ptr<CTransferDlg> m_transferDlg;

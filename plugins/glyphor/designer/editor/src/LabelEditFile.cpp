@@ -34,6 +34,9 @@ std::string Trimmed(std::string s)
 }
 
 constexpr const char* kLabelFilter = "LabelFormat (*.lfm)|*.lfm||";
+// Label files are named in one case, as the filter has them; the filter lists ".LFM" ones too.
+constexpr const char* kLabelExt = "lfm";
+constexpr const char* kLabelPattern = "*.lfm";
 
 }  // namespace
 
@@ -45,7 +48,8 @@ void CLabelEditDlg::NewLabelFormat()
         return;
     CLabelNameDlg& nameDlg = Made(m_nameDlg);
     nameDlg.SetNewLabel(true);
-    nameDlg.SetValues(GlyphorText(IDS_DEFAULT_LABEL_NAME), "1", "60", "40");
+    // The dialog holds the name as the label keeps it, in code page 949; our text is UTF-8.
+    nameDlg.SetValues(ToCp949(FromUtf8(GlyphorText(IDS_DEFAULT_LABEL_NAME))), "1", "60", "40");
     // The name is checked where the label will be saved.
     nameDlg.SetLabelFolder(m_settings.labelFolder);
     if (nameDlg.ShowModal() == wxID_OK) {
@@ -92,9 +96,9 @@ void CLabelEditDlg::OpenLabelFormat()
         return;
     FileDialogRequest request;
     request.open = true;
-    request.defaultExt = "LFM";
+    request.defaultExt = kLabelExt;
     request.folder = ResolvePath(m_settings.labelFolder);
-    request.fileName = "*.LFM";
+    request.fileName = kLabelPattern;
     request.filter = kLabelFilter;
     request.owner = &m_selfHwnd;
     std::string path;
@@ -126,10 +130,10 @@ void CLabelEditDlg::SaveLabelFormatAs(int ask)
     // the label's own name where the label lies, else opens in the label folder.
     FileDialogRequest request;
     request.open = false;
-    request.defaultExt = "LFM";
+    request.defaultExt = kLabelExt;
     if (m_currentFile.empty())
         request.folder = ResolvePath(m_settings.labelFolder);
-    request.fileName = m_currentFile.empty() ? "*.LFM" : m_currentFile;
+    request.fileName = m_currentFile.empty() ? kLabelPattern : m_currentFile;
     request.filter = kLabelFilter;
     request.owner = &m_selfHwnd;
     std::string path;

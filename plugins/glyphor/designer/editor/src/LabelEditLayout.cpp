@@ -12,6 +12,7 @@
 #include "LabelEditShared.h"
 #include "common/ColumnFit.h"
 #include "ToolPictures.h"
+#include "platform/ui.h"
 
 using namespace labeledit;
 
@@ -301,6 +302,12 @@ void CLabelEditDlg::OnHostMove(wxMoveEvent& event)
 {
     event.Skip();
     LayoutSidePanels();
+}
+
+void CLabelEditDlg::KeepPanelsOnTop()
+{
+    KeepAboveOwner(m_infoPanel);
+    KeepAboveOwner(m_scaleListPanel);
 }
 
 void CLabelEditDlg::MoveEditorPanels(int dx, int dy)

@@ -1,6 +1,7 @@
 #include "LabelEditDlg.h"
 
 #include <cstdio>
+#include <functional>
 
 #include <wx/frame.h>
 
@@ -81,8 +82,7 @@ CLabelEditDlg::~CLabelEditDlg()
     // The key filter must not call into a window that is gone.
     if (m_keysStarted)
         KeyEventService::Stop();
-    if (m_hostFrame != nullptr)
-        m_hostFrame->Unbind(wxEVT_MOVE, &CLabelEditDlg::OnHostMove, this);
+    UnbindHostFrame();
     if (HasCapture())
         ReleaseMouse();
     if (m_canvas != nullptr && m_canvas->HasCapture())
@@ -156,9 +156,7 @@ void CLabelEditDlg::InitEditor()
     engine.m_weightDecimals = m_settings.weightDecimals;
     engine.m_dateFormat = m_settings.dateFormat;
     m_ready = CheckLabelFolderAndFont(m_settings) ? 1 : 0;
-    m_hostFrame = wxGetTopLevelParent(this);
-    if (m_hostFrame != nullptr)
-        m_hostFrame->Bind(wxEVT_MOVE, &CLabelEditDlg::OnHostMove, this);
+    BindHostFrame();
     if (m_ready) {
         Model().SetFolders(m_settings.labelFolder, m_programDir);
         std::snprintf(engine.m_programDir, sizeof engine.m_programDir, "%s", m_programDir.c_str());
@@ -171,6 +169,51 @@ void CLabelEditDlg::InitEditor()
         AfxMessageBox(GlyphorText(IDS_NOT_READY), MB_OK);
     }
     ReturnToSelectTool();
+}
+
+namespace {
+
+// Calls back once a modal window (a dialog, a message box, a file dialog) has ended.
+class ModalEnds : public wxModalDialogHook {
+public:
+    explicit ModalEnds(std::function<void()> ended) : m_ended(std::move(ended)) { Register(); }
+
+protected:
+    int Enter(wxDialog*) override { return wxID_NONE; }
+    void Exit(wxDialog*) override { m_ended(); }
+
+private:
+    std::function<void()> m_ended;
+};
+
+}  // namespace
+
+void CLabelEditDlg::BindHostFrame()
+{
+    m_hostFrame = wxGetTopLevelParent(this);
+    if (m_hostFrame != nullptr) {
+        m_hostFrame->Bind(wxEVT_MOVE, &CLabelEditDlg::OnHostMove, this);
+        m_hostFrame->Bind(wxEVT_ACTIVATE, &CLabelEditDlg::OnHostActivate, this);
+    }
+    // The window under a modal one comes back to the front when it ends, after the hook's call.
+    m_modalEnds = std::make_unique<ModalEnds>([this] { CallAfter([this] { KeepPanelsOnTop(); }); });
+}
+
+void CLabelEditDlg::UnbindHostFrame()
+{
+    m_modalEnds.reset();
+    if (m_hostFrame != nullptr) {
+        m_hostFrame->Unbind(wxEVT_MOVE, &CLabelEditDlg::OnHostMove, this);
+        m_hostFrame->Unbind(wxEVT_ACTIVATE, &CLabelEditDlg::OnHostActivate, this);
+        m_hostFrame = nullptr;
+    }
+}
+
+void CLabelEditDlg::OnHostActivate(wxActivateEvent& event)
+{
+    event.Skip();
+    if (event.GetActive())
+        KeepPanelsOnTop();
 }
 
 void CLabelEditDlg::Shutdown()
@@ -186,10 +229,7 @@ void CLabelEditDlg::Shutdown()
     if (m_canvas->HasCapture())
         m_canvas->ReleaseMouse();
     DeletePictureWorkFile(m_programDir);
-    if (m_hostFrame != nullptr) {
-        m_hostFrame->Unbind(wxEVT_MOVE, &CLabelEditDlg::OnHostMove, this);
-        m_hostFrame = nullptr;
-    }
+    UnbindHostFrame();
     // A transfer still showing ends here: its replies have no one to go to.
     m_transfer->Close();
     m_transferDlg->DestroyWindow();

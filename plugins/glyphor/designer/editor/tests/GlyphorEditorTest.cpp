@@ -460,8 +460,8 @@ TEST_F(GlyphorEditor, SaveAsOpensInTheLabelFolderThroughTheChooser)
     Chooser::ExpectSaveRoad(seen, labels.string());
     EXPECT_EQ(seen.offered, "Shop.lfm");
     EXPECT_EQ(seen.filter, "LabelFormat (*.lfm)");
-    EXPECT_EQ(Dlg()->CurrentFile(), (labels / "copy1.LFM").string());
-    EXPECT_TRUE(fs::exists(labels / "copy1.LFM"));
+    EXPECT_EQ(Dlg()->CurrentFile(), (labels / "copy1.lfm").string());
+    EXPECT_TRUE(fs::exists(labels / "copy1.lfm"));
     EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>{GlyphorText(IDS_SAVED)});
 }
 
