@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,8 @@ struct Cell {
     // Date: the code of the number format it is shown by ("yyyy-mm-dd", "h:mm AM/PM"); a built-in
     // format gets the code an English (United States) spreadsheet program shows it by.
     std::shared_ptr<const std::string> format;
+    // Date: the book counts its days from 1904-01-01, where its elapsed times ("[h]:mm") start.
+    bool from1904 = false;
 
     // The text as written; "" when there is none.
     const std::string& Utf8() const;
@@ -109,6 +112,10 @@ public:
 protected:
     std::vector<std::string> m_sheets;
 };
+
+// Called as a workbook is opened from a file and as each range of one is read, before the
+// reading: a test sees through it what the window shows meanwhile. Null: nothing is called.
+void SetReadWatch(std::function<void()> watch);
 
 // Opens the file at path. Null, with one message for the user, when it is no workbook we can read.
 std::unique_ptr<Workbook> OpenWorkbook(const std::string& path, std::string& error);
