@@ -18,6 +18,7 @@
 
 #include "platform/files.h"
 #include "platform/textconv.h"
+#include "platform/ui.h"
 
 namespace workbook {
 
@@ -268,17 +269,7 @@ bool IsWorkbookFile(const std::string& path)
            (got >= sizeof kOleMagic && std::memcmp(head, kOleMagic, sizeof kOleMagic) == 0);
 }
 
-namespace {
-std::function<void()> g_readWatch;
-}  // namespace
-
-void SetReadWatch(std::function<void()> watch) { g_readWatch = std::move(watch); }
-
-void NoteRead()
-{
-    if (g_readWatch)
-        g_readWatch();
-}
+void NoteRead() { NoteWorkbookRead(); }
 
 std::unique_ptr<Workbook> OpenWorkbook(const std::string& path, std::string& error)
 {

@@ -41,7 +41,7 @@ enum class Message {
 // The text in the program's language, with "%s" replaced by what.
 std::string MessageText(Message message, const std::string& what = std::string());
 
-// Calls the watch SetReadWatch set, if any.
+// Tells the platform's watch (a test's) that a workbook is being opened or read.
 void NoteRead();
 
 // The file at path, read a part at a time as it is needed.

@@ -6,15 +6,15 @@
 
 #include <wx/utils.h>
 
-#include "platform/workbook.h"
+#include "platform/ui.h"
 
 class BusyAtEachRead {
 public:
     BusyAtEachRead()
     {
-        workbook::SetReadWatch([this] { m_busy.push_back(wxIsBusy()); });
+        SetWorkbookReadHook([this] { m_busy.push_back(wxIsBusy()); });
     }
-    ~BusyAtEachRead() { workbook::SetReadWatch(nullptr); }
+    ~BusyAtEachRead() { SetWorkbookReadHook(nullptr); }
     BusyAtEachRead(const BusyAtEachRead&) = delete;
     BusyAtEachRead& operator=(const BusyAtEachRead&) = delete;
 

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -112,10 +111,6 @@ public:
 protected:
     std::vector<std::string> m_sheets;
 };
-
-// Called as a workbook is opened from a file and as each range of one is read, before the
-// reading: a test sees through it what the window shows meanwhile. Null: nothing is called.
-void SetReadWatch(std::function<void()> watch);
 
 // Opens the file at path. Null, with one message for the user, when it is no workbook we can read.
 std::unique_ptr<Workbook> OpenWorkbook(const std::string& path, std::string& error);
