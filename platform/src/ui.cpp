@@ -76,6 +76,7 @@ void NoteWorkbookRead()
     if (g_workbookReadHook)
         g_workbookReadHook();
 }
+
 void SetFileDialogHook(FileDialogHook hook) { g_fileHook = std::move(hook); }
 
 int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type)
