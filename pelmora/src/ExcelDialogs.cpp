@@ -124,8 +124,10 @@ void CExcelImportDlg::Browse()
     FileDialogRequest request;
     request.open = true;
     request.defaultExt = "xlsx";
-    request.fileName = "*.xlsx";
-    request.filter = "Excel (*.xlsx;*.xls)|*.xlsx;*.xls||";
+    // The name is the first entry's pattern, which the list opens filtered by: both kinds of
+    // workbook show, the older .xls files a shop keeps among them.
+    request.fileName = "*.xlsx;*.xls";
+    request.filter = "Excel (*.xlsx;*.xls)|*.xlsx;*.xls|Excel (*.xlsx)|*.xlsx|Excel (*.xls)|*.xls||";
     std::string path;
     if (RunFileDialog(request, path))
         SetPath(path);

@@ -9,7 +9,10 @@
 
 #include <wx/app.h>
 #include <wx/checkbox.h>
+#include <wx/filedlg.h>
 
+#include "BusyAtEachRead.h"
+#include "ChooserSupport.h"
 #include "ExcelDialogs.h"
 #include "GuiTestSupport.h"
 #include "PelmoraWindowTest.h"
@@ -97,13 +100,43 @@ TEST_F(PelmoraExcelDialogs, PluGridGoesOutAndComesBack)
     // The rows taken away are a change the import asks about.
     edit->ClearPluGrid();
     m_boxes->Answer(IDNO);
-    ASSERT_EQ(ImportThrough(PathOf("plu.xlsx")), 1);
+    {
+        BusyAtEachRead reads;
+        ASSERT_EQ(ImportThrough(PathOf("plu.xlsx")), 1);
+        EXPECT_EQ(reads.Seen(), BusyAtEachRead::AllBusy(2)) << "opened and read under the busy cursor";
+        EXPECT_FALSE(wxIsBusy());
+    }
     const std::vector<PluRow> after = edit->PluRows();
     ASSERT_EQ(after.size(), before.size());
     for (std::size_t i = 0; i < before.size(); ++i)
         EXPECT_EQ(after[i].cells, before[i].cells) << i;
     EXPECT_EQ(edit->PluGrid()->GetCellValue(2, 0), "00003");
     EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>{PelmoraText(IDS_ASK_SAVE_PLU)});
+}
+
+// The import's file dialog (the toolkit's own) opens on its first filter, which lets both
+// kinds of workbook show: the .xls files a shop keeps beside the .xlsx ones.
+TEST_F(PelmoraExcelDialogs, TheImportDialogOpensShowingXlsxAndXlsFiles)
+{
+    ASSERT_NE(Start(kRows), nullptr);
+    SetFileDialogHook(nullptr);
+    std::string filter;
+    std::vector<bool> shows;
+    DialogScript script([&](wxDialog* dlg) {
+        if (auto* files = dynamic_cast<wxFileDialog*>(dlg)) {
+            auto* chooser = static_cast<GtkWidget*>(files->GetHandle());
+            filter = Chooser::FilterName(chooser);
+            for (const char* name : {"plu.xlsx", "plu.xls", "PLU.XLS", "plu.txt"})
+                shows.push_back(Chooser::FilterShows(chooser, name));
+            return wxID_CANCEL;
+        }
+        PressButton(dlg->FindWindow(IDC_IMPORT_BROWSE));
+        return wxID_CANCEL;
+    });
+    Command(ID_FILE_IMPORT_EXCEL);
+    EXPECT_EQ(script.Entered(), 2) << "the import dialog and its file dialog";
+    EXPECT_EQ(filter, "Excel (*.xlsx;*.xls)");
+    EXPECT_EQ(shows, (std::vector<bool>{true, true, true, false}));
 }
 
 TEST_F(PelmoraExcelDialogs, IngredientGridGoesOutAndComesBackReadOnly)

@@ -29,6 +29,7 @@ namespace {
 std::string g_title = "Morvane";
 MessageBoxHook g_boxHook;
 BeepHook g_beepHook;
+WorkbookReadHook g_workbookReadHook;
 FileDialogHook g_fileHook;
 
 int DefaultAnswer(UINT type)
@@ -67,6 +68,15 @@ const std::string& ApplicationTitle() { return g_title; }
 
 void SetMessageBoxHook(MessageBoxHook hook) { g_boxHook = std::move(hook); }
 void SetBeepHook(BeepHook hook) { g_beepHook = std::move(hook); }
+
+void SetWorkbookReadHook(WorkbookReadHook hook) { g_workbookReadHook = std::move(hook); }
+
+void NoteWorkbookRead()
+{
+    if (g_workbookReadHook)
+        g_workbookReadHook();
+}
+
 void SetFileDialogHook(FileDialogHook hook) { g_fileHook = std::move(hook); }
 
 int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type)

@@ -152,6 +152,17 @@ std::string FilterName(GtkWidget* dialog)
     return name != nullptr ? name : "";
 }
 
+bool FilterShows(GtkWidget* dialog, const std::string& name)
+{
+    GtkFileFilter* filter = gtk_file_chooser_get_filter(GTK_FILE_CHOOSER(dialog));
+    if (filter == nullptr)
+        return true;
+    GtkFileFilterInfo info{};
+    info.contains = GTK_FILE_FILTER_DISPLAY_NAME;
+    info.display_name = name.c_str();
+    return gtk_file_filter_filter(filter, &info) != FALSE;
+}
+
 std::string Selected(GtkWidget* dialog) { return Take(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))); }
 
 std::vector<std::string> Listed(GtkWidget* dialog)

@@ -28,6 +28,8 @@ std::string Folder(GtkWidget* dialog);
 std::string OfferedName(GtkWidget* dialog);
 // The name of the filter that rules its list.
 std::string FilterName(GtkWidget* dialog);
+// Whether the filter that rules its list lets a file of this name show.
+bool FilterShows(GtkWidget* dialog, const std::string& name);
 // The path it would give back now (bytes; "" while nothing is chosen).
 std::string Selected(GtkWidget* dialog);
 // The names its list shows, as shown (UTF-8).

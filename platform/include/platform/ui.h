@@ -55,6 +55,12 @@ struct BeepCall {
 using BeepHook = std::function<void(const BeepCall&)>;
 void SetBeepHook(BeepHook hook);
 
+// Called by the workbook layer as a workbook is opened and as each range of one is read, so
+// that a test sees what the window shows meanwhile (the busy cursor). Null: nothing is called.
+using WorkbookReadHook = std::function<void()>;
+void SetWorkbookReadHook(WorkbookReadHook hook);
+void NoteWorkbookRead();
+
 struct FileDialogRequest {
     bool open = true;          // open or save
     std::string title;         // UTF-8, may be empty

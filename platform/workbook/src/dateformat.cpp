@@ -204,6 +204,8 @@ void CivilDate(long long days, long long& year, int& month, int& day)
 
 // The days from 1899-12-30 to 1970-01-01.
 constexpr long long kUnixDay = 25569;
+// The days from 1899-12-30 to 1904-01-01, where a book that counts from 1904 begins.
+constexpr long long kEpoch1904 = 1462;
 // The last day a spreadsheet program shows, 9999-12-31.
 constexpr double kLastSerial = 2958465;
 
@@ -217,7 +219,7 @@ std::shared_ptr<const std::string> BuiltinDateFormatCode(long id)
     return code != nullptr ? std::make_shared<const std::string>(code) : nullptr;
 }
 
-std::string FormatDate(double serial, const std::string& code)
+std::string FormatDate(double serial, const std::string& code, long long epochDay)
 {
     if (!std::isfinite(serial) || serial < 0 || serial >= kLastSerial + 1) {
         // No day a spreadsheet program can show: the number, as the General format has it.
@@ -286,9 +288,11 @@ std::string FormatDate(double serial, const std::string& code)
         case Part::ShortAmPm:
             out += hour < 12 ? "a" : "p";
             break;
-        case Part::Elapsed:
-            out += Number(t.unit == 'h' ? seconds / 3600 : t.unit == 'm' ? seconds / 60 : seconds, t.width);
+        case Part::Elapsed: {
+            const long long elapsed = seconds - epochDay * 86400;
+            out += Number(t.unit == 'h' ? elapsed / 3600 : t.unit == 'm' ? elapsed / 60 : elapsed, t.width);
             break;
+        }
         }
     }
     return out;
@@ -300,7 +304,8 @@ std::string DateText(const Cell& cell)
         return std::string();
     // A date without a format of its own is shown as the program's default for dates.
     const bool whole = std::floor(cell.number) == cell.number;
-    const std::string utf8 = FormatDate(cell.number, cell.format ? *cell.format : whole ? "m/d/yyyy" : "m/d/yyyy h:mm:ss");
+    const std::string utf8 = FormatDate(cell.number, cell.format ? *cell.format : whole ? "m/d/yyyy" : "m/d/yyyy h:mm:ss",
+                                        cell.from1904 ? kEpoch1904 : 0);
     return CellString(utf8).Cp949();
 }
 

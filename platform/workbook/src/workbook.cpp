@@ -18,6 +18,7 @@
 
 #include "platform/files.h"
 #include "platform/textconv.h"
+#include "platform/ui.h"
 
 namespace workbook {
 
@@ -28,6 +29,20 @@ constexpr std::size_t kMaxCellChars = 32767;
 
 const unsigned char kZipMagic[] = {'P', 'K', 3, 4};
 const unsigned char kOleMagic[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+
+// Excel 2 to 4 wrote a bare record stream, not a compound file: it opens with the first record
+// of a sheet or (Excel 4) a workbook, its kind after the version.
+bool IsBeforeExcel5(const char* head, std::size_t got)
+{
+    if (got < 8)
+        return false;
+    const auto le16 = [&](std::size_t at) {
+        return static_cast<unsigned>(static_cast<unsigned char>(head[at]) | static_cast<unsigned char>(head[at + 1]) << 8);
+    };
+    const unsigned type = le16(0), length = le16(2), kind = le16(6);
+    return (type == 0x0009 || type == 0x0209 || type == 0x0409) && length >= 4 && length <= 16 &&
+           (kind == 0x0010 || kind == 0x0020 || kind == 0x0040 || kind == 0x0100);
+}
 
 
 // A literal "_xHHHH_" would be read back as the character it names, by us and by spreadsheet
@@ -100,6 +115,31 @@ const char* ErrorTextOf(unsigned biffCode)
         if (code == biffCode)
             return name;
     return "#VALUE!";
+}
+
+// A column's letters: 0 is "A", 27 is "AB".
+std::string ColumnName(int column)
+{
+    std::string name;
+    for (int c = column + 1; c > 0; c = (c - 1) / 26)
+        name.insert(name.begin(), static_cast<char>('A' + (c - 1) % 26));
+    return name;
+}
+
+// A cell's name as a formula names it on its sheet: "Sheet1!B7", "'My Sheet'!B7".
+std::string CellOnSheet(const std::string& sheet, const std::string& cell)
+{
+    const bool plain = !sheet.empty() && !std::isdigit(static_cast<unsigned char>(sheet[0])) &&
+                       std::all_of(sheet.begin(), sheet.end(), [](char c) {
+                           return std::isalnum(static_cast<unsigned char>(c)) || c == '_' ||
+                                  static_cast<unsigned char>(c) >= 0x80;
+                       });
+    if (plain)
+        return sheet + "!" + cell;
+    std::string quoted = "'";
+    for (char c : sheet)
+        quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    return quoted + "'!" + cell;
 }
 
 std::shared_ptr<const CellString> SharedCellStrings::At(std::uint32_t index)
@@ -229,8 +269,11 @@ bool IsWorkbookFile(const std::string& path)
            (got >= sizeof kOleMagic && std::memcmp(head, kOleMagic, sizeof kOleMagic) == 0);
 }
 
+void NoteRead() { NoteWorkbookRead(); }
+
 std::unique_ptr<Workbook> OpenWorkbook(const std::string& path, std::string& error)
 {
+    NoteRead();
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
         error = MessageText(Message::NotFound) + "\n" + path;
@@ -250,6 +293,8 @@ std::unique_ptr<Workbook> OpenWorkbook(const std::string& path, std::string& err
         book = OpenXlsxFile(path, error);
     else if (got >= sizeof kOleMagic && std::memcmp(head, kOleMagic, sizeof kOleMagic) == 0)
         book = OpenXlsFile(path, error);
+    else if (IsBeforeExcel5(head, got))
+        error = MessageText(Message::OldKind);
     else
         error = MessageText(Message::NotAWorkbook);
     if (!book)

@@ -44,10 +44,18 @@ enum class Message {
 std::string MessageText(Message message, const std::string& what = std::string(),
                         const std::string& second = std::string());
 
+// Tells the platform's watch (a test's) that a workbook is being opened or read.
+void NoteRead();
+
 // The file at path, read a part at a time as it is needed.
 std::unique_ptr<Workbook> OpenXlsxFile(const std::string& path, std::string& error);
 // An old .xls (a compound file holding BIFF8 records), read a piece at a time from the file.
 std::unique_ptr<Workbook> OpenXlsFile(const std::string& path, std::string& error);
+
+// A column's letters: 0 is "A", 27 is "AB".
+std::string ColumnName(int column);
+// A cell's name as a formula names it on its sheet: "Sheet1!B7", "'My Sheet'!B7".
+std::string CellOnSheet(const std::string& sheet, const std::string& cell);
 
 // A workbook's shared strings, kept end to end in one string as most are short, handed to the
 // cells of a range: every cell that names one string gets the same text, made when the first does.
@@ -82,7 +90,8 @@ bool IsBuiltinDateFormat(long id);
 bool IsDateFormatCode(const std::string& code);
 // The code a built-in date or time format is shown by; null for any other format.
 std::shared_ptr<const std::string> BuiltinDateFormatCode(long id);
-// A serial day number shown by a date or time format's code (UTF-8).
-std::string FormatDate(double serial, const std::string& code);
+// A serial day number shown by a date or time format's code (UTF-8). Elapsed times count from
+// the book's own first day: 1462 for a book that counts from 1904, whose 0 is serial 1462.
+std::string FormatDate(double serial, const std::string& code, long long epochDay = 0);
 
 }  // namespace workbook

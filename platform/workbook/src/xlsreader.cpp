@@ -932,6 +932,7 @@ public:
     bool ReadRange(std::size_t sheet, int firstRow, int firstColumn, int lastRow, int lastColumn, CellGrid& cells,
                    std::string& error) override
     {
+        NoteRead();
         if (sheet >= m_sheets.size()) {
             error = MessageText(Message::NoSuchSheet);
             return false;
@@ -941,9 +942,12 @@ public:
         CellGrid grid(rows, columns);
         SharedCellStrings shared(m_globals.sharedTexts, m_globals.sharedEnds);
         Range range{firstRow, firstColumn, lastRow, lastColumn, &grid, &shared};
-        const Fault fault = ReadSheet(m_globals.sheets[sheet].second, range);
+        std::string badCell;
+        const Fault fault = ReadSheet(m_globals.sheets[sheet].second, range, badCell);
         if (fault != Fault::None) {
-            error = Text(fault, m_sheets[sheet]);
+            error = fault == Fault::Damaged && !badCell.empty()
+                        ? MessageText(Message::DamagedCell, CellOnSheet(m_sheets[sheet], badCell))
+                        : Text(fault, m_sheets[sheet]);
             return false;
         }
         cells = std::move(grid);
@@ -1010,8 +1014,10 @@ private:
             cell->kind = date ? CellKind::Date : CellKind::Number;
             // A date's serial number counts from 1900 whichever day the book counts from.
             cell->number = date && m_globals.dates1904 ? value + 1462 : value;
-            if (date)
+            if (date) {
+                cell->from1904 = m_globals.dates1904;
                 cell->format = m_globals.dateFormats[xf];
+            }
         }
     }
 
@@ -1028,8 +1034,13 @@ private:
         }
     }
 
-    Fault ReadSheet(std::uint32_t pos, const Range& range) const
+    // A cell record that cannot be read names its cell in badCell ("B7"), as the .xlsx reader does.
+    Fault ReadSheet(std::uint32_t pos, const Range& range, std::string& badCell) const
     {
+        const auto damagedCell = [&](unsigned row, unsigned column) {
+            badCell = ColumnName(static_cast<int>(column)) + std::to_string(row + 1);
+            return Fault::Damaged;
+        };
         if (pos >= m_stream.size)
             return Fault::Damaged;
         RecordReader reader(m_stream, pos);
@@ -1059,20 +1070,22 @@ private:
             if (depth != 1)
                 continue;
             const unsigned row = n >= 4 ? Le16(p) : 0, column = n >= 4 ? Le16(p + 2) : 0;
+            // A record too short to say where its cell is names none.
+            const auto badRecord = [&] { return n >= 4 ? damagedCell(row, column) : Fault::Damaged; };
             switch (type) {
             case kNumber:
                 if (n < 14)
-                    return Fault::Damaged;
+                    return badRecord();
                 SetNumber(range, row, column, Le16(p + 4), LeDouble(p + 6));
                 break;
             case kRk:
                 if (n < 10)
-                    return Fault::Damaged;
+                    return badRecord();
                 SetNumber(range, row, column, Le16(p + 4), RkValue(Le32(p + 6)));
                 break;
             case kMulRk: {
                 if (n < 6 || (n - 6) % 6 != 0)
-                    return Fault::Damaged;
+                    return badRecord();
                 for (std::size_t i = 0; i < (n - 6) / 6; ++i)
                     SetNumber(range, row, column + static_cast<unsigned>(i), Le16(p + 4 + 6 * i),
                               RkValue(Le32(p + 6 + 6 * i)));
@@ -1080,10 +1093,10 @@ private:
             }
             case kLabelSst: {
                 if (n < 10)
-                    return Fault::Damaged;
+                    return badRecord();
                 const std::uint32_t index = Le32(p + 6);
                 if (index >= m_globals.sharedEnds.size())
-                    return Fault::Damaged;
+                    return badRecord();
                 if (Cell* cell = range.Place(row, column)) {
                     cell->kind = CellKind::Text;
                     cell->text = range.shared->At(index);
@@ -1093,16 +1106,16 @@ private:
             case kLabel:
             case kRString: {
                 if (n < 6)
-                    return Fault::Damaged;
+                    return badRecord();
                 std::string text;
                 if (m_globals.biff5) {
                     if (!m_globals.ByteString(p + 6, n - 6, 2, text))
-                        return Fault::Damaged;
+                        return badRecord();
                 } else {
                     Segments in;
                     in.Add(data.substr(6));
                     if (!UnicodeString(in, text))
-                        return Fault::Damaged;
+                        return badRecord();
                 }
                 if (Cell* cell = range.Place(row, column)) {
                     cell->kind = CellKind::Text;
@@ -1112,12 +1125,12 @@ private:
             }
             case kBoolErr:
                 if (n < 8)
-                    return Fault::Damaged;
+                    return badRecord();
                 SetBoolOrError(range, row, column, p[6], p[7] != 0);
                 break;
             case kFormula: {
                 if (n < 20)
-                    return Fault::Damaged;
+                    return badRecord();
                 pendingText = false;
                 // The value the formula had when the file was saved.
                 if (Le16(p + 12) != 0xFFFF) {
@@ -1141,13 +1154,13 @@ private:
                 std::string text;
                 if (m_globals.biff5) {
                     if (!m_globals.ByteString(p, n, 2, text))
-                        return Fault::Damaged;
+                        return damagedCell(pendingRow, pendingColumn);
                 } else {
                     Segments in;
                     if (!WithContinues(reader, data, in, 1u << 20, damaged))
-                        return Fault::Damaged;
+                        return damagedCell(pendingRow, pendingColumn);
                     if (!UnicodeString(in, text))
-                        return Fault::Damaged;
+                        return damagedCell(pendingRow, pendingColumn);
                 }
                 if (Cell* cell = range.Place(pendingRow, pendingColumn)) {
                     cell->kind = CellKind::Text;

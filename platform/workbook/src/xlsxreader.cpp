@@ -984,15 +984,6 @@ bool ParseIsoDate(std::string_view text, double& serial)
     return true;
 }
 
-// A column's letters: 0 is "A", 27 is "AB".
-std::string ColumnName(int column)
-{
-    std::string name;
-    for (int c = column + 1; c > 0; c = (c - 1) / 26)
-        name.insert(name.begin(), static_cast<char>('A' + (c - 1) % 26));
-    return name;
-}
-
 // The cells of a range of a sheet, streamed: nothing outside the range is kept. A cell is where
 // its own name says, even inside another row, as other readers take it; a row or a cell without
 // a name follows the one before it; a name that is no cell's refuses the sheet as damaged.
@@ -1180,11 +1171,13 @@ struct SheetHandler : StreamHandler {
             if (!ParseIsoDate(value, cell.number))
                 return Fail(OpenCellName());
             cell.kind = CellKind::Date;
+            cell.from1904 = dateShift != 0;
             cell.format = dateFormat;
         } else if (ParseNumber(value, cell.number)) {
             cell.kind = dateFormat ? CellKind::Date : CellKind::Number;
             if (dateFormat) {
                 cell.number += dateShift;
+                cell.from1904 = dateShift != 0;
                 cell.format = dateFormat;
             }
         } else {
@@ -1195,25 +1188,10 @@ struct SheetHandler : StreamHandler {
     }
 };
 
-// A cell's name as a formula names it on its sheet: "Sheet1!B7", "'My Sheet'!B7".
-std::string CellOnSheet(const std::string& sheet, const std::string& cell)
-{
-    const bool plain = !sheet.empty() && !std::isdigit(static_cast<unsigned char>(sheet[0])) &&
-                       std::all_of(sheet.begin(), sheet.end(), [](char c) {
-                           return std::isalnum(static_cast<unsigned char>(c)) || c == '_' ||
-                                  static_cast<unsigned char>(c) >= 0x80;
-                       });
-    if (plain)
-        return sheet + "!" + cell;
-    std::string quoted = "'";
-    for (char c : sheet)
-        quoted += c == '\'' ? std::string("''") : std::string(1, c);
-    return quoted + "'!" + cell;
-}
-
 bool XlsxWorkbook::ReadRange(std::size_t sheet, int firstRow, int firstColumn, int lastRow, int lastColumn,
                              CellGrid& cells, std::string& error)
 {
+    NoteRead();
     if (sheet >= m_sheets.size()) {
         error = MessageText(Message::NoSuchSheet);
         return false;

@@ -314,6 +314,76 @@ TEST(WorkbookText, DatesShowAsTheirFormatSaysAsLibreOfficeShowsThem)
     EXPECT_EQ(DateText(number), "");
 }
 
+// Durations in books of both date systems and both kinds, made by openpyxl and xlwt: an
+// elapsed time counts from the book's own first day, where 0 is no time at all. Column A has
+// the built-in elapsed format (46), B to D the book's own.
+const char* kDurationBooksScript =
+    "import sys, zipfile, openpyxl, xlwt, xlrd\n"
+    "from openpyxl.utils.datetime import CALENDAR_MAC_1904\n"
+    "codes = [\"[h]:mm:ss\", \"[hh]:mm:ss\", \"[mm]:ss\", \"[ss]\"]\n"
+    "days = [float(d) for d in sys.argv[2].split(\",\")]\n"
+    "for from1904 in (0, 1):\n"
+    "    x = openpyxl.Workbook(); s = x.active; s.title = \"T\"\n"
+    "    if from1904: x.epoch = CALENDAR_MAC_1904\n"
+    "    w = xlwt.Workbook(); t = w.add_sheet(\"T\"); w.set_dates_1904(from1904)\n"
+    "    for r, d in enumerate(days):\n"
+    "        for c, code in enumerate(codes):\n"
+    "            s.cell(r + 1, c + 1, d).number_format = code\n"
+    "            t.write(r, c, d, xlwt.easyxf(num_format_str=code))\n"
+    "    xlsx = \"%s/durations%d.xlsx\" % (sys.argv[1], from1904); x.save(xlsx)\n"
+    "    xls = \"%s/durations%d.xls\" % (sys.argv[1], from1904); w.save(xls)\n"
+    "    assert \"numFmtId=\\\"46\\\"\" in zipfile.ZipFile(xlsx).read(\"xl/styles.xml\").decode()\n"
+    "    b = xlrd.open_workbook(xls, formatting_info=True); assert b.datemode == from1904\n"
+    "    assert b.xf_list[b.sheet_by_index(0).cell_xf_index(0, 0)].format_key == 46\n"
+    "    # What openpyxl reads in the .xlsx: the duration in seconds, whatever the date system.\n"
+    "    r = openpyxl.load_workbook(xlsx); assert (r.epoch == CALENDAR_MAC_1904) == bool(from1904)\n"
+    "    print(\" \".join(str(round(c.value.total_seconds())) for c in r.active[\"A\"]))\n";
+
+TEST_F(WorkbookTest, ElapsedTimesCountFromTheBooksOwnFirstDay)
+{
+    struct Case {
+        const char* days;  // as the script writes it
+        std::vector<std::string> shown;  // by [h]:mm:ss (46), [hh]:mm:ss, [mm]:ss, [ss]
+    };
+    const Case cases[] = {
+        {"0", {"0:00:00", "00:00:00", "00:00", "00"}},
+        {"0.0625", {"1:30:00", "01:30:00", "90:00", "5400"}},
+        {"0.5732638888888889", {"13:45:30", "13:45:30", "825:30", "49530"}},
+        {"1.75", {"42:00:00", "42:00:00", "2520:00", "151200"}},
+    };
+    std::string days;
+    for (const Case& c : cases)
+        days += std::string(days.empty() ? "" : ",") + c.days;
+    const std::string read = RunPython(kDurationBooksScript, m_dir.string() + " " + days);
+    // openpyxl reads the same durations from the books of both date systems.
+    ASSERT_EQ(read, "0 5400 49530 151200\n0 5400 49530 151200\n");
+    for (const char* kind : {"xlsx", "xls"}) {
+        for (const int from1904 : {0, 1}) {
+            const std::string path = (m_dir / ("durations" + std::to_string(from1904) + "." + kind)).string();
+            SCOPED_TRACE(path);
+            std::string error;
+            auto book = OpenWorkbook(path, error);
+            ASSERT_TRUE(book) << error;
+            CellGrid cells;
+            ASSERT_TRUE(book->ReadRange(0, 0, 0, static_cast<int>(std::size(cases)) - 1, 3, cells, error)) << error;
+            for (int r = 0; r < static_cast<int>(std::size(cases)); ++r)
+                for (int c = 0; c < 4; ++c) {
+                    EXPECT_EQ(cells.At(r, c).kind, CellKind::Date);
+                    EXPECT_EQ(DateText(cells.At(r, c)), cases[r].shown[static_cast<std::size_t>(c)])
+                        << cases[r].days << " in column " << c;
+                }
+        }
+    }
+    // A date and a time of day in a book that counts from 1904 show as they did: only the
+    // elapsed count starts at the book's first day.
+    Cell day;
+    day.kind = CellKind::Date;
+    day.from1904 = true;
+    day.number = 1462 + 0.0625;
+    day.format = std::make_shared<const std::string>("yyyy-mm-dd h:mm [mm]");
+    EXPECT_EQ(DateText(day), "1904-01-01 1:30 90");
+}
+
 TEST_F(WorkbookTest, ASharedStringIndexIsAPlainCountOrTheSheetIsDamaged)
 {
     // Blanks around the count are allowed, as around a number.
@@ -581,6 +651,74 @@ TEST_F(WorkbookTest, ReadsAnOldXlsMadeByXlwt)
     damaged.resize(600);
     EXPECT_FALSE(OpenWorkbook(Write("damaged.xls", damaged), error));
     EXPECT_NE(error.find("damaged.xls"), std::string::npos) << error;
+}
+
+// An .xls by xlwt whose sheet (named argv[2]) holds A1 "head", C2 a number no RK value holds
+// and B3 a shared string; argv[3] damages B3 (its string index past the strings), C2 (a formula
+// record too short to be one) or both.
+const char* kDamagedXlsCellScript =
+    "import sys, struct, xlwt\n"
+    "b = xlwt.Workbook(encoding=\"utf-8\"); s = b.add_sheet(sys.argv[2])\n"
+    "s.write(0, 0, \"head\"); s.write(1, 2, 0.123456789); s.write(2, 1, \"x\")\n"
+    "b.save(sys.argv[1])\n"
+    "data = bytearray(open(sys.argv[1], \"rb\").read())\n"
+    "def record(head, row, col):\n"
+    "    at = data.find(head + struct.pack(\"<HH\", row, col)); assert at > 0; return at\n"
+    "if sys.argv[3] in (\"index\", \"both\"):\n"
+    "    at = record(b\"\\xfd\\x00\\x0a\\x00\", 2, 1); data[at + 10:at + 14] = struct.pack(\"<I\", 0xFFFF)\n"
+    "if sys.argv[3] in (\"short\", \"both\"):\n"
+    "    at = record(b\"\\x03\\x02\\x0e\\x00\", 1, 2); data[at:at + 2] = b\"\\x06\\x00\"\n"
+    "open(sys.argv[1], \"wb\").write(data)\n";
+
+// A refused .xls sheet names its first cell that cannot be read, as an .xlsx one does, the
+// sheet's name quoted where a formula would quote it; an Excel 2 to 4 book is called what it is.
+TEST_F(WorkbookTest, RefusalsNameTheirCause)
+{
+    struct Damage {
+        const char* sheet;
+        const char* damage;
+        std::string words;
+    };
+    for (const Damage& c : {Damage{"PLU", "index", "its cell PLU!B3 cannot be read."},
+                            Damage{"Bob's list", "short", "its cell 'Bob''s list'!C2 cannot be read."},
+                            Damage{"PLU", "both", "its cell PLU!C2 cannot be read."}}) {
+        SCOPED_TRACE(c.damage);
+        const std::string path = (m_dir / "damaged.xls").string();
+        ASSERT_EQ(RunPython(kDamagedXlsCellScript, path + " \"" + c.sheet + "\" " + c.damage), "");
+        std::string error;
+        auto book = OpenWorkbook(path, error);
+        ASSERT_TRUE(book) << error;
+        CellGrid cells(1, 1);
+        EXPECT_FALSE(book->ReadRange(0, 0, 0, 2, 2, cells, error));
+        EXPECT_EQ(error, "The workbook is damaged: " + c.words);
+        EXPECT_EQ(cells.Rows(), 1) << "the grid stays as it was";
+    }
+    // Excel 2 to 4 wrote their records bare, each opening with its first record and its kind.
+    const std::string number = std::string("\x03\x02\x0e\x00", 4) + std::string(14, '\0');
+    const std::string eof("\x0a\x00\x00\x00", 4);
+    struct Old {
+        const char* what;
+        std::string bytes;
+        const char* words;
+    };
+    const Old old[] = {
+        {"Excel 2 worksheet", std::string("\x09\x00\x04\x00\x02\x00\x10\x00", 8) + number + eof, "before Excel 5"},
+        {"Excel 3 worksheet", std::string("\x09\x02\x06\x00\x00\x00\x10\x00\x00\x00", 10) + number + eof,
+         "before Excel 5"},
+        {"Excel 3 chart", std::string("\x09\x02\x06\x00\x00\x00\x20\x00\x00\x00", 10) + eof, "before Excel 5"},
+        {"Excel 4 worksheet", std::string("\x09\x04\x06\x00\x00\x00\x10\x00\x00\x00", 10) + number + eof,
+         "before Excel 5"},
+        {"Excel 4 workbook", std::string("\x09\x04\x06\x00\x00\x00\x00\x01\x00\x00", 10) + eof, "before Excel 5"},
+        {"the same start, no kind of sheet", std::string("\x09\x04\x06\x00\x00\x00\x99\x00\x00\x00", 10) + eof,
+         "The file is no workbook"},
+        {"too short to say", std::string("\x09\x00\x04\x00", 4), "The file is no workbook"},
+    };
+    for (const Old& c : old) {
+        std::string error;
+        EXPECT_FALSE(OpenWorkbook(Write("old.xls", c.bytes), error)) << c.what;
+        EXPECT_NE(error.find(c.words), std::string::npos) << c.what << ": " << error;
+        EXPECT_NE(error.find("old.xls"), std::string::npos) << c.what << ": " << error;
+    }
 }
 
 TEST_F(WorkbookTest, WhatWeWriteOpenpyxlReadsBack)

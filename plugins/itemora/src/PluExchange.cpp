@@ -45,8 +45,10 @@ void CPluListDlg::ImportExcel()
     FileDialogRequest request;
     request.open = true;
     request.defaultExt = "xlsx";
-    request.fileName = "*.xlsx";
-    request.filter = "PLUFile (*.xlsx;*.xls)|*.xlsx;*.xls|All File (*.*)|*.*||";
+    // The name is the first entry's pattern, which the list opens filtered by: both kinds of
+    // workbook show, the older .xls files a shop keeps among them.
+    request.fileName = "*.xlsx;*.xls";
+    request.filter = "PLUFile (*.xlsx;*.xls)|*.xlsx;*.xls|PLUFile.xlsx|*.xlsx|PLUFile.xls|*.xls|All File (*.*)|*.*||";
     request.owner = m_parentHwnd;
     std::string path;
     if (!RunFileDialog(request, path))
@@ -75,23 +77,30 @@ void CPluListDlg::ImportExcelFromFolder()
 int CPluListDlg::ReadWorkbookSheets(const std::string& path, ExcelSheetInfo& info)
 {
     std::string error;
-    std::unique_ptr<workbook::Workbook> book = workbook::OpenWorkbook(path, error);
-    if (!book) {
+    ExcelSheetInfo read;
+    bool ok = false;
+    {
+        // A large book takes a while: the cursor says so until it is read, before any box.
+        wxBusyCursor wait;
+        std::unique_ptr<workbook::Workbook> book = workbook::OpenWorkbook(path, error);
+        ok = book != nullptr;
+        for (std::size_t i = 0; ok && i < book->SheetNames().size(); ++i) {
+            workbook::CellGrid cells;
+            // A1 to AB1.
+            if (!book->ReadRange(i, 0, 0, 0, kSheetColumns - 1, cells, error)) {
+                error += "\n" + path;
+                ok = false;
+                break;
+            }
+            read.names.push_back(book->SheetNames()[i]);
+            std::vector<std::string> headers = RowTexts(workbook::CellTexts(cells).front());
+            headers.resize(kSheetColumns);
+            read.headers.push_back(std::move(headers));
+        }
+    }
+    if (!ok) {
         ShowWorkbookError(error);
         return -1;
-    }
-    ExcelSheetInfo read;
-    for (std::size_t i = 0; i < book->SheetNames().size(); ++i) {
-        workbook::CellGrid cells;
-        // A1 to AB1.
-        if (!book->ReadRange(i, 0, 0, 0, kSheetColumns - 1, cells, error)) {
-            ShowWorkbookError(error + "\n" + path);
-            return -1;
-        }
-        read.names.push_back(book->SheetNames()[i]);
-        std::vector<std::string> headers = RowTexts(workbook::CellTexts(cells).front());
-        headers.resize(kSheetColumns);
-        read.headers.push_back(std::move(headers));
     }
     info = std::move(read);
     return 1;
@@ -105,21 +114,28 @@ void CPluListDlg::ImportSheet(const std::string& path, const ColumnChoices& choi
     const bool wasExcel = m_excel;
     m_excel = true;
     std::string error;
-    std::unique_ptr<workbook::Workbook> book = workbook::OpenWorkbook(path, error);
-    if (!book) {
-        ShowWorkbookError(error);
-        return;
-    }
-    const auto& names = book->SheetNames();
-    const auto sheet = std::find(names.begin(), names.end(), choices.sheet);
-    // A sheet that is gone under that name leaves the rows as they are.
-    if (sheet == names.end())
-        return;
     workbook::CellGrid cells;
-    // A1 to AB2001: the headers and at most 2000 rows, all read before any row is replaced.
-    if (!book->ReadRange(static_cast<std::size_t>(sheet - names.begin()), 0, 0, kSheetRows - 1, kSheetColumns - 1,
-                         cells, error)) {
-        ShowWorkbookError(error + "\n" + path);
+    bool found = true;
+    bool ok = false;
+    {
+        wxBusyCursor wait;
+        std::unique_ptr<workbook::Workbook> book = workbook::OpenWorkbook(path, error);
+        if (book) {
+            const auto& names = book->SheetNames();
+            const auto sheet = std::find(names.begin(), names.end(), choices.sheet);
+            found = sheet != names.end();
+            // A1 to AB2001: the headers and at most 2000 rows, all read before any row is replaced.
+            ok = found && book->ReadRange(static_cast<std::size_t>(sheet - names.begin()), 0, 0, kSheetRows - 1,
+                                          kSheetColumns - 1, cells, error);
+            if (found && !ok)
+                error += "\n" + path;
+        }
+    }
+    // A sheet that is gone under that name leaves the rows as they are.
+    if (!found)
+        return;
+    if (!ok) {
+        ShowWorkbookError(error);
         return;
     }
     const SheetTexts texts = workbook::CellTexts(cells);

@@ -7,8 +7,11 @@
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
+#include <wx/filedlg.h>
 #include <wx/stattext.h>
 
+#include "BusyAtEachRead.h"
+#include "ChooserSupport.h"
 #include "ItemoraTestSupport.h"
 #include "PythonScript.h"
 #include "XlsxFixture.h"
@@ -340,6 +343,56 @@ TEST_F(ItemoraExchange, TheUnstorableCountLeavesOutCellsNotImported)
         ASSERT_EQ(Rows().size(), 2u);
         EXPECT_EQ(m_boxes->Texts(), c.boxes);
     }
+}
+
+// The import's file dialog (the toolkit's own) opens on its first filter, which lets both
+// kinds of workbook show: the .xls files a shop keeps beside the .xlsx ones.
+TEST_F(ItemoraExchange, TheImportDialogOpensShowingXlsxAndXlsFiles)
+{
+    StartItemora();
+    SetFileDialogHook(nullptr);
+    std::string filter;
+    std::vector<bool> shows;
+    DialogScript script([&](wxDialog* dlg) {
+        auto* files = dynamic_cast<wxFileDialog*>(dlg);
+        EXPECT_NE(files, nullptr);
+        if (files != nullptr) {
+            auto* chooser = static_cast<GtkWidget*>(files->GetHandle());
+            filter = Chooser::FilterName(chooser);
+            for (const char* name : {"prices.xlsx", "prices.xls", "PRICES.XLS", "prices.csv"})
+                shows.push_back(Chooser::FilterShows(chooser, name));
+            wxArrayString descriptions, patterns;
+            wxParseCommonDialogsFilter(files->GetWildcard(), descriptions, patterns);
+            EXPECT_EQ(descriptions.size(), 4u) << "both, .xlsx, .xls, all files";
+        }
+        return wxID_CANCEL;
+    });
+    Command(ID_FILE_IMPORT_EXCEL);
+    EXPECT_EQ(script.Entered(), 1);
+    EXPECT_EQ(filter, "PLUFile (*.xlsx;*.xls)");
+    EXPECT_EQ(shows, (std::vector<bool>{true, true, true, false}));
+}
+
+// The cursor says the list is busy while the workbook is opened and read, for its sheet list
+// and for the rows, and is back before anything else is shown.
+TEST_F(ItemoraExchange, TheCursorIsBusyWhileAWorkbookIsRead)
+{
+    StartItemora();
+    const std::string path = WriteFile(
+        "book.xlsx", xlsxfixture::Zip(xlsxfixture::Workbook({{"S", SheetXml({{"품번"}, {"#1"}, {"#2"}})}})));
+    BusyAtEachRead reads;
+    bool busyInMapping = true;
+    ASSERT_EQ(Import(path,
+                     [&](wxDialog*) {
+                         busyInMapping = wxIsBusy();
+                         return wxID_OK;
+                     }),
+              1);
+    EXPECT_EQ(Rows().size(), 2u);
+    // Opened and its headings read for the mapping, opened and its rows read for the import.
+    EXPECT_EQ(reads.Seen(), BusyAtEachRead::AllBusy(4));
+    EXPECT_FALSE(busyInMapping) << "the mapping dialog waits for the user";
+    EXPECT_FALSE(wxIsBusy());
 }
 
 TEST_F(ItemoraExchange, AnImportThatFailsLeavesTheListAsItWas)

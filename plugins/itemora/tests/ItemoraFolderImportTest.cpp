@@ -11,6 +11,7 @@
 #include <wx/stattext.h>
 #include <wx/treectrl.h>
 
+#include "BusyAtEachRead.h"
 #include "FileImportDlg.h"
 #include "GuiTestSupport.h"
 #include "ItemoraTestSupport.h"
@@ -196,7 +197,12 @@ TEST_F(ItemoraFolderImport, AWorkbookPickedInAFolderIsImportedWithTheChosenColum
         PressButton(dialog->FindWindow(wxID_OK));
         return wxID_OK;
     };
+    BusyAtEachRead reads;
     ASSERT_EQ(Import(script), 1);
+    // The book's sheets and headings read when it is picked, its rows when it is imported:
+    // each under the busy cursor.
+    EXPECT_GE(reads.Seen().size(), 5u);
+    EXPECT_EQ(reads.Seen(), BusyAtEachRead::AllBusy(reads.Seen().size()));
     EXPECT_EQ(startedAt, m_dir.filename().string()) << "the tree opens at the program directory";
     EXPECT_EQ(offered, std::vector<std::string>{"prices.dat"}) << "only workbooks, told by their content";
     // A missing key reads as its own name: "U/Price" begins no header, "Item Name1" is inside one.

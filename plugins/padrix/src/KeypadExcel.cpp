@@ -27,10 +27,17 @@ void CPresetKeyDlg::ImportKeypadExcel()
     if (!RunFileDialog(request, path))
         return;
     std::string error;
-    std::unique_ptr<workbook::Workbook> book = workbook::OpenWorkbook(path, error);
     workbook::CellGrid cells;
-    // A1 to I6 of the first sheet: no cell beyond the keypad is read.
-    if (!book || book->SheetNames().empty() || !book->ReadRange(0, 0, 0, kKeyRows - 1, kKeyColumns - 1, cells, error)) {
+    bool ok = false;
+    {
+        // The cursor says the book is being read, and is back before any box.
+        wxBusyCursor wait;
+        std::unique_ptr<workbook::Workbook> book = workbook::OpenWorkbook(path, error);
+        // A1 to I6 of the first sheet: no cell beyond the keypad is read.
+        ok = book && !book->SheetNames().empty() &&
+             book->ReadRange(0, 0, 0, kKeyRows - 1, kKeyColumns - 1, cells, error);
+    }
+    if (!ok) {
         AfxMessageBox(error.empty() ? PadrixText(IDS_NO_SHEET) : error, MB_OK | MB_ICONEXCLAMATION);
         return;
     }

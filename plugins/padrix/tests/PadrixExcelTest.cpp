@@ -2,6 +2,7 @@
 // the host's Import From Excel and Export To Excel commands.
 #include <fstream>
 
+#include "BusyAtEachRead.h"
 #include "PadrixTestSupport.h"
 #include "platform/strings.h"
 #include "PythonScript.h"
@@ -33,7 +34,12 @@ TEST_F(PadrixExcel, ImportTakesTheKeypadCellsAndLeavesTheRest)
     const fs::path path = m_dir / "Data" / "keys.xlsx";
     std::ofstream(path, std::ios::binary) << bytes;
     AnswerFileDialogs({path.string()});
-    Command(ID_FILE_IMPORT_EXCEL);
+    {
+        BusyAtEachRead reads;
+        Command(ID_FILE_IMPORT_EXCEL);
+        EXPECT_EQ(reads.Seen(), BusyAtEachRead::AllBusy(2)) << "opened and read under the busy cursor";
+        EXPECT_FALSE(wxIsBusy());
+    }
     const KeyTable& keys = Editor()->Keys();
     EXPECT_EQ(keys[0], 5);
     EXPECT_EQ(keys[1], 12);

@@ -40,6 +40,8 @@ struct Cell {
     // Date: the code of the number format it is shown by ("yyyy-mm-dd", "h:mm AM/PM"); a built-in
     // format gets the code an English (United States) spreadsheet program shows it by.
     std::shared_ptr<const std::string> format;
+    // Date: the book counts its days from 1904-01-01, where its elapsed times ("[h]:mm") start.
+    bool from1904 = false;
 
     // The text as written; "" when there is none.
     const std::string& Utf8() const;
