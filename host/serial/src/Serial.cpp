@@ -437,8 +437,12 @@ std::vector<std::weak_ptr<Cserial::Session>>& Cserial::TurnWaiters()
 void Cserial::AwaitTurn(const std::shared_ptr<Session>& s)
 {
     static wxAppConsole* boundTo = nullptr;
-    if (wxTheApp == nullptr)
+    if (wxTheApp == nullptr) {
+        // No loop to come round: nothing is held without one (HoldBlock).
+        std::lock_guard<std::mutex> lock(s->lock);
+        s->awaitingTurn = false;
         return;
+    }
     if (boundTo != wxTheApp) {
         boundTo = wxTheApp;
         wxTheApp->Bind(wxEVT_IDLE, &Cserial::OnLoopTurn);
