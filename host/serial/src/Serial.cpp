@@ -87,6 +87,17 @@ std::string Cserial::LastErrorText() const
     return m_lastError;
 }
 
+std::size_t Cserial::HeldBytes() const
+{
+    if (m_session == nullptr)
+        return 0;
+    std::lock_guard<std::mutex> lock(m_session->lock);
+    std::size_t bytes = 0;
+    for (const ReceivedBlock& block : m_session->held)
+        bytes += block.bytes.size();
+    return bytes;
+}
+
 int Cserial::OpenPort()
 {
     // Opening again would lose the handle and the reader of the first opening.
@@ -349,7 +360,7 @@ void Cserial::HoldBlock(Session& session, const std::uint8_t* bytes, int count)
     {
         std::lock_guard<std::mutex> lock(session.lock);
         session.held.push_back(std::move(block));
-        if (!session.queued) {
+        if (!session.queued && !session.awaitingTurn) {
             session.queued = true;
             session.batch = session.held.size();
             queue = true;
@@ -399,18 +410,69 @@ void Cserial::Deliver(const std::shared_ptr<Session>& s, bool all)
     port->WakeReader();  // there is room again
     port->DeliverBlocks(s, blocks);
     // The owner may have closed or destroyed the port meanwhile.
-    std::lock_guard<std::mutex> lock(s->lock);
-    s->delivering = false;
-    if (s->port == nullptr || (all && !s->deferred))
-        return;
-    // The queued call's turn is over: what came meanwhile goes in a call of its own.
-    s->deferred = false;
-    if (s->held.empty()) {
+    {
+        std::lock_guard<std::mutex> lock(s->lock);
+        s->delivering = false;
+        if (s->port == nullptr || (all && !s->deferred))
+            return;
+        // The queued call's turn is over. What came meanwhile waits for the loop to come
+        // round: queued now, it would be handed over before the loop returns, and a line
+        // faster than this thread would then hold it here for ever.
+        s->deferred = false;
         s->queued = false;
+        s->awaitingTurn = true;
+    }
+    AwaitTurn(s);
+}
+
+std::vector<std::weak_ptr<Cserial::Session>>& Cserial::TurnWaiters()
+{
+    // User-interface thread only.
+    static std::vector<std::weak_ptr<Session>> waiters;
+    return waiters;
+}
+
+// The toolkit's idle event comes once the loop has dispatched what was waiting for it (paint,
+// input, timers) and has run the queued calls: the loop's next turn for the calls queued here.
+void Cserial::AwaitTurn(const std::shared_ptr<Session>& s)
+{
+    static wxAppConsole* boundTo = nullptr;
+    if (wxTheApp == nullptr) {
+        // No loop to come round: nothing is held without one (HoldBlock).
+        std::lock_guard<std::mutex> lock(s->lock);
+        s->awaitingTurn = false;
         return;
     }
-    s->batch = s->held.size();
-    QueueHandOver(s);
+    if (boundTo != wxTheApp) {
+        boundTo = wxTheApp;
+        wxTheApp->Bind(wxEVT_IDLE, &Cserial::OnLoopTurn);
+    }
+    TurnWaiters().push_back(s);
+    wxTheApp->WakeUpIdle();
+}
+
+void Cserial::OnLoopTurn(wxIdleEvent& event)
+{
+    event.Skip();  // the others' idle work goes on
+    std::vector<std::weak_ptr<Session>> waiters;
+    waiters.swap(TurnWaiters());
+    for (const std::weak_ptr<Session>& w : waiters) {
+        const std::shared_ptr<Session> s = w.lock();
+        if (s == nullptr)
+            continue;
+        bool queue = false;
+        {
+            std::lock_guard<std::mutex> lock(s->lock);
+            s->awaitingTurn = false;
+            if (s->port != nullptr && !s->queued && !s->held.empty()) {
+                s->queued = true;
+                s->batch = s->held.size();
+                queue = true;
+            }
+        }
+        if (queue)
+            QueueHandOver(s);
+    }
 }
 
 void Cserial::DeliverBlocks(const std::shared_ptr<Session>& s, const std::deque<ReceivedBlock>& blocks)

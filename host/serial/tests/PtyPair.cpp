@@ -155,3 +155,30 @@ std::vector<std::uint8_t> Pattern(std::size_t n, unsigned seed)
         v[i] = static_cast<std::uint8_t>((i * 7 + (i >> 8) + seed) & 0xFF);
     return v;
 }
+
+Streamer::Streamer(int master) : m_master(master), m_thread([this] { Run(); }) {}
+
+Streamer::~Streamer()
+{
+    m_stop = true;
+    m_thread.join();
+}
+
+void Streamer::Run()
+{
+    std::uint8_t chunk[700];
+    std::uint64_t next = 0;
+    while (!m_stop) {
+        for (std::size_t i = 0; i < sizeof chunk; ++i)
+            chunk[i] = static_cast<std::uint8_t>((next + i) % kPeriod);
+        const ssize_t n = ::write(m_master, chunk, sizeof chunk);
+        if (n > 0) {
+            next += static_cast<std::uint64_t>(n);
+            m_written = next;
+        } else {
+            // Full, or the other end is between openings.
+            pollfd pfd{m_master, POLLOUT, 0};
+            ::poll(&pfd, 1, 1);
+        }
+    }
+}

@@ -2,10 +2,12 @@
 // the port under test opens the other end through Config/ComPorts.ini.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/PluginApi.h"
@@ -77,3 +79,24 @@ std::vector<std::uint8_t> Pattern(std::size_t n, unsigned seed = 0);
 // Threads and open descriptors of this process, for leak checks.
 int ThreadCount();
 int OpenDescriptorCount();
+
+// The far end of a line streaming as fast as the pseudo-terminal takes it: a count modulo
+// kPeriod, a prime, so that a loss of any whole number of kernel buffers shows.
+class Streamer {
+public:
+    static constexpr unsigned kPeriod = 251;
+
+    explicit Streamer(int master);
+    ~Streamer();
+    Streamer(const Streamer&) = delete;
+    Streamer& operator=(const Streamer&) = delete;
+    std::uint64_t Written() const { return m_written; }
+
+private:
+    void Run();
+
+    int m_master;
+    std::atomic<bool> m_stop{false};
+    std::atomic<std::uint64_t> m_written{0};
+    std::thread m_thread;
+};

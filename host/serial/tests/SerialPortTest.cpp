@@ -17,6 +17,10 @@
 #include <thread>
 
 #include <wx/app.h>
+#include <wx/dcclient.h>
+#include <wx/frame.h>
+#include <wx/panel.h>
+#include <wx/timer.h>
 
 #include "LineRates.h"
 #include "PtyPair.h"
@@ -72,16 +76,23 @@ protected:
         return PumpUntil([&] { return owner.received.size() >= count; }, ms);
     }
 
-    // Waits, without running the event loop, until a hand-over is queued.
-    static bool WaitForQueuedCall(int ms)
+    // Waits, without running the event loop, until pred() holds; returns pred().
+    template <class Pred>
+    static bool WaitWithoutLoop(Pred pred, int ms)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!wxTheApp->HasPendingEvents()) {
+        while (!pred()) {
             if (std::chrono::steady_clock::now() >= end)
                 return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return true;
+    }
+
+    // Waits, without running the event loop, until a hand-over is queued.
+    static bool WaitForQueuedCall(int ms)
+    {
+        return WaitWithoutLoop([] { return wxTheApp->HasPendingEvents(); }, ms);
     }
 
     PtyPair pty;
@@ -501,6 +512,96 @@ TEST_F(SerialPortTest, ReaderWaitsWhileItsBlockIsOnItsWay)
     ASSERT_FALSE(owner.blockSizes.empty());
     EXPECT_EQ(owner.blockSizes[0], 100u);
     EXPECT_LE(owner.dataMessages, 3) << "the pieces were read one by one while the first block waited";
+}
+
+// A hand-over gives the owner what was held when its call was queued; what the reader read
+// meanwhile waits for the event loop to come round, not for the same run of queued calls.
+TEST_F(SerialPortTest, WhatArrivesDuringAHandOverWaitsForTheLoopToComeRound)
+{
+    auto port = MakePort();
+    ASSERT_TRUE(OpenAndStart(*port));
+    PumpEvents(20);
+    bool laterHeld = false;
+    owner.onData = [&](OwnerWindow& o) {
+        if (o.dataMessages == 1)
+            laterHeld = pty.Write("later", 5) && WaitWithoutLoop([&] { return port->HeldBytes() == 5; }, 2000);
+    };
+    ASSERT_TRUE(pty.Write("first", 5));
+    ASSERT_TRUE(WaitForQueuedCall(2000));
+    wxTheApp->ProcessPendingEvents();
+    ASSERT_TRUE(laterHeld) << "the reader did not read on during the hand-over";
+    EXPECT_EQ(std::string(owner.received.begin(), owner.received.end()), "first");
+    EXPECT_EQ(port->HeldBytes(), 5u);
+    EXPECT_FALSE(wxTheApp->HasPendingEvents()) << "the next hand-over was queued before the loop came round";
+    ASSERT_TRUE(PumpUntilReceived(10));
+    EXPECT_EQ(std::string(owner.received.begin(), owner.received.end()), "firstlater");
+    EXPECT_EQ(port->HeldBytes(), 0u);
+    owner.onData = nullptr;
+}
+
+// A line that streams faster than the window thread takes it in (as under the sanitizers): the
+// thread's timer and its paint still get their turns, and what the port holds meanwhile stays
+// within its bound, the rest left to the kernel and the line.
+TEST_F(SerialPortTest, ALineFasterThanTheWindowLeavesItsTimerAndPaintTheirTurns)
+{
+    using Clock = std::chrono::steady_clock;
+    for (const SerialSettings& settings : {MorvaneSerialSettings(), PelmoraSerialSettings()}) {
+        SCOPED_TRACE(settings.ringSize);
+        owner.Reset();
+        // What the window's handlers count outlives this body if a wait below fails.
+        struct Counts {
+            int ticks = 0;
+            int paints = 0;
+        };
+        auto counts = std::make_shared<Counts>();
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "line", wxDefaultPosition, wxSize(240, 160));
+        struct Destroyer {
+            wxFrame* frame;
+            ~Destroyer() { frame->Destroy(); }
+        } destroyer{frame};
+        auto* panel = new wxPanel(frame);
+        panel->Bind(wxEVT_PAINT, [panel, counts](wxPaintEvent&) {
+            wxPaintDC dc(panel);
+            ++counts->paints;
+        });
+        frame->Show();
+        ASSERT_TRUE(PumpUntil([&] { return counts->paints > 0; }, 10000)) << "the window was never painted";
+        wxTimer timer;
+        timer.Bind(wxEVT_TIMER, [counts](wxTimerEvent&) { ++counts->ticks; });
+
+        auto port = MakePort(settings);
+        // A window thread that never gets its turn would never come back to fail the test:
+        // past this the port is closed, which ends the hand-overs.
+        const Clock::time_point guard = Clock::now() + std::chrono::seconds(20);
+        std::size_t mostHeld = 0;
+        owner.onData = [&](OwnerWindow& o) {
+            o.received.clear();
+            mostHeld = std::max(mostHeld, port->HeldBytes());
+            // A window thread slower than the line.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (Clock::now() > guard)
+                port->ClosePort();
+        };
+        Streamer streamer(pty.Master());
+        ASSERT_TRUE(OpenAndStart(*port));
+        ASSERT_TRUE(PumpUntil([&] { return owner.dataMessages >= 3; }, 30000));
+        const int ticks = counts->ticks;
+        const int paints = counts->paints;
+        const int messages = owner.dataMessages;
+        timer.Start(10);
+        panel->Refresh();
+        const bool turns = PumpUntil(
+            [&] { return counts->ticks >= ticks + 3 && counts->paints > paints && mostHeld > 0; }, 15000);
+        timer.Stop();
+        EXPECT_TRUE(port->IsOpen()) << "the window thread was held in the hand-overs until the guard";
+        EXPECT_TRUE(turns) << "ticks " << counts->ticks - ticks << ", paints " << counts->paints - paints
+                           << ", most held " << mostHeld;
+        EXPECT_GT(owner.dataMessages, messages) << "the line went on meanwhile";
+        EXPECT_GT(mostHeld, 0u) << "the window thread was never behind the line";
+        EXPECT_LE(mostHeld, Cserial::kHeldBlocks * settings.readBlockSize);
+        port.reset();
+        owner.onData = nullptr;
+    }
 }
 
 // What the reader read reaches the owner with the time it read it, and can be taken at once,

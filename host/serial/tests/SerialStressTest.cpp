@@ -3,14 +3,8 @@
 // port, and nothing waits for ever.
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <memory>
-#include <thread>
 
 #include "PtyPair.h"
 #include "GuiTestSupport.h"
@@ -18,44 +12,7 @@
 
 namespace {
 
-// A count modulo a prime: a loss of any whole number of kernel buffers shows.
-constexpr unsigned kPeriod = 251;
-
-class Streamer {
-public:
-    explicit Streamer(int master) : m_master(master), m_thread([this] { Run(); }) {}
-    ~Streamer()
-    {
-        m_stop = true;
-        m_thread.join();
-    }
-    std::uint64_t Written() const { return m_written; }
-
-private:
-    void Run()
-    {
-        std::uint8_t chunk[700];
-        std::uint64_t next = 0;
-        while (!m_stop) {
-            for (std::size_t i = 0; i < sizeof chunk; ++i)
-                chunk[i] = static_cast<std::uint8_t>((next + i) % kPeriod);
-            const ssize_t n = ::write(m_master, chunk, sizeof chunk);
-            if (n > 0) {
-                next += static_cast<std::uint64_t>(n);
-                m_written = next;
-            } else {
-                // Full, or the other end is between openings.
-                pollfd pfd{m_master, POLLOUT, 0};
-                ::poll(&pfd, 1, 1);
-            }
-        }
-    }
-
-    int m_master;
-    std::atomic<bool> m_stop{false};
-    std::atomic<std::uint64_t> m_written{0};
-    std::thread m_thread;
-};
+constexpr unsigned kPeriod = Streamer::kPeriod;
 
 TEST(SerialStress, OpenAndCloseTwoHundredTimesWhileTheLineStreams)
 {

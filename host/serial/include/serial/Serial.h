@@ -5,7 +5,9 @@
 // Every member is called on the user-interface thread. The reader stamps each
 // block with the time it read it and hands it over by value with a queued call;
 // it never waits for that thread, so the owner may close or destroy the port
-// from inside its data handler.
+// from inside its data handler. A queued call hands over what was held when it
+// was queued; what came meanwhile waits for the event loop to come round (paint
+// and input first), so a line faster than the window never starves it.
 #pragma once
 
 #include <atomic>
@@ -22,6 +24,8 @@
 
 #include "common/PluginApi.h"
 #include "serial/SerialLine.h"
+
+class wxIdleEvent;
 
 struct SerialSettings {
     std::size_t ringSize = 8196;       // receive ring
@@ -40,6 +44,9 @@ SerialSettings PelmoraSerialSettings();
 class Cserial {
 public:
     enum : int { RX_EMPTY = 4096 };  // GetRxByte on an empty ring
+    // Blocks the reader holds for the owner at most; with that many waiting it reads no more
+    // (the kernel's buffer and the line's flow control hold the rest).
+    static constexpr std::size_t kHeldBlocks = 64;
 
     explicit Cserial(SerialSettings settings = MorvaneSerialSettings());
     ~Cserial();
@@ -84,6 +91,8 @@ public:
     int WriteString(const char* text);
 
     std::string LastErrorText() const;
+    // Bytes read but not yet handed to the owner.
+    std::size_t HeldBytes() const;
     bool IsOpen() const { return m_open != 0; }
     bool IsReaderRunning() const { return m_reader.joinable(); }
 
@@ -94,17 +103,18 @@ private:
     };
     // One per opening. The reader goes on reading while its blocks wait for the
     // user-interface thread, up to kHeldBlocks blocks; one queued call at a time
-    // hands over the blocks held when it was queued, as one data message.
+    // hands over the blocks held when it was queued. The next call is queued only
+    // once the event loop has come round again.
     struct Session {
         std::mutex lock;
         Cserial* port = nullptr;  // cleared when the opening ends
         std::deque<ReceivedBlock> held;
         std::size_t batch = 0;    // leading held blocks that the queued call hands over
         bool queued = false;      // a call is queued or handing over
+        bool awaitingTurn = false;  // a call has handed over; the next waits for the loop's next turn
         bool delivering = false;  // the owner's data handler runs; user-interface thread only
         bool deferred = false;    // the queued call came while it ran
     };
-    static constexpr std::size_t kHeldBlocks = 64;
     struct RxMark {
         std::size_t count;
         std::chrono::steady_clock::time_point receivedAt;
@@ -123,6 +133,9 @@ private:
     static bool HeldFull(Session& session);
     void HoldBlock(Session& session, const std::uint8_t* bytes, int count);
     static void QueueHandOver(const std::shared_ptr<Session>& session);
+    static void AwaitTurn(const std::shared_ptr<Session>& session);
+    static void OnLoopTurn(wxIdleEvent& event);
+    static std::vector<std::weak_ptr<Session>>& TurnWaiters();
     static void Deliver(const std::shared_ptr<Session>& session, bool all);
     void DeliverBlocks(const std::shared_ptr<Session>& session, const std::deque<ReceivedBlock>& blocks);
     void PutRx(std::uint8_t byte, std::chrono::steady_clock::time_point receivedAt);
