@@ -868,8 +868,9 @@ TEST_F(PelmoraLink, TheReportShowsTheSalesTheScaleSimProgramSends)
             EXPECT_GE(report->GetColSize(c), dc.GetTextExtent(text).x + 4) << r << "," << c << ": " << text;
             int horizontal = 0, vertical = 0;
             report->GetCellAlignment(r, c, &horizontal, &vertical);
-            if (c >= 2)
+            if (c >= 2) {
                 EXPECT_EQ(horizontal, wxALIGN_LEFT) << r << "," << c;
+            }
         }
     EXPECT_FALSE(SaveScreenshot(m_frame, "pelmora-sale-report").empty());
     EXPECT_EQ(m_frame->Report()->DroppedLine()->GetLabel(), "Sale frames dropped: 0");
