@@ -237,6 +237,8 @@ TEST_F(PelmoraShell, UncheckAllUnchecksAndKeepsEveryRow)
 // grids; the other rows keep theirs.
 TEST_F(PelmoraShell, ACheckBoxTurnsAtOneClick)
 {
+    if (!KeyboardIsOurs())
+        GTEST_SKIP() << "clicks through the display: runs as pelmora_shell_tests_keys";
     WritePluFile({{false, {"1", "A"}}, {false, {"2", "B"}}, {false, {"3", "C"}}});
     ASSERT_NE(Start(), nullptr);
     ASSERT_TRUE(WaitForWindowSize(m_frame, 5000));
