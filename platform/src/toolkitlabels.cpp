@@ -109,12 +109,14 @@ MoEntries StockLabelCatalog(const MoEntries& gtk)
             translated = p->second;
         if (translated.empty())
             continue;
-        catalog[label + dots] = translated + dots;
-        // Message boxes and a few dialogs ask for the label without its mnemonic.
-        std::string bare;
+        // The translation without its mnemonic ("취소(&C)" as "취소"), for a label that has none
+        // and for the places that ask for the label without it.
         const std::size_t open = translated.rfind("(&");
-        bare = open != std::string::npos && translated.back() == ')' ? translated.substr(0, open)
-                                                                     : WithoutMnemonic(translated, '&');
+        const std::string bare = open != std::string::npos && translated.back() == ')'
+                                     ? translated.substr(0, open)
+                                     : WithoutMnemonic(translated, '&');
+        const bool marked = label.find('&') != std::string::npos;
+        catalog[label + dots] = (marked ? translated : bare) + dots;
         catalog.emplace(WithoutMnemonic(label, '&') + dots, bare + dots);
     }
     return catalog;

@@ -17,6 +17,7 @@
 #include <wx/button.h>
 #include <wx/filedlg.h>
 #include <wx/frame.h>
+#include <wx/stockitem.h>
 
 #include "GuiTestSupport.h"
 #include "PythonScript.h"
@@ -51,7 +52,7 @@ std::string CatalogText(const std::string& label)
         "import sys, gettext\n"
         "t = gettext.GNUTranslations(open(sys.argv[1], \"rb\"))\n"
         "print(t.pgettext(\"Stock label\", sys.argv[2]), end=\"\")\n",
-        ToolkitCatalogPath() + " " + label);
+        ToolkitCatalogPath() + " \"" + label + "\"");
     return out;
 }
 
@@ -118,6 +119,26 @@ TEST(ToolkitLabels, KoreanFromTheToolkitsCatalog)
     for (const auto& [id, text] : {std::pair{wxID_OK, ok}, std::pair{wxID_CANCEL, cancel}}) {
         auto* button = new wxButton(frame, id);
         EXPECT_EQ(ShownLabel(static_cast<GtkWidget*>(button->GetHandle())), text);
+    }
+    // The toolkit's labels as it asks for them: with the catalog's mnemonic where its own label
+    // has one, with the dots of a label that opens a dialog, and without a mnemonic where its
+    // label has none ("Add").
+    struct StockCase {
+        int id;
+        const char* gtk;
+        bool mnemonic;
+        const char* tail;
+    };
+    for (const StockCase& c : {StockCase{wxID_OPEN, "_Open", true, "..."}, StockCase{wxID_SAVEAS, "Save _As", true, "..."},
+                               StockCase{wxID_ADD, "_Add", false, ""}, StockCase{wxID_YES, "_Yes", true, ""}}) {
+        std::string expected = CatalogText(c.gtk);
+        const std::size_t mark = expected.find("(_");
+        ASSERT_NE(mark, std::string::npos) << expected;
+        if (c.mnemonic)
+            expected[mark + 1] = '&';
+        else
+            expected.erase(mark);
+        EXPECT_EQ(wxGetStockLabel(c.id).utf8_string(), expected + c.tail) << c.gtk;
     }
     // Message boxes, the way every box of the program is shown.
     struct BoxCase {
