@@ -1,6 +1,5 @@
 #include "platform/toolkitlabels.h"
 
-#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -97,10 +96,10 @@ MoEntries StockLabelCatalog(const MoEntries& gtk)
         // Asked while no catalog is in force: the toolkit's original label.
         std::string label = wxGetStockLabel(id, wxSTOCK_WITH_MNEMONIC).utf8_string();
         std::string dots;
-        for (const char* tail : {"...", "\xE2\x80\xA6"})
-            if (label.size() > std::strlen(tail) && label.compare(label.size() - std::strlen(tail), std::string::npos, tail) == 0) {
+        for (const std::string tail : {"...", "\xE2\x80\xA6"})
+            if (label.size() > tail.size() && label.compare(label.size() - tail.size(), tail.size(), tail) == 0) {
                 dots = tail;
-                label.erase(label.size() - dots.size());
+                label.erase(label.size() - tail.size());
             }
         std::string translated;
         if (auto e = exact.find(label); e != exact.end())
