@@ -13,6 +13,7 @@
 #include "platform/paths.h"
 #include "platform/strings.h"
 #include "platform/textconv.h"
+#include "platform/toolkitlabels.h"
 #include "platform/ui.h"
 
 CMainFrame* CreateMainWindow(wxDocManager* manager)
@@ -50,6 +51,7 @@ bool CPelmoraApp::OnInit()
 bool CPelmoraApp::InitInstance()
 {
     SetUiLanguage(Edition().korean ? UiLanguage::Korean : UiLanguage::English);
+    UseToolkitLabels(Edition().korean ? UiLanguage::Korean : UiLanguage::English);
     std::string title;
     LoadResString(&title, IDS_APP_TITLE);
     SetApplicationTitle(title);

@@ -9,6 +9,7 @@
 #include "platform/paths.h"
 #include "platform/strings.h"
 #include "platform/textconv.h"
+#include "platform/toolkitlabels.h"
 #include "platform/ui.h"
 
 namespace pelmora {
@@ -44,6 +45,7 @@ CPelmoraApp::CPelmoraApp() { UseCp949FileNames(); }
 bool CPelmoraApp::OnInit()
 {
     SetUiLanguage(UiLanguage::Korean);
+    UseToolkitLabels(UiLanguage::Korean);
     std::string title;
     LoadResString(&title, IDS_APP_TITLE);
     SetApplicationTitle(title);

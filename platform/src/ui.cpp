@@ -14,6 +14,8 @@
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
 #include <wx/msgdlg.h>
+#include <wx/stockitem.h>
+#include <wx/translation.h>
 #include <wx/utils.h>
 #include <wx/window.h>
 #ifdef __WXGTK__
@@ -87,6 +89,25 @@ int MessageBox(HWND owner, const std::string& text, const std::string& caption, 
     if (LogBoxToFile(call))
         return DefaultAnswer(type);
     wxMessageDialog dlg(ParentOf(owner), FromUtf8(text), FromUtf8(caption), MessageBoxStyle(type));
+    // Where the toolkit's labels have a translation, the buttons take them as texts: GTK's own
+    // buttons would take theirs from the process's locale.
+    if (wxTranslations::Get() != nullptr) {
+        switch (type & 0xF) {
+        case MB_OKCANCEL:
+            dlg.SetOKCancelLabels(wxGetStockLabel(wxID_OK), wxGetStockLabel(wxID_CANCEL));
+            break;
+        case MB_YESNO:
+            dlg.SetYesNoLabels(wxGetStockLabel(wxID_YES), wxGetStockLabel(wxID_NO));
+            break;
+        case MB_YESNOCANCEL:
+            dlg.SetYesNoCancelLabels(wxGetStockLabel(wxID_YES), wxGetStockLabel(wxID_NO),
+                                     wxGetStockLabel(wxID_CANCEL));
+            break;
+        default:
+            dlg.SetOKLabel(wxGetStockLabel(wxID_OK));
+            break;
+        }
+    }
     switch (dlg.ShowModal()) {
     case wxID_YES: return IDYES;
     case wxID_NO: return IDNO;

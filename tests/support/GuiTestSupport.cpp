@@ -24,6 +24,7 @@
 #include <wx/imaglist.h>
 #include <wx/listctrl.h>
 #include <wx/renderer.h>
+#include <wx/settings.h>
 #include <wx/evtloop.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
@@ -154,6 +155,63 @@ bool Unpainted(cairo_surface_t* surface)
     return true;
 }
 
+// The largest rectangle of the picture that is pure black (the surface as made), by the
+// largest rectangle under each row's histogram of black runs: one pass over the picture.
+long LargestBlackBlock(cairo_surface_t* surface)
+{
+    cairo_surface_flush(surface);
+    const int w = cairo_image_surface_get_width(surface);
+    const int h = cairo_image_surface_get_height(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    std::vector<int> heights(static_cast<std::size_t>(w) + 1, 0);
+    std::vector<int> stack;
+    long largest = 0;
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int x = 0; x < w; ++x)
+            heights[static_cast<std::size_t>(x)] = (row[x] & 0xFFFFFF) == 0 ? heights[static_cast<std::size_t>(x)] + 1 : 0;
+        stack.clear();
+        for (int x = 0; x <= w; ++x) {
+            const int height = heights[static_cast<std::size_t>(x)];  // heights[w] stays 0
+            while (!stack.empty() && heights[static_cast<std::size_t>(stack.back())] >= height) {
+                const int top = heights[static_cast<std::size_t>(stack.back())];
+                stack.pop_back();
+                const int left = stack.empty() ? 0 : stack.back() + 1;
+                largest = std::max(largest, static_cast<long>(top) * (x - left));
+            }
+            stack.push_back(x);
+        }
+    }
+    return largest;
+}
+
+// Whether the toolkit's theme paints black where windows have no colour of their own: then a
+// black block may be drawn rather than left unpainted.
+bool ThemePaintsBlack()
+{
+    for (wxSystemColour c : {wxSYS_COLOUR_BTNFACE, wxSYS_COLOUR_WINDOW, wxSYS_COLOUR_APPWORKSPACE,
+                             wxSYS_COLOUR_LISTBOX}) {
+        const wxColour colour = wxSystemSettings::GetColour(c);
+        if (colour.IsOk() && colour.Red() == 0 && colour.Green() == 0 && colour.Blue() == 0)
+            return true;
+    }
+    return false;
+}
+
+// What of the picture looks left unpainted: "" when nothing does.
+std::string UnpaintedBlock(cairo_surface_t* surface)
+{
+    const long w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+    if (ThemePaintsBlack())
+        return std::string();
+    const long block = LargestBlackBlock(surface);
+    if (block * 4 < w * h)
+        return std::string();
+    return "a pure black block of " + std::to_string(block) + " pixels in " + std::to_string(w) + " x " +
+           std::to_string(h) + " was left unpainted";
+}
+
 }  // namespace
 
 std::string SaveScreenshot(wxWindow* window, const std::string& name, const std::vector<wxWindow*>& floating)
@@ -209,6 +267,11 @@ std::string SaveScreenshot(wxWindow* window, const std::string& name, const std:
     cairo_destroy(cr);
     if (Unpainted(surface)) {
         ADD_FAILURE() << name << ": the capture is unpainted (" << w << " x " << h << ", black all over)";
+        cairo_surface_destroy(surface);
+        return std::string();
+    }
+    if (const std::string block = UnpaintedBlock(surface); !block.empty()) {
+        ADD_FAILURE() << name << ": the capture is partly unpainted (" << block << ")";
         cairo_surface_destroy(surface);
         return std::string();
     }

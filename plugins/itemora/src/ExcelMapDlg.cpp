@@ -80,10 +80,9 @@ CExcelMapDlg::CExcelMapDlg(wxWindow* parent, const std::string& fileName, const 
     buttons->Add(ok, 0, wxRIGHT, 6);
     buttons->Add(cancel, 0);
     top->Add(buttons, 0, wxEXPAND | wxALL, 10);
-    SetSizer(top);
-    // At least the template's size; the fonts of this system may ask for more.
-    SetMinClientSize(ConvertDialogToPixels(wxSize(271, 223)));
-    Fit();
+    // As large as its controls in the dialog's font: the template's size, made for all the
+    // fields, would leave an empty band below the few that are shown.
+    SetSizerAndFit(top);
     ok->SetDefault();
 
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { SelectDefaults(); }, IDC_MAP_DEFAULT);

@@ -515,6 +515,50 @@ TEST_F(ItemoraExchange, ImportsWhatSpreadsheetProgramsWrite)
     EXPECT_EQ(rows[38][0], "120");
 }
 
+// The mapping dialog at its default size is as large as its controls: no empty band beside or
+// below them, and every text, list and button whole in the dialog's font.
+TEST_F(ItemoraExchange, MappingDialogFitsItsControls)
+{
+    StartItemora();
+    const std::string path = WriteFile(
+        "fit.xlsx", xlsxfixture::Zip(xlsxfixture::Workbook(
+                        {{"Sheet with a long name", SheetXml({{"품번", "상품명 1", "단가"}, {"#1", "Apple", "#5"}})}})));
+    const int entered = Import(path, [&](wxDialog* dlg) {
+        dlg->Show();
+        PumpUntil([dlg] { return gtk_widget_get_realized(static_cast<GtkWidget*>(dlg->GetHandle())) != FALSE; },
+                  3000);
+        EXPECT_TRUE(WaitForWindowSize(dlg, 3000));
+        const wxSize client = dlg->GetClientSize();
+        wxRect controls;
+        int shown = 0;
+        for (wxWindow* child : dlg->GetChildren()) {
+            if (!child->IsShown())
+                continue;
+            ++shown;
+            const wxRect r = child->GetRect();
+            controls = controls.IsEmpty() ? r : controls.Union(r);
+            const wxString text = child->GetLabel();
+            if (dynamic_cast<wxStaticText*>(child) != nullptr)
+                EXPECT_EQ(CutLabelText(child), "") << text;
+            else
+                EXPECT_TRUE(child->GetSize().x >= child->GetBestSize().x && child->GetSize().y >= child->GetBestSize().y)
+                    << text << ": " << child->GetSize().x << " x " << child->GetSize().y << " for "
+                    << child->GetBestSize().x << " x " << child->GetBestSize().y;
+            EXPECT_TRUE(wxRect(client).Contains(r)) << text;
+        }
+        EXPECT_GT(shown, 10);
+        // The sizer's borders (10 pixels) and no more on every side.
+        const int margin = 12;
+        EXPECT_LE(controls.x, margin);
+        EXPECT_LE(controls.y, margin);
+        EXPECT_LE(client.x - controls.GetRight() - 1, margin) << client.x << " x " << client.y;
+        EXPECT_LE(client.y - controls.GetBottom() - 1, margin) << client.x << " x " << client.y;
+        dlg->Hide();
+        return wxID_CANCEL;
+    });
+    EXPECT_EQ(entered, 1);
+}
+
 // An import whose every field list says "NONE" would make one empty row of the list: it says
 // so and leaves the rows (and the file they belong to) as they were.
 // The mapping dialog's keys as a keyboard sends them: Enter on a list is OK, Esc cancels.

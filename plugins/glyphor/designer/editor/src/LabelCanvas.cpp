@@ -81,6 +81,9 @@ CLabelCanvas::CLabelCanvas(wxWindow* parent, int id)
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, &CLabelCanvas::OnPaint, this);
+    // The view around a label smaller than it is the designer's background: a colour of its
+    // own is what makes the toolkit paint it there.
+    parent->SetBackgroundColour(parent->GetBackgroundColour());
 }
 
 void CLabelCanvas::Redraw(int listOrder)
