@@ -100,12 +100,17 @@ enum : unsigned {
     IDS_PLU_FILE_TOO_LONG = 61009,
     IDS_PLU_FILE_BAD_LENGTH = 61010,  // "%s": the file's size in bytes
     IDS_PLU_FILE_TOO_MANY = 61011,    // "%s": the rows
+    // An upload's end: "%s" the scale as the list names it, then the numbers.
     IDS_UPLOAD_NO_ANSWER = 61012,
     IDS_UPLOAD_REFUSED = 61013,             // "%d": the scale's code
     IDS_UPLOAD_NO_PLU = 61014,
     IDS_UPLOAD_CUT_NO_ANSWER = 61015,       // "%d": the rows read
     IDS_UPLOAD_CUT_REFUSED = 61016,         // "%d": the scale's code, then the rows read
     IDS_NOTHING_IMPORTED = 61017,
+    IDS_UPLOAD_DAMAGED = 61018,
+    IDS_UPLOAD_UNREACHABLE = 61019,
+    IDS_UPLOAD_CUT_DAMAGED = 61020,         // "%d": the rows read
+    IDS_UPLOAD_CUT_UNREACHABLE = 61021,     // "%d": the rows read
 };
 
 // Transfer states of the editor.

@@ -51,6 +51,9 @@ public:
     int GetCheckedScaleAddresses(std::uint32_t* out, int capacity) const;
     // The rows of the checked scales, which are the host's list indices.
     int GetCheckedScaleIndices(int* out, int capacity) const;
+    // The rows whose last transfer failed; rows another editor marked so (the host's switch).
+    int GetFailedScaleIndices(int* out, int capacity) const;
+    void MarkFailedScales(const std::vector<int>& rows);
     void FillScaleList(int mode, int count, const ScaleEntry* entries);
     // False when the row already showed that state.
     bool ShowScaleState(int index, int state);
@@ -194,6 +197,8 @@ private:
     void GiveBack(ListKept& kept);
     // After the upload: why it ended short, or nothing when it ended as the user wanted.
     std::string UploadEndText(bool stalled) const;
+    // The scale as the list names it: its number and address, or the port's name.
+    std::string ScaleName(int scale) const;
 
     std::string m_root;
     std::array<itemora::PluFieldDef, itemora::kPluFieldCount> m_fields{};
@@ -245,6 +250,10 @@ private:
     bool m_uploadAwaiting = false;
     // The code of the scale's last refusal since the upload last moved on; 0 for none.
     int m_refusalCode = 0;
+    // Why the upload's scale has not moved it on since it last did: an upload that ends
+    // short says so, with its cause.
+    enum class UploadFault { None, Refused, Damaged, Unreachable };
+    UploadFault m_uploadFault = UploadFault::None;
     std::chrono::steady_clock::time_point m_progressShown{};
     bool m_progressPending = false;
     int m_pendingScale = -1;

@@ -315,10 +315,12 @@ void CPluListDlg::OnScaleAck(int scale, int letter, int code, int status)
         if (code != kRejectNoRecord) {
             ++m_errorCounts[s];
             m_refusalCode = code;
+            m_uploadFault = UploadFault::Refused;
             AskAgain(scale, letter);
             return;
         }
         m_refusalCode = 0;
+        m_uploadFault = UploadFault::None;
         RequestNextRecord(scale, letter);
         return;
     default:
@@ -334,6 +336,7 @@ void CPluListDlg::OnScaleData(int scale, int letter, int value, int tag, const v
     m_uploadAwaiting = false;
     if (data == nullptr || length < kRecordSize) {
         // A short record would be read past its end: asked for again like any failed reply.
+        m_uploadFault = UploadFault::Damaged;
         AskAgain(scale, letter);
         return;
     }
@@ -344,6 +347,7 @@ void CPluListDlg::OnScaleData(int scale, int letter, int value, int tag, const v
     AppendRow(RecordToRow(record));
     m_changed = true;
     m_refusalCode = 0;
+    m_uploadFault = UploadFault::None;
     RequestNextRecord(scale, letter);
 }
 
@@ -373,6 +377,7 @@ void CPluListDlg::StartUpload()
     m_nextIndex = 0;
     m_uploadAwaiting = false;
     m_refusalCode = 0;
+    m_uploadFault = UploadFault::None;
     m_errorCounts.fill(0);
 
     RequestNextRecord(SCALE_ALL, 0);
@@ -381,9 +386,8 @@ void CPluListDlg::StartUpload()
     if (!self)
         return;
     // The watchdog ends a transfer that has not moved on for its whole count of ticks; the
-    // user's button ends it sooner.
-    const bool stalled =
-        code == CTransferProgressDlg::END_STOPPED && ProgressDlg().TickCount() >= CTransferProgressDlg::STALL_TICKS;
+    // user's button ends it sooner. Replies that come while its box is open do not undo that.
+    const bool stalled = code == CTransferProgressDlg::END_STOPPED && ProgressDlg().TimedOut();
     if (code == CTransferProgressDlg::END_STOPPED) {
         m_transferState = TRANSFER_CANCELLED;
         wxMilliSleep(kCancelWaitMs);
@@ -402,24 +406,35 @@ void CPluListDlg::StartUpload()
         AfxMessageBox(ending, MB_OK | MB_ICONEXCLAMATION);
 }
 
+std::string CPluListDlg::ScaleName(int scale) const
+{
+    if (!m_scaleList->IsShown())
+        return m_scaleList->AddressText(0);  // the port, "COM:n"
+    return std::to_string(scale + 1) + " (" + m_scaleList->AddressText(scale) + ")";
+}
+
 std::string CPluListDlg::UploadEndText(bool stalled) const
 {
-    char text[512] = {};
     const int read = static_cast<int>(m_rows.size());
-    if (read == 0) {
-        if (m_transferState == TRANSFER_UPLOAD_DONE)
-            return ItemoraText(IDS_UPLOAD_NO_PLU);
-        if (m_refusalCode != 0)
-            return Formatted(IDS_UPLOAD_REFUSED, m_refusalCode);
-        return stalled ? ItemoraText(IDS_UPLOAD_NO_ANSWER) : std::string();
-    }
     if (m_transferState == TRANSFER_UPLOAD_DONE)
+        return read == 0 ? ItemoraText(IDS_UPLOAD_NO_PLU) : std::string();
+    // The user's stop of a scale that gave no cause is the user's own ending.
+    if (m_uploadFault == UploadFault::None && !stalled)
         return std::string();
-    if (m_refusalCode != 0) {
-        std::snprintf(text, sizeof text, ItemoraText(IDS_UPLOAD_CUT_REFUSED).c_str(), m_refusalCode, read);
-        return text;
+    unsigned id = read == 0 ? IDS_UPLOAD_NO_ANSWER : IDS_UPLOAD_CUT_NO_ANSWER;
+    switch (m_uploadFault) {
+    case UploadFault::Refused: id = read == 0 ? IDS_UPLOAD_REFUSED : IDS_UPLOAD_CUT_REFUSED; break;
+    case UploadFault::Damaged: id = read == 0 ? IDS_UPLOAD_DAMAGED : IDS_UPLOAD_CUT_DAMAGED; break;
+    case UploadFault::Unreachable: id = read == 0 ? IDS_UPLOAD_UNREACHABLE : IDS_UPLOAD_CUT_UNREACHABLE; break;
+    case UploadFault::None: break;
     }
-    return stalled ? Formatted(IDS_UPLOAD_CUT_NO_ANSWER, read) : std::string();
+    const std::string scale = ScaleName(m_uploadScale);
+    char text[512] = {};
+    if (m_uploadFault == UploadFault::Refused)
+        std::snprintf(text, sizeof text, ItemoraText(id).c_str(), scale.c_str(), m_refusalCode, read);
+    else
+        std::snprintf(text, sizeof text, ItemoraText(id).c_str(), scale.c_str(), read);
+    return text;
 }
 
 int CPluListDlg::RequestNextRecord(int scale, int letter)

@@ -247,16 +247,16 @@ TEST_F(ItemoraTransfer, UploadThatEndsShortSaysWhyAndNeverCostsTheUsersRows)
         int state;
     } cases[] = {
         {"never answers", FaultPlan(Fault::Silent),
-         {kCommErrorText, "The upload failed: the scale did not answer. The list is as it was."}, 0, TRANSFER_CANCELLED},
+         {kCommErrorText, "The upload failed: scale 1 (127.0.0.1) did not answer. The list is as it was."}, 0, TRANSFER_CANCELLED},
         {"refuses", FaultPlan(Fault::Reject, 1),
-         {kCommErrorText, "The upload failed: the scale refused the request (code 1). The list is as it was."}, 0,
+         {kCommErrorText, "The upload failed: scale 1 (127.0.0.1) refused the request (code 1). The list is as it was."}, 0,
          TRANSFER_CANCELLED},
         {"silent after three replies", after(FaultPlan(Fault::Silent), 3),
-         {kCommErrorText, "The upload is incomplete: the scale stopped answering. The list holds only the 2 PLUs read."},
+         {kCommErrorText, "The upload is incomplete: scale 1 (127.0.0.1) did not answer. The list holds only the 2 PLUs read."},
          2, TRANSFER_CANCELLED},
         {"refuses after three replies", after(FaultPlan(Fault::Reject, 2), 3),
          {kCommErrorText,
-          "The upload is incomplete: the scale refused a request (code 2). The list holds only the 2 PLUs read."},
+          "The upload is incomplete: scale 1 (127.0.0.1) refused a request (code 2). The list holds only the 2 PLUs read."},
          2, TRANSFER_CANCELLED},
         {"holds nothing", FaultPlan(), {"The scale holds no PLU. The list is as it was."}, 0, TRANSFER_UPLOAD_DONE},
     };
@@ -303,6 +303,148 @@ TEST_F(ItemoraTransfer, UploadThatEndsShortSaysWhyAndNeverCostsTheUsersRows)
         EXPECT_EQ(ReadFileBytes(file), before);
         StopAll();
     }
+}
+
+// Every road on which an upload from a scale ends after three records says, before anything
+// else can be done, that the list is incomplete, how many PLUs it holds, which scale and why,
+// in the edition's language. The list keeps the three records; what Save then writes is the
+// user's choice.
+TEST_F(ItemoraTransfer, UploadCutAfterThreeRecordsSaysSoOnEveryRoad)
+{
+    using scalesim::Fault;
+    using scalesim::FaultPlan;
+    const auto after = [](FaultPlan plan, int frames) {
+        plan.after = frames;
+        return plan;
+    };
+    const struct Case {
+        const char* name;
+        FaultPlan fault;  // after the "no record" of index 0 and three records
+        UiLanguage language;
+        std::string ending;
+    } cases[] = {
+        {"silent", after(FaultPlan(Fault::Silent), 4), UiLanguage::English,
+         "The upload is incomplete: scale 1 (127.0.0.1) did not answer. The list holds only the 3 PLUs read."},
+        {"refusing", after(FaultPlan(Fault::Reject, 2), 4), UiLanguage::English,
+         "The upload is incomplete: scale 1 (127.0.0.1) refused a request (code 2). The list holds only the 3 PLUs "
+         "read."},
+        {"damaged replies", after(FaultPlan(Fault::Damage), 4), UiLanguage::English,
+         "The upload is incomplete: scale 1 (127.0.0.1) did not answer. The list holds only the 3 PLUs read."},
+        {"link lost", after(FaultPlan(Fault::Drop), 4), UiLanguage::English,
+         "The upload is incomplete: scale 1 (127.0.0.1) did not answer. The list holds only the 3 PLUs read."},
+        {"silent, Korean", after(FaultPlan(Fault::Silent), 4), UiLanguage::Korean,
+         "PLU 받기가 끝나지 않았습니다: 저울 1 (127.0.0.1)이(가) 응답하지 않았습니다. 목록에는 받은 PLU 3개만 "
+         "있습니다."},
+        {"refusing, Korean", after(FaultPlan(Fault::Reject, 2), 4), UiLanguage::Korean,
+         "PLU 받기가 끝나지 않았습니다: 저울 1 (127.0.0.1)이(가) 요청을 거부했습니다 (코드 2). 목록에는 받은 PLU "
+         "3개만 있습니다."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(StartWithScales(1, "[TIME]\nTIME_RETRY=100\nTIME_CHECK=100\n"));
+        SetUiLanguage(c.language);
+        const auto records = StoreNineteen(*m_sim);
+        m_sim->SetFault(0, c.fault);
+        NewBoxes();
+        Command(ID_COMM_UPLOAD);
+        SetUiLanguage(UiLanguage::English);
+        EXPECT_EQ(Editor()->TransferState(), TRANSFER_CANCELLED);
+        EXPECT_EQ(m_boxes->Texts(), (std::vector<std::string>{kCommErrorText, c.ending}));
+        EXPECT_EQ(Rows(), UploadedRows({records.begin(), records.begin() + 3}));
+        EXPECT_TRUE(Editor()->IsChanged());
+        StopAll();
+    }
+}
+
+// A scale that answers again while the watchdog's box is open does not take the box that says
+// the upload is incomplete away: the transfer was declared failed when the box came.
+TEST_F(ItemoraTransfer, UploadDeclaredFailedStillSaysItIsIncomplete)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithScales(1, "[TIME]\nTIME_RETRY=100\nTIME_CHECK=100\n"));
+    StoreNineteen(*m_sim);
+    scalesim::FaultPlan silent(scalesim::Fault::Silent);
+    silent.after = 4;
+    m_sim->SetFault(0, silent);
+    std::vector<std::string> texts;
+    SetMessageBoxHook([&](const MessageBoxCall& call) {
+        texts.push_back(call.text);
+        if (call.text == kCommErrorText) {
+            // The user reads the box; meanwhile the scale answers one more request, if asked.
+            scalesim::FaultPlan once(scalesim::Fault::Silent);
+            once.after = 1;
+            m_sim->SetFault(0, once);
+            PumpUntil([&] { return Rows().size() > 3; }, 3000);
+        }
+        return IDOK;
+    });
+    Command(ID_COMM_UPLOAD);
+    NewBoxes();
+    const std::size_t read = Rows().size();
+    EXPECT_GE(read, 3u);
+    EXPECT_EQ(texts, (std::vector<std::string>{kCommErrorText, "The upload is incomplete: scale 1 (127.0.0.1) did not "
+                                                               "answer. The list holds only the " +
+                                                                   std::to_string(read) + " PLUs read."}));
+}
+
+// The list may name up to 200 scales; the links reach the first 100. With 105 listed, that is
+// said once when the list is read, the last five are listed out of reach and cannot be
+// checked, and a download to every scale and an upload from the first both finish as with a
+// short list, leaving no scale marked as failed.
+TEST_F(ItemoraTransfer, ListPastAHundredScalesReachesTheFirstHundred)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithScales(105));
+    EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>{"SID number was full"});
+    wxListCtrl* scales = ScaleList();
+    const auto checked = [scales] {
+        std::vector<int> rows;
+        for (int s = 0; s < scales->GetItemCount(); ++s)
+            if (scales->IsItemChecked(s))
+                rows.push_back(s);
+        return rows;
+    };
+    for (int s = 100; s < 105; ++s) {
+        EXPECT_FALSE(scales->IsItemChecked(s)) << s;
+        scales->CheckItem(s, true);
+        EXPECT_FALSE(scales->IsItemChecked(s)) << s;
+        EXPECT_EQ(scales->GetItemText(s, 2), "--") << s;
+    }
+    EXPECT_EQ(checked().size(), 100u);
+
+    const PluRows rows = {MakeRow(1, "one"), MakeRow(2, "two")};
+    OpenRows(rows);
+    CheckAllRows();
+    NewBoxes();
+    const auto download = Script({[] { return false; }}, std::chrono::seconds(60));
+    Command(ID_COMM_DOWNLOAD);
+    EXPECT_FALSE(download.TimedOut());
+    EXPECT_EQ(Editor()->TransferState(), TRANSFER_DOWNLOAD_DONE);
+    EXPECT_TRUE(m_boxes->Texts().empty());
+    const auto expected = ExpectedRecords(rows);
+    for (int s = 0; s < 105; ++s) {
+        if (s < 100) {
+            EXPECT_EQ(m_sim->PluRecordByNumber(s, 2), expected[1]) << s;
+        } else {
+            EXPECT_EQ(m_sim->AcceptedConnections(s), 0) << s;
+        }
+    }
+    // No scale shows the failure mark once the host's stops have been shown.
+    EXPECT_TRUE(PumpUntil([&] { return ShownIcon(scales, 0, 2) == SCALE_STOPPED; }, 10000));
+    for (int s = 0; s < 100; ++s)
+        EXPECT_NE(ShownIcon(scales, s, 2), SCALE_CONNECT_ERROR) << s;
+
+    // The upload from scale 1 alone.
+    for (int s = 1; s < 100; ++s)
+        scales->CheckItem(s, false);
+    ASSERT_EQ(checked(), std::vector<int>{0});
+    NewBoxes();
+    m_boxes->Answer(IDNO);
+    const auto upload = Script({[] { return false; }}, std::chrono::seconds(60));
+    Command(ID_COMM_UPLOAD);
+    EXPECT_FALSE(upload.TimedOut());
+    EXPECT_EQ(Editor()->TransferState(), TRANSFER_UPLOAD_DONE);
+    EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>{kAskSaveText});
+    EXPECT_EQ(Rows(), UploadedRows(expected));
+    EXPECT_TRUE(PumpUntil([&] { return ShownIcon(scales, 0, 2) == SCALE_STOPPED; }, 10000));
 }
 
 // Records follow each other faster than the dialog shows them; the one sent last before the
