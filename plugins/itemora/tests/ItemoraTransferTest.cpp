@@ -13,6 +13,7 @@
 #include <wx/stattext.h>
 
 #include "ItemoraTransferSupport.h"
+#include "ScriptedScale.h"
 #include "NetSupport.h"
 
 namespace {
@@ -353,6 +354,71 @@ TEST_F(ItemoraTransfer, UploadCutAfterThreeRecordsSaysSoOnEveryRoad)
         EXPECT_EQ(Rows(), UploadedRows({records.begin(), records.begin() + 3}));
         EXPECT_TRUE(Editor()->IsChanged());
         StopAll();
+    }
+}
+
+// The same with a scale of our own script, apart from the simulated scales: it answers three
+// requests and then falls silent or refuses, over the network or the serial port, in either
+// edition.
+TEST_F(ItemoraTransfer, ScriptedScaleCutAfterThreeRecordsSaysSoOverEitherLink)
+{
+    const auto script = [](bool silent, bool refuse) {
+        ScriptedScale::Script s;
+        s.answered = 3;
+        s.silent = silent;
+        s.refuseReads = refuse;
+        s.code = 3;
+        return s;
+    };
+    const struct Case {
+        const char* name;
+        bool serial;
+        ScriptedScale::Script script;
+        UiLanguage language;
+        std::string ending;
+    } cases[] = {
+        {"network, silent", false, script(true, false), UiLanguage::English,
+         "The upload is incomplete: scale 1 (127.0.0.1) did not answer. The list holds only the 3 PLUs read."},
+        {"network, refusing, Korean", false, script(false, true), UiLanguage::Korean,
+         "PLU 받기가 끝나지 않았습니다: 저울 1 (127.0.0.1)이(가) 요청을 거부했습니다 (코드 3). 목록에는 받은 PLU "
+         "3개만 있습니다."},
+        {"serial, silent, Korean", true, script(true, false), UiLanguage::Korean,
+         "PLU 받기가 끝나지 않았습니다: 저울 COM:1이(가) 응답하지 않았습니다. 목록에는 받은 PLU 3개만 있습니다."},
+        {"serial, refusing", true, script(false, true), UiLanguage::English,
+         "The upload is incomplete: scale COM:1 refused a request (code 3). The list holds only the 3 PLUs read."},
+    };
+    const std::string times = "[TIME]\nTIME_RETRY=100\nTIME_CHECK=100\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedScale scale(c.script);
+        std::vector<std::vector<std::uint8_t>> records;
+        for (int i = 0; i < 10; ++i) {
+            const PluRecord r = RowToRecord(MakeRow(300 + i, "scripted " + std::to_string(i)), DecimalSettings{});
+            const auto* b = reinterpret_cast<const std::uint8_t*>(&r);
+            records.emplace_back(b, b + sizeof r);
+            scale.SetRecord('L', static_cast<std::uint32_t>(i), records.back());
+        }
+        if (c.serial) {
+            const std::string pty = scale.OpenPty();
+            ASSERT_FALSE(pty.empty());
+            MapCom1(m_dir, pty);
+            WriteSettings(SerialSettings(1, times));
+        } else {
+            const unsigned short port = scale.ListenTcp();
+            ASSERT_NE(port, 0);
+            WriteSettings(NetSettings(1, times));
+            WriteScaleList("[IPLIST]\nIP000=127.0.0.1:" + std::to_string(port) + ",Scale.Front\n");
+        }
+        ASSERT_NE(Start(), nullptr);
+        ASSERT_NE(Dlg(), nullptr);
+        SetUiLanguage(c.language);
+        NewBoxes();
+        Command(ID_COMM_UPLOAD);
+        SetUiLanguage(UiLanguage::English);
+        EXPECT_EQ(Editor()->TransferState(), TRANSFER_CANCELLED);
+        EXPECT_EQ(m_boxes->Texts(), (std::vector<std::string>{kCommErrorText, c.ending}));
+        EXPECT_EQ(Rows(), UploadedRows({records.begin(), records.begin() + 3}));
+        Stop();
     }
 }
 
