@@ -422,6 +422,38 @@ TEST_F(ItemoraTransfer, ScriptedScaleCutAfterThreeRecordsSaysSoOverEitherLink)
     }
 }
 
+// A scale that failed keeps its mark when the user goes to another editor and back, until the
+// next transfer starts.
+TEST_F(ItemoraTransfer, FailedMarkOutlivesSwitchingEditorsUntilTheNextTransfer)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithScales(2, "[TIME]\nTIME_RETRY=100\nTIME_CHECK=100\n"));
+    m_sim->SetFault(1, scalesim::FaultPlan(scalesim::Fault::Silent));
+    OpenRows({MakeRow(1)});
+    CheckAllRows();
+    Command(ID_COMM_DOWNLOAD);
+    ASSERT_EQ(Editor()->TransferState(), TRANSFER_CANCELLED);
+    ASSERT_TRUE(PumpUntil([&] { return ShownIcon(ScaleList(), 1, 2) == SCALE_CONNECT_ERROR; }, 10000));
+
+    // Away (the rows are not saved; the other editor is not installed) and back.
+    NewBoxes();
+    m_boxes->Answer(IDNO);
+    Command(ID_TOOL_PADRIX);
+    ASSERT_EQ(View()->CurrentEditor(), 0);
+    Command(ID_TOOL_PLU);
+    ASSERT_NE(Dlg(), nullptr);
+    PumpEvents(50);
+    EXPECT_EQ(ShownIcon(ScaleList(), 1, 2), SCALE_CONNECT_ERROR);
+    EXPECT_NE(ShownIcon(ScaleList(), 0, 2), SCALE_CONNECT_ERROR);
+
+    // The next transfer starts: the mark goes, and this time the scale answers.
+    m_sim->SetFault(1, scalesim::FaultPlan());
+    OpenRows({MakeRow(2)});
+    CheckAllRows();
+    Command(ID_COMM_DOWNLOAD);
+    EXPECT_EQ(Editor()->TransferState(), TRANSFER_DOWNLOAD_DONE);
+    EXPECT_TRUE(PumpUntil([&] { return ShownIcon(ScaleList(), 1, 2) == SCALE_STOPPED; }, 10000));
+}
+
 // A scale that answers again while the watchdog's box is open does not take the box that says
 // the upload is incomplete away: the transfer was declared failed when the box came.
 TEST_F(ItemoraTransfer, UploadDeclaredFailedStillSaysItIsIncomplete)
