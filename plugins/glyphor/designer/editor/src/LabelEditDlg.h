@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <set>
 #include <vector>
 
 #include <wx/bmpbuttn.h>
@@ -234,4 +235,6 @@ private:
     std::map<int, int> m_keptStates;  // row -> image
     wxTimer m_stateTimer;
     CFailedScales m_failedScales;
+    // Scales of the running transfer whose last connect failed.
+    std::set<int> m_unreachable;
 };

@@ -77,6 +77,11 @@ void CLabelEditDlg::ShowNetStatus(int scale, int state)
     wxListCtrl* list = m_scaleListPanel->List();
     if (scale < 0 || scale >= list->GetItemCount() || m_scaleListPanel->TakesNoTransfers(scale))
         return;
+    // A connect that failed is why a scale says nothing, until one succeeds.
+    if (m_transferState == 1 && (state & 0xFF) == SCALE_CONNECT_ERROR)
+        m_unreachable.insert(scale);
+    else if (m_transferState == 1 && (state & 0xFF) == SCALE_CONNECTED)
+        m_unreachable.erase(scale);
     const int image = (state & 0xFF) < kStateIconCount ? state & 0xFF : -1;
     if (!m_failedScales.Report(scale, image))
         return;
@@ -220,6 +225,7 @@ int CLabelEditDlg::DownloadLabels()
     m_transferDlg->SetText(GlyphorText(IDS_TRANSFER_SENDING));
     // What failed last time shows until now.
     m_failedScales.Clear(m_scaleListPanel != nullptr ? m_scaleListPanel->List() : nullptr);
+    m_unreachable.clear();
     m_transferState = 1;
     const wxWeakRef<CLabelEditDlg> self(this);
     const int result = m_transferDlg->RunModal(m_settings.retryTick, [this] {
