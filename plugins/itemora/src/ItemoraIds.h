@@ -111,6 +111,10 @@ enum : unsigned {
     IDS_UPLOAD_UNREACHABLE = 61019,
     IDS_UPLOAD_CUT_DAMAGED = 61020,         // "%d": the rows read
     IDS_UPLOAD_CUT_UNREACHABLE = 61021,     // "%d": the rows read
+    // A download that the watchdog ended: the scales it waited on, by what they did.
+    IDS_DOWNLOAD_REFUSED = 61022,           // "%s" the scale, "%d" its code
+    IDS_DOWNLOAD_UNREACHABLE = 61023,       // "%s" the scales
+    IDS_DOWNLOAD_NO_ANSWER = 61024,         // "%s" the scales
 };
 
 // Transfer states of the editor.

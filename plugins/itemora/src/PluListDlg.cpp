@@ -393,7 +393,13 @@ void CPluListDlg::FillScaleList(int mode, int count, const ScaleEntry* entries)
 
 bool CPluListDlg::ShowScaleState(int index, int state)
 {
-    // A connect that failed is why an upload stops, until a link comes up again.
+    // A connect that failed is why a scale says nothing, until a link comes up again.
+    if (m_transferState == TRANSFER_DOWNLOADING && index >= 0 && index < kScaleSlots) {
+        if (state == SCALE_CONNECT_ERROR)
+            m_unreachable[static_cast<std::size_t>(index)] = true;
+        else if (state == SCALE_CONNECTED)
+            m_unreachable[static_cast<std::size_t>(index)] = false;
+    }
     if (m_transferState == TRANSFER_UPLOADING && index == m_uploadScale) {
         if (state == SCALE_CONNECT_ERROR && m_uploadFault == UploadFault::None)
             m_uploadFault = UploadFault::Unreachable;

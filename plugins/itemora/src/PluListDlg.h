@@ -180,6 +180,7 @@ private:
     void ShowDownloadProgress(int scale, int pluNo, int position);
     std::string DownloadText(int scale, int pluNo) const;
     void ShowPendingProgress();
+    void ShowWaitedOn();
     void DropPendingProgress();
     std::string ScaleAddressText(int scale) const;
     // The upload asks for its record again after a reply that did not bring it; that is no
@@ -199,6 +200,10 @@ private:
     std::string UploadEndText(bool stalled) const;
     // The scale as the list names it: its number and address, or the port's name.
     std::string ScaleName(int scale) const;
+    std::string ScaleNames(const std::vector<int>& scales) const;
+    // What the watchdog's box adds when it ends a download: each scale it waited on, by what
+    // that scale did. Empty for an upload, whose own box says it.
+    std::string StallText() const;
 
     std::string m_root;
     std::array<itemora::PluFieldDef, itemora::kPluFieldCount> m_fields{};
@@ -230,6 +235,10 @@ private:
     std::array<std::deque<int>, kScaleSlots> m_queues;
     std::array<int, kScaleSlots> m_currentRows{};
     std::array<int, kScaleSlots> m_errorCounts{};
+    // Of each scale of a download: the code of its last refusal since it last stored a record
+    // (0: none), and whether its last connect failed.
+    std::array<int, kScaleSlots> m_lastRefusal{};
+    std::array<bool, kScaleSlots> m_unreachable{};
     // A scale of the running download that has not been sent LOCAL_DONE yet.
     std::array<bool, kScaleSlots> m_scaleRunning{};
     // A record went to the scale and its reply has not been taken yet.

@@ -72,8 +72,10 @@ int CPluListDlg::RunProgress(const std::string& text, int mode)
     // every so often, instead of drawing the list anew for each.
     m_scaleList->BeginTransfer();
     const wxWeakRef<CPluListDlg> self(this);
+    ProgressDlg().SetStallHook([self] { return self ? self->StallText() : std::string(); });
     const int code = ModelessProgress() ? ProgressDlg().RunModeless(text, mode, m_retryTick)
                                         : ProgressDlg().Run(text, mode, m_retryTick);
+    ProgressDlg().SetStallHook({});
     if (self)
         m_scaleList->EndTransfer(ProgressDlg().TimedOut() ? UnfinishedScales() : std::vector<int>());
     return code;
@@ -89,6 +91,43 @@ std::vector<int> CPluListDlg::UnfinishedScales() const
             if (m_scaleRunning[s])
                 scales.push_back(static_cast<int>(s));
     return scales;
+}
+
+std::string CPluListDlg::StallText() const
+{
+    if (m_transferState != TRANSFER_DOWNLOADING || !m_scaleList->IsShown())
+        return std::string();
+    std::vector<std::string> lines;
+    std::vector<int> unreachable, silent;
+    for (int scale : UnfinishedScales()) {
+        const auto s = static_cast<std::size_t>(scale);
+        if (m_lastRefusal[s] != 0) {
+            char line[256] = {};
+            std::snprintf(line, sizeof line, ItemoraText(IDS_DOWNLOAD_REFUSED).c_str(), ScaleName(scale).c_str(),
+                          m_lastRefusal[s]);
+            lines.push_back(line);
+        } else if (m_unreachable[s]) {
+            unreachable.push_back(scale);
+        } else {
+            silent.push_back(scale);
+        }
+    }
+    // The lists of names may be long: formatted without a fixed buffer.
+    const auto listed = [this](unsigned id, const std::vector<int>& scales) {
+        std::string text = ItemoraText(id);
+        const std::size_t at = text.find("%s");
+        if (at != std::string::npos)
+            text.replace(at, 2, ScaleNames(scales));
+        return text;
+    };
+    if (!unreachable.empty())
+        lines.push_back(listed(IDS_DOWNLOAD_UNREACHABLE, unreachable));
+    if (!silent.empty())
+        lines.push_back(listed(IDS_DOWNLOAD_NO_ANSWER, silent));
+    std::string text;
+    for (const std::string& line : lines)
+        text += (text.empty() ? "" : "\n") + line;
+    return text;
 }
 
 std::string CPluListDlg::ScaleAddressText(int scale) const
@@ -108,6 +147,8 @@ void CPluListDlg::StartDownload()
     m_scaleRunning.fill(false);
     m_awaitingReply.fill(false);
     m_errorCounts.fill(0);
+    m_lastRefusal.fill(0);
+    m_unreachable.fill(false);
     DropPendingProgress();
     m_progressShown = {};
 
@@ -180,8 +221,10 @@ int CPluListDlg::SendNextRecord(int scale, int high, int low)
         return 0;
     }
     NotifyHost(scale);
-    if (!all)
+    if (!all) {
         m_scaleRunning[static_cast<std::size_t>(scale)] = false;
+        ShowWaitedOn();
+    }
     // Every queue empty is not enough: a scale may still owe the reply to its last record,
     // and LOCAL_DONE for all would close its link before the record is stored.
     const auto empty = [](const std::deque<int>& q) { return q.empty(); };
@@ -254,6 +297,24 @@ void CPluListDlg::ShowDownloadProgress(int scale, int pluNo, int position)
         m_progressTimer.StartAt(m_progressShown + kProgressInterval);
 }
 
+void CPluListDlg::ShowWaitedOn()
+{
+    // A scale has finished: the text names one the download still waits on, not the one done.
+    if (m_transferState != TRANSFER_DOWNLOADING || m_total == 0 || !m_scaleList->IsShown())
+        return;
+    for (int s = 0; s < kScaleSlots; ++s) {
+        const auto i = static_cast<std::size_t>(s);
+        if (!m_scaleRunning[i])
+            continue;
+        const int row = m_currentRows[i];
+        const std::int32_t pluNo = row >= 0 && static_cast<std::size_t>(row) < m_rowFrames.size()
+                                       ? m_rowFrames[static_cast<std::size_t>(row)].pluNo
+                                       : 0;
+        ShowDownloadProgress(s, pluNo, static_cast<int>(static_cast<long long>(m_done) * 1000 / m_total));
+        return;
+    }
+}
+
 void CPluListDlg::ShowPendingProgress()
 {
     if (!m_progressPending)
@@ -292,6 +353,7 @@ void CPluListDlg::OnScaleAck(int scale, int letter, int code, int status)
             return;
         m_awaitingReply[s] = false;
         if (stored) {
+            m_lastRefusal[s] = 0;
             SendNextRecord(scale, TRANSFER_DOWNLOADING, letter);
             return;
         }
@@ -300,6 +362,7 @@ void CPluListDlg::OnScaleAck(int scale, int letter, int code, int status)
         // refusal moves nothing on, so the resend is no progress for the dialog's watchdog,
         // which ends a scale that refuses every time.
         ++m_errorCounts[s];
+        m_lastRefusal[s] = code;
         m_awaitingReply[s] = true;
         SendRecord(m_currentRows[s], scale, code, TRANSFER_DOWNLOADING, false);
         return;
@@ -411,6 +474,14 @@ std::string CPluListDlg::ScaleName(int scale) const
     if (!m_scaleList->IsShown())
         return m_scaleList->AddressText(0);  // the port, "COM:n"
     return std::to_string(scale + 1) + " (" + m_scaleList->AddressText(scale) + ")";
+}
+
+std::string CPluListDlg::ScaleNames(const std::vector<int>& scales) const
+{
+    std::string names;
+    for (int scale : scales)
+        names += (names.empty() ? "" : ", ") + ScaleName(scale);
+    return names;
 }
 
 std::string CPluListDlg::UploadEndText(bool stalled) const

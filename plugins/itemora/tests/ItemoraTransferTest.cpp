@@ -148,8 +148,8 @@ TEST_F(ItemoraTransfer, SilentScaleEndsWithTheWatchdog)
     OpenRows({MakeRow(1), MakeRow(2), MakeRow(3), MakeRow(4), MakeRow(5)});
     CheckAllRows();
     Command(ID_COMM_DOWNLOAD);
-    EXPECT_EQ(m_boxes->Texts(),
-              std::vector<std::string>{"Communication Error Occured.\n\rCheck Scale and Communication Line"});
+    EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>{"Communication Error Occured.\n\rCheck Scale and Communication "
+                                                         "Line\n\nThese scales did not answer: 3 (127.0.0.1)."});
     EXPECT_EQ(Editor()->TransferState(), TRANSFER_CANCELLED);
     EXPECT_LT(Editor()->TransferDone(), Editor()->TransferTotal());
     EXPECT_NE(ProgressText(), "다운로드 완료");
@@ -207,7 +207,11 @@ TEST_F(ItemoraTransfer, ScaleRefusingEveryRecordEndsByTheWatchdog)
                 all = all && m_sim->PluRecordByNumber(s, static_cast<std::uint32_t>(i + 1)) == expected[i];
             return all;
         };
-        ExpectRefusalEndsByTheWatchdog(c, ScaleList(), kCommErrorText, [this] { Command(ID_COMM_DOWNLOAD); }, whole);
+        // The box names the scale and its refusal.
+        const std::string named = "Scale " + std::to_string(c.refusing + 1) + " (127.0.0.1) refused the record (code " +
+                                  std::to_string(c.code) + ").";
+        ExpectRefusalEndsByTheWatchdog(c, ScaleList(), kCommErrorText + "\n\n" + named,
+                                       [this] { Command(ID_COMM_DOWNLOAD); }, whole);
         EXPECT_EQ(Editor()->TransferState(), TRANSFER_CANCELLED);
         EXPECT_LT(Editor()->TransferDone(), Editor()->TransferTotal());
         EXPECT_NE(ProgressText(), "다운로드 완료");
@@ -545,18 +549,74 @@ TEST_F(ItemoraTransfer, ListPastAHundredScalesReachesTheFirstHundred)
     EXPECT_TRUE(PumpUntil([&] { return ShownIcon(scales, 0, 2) == SCALE_STOPPED; }, 10000));
 }
 
-// Records follow each other faster than the dialog shows them; the one sent last before the
-// transfer stalls is what the dialog says, not an older one.
-TEST_F(ItemoraTransfer, ProgressShowsTheLastRecordSentBeforeAStall)
+// Records follow each other faster than the dialog shows them; when the transfer stalls the
+// dialog names the record the download waits on, not an older one, nor a record of a scale
+// that has finished; the watchdog's box names the scales waited on and why, in the edition's
+// language.
+TEST_F(ItemoraTransfer, ProgressNamesWhatTheStallWaitsOn)
 {
-    StartWithScales(2, "[TIME]\nTIME_RETRY=100\nTIME_CHECK=100\n");
-    m_sim->SetFault(1, {scalesim::Fault::Silent, 7, -1});
-    OpenRows({MakeRow(1), MakeRow(2), MakeRow(3), MakeRow(4), MakeRow(5), MakeRow(6)});
+    using scalesim::Fault;
+    using scalesim::FaultPlan;
+    FaultPlan afterFive(Fault::Silent);
+    afterFive.after = 5;
+    const struct Case {
+        const char* name;
+        int scales;
+        FaultPlan silent;  // of the last scale
+        UiLanguage language;
+        std::string text;
+        std::string named;
+    } cases[] = {
+        {"one scale silent at its sixth record", 1, afterFive, UiLanguage::English,
+         "[IP:127.0.0.1] PLU 6 다운로드 진행중", "These scales did not answer: 1 (127.0.0.1)."},
+        // The first scale takes all six; the second still owes the reply to the first.
+        {"the second scale silent from the first record", 2, FaultPlan(Fault::Silent), UiLanguage::English,
+         "[IP:127.0.0.1] PLU 1 다운로드 진행중", "These scales did not answer: 2 (127.0.0.1)."},
+        {"the same, Korean", 2, FaultPlan(Fault::Silent), UiLanguage::Korean, "[IP:127.0.0.1] PLU 1 다운로드 진행중",
+         "응답하지 않은 저울: 2 (127.0.0.1)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(StartWithScales(c.scales, "[TIME]\nTIME_RETRY=100\nTIME_CHECK=100\n"));
+        m_sim->SetFault(c.scales - 1, c.silent);
+        OpenRows({MakeRow(1), MakeRow(2), MakeRow(3), MakeRow(4), MakeRow(5), MakeRow(6)});
+        CheckAllRows();
+        NewBoxes();
+        SetUiLanguage(c.language);
+        Command(ID_COMM_DOWNLOAD);
+        SetUiLanguage(UiLanguage::English);
+        EXPECT_EQ(Editor()->TransferState(), TRANSFER_CANCELLED);
+        EXPECT_EQ(m_sim->PluCount(0), c.scales == 1 ? 5 : 6);
+        EXPECT_EQ(ProgressText(), c.text);
+        EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>{kCommErrorText + "\n\n" + c.named});
+        StopAll();
+    }
+}
+
+// A scale whose connects fail is named as one that could not be reached.
+TEST_F(ItemoraTransfer, ScaleThatCannotBeReachedIsNamedSo)
+{
+    m_sim = std::make_unique<scalesim::ScaleSimulator>();
+    std::string list = AddNetScales(*m_sim, 1);
+    ASSERT_TRUE(m_sim->Start());
+    scalesim::ScaleSimulator gone;
+    ASSERT_EQ(gone.AddScale(), 0);
+    const unsigned closed = gone.Port(0);
+    gone.Stop();
+    list += "IP001=127.0.0.1:" + std::to_string(closed) + ",Scale.Gone\n";
+    WriteSettings(NetSettings(1, "[TIME]\nTIME_RETRY=100\nTIME_CHECK=100\n"));
+    WriteScaleList(list);
+    ASSERT_NE(Start(), nullptr);
+    ASSERT_NE(Dlg(), nullptr);
+    OpenRows({MakeRow(1), MakeRow(2)});
     CheckAllRows();
+    NewBoxes();
     Command(ID_COMM_DOWNLOAD);
     EXPECT_EQ(Editor()->TransferState(), TRANSFER_CANCELLED);
-    EXPECT_EQ(m_sim->PluCount(0), 6);
-    EXPECT_EQ(ProgressText(), "[IP:127.0.0.1] PLU 6 다운로드 진행중");
+    EXPECT_EQ(m_sim->PluCount(0), 2);
+    EXPECT_EQ(ProgressText(), "[IP:127.0.0.1] PLU 1 다운로드 진행중");
+    EXPECT_EQ(m_boxes->Texts(),
+              std::vector<std::string>{kCommErrorText + "\n\nThese scales could not be reached: 2 (127.0.0.1)."});
 }
 
 TEST_F(ItemoraTransfer, StoppedByTheButton)
