@@ -236,7 +236,8 @@ void ScriptedScale::Run()
             if (n > 0)
                 Take(pty, block, static_cast<std::size_t>(n));
         }
-        for (std::size_t i = 0; i < m_peers.size(); ++i) {
+        // Only the peers that were polled: one accepted just now has no entry in fds yet.
+        for (std::size_t i = 0; i + 3 < fds.size() && i < m_peers.size(); ++i) {
             if ((fds[3 + i].revents & (POLLIN | POLLHUP | POLLERR)) == 0)
                 continue;
             const ssize_t n = ::read(m_peers[i].fd, block, sizeof block);
