@@ -72,6 +72,19 @@ public:
         Note("indices " + std::to_string(capacity));
         return 2;
     }
+    int GetFailedScaleIndices(int* indices, int capacity)
+    {
+        indices[0] = 4;
+        Note("failed " + std::to_string(capacity));
+        return 1;
+    }
+    void MarkFailedScales(const std::vector<int>& rows)
+    {
+        std::string text = "mark";
+        for (int row : rows)
+            text += " " + std::to_string(row);
+        Note(text);
+    }
 
     HWND m_parentHwnd = nullptr;
     HWND m_panel = nullptr;
@@ -189,6 +202,13 @@ TEST_F(PluginEntryTest, EntryPointsReachTheEditor)
         {"GetLocalIP without room", [] { EXPECT_EQ(GetLocalIP(nullptr), 0); }, {}},
         {"GetCheckedScales", [&] { EXPECT_EQ(GetCheckedScales(indices), 2); }, {"indices 200"}},
         {"GetCheckedScales without room", [] { EXPECT_EQ(GetCheckedScales(nullptr), 0); }, {}},
+        {"GetFailedScales", [&] { EXPECT_EQ(GetFailedScales(indices), 1); }, {"failed 200"}},
+        {"GetFailedScales without room", [] { EXPECT_EQ(GetFailedScales(nullptr), 0); }, {}},
+        {"SetFailedScales", [] {
+             const int rows[] = {2, 7};
+             SetFailedScales(rows, 2);
+         }, {"mark 2 7"}},
+        {"SetFailedScales of none", [] { SetFailedScales(nullptr, 3); }, {}},
         {"CodeSetStart, CodeSetData", [] {
              CodeSetStart();
              CodeSetData();

@@ -106,7 +106,19 @@ std::vector<ScaleEntry> CNetPanel::ReadScaleList() const
     return ReadScaleListFile(std::string(ProgramDirectory()) + m_scaleListTail);
 }
 
-void CNetPanel::LoadScaleList() { m_scales = ReadScaleList(); }
+void CNetPanel::LoadScaleList()
+{
+    m_scales = ReadScaleList();
+    SayLinksFull();
+}
+
+void CNetPanel::SayLinksFull()
+{
+    // The list may name up to 200 scales, the links reach the first 100: said once, when the
+    // list is read, not once for every scale beyond them in every transfer.
+    if (ScaleCount() > MAX_LINKS)
+        ShowSidFull();
+}
 
 void CNetPanel::ReloadScaleList()
 {
@@ -125,6 +137,7 @@ void CNetPanel::ReloadScaleList()
             DeleteLink(i);
     }
     m_scales = std::move(fresh);
+    SayLinksFull();
 }
 
 void CNetPanel::ClearCommandTags()
@@ -139,8 +152,10 @@ void CNetPanel::MarkSelectedScales(const std::uint32_t addresses[], int count)
         e.state = SCALE_NOT_SELECTED;
     // Several scales may share an address (other ports): an address stands for one of them,
     // the first in list order not yet taken, never for all of them at once.
+    // Entries beyond the links are never selected.
     for (int k = 0; k < count && addresses != nullptr; ++k) {
-        for (ScaleEntry& e : m_scales) {
+        for (int i = 0; i < LinkedCount(); ++i) {
+            ScaleEntry& e = m_scales[static_cast<std::size_t>(i)];
             if (e.address == addresses[k] && e.state == SCALE_NOT_SELECTED) {
                 e.state = SCALE_CLOSED;
                 break;
@@ -156,7 +171,7 @@ void CNetPanel::MarkSelectedScaleIndices(const int indices[], int count)
     for (ScaleEntry& e : m_scales)
         e.state = SCALE_NOT_SELECTED;
     for (int k = 0; k < count && indices != nullptr; ++k)
-        if (indices[k] >= 0 && indices[k] < ScaleCount())
+        if (indices[k] >= 0 && indices[k] < LinkedCount())
             m_scales[static_cast<std::size_t>(indices[k])].state = SCALE_CLOSED;
     for (int i = 0; i < ScaleCount(); ++i)
         ReportScale(i);
@@ -236,11 +251,10 @@ void CNetPanel::SendToScales(int index, const void* frame, int length)
     if (frame == nullptr || length < 0 || length > MAX_FRAME)
         return;
     if (index >= MAX_LINKS) {
-        for (int i = 0; i < ScaleCount(); ++i) {
-            if (InLinks(i)) {
-                m_parsers[static_cast<size_t>(i)].Reset();
-                m_gates[i].Forget();
-            }
+        // Entries beyond the links take no part: they were named once when the list was read.
+        for (int i = 0; i < LinkedCount(); ++i) {
+            m_parsers[static_cast<size_t>(i)].Reset();
+            m_gates[i].Forget();
             ScaleEntry& e = m_scales[static_cast<size_t>(i)];
             if (e.state < SCALE_NOT_SELECTED)
                 e.state = SCALE_CLOSED;

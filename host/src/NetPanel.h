@@ -2,6 +2,7 @@
 // the retry and check timers, the capture files and the status words.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -109,6 +110,9 @@ private:
     void StopScale(int index);
     void ArmPaceTimer();
     void ShowSidFull();
+    // "SID number was full" when the list names more scales than there are links.
+    void SayLinksFull();
+    int LinkedCount() const { return std::min(ScaleCount(), static_cast<int>(MAX_LINKS)); }
     // False for an index without a link slot; one beyond the slots also shows "SID number was full".
     bool LinkIndexUsable(int index);
 

@@ -121,6 +121,8 @@ void CPelmoraCtrl::BindEntryPoints()
     bind(f.LocalParameter, "LocalParameter");
     bind(f.GetLocalIP, "GetLocalIP");
     bind(f.GetCheckedScales, "GetCheckedScales");
+    bind(f.GetFailedScales, "GetFailedScales");
+    bind(f.SetFailedScales, "SetFailedScales");
 }
 
 void CPelmoraCtrl::SelectEditor(int index)
@@ -134,6 +136,13 @@ void CPelmoraCtrl::SelectEditor(int index)
     }
 
     if (m_currentEditor > 0) {
+        // A failed transfer stays marked until the next one starts, in whichever editor.
+        m_failedScales.clear();
+        if (m_functions.GetFailedScales != nullptr) {
+            int failed[MAX_CHECKED_SCALES] = {};
+            const int count = std::clamp(m_functions.GetFailedScales(failed), 0, MAX_CHECKED_SCALES);
+            m_failedScales.assign(failed, failed + count);
+        }
         if (m_functions.CodeExit != nullptr)
             m_functions.CodeExit();
         FreeLibrary(m_library);
@@ -198,6 +207,8 @@ void CPelmoraCtrl::SelectEditor(int index)
         for (int i = 0; i < count; ++i)
             f.SetNetList(commType, count, i, net->Scale(i));
     }
+    if (f.SetFailedScales != nullptr && !m_failedScales.empty())
+        f.SetFailedScales(m_failedScales.data(), static_cast<int>(m_failedScales.size()));
 }
 
 void CPelmoraCtrl::RunTransferFlow(PFN_Void entryPoint)

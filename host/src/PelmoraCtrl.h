@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <wx/docview.h>
 #include <wx/weakref.h>
@@ -57,6 +58,9 @@ struct PluginFunctionTable {
     PFN_GetLocalIP GetLocalIP = nullptr;
     // Optional: names the checked scales by list index, where addresses may be shared.
     PFN_GetCheckedScales GetCheckedScales = nullptr;
+    // Optional: the scales whose last transfer failed, read from one editor and given to the next.
+    PFN_GetFailedScales GetFailedScales = nullptr;
+    PFN_SetFailedScales SetFailedScales = nullptr;
 };
 
 // Base names of the editors, by index.
@@ -111,6 +115,8 @@ private:
     std::string m_settingsTail = "\\Config\\Morvane.ini";
     HMODULE m_library = nullptr;
     PluginFunctionTable m_functions;
+    // What the editor that went last said had failed; the next editor shows it.
+    std::vector<int> m_failedScales;
 
     wxWeakRef<wxWindow> m_form;
     HWND__ m_hwnd{};

@@ -135,14 +135,18 @@ void CSerialPanel::Disconnect()
     ShowPicture();
 }
 
+int CSerialPanel::ConfiguredPort() const
+{
+    const int number = ReadIniInt(m_settingsTail.c_str(), "COMMUNICATION", "RS232C port", 1);
+    return number <= 0 ? 1 : number;
+}
+
 void CSerialPanel::OpenPort()
 {
     const char* tail = m_settingsTail.c_str();
     m_captureOn = ReadIniInt(tail, "CAPTURE", "CAPTURE_ON", 0);
     const int speed = ReadIniInt(tail, "COMMUNICATION", "RS232C speed", 19200);
-    int number = ReadIniInt(tail, "COMMUNICATION", "RS232C port", 1);
-    if (number <= 0)
-        number = 1;
+    const int number = ConfiguredPort();
     m_portNumber = number;
 
     auto port = std::make_unique<Cserial>(MorvaneSerialSettings());

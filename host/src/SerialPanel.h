@@ -40,7 +40,10 @@ public:
     ~CSerialPanel() override;
 
     // The COM port number of the last opening, 0 before the first.
-    int PortNumber() const { return m_portNumber; }
+    // The port opened last, or the one the settings name while none has been opened: the
+    // editors' list names the port before it opens.
+    int PortNumber() const { return m_portNumber != 0 ? m_portNumber : ConfiguredPort(); }
+    int ConfiguredPort() const;
 
     // What the buttons do.
     void Connect();

@@ -187,17 +187,25 @@ TEST_F(NetPanelTest, MoreThanAHundredScales)
     WriteScaleList(list);
     StartPlugin("[TIME]\nTIME_RETRY=300\nTIME_CHECK=100\n");
     ASSERT_EQ(Net()->ScaleCount(), 102);
+    // Said once, when the list is read; a transfer does not say it again for every scale
+    // beyond the links.
+    EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>{"SID number was full"});
     for (int i = 1; i < 100; ++i)
         Net()->Scale(i).state = SCALE_NOT_SELECTED;
 
     m_plugin.Send(SCALE_ALL, WritePacket('F', 0x100, Pattern(8, 2)), 1);
-    EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>(2, "SID number was full"));
     ASSERT_TRUE(WaitFor({"CodeSetResult"}, 1));
     PumpEvents(200);
     EXPECT_EQ(m_sim->AcceptedConnections(1), 0);
     EXPECT_EQ(m_sim->AcceptedConnections(2), 0);
     EXPECT_EQ(m_sim->Frames(0).size(), 1u);
-    EXPECT_EQ(m_boxes->Texts().size(), 2u);
+    EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>{"SID number was full"});
+    // Those beyond the links are never selected for a transfer.
+    const int scales[] = {0, 100, 101};
+    Net()->MarkSelectedScaleIndices(scales, 3);
+    EXPECT_EQ(Net()->Scale(0).state, SCALE_CLOSED);
+    EXPECT_EQ(Net()->Scale(100).state, SCALE_NOT_SELECTED);
+    EXPECT_EQ(Net()->Scale(101).state, SCALE_NOT_SELECTED);
     // The entries beyond the link table never run, so the last linked scale ends the transfer.
     m_plugin.SendLocal(LOCAL_DONE, 0);
     EXPECT_EQ(Net()->StatusText(), "aCLS");

@@ -341,8 +341,9 @@ TEST_F(PluginHost, SerialModeGivesOneScale)
     WriteScaleList("[IPLIST]\nIP000=10.0.0.1:8000,Scale.A\nIP001=10.0.0.2:8000,Scale.B\n");
     InstallPlugin("Itemora");
     ASSERT_NE(Start(), nullptr);
+    // The port the settings name (COM1 without one), before the port is opened.
     EXPECT_EQ(CallsOf({"SetNetList"}),
-              std::vector<std::string>{"SetNetList 1 1 0  addr=00000000 port=0 tag=0 kind=0 state=0"});
+              std::vector<std::string>{"SetNetList 1 1 0  addr=00000001 port=1 tag=0 kind=0 state=0"});
 }
 
 TEST_F(PluginHost, SizeChangesReachOnlyALoadedEditor)

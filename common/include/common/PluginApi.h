@@ -30,6 +30,8 @@ enum : int {
 
 // Scale index meaning "every scale" (any index of 100 or more does).
 constexpr int SCALE_ALL = 255;
+// The scales a link reaches: the list's first 100. An entry from the 101st on is listed only.
+constexpr int MAX_LINKED_SCALES = 100;
 // Entries GetLocalIP and GetCheckedScales may write.
 constexpr int MAX_CHECKED_SCALES = 200;
 
@@ -87,4 +89,9 @@ typedef int (*PFN_GetLocalIP)(std::uint32_t* addresses);
 // The list indices of the checked scales (room for MAX_CHECKED_SCALES), in list order; the
 // count. Addresses alone cannot tell apart scales that share one on different ports.
 typedef int (*PFN_GetCheckedScales)(int* indices);
+// The list indices of the scales whose last transfer failed (room for MAX_CHECKED_SCALES); the
+// count. The host reads them before it lets the editor go and gives them to the next one, so
+// that a failure shows until the next transfer starts, whichever editor runs it.
+typedef int (*PFN_GetFailedScales)(int* indices);
+typedef void (*PFN_SetFailedScales)(const int* indices, int count);
 }

@@ -9,7 +9,9 @@
 // Forward().
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include <wx/window.h>
 
@@ -133,6 +135,19 @@ public:
             return 0;
         return s_dlg->GetCheckedScaleIndices(indices, MAX_CHECKED_SCALES);
     }
+    // The rows whose last transfer failed, and those of the editor before this one.
+    static int GetFailedScales(int* indices)
+    {
+        if (indices == nullptr || s_dlg == nullptr)
+            return 0;
+        return s_dlg->GetFailedScaleIndices(indices, MAX_CHECKED_SCALES);
+    }
+    static void SetFailedScales(const int* indices, int count)
+    {
+        if (indices == nullptr || s_dlg == nullptr || count <= 0)
+            return;
+        s_dlg->MarkFailedScales(std::vector<int>(indices, indices + std::min(count, MAX_CHECKED_SCALES)));
+    }
     // Calls method on the editor, if there is one.
     template <class Method, class... Args>
     static void Forward(Method method, Args... args)
@@ -185,6 +200,11 @@ private:
     }                                                                                                \
     MORVANE_PLUGIN_EXPORT int GetLocalIP(std::uint32_t* addresses) { return Entry::GetLocalIP(addresses); } \
     MORVANE_PLUGIN_EXPORT int GetCheckedScales(int* indices) { return Entry::GetCheckedScales(indices); } \
+    MORVANE_PLUGIN_EXPORT int GetFailedScales(int* indices) { return Entry::GetFailedScales(indices); } \
+    MORVANE_PLUGIN_EXPORT void SetFailedScales(const int* indices, int count)                        \
+    {                                                                                                \
+        Entry::SetFailedScales(indices, count);                                                      \
+    }                                                                                                \
     MORVANE_PLUGIN_EXPORT void SetNetList(int mode, int count, int index, ScaleEntry entry)          \
     {                                                                                                \
         Entry::SetNetList(mode, count, index, entry);                                                \

@@ -9,7 +9,8 @@
 #include "common/PluginApi.h"
 
 struct PluginLink {
-    static constexpr int kScaleTableSize = 100;
+    // Every entry the list file may hold: those beyond the host's links are shown out of reach.
+    static constexpr int kScaleTableSize = 200;
     // The host hands GetLocalIP room for this many addresses.
     static constexpr int kHostAddressCapacity = 200;
 
@@ -29,8 +30,7 @@ struct PluginLink {
             std::strncpy(root, text, sizeof root - 1);
     }
 
-    // One entry of the host's list. The table holds 100 scales; the host may list up to 200,
-    // the rest are not shown. True when the entry was the list's last, so the list is whole.
+    // One entry of the host's list, which holds up to 200. True when the entry was the list's last, so the list is whole.
     bool StoreScale(int mode, int count, int index, const ScaleEntry& entry)
     {
         if (index >= 0 && index < kScaleTableSize)

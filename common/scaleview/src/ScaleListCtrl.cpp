@@ -54,7 +54,9 @@ void CScaleListCtrl::Fill(int mode, int count, const ScaleEntry* entries, const 
         return;
     for (int i = 0; i < count; ++i) {
         const ScaleEntry& e = entries[i];
-        const bool kind = e.kindFlag != 0;
+        // The host's links reach the first scales of the list only: one beyond them is listed
+        // as out of reach, never checked, like a line of the C kind.
+        const bool kind = e.kindFlag != 0 || i >= MAX_LINKED_SCALES;
         const long row = InsertItem(i, wxString());
         m_kinds.push_back(kind);
         SetItem(row, 1, FromCp949(std::string(e.addressText, strnlen(e.addressText, sizeof e.addressText))));
@@ -145,6 +147,15 @@ void CScaleListCtrl::MarkFailed(const std::vector<int>& rows)
     // What was kept back is older than the failure.
     ShowKeptStates();
     m_failed.Mark(this, rows);
+}
+
+int CScaleListCtrl::FailedIndices(int* out, int capacity) const
+{
+    int count = 0;
+    for (int row : FailedRows())
+        if (out != nullptr && count < capacity)
+            out[count++] = row;
+    return count;
 }
 
 int CScaleListCtrl::ShownState(int index) const

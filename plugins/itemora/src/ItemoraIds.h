@@ -100,12 +100,21 @@ enum : unsigned {
     IDS_PLU_FILE_TOO_LONG = 61009,
     IDS_PLU_FILE_BAD_LENGTH = 61010,  // "%s": the file's size in bytes
     IDS_PLU_FILE_TOO_MANY = 61011,    // "%s": the rows
+    // An upload's end: "%s" the scale as the list names it, then the numbers.
     IDS_UPLOAD_NO_ANSWER = 61012,
     IDS_UPLOAD_REFUSED = 61013,             // "%d": the scale's code
     IDS_UPLOAD_NO_PLU = 61014,
     IDS_UPLOAD_CUT_NO_ANSWER = 61015,       // "%d": the rows read
     IDS_UPLOAD_CUT_REFUSED = 61016,         // "%d": the scale's code, then the rows read
     IDS_NOTHING_IMPORTED = 61017,
+    IDS_UPLOAD_DAMAGED = 61018,
+    IDS_UPLOAD_UNREACHABLE = 61019,
+    IDS_UPLOAD_CUT_DAMAGED = 61020,         // "%d": the rows read
+    IDS_UPLOAD_CUT_UNREACHABLE = 61021,     // "%d": the rows read
+    // A download that the watchdog ended: the scales it waited on, by what they did.
+    IDS_DOWNLOAD_REFUSED = 61022,           // "%s" the scale, "%d" its code
+    IDS_DOWNLOAD_UNREACHABLE = 61023,       // "%s" the scales
+    IDS_DOWNLOAD_NO_ANSWER = 61024,         // "%s" the scales
 };
 
 // Transfer states of the editor.

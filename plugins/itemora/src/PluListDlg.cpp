@@ -370,6 +370,13 @@ int CPluListDlg::GetCheckedScaleAddresses(std::uint32_t* out, int capacity) cons
     return m_scaleList->CheckedAddresses(out, capacity);
 }
 
+int CPluListDlg::GetFailedScaleIndices(int* out, int capacity) const
+{
+    return m_scaleList->FailedIndices(out, capacity);
+}
+
+void CPluListDlg::MarkFailedScales(const std::vector<int>& rows) { m_scaleList->MarkFailed(rows); }
+
 int CPluListDlg::GetCheckedScaleIndices(int* out, int capacity) const
 {
     int count = 0;
@@ -384,7 +391,23 @@ void CPluListDlg::FillScaleList(int mode, int count, const ScaleEntry* entries)
     m_scaleList->Fill(mode, count, entries, U(ItemoraText(IDS_STATUS).c_str()));
 }
 
-bool CPluListDlg::ShowScaleState(int index, int state) { return m_scaleList->ShowState(index, state); }
+bool CPluListDlg::ShowScaleState(int index, int state)
+{
+    // A connect that failed is why a scale says nothing, until a link comes up again.
+    if (m_transferState == TRANSFER_DOWNLOADING && index >= 0 && index < kScaleSlots) {
+        if (state == SCALE_CONNECT_ERROR)
+            m_unreachable[static_cast<std::size_t>(index)] = true;
+        else if (state == SCALE_CONNECTED)
+            m_unreachable[static_cast<std::size_t>(index)] = false;
+    }
+    if (m_transferState == TRANSFER_UPLOADING && index == m_uploadScale) {
+        if (state == SCALE_CONNECT_ERROR && m_uploadFault == UploadFault::None)
+            m_uploadFault = UploadFault::Unreachable;
+        else if (state == SCALE_CONNECTED && m_uploadFault == UploadFault::Unreachable)
+            m_uploadFault = UploadFault::None;
+    }
+    return m_scaleList->ShowState(index, state);
+}
 
 void CPluListDlg::RedrawScaleList() { m_scaleList->Refresh(); }
 

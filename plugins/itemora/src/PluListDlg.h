@@ -51,6 +51,9 @@ public:
     int GetCheckedScaleAddresses(std::uint32_t* out, int capacity) const;
     // The rows of the checked scales, which are the host's list indices.
     int GetCheckedScaleIndices(int* out, int capacity) const;
+    // The rows whose last transfer failed; rows another editor marked so (the host's switch).
+    int GetFailedScaleIndices(int* out, int capacity) const;
+    void MarkFailedScales(const std::vector<int>& rows);
     void FillScaleList(int mode, int count, const ScaleEntry* entries);
     // False when the row already showed that state.
     bool ShowScaleState(int index, int state);
@@ -177,6 +180,7 @@ private:
     void ShowDownloadProgress(int scale, int pluNo, int position);
     std::string DownloadText(int scale, int pluNo) const;
     void ShowPendingProgress();
+    void ShowWaitedOn();
     void DropPendingProgress();
     std::string ScaleAddressText(int scale) const;
     // The upload asks for its record again after a reply that did not bring it; that is no
@@ -194,6 +198,12 @@ private:
     void GiveBack(ListKept& kept);
     // After the upload: why it ended short, or nothing when it ended as the user wanted.
     std::string UploadEndText(bool stalled) const;
+    // The scale as the list names it: its number and address, or the port's name.
+    std::string ScaleName(int scale) const;
+    std::string ScaleNames(const std::vector<int>& scales) const;
+    // What the watchdog's box adds when it ends a download: each scale it waited on, by what
+    // that scale did. Empty for an upload, whose own box says it.
+    std::string StallText() const;
 
     std::string m_root;
     std::array<itemora::PluFieldDef, itemora::kPluFieldCount> m_fields{};
@@ -225,6 +235,10 @@ private:
     std::array<std::deque<int>, kScaleSlots> m_queues;
     std::array<int, kScaleSlots> m_currentRows{};
     std::array<int, kScaleSlots> m_errorCounts{};
+    // Of each scale of a download: the code of its last refusal since it last stored a record
+    // (0: none), and whether its last connect failed.
+    std::array<int, kScaleSlots> m_lastRefusal{};
+    std::array<bool, kScaleSlots> m_unreachable{};
     // A scale of the running download that has not been sent LOCAL_DONE yet.
     std::array<bool, kScaleSlots> m_scaleRunning{};
     // A record went to the scale and its reply has not been taken yet.
@@ -245,6 +259,10 @@ private:
     bool m_uploadAwaiting = false;
     // The code of the scale's last refusal since the upload last moved on; 0 for none.
     int m_refusalCode = 0;
+    // Why the upload's scale has not moved it on since it last did: an upload that ends
+    // short says so, with its cause.
+    enum class UploadFault { None, Refused, Damaged, Unreachable };
+    UploadFault m_uploadFault = UploadFault::None;
     std::chrono::steady_clock::time_point m_progressShown{};
     bool m_progressPending = false;
     int m_pendingScale = -1;

@@ -72,8 +72,10 @@ int CPluListDlg::RunProgress(const std::string& text, int mode)
     // every so often, instead of drawing the list anew for each.
     m_scaleList->BeginTransfer();
     const wxWeakRef<CPluListDlg> self(this);
+    ProgressDlg().SetStallHook([self] { return self ? self->StallText() : std::string(); });
     const int code = ModelessProgress() ? ProgressDlg().RunModeless(text, mode, m_retryTick)
                                         : ProgressDlg().Run(text, mode, m_retryTick);
+    ProgressDlg().SetStallHook({});
     if (self)
         m_scaleList->EndTransfer(ProgressDlg().TimedOut() ? UnfinishedScales() : std::vector<int>());
     return code;
@@ -89,6 +91,43 @@ std::vector<int> CPluListDlg::UnfinishedScales() const
             if (m_scaleRunning[s])
                 scales.push_back(static_cast<int>(s));
     return scales;
+}
+
+std::string CPluListDlg::StallText() const
+{
+    if (m_transferState != TRANSFER_DOWNLOADING || !m_scaleList->IsShown())
+        return std::string();
+    std::vector<std::string> lines;
+    std::vector<int> unreachable, silent;
+    for (int scale : UnfinishedScales()) {
+        const auto s = static_cast<std::size_t>(scale);
+        if (m_lastRefusal[s] != 0) {
+            char line[256] = {};
+            std::snprintf(line, sizeof line, ItemoraText(IDS_DOWNLOAD_REFUSED).c_str(), ScaleName(scale).c_str(),
+                          m_lastRefusal[s]);
+            lines.push_back(line);
+        } else if (m_unreachable[s]) {
+            unreachable.push_back(scale);
+        } else {
+            silent.push_back(scale);
+        }
+    }
+    // The lists of names may be long: formatted without a fixed buffer.
+    const auto listed = [this](unsigned id, const std::vector<int>& scales) {
+        std::string text = ItemoraText(id);
+        const std::size_t at = text.find("%s");
+        if (at != std::string::npos)
+            text.replace(at, 2, ScaleNames(scales));
+        return text;
+    };
+    if (!unreachable.empty())
+        lines.push_back(listed(IDS_DOWNLOAD_UNREACHABLE, unreachable));
+    if (!silent.empty())
+        lines.push_back(listed(IDS_DOWNLOAD_NO_ANSWER, silent));
+    std::string text;
+    for (const std::string& line : lines)
+        text += (text.empty() ? "" : "\n") + line;
+    return text;
 }
 
 std::string CPluListDlg::ScaleAddressText(int scale) const
@@ -108,6 +147,8 @@ void CPluListDlg::StartDownload()
     m_scaleRunning.fill(false);
     m_awaitingReply.fill(false);
     m_errorCounts.fill(0);
+    m_lastRefusal.fill(0);
+    m_unreachable.fill(false);
     DropPendingProgress();
     m_progressShown = {};
 
@@ -180,8 +221,10 @@ int CPluListDlg::SendNextRecord(int scale, int high, int low)
         return 0;
     }
     NotifyHost(scale);
-    if (!all)
+    if (!all) {
         m_scaleRunning[static_cast<std::size_t>(scale)] = false;
+        ShowWaitedOn();
+    }
     // Every queue empty is not enough: a scale may still owe the reply to its last record,
     // and LOCAL_DONE for all would close its link before the record is stored.
     const auto empty = [](const std::deque<int>& q) { return q.empty(); };
@@ -254,6 +297,24 @@ void CPluListDlg::ShowDownloadProgress(int scale, int pluNo, int position)
         m_progressTimer.StartAt(m_progressShown + kProgressInterval);
 }
 
+void CPluListDlg::ShowWaitedOn()
+{
+    // A scale has finished: the text names one the download still waits on, not the one done.
+    if (m_transferState != TRANSFER_DOWNLOADING || m_total == 0 || !m_scaleList->IsShown())
+        return;
+    for (int s = 0; s < kScaleSlots; ++s) {
+        const auto i = static_cast<std::size_t>(s);
+        if (!m_scaleRunning[i])
+            continue;
+        const int row = m_currentRows[i];
+        const std::int32_t pluNo = row >= 0 && static_cast<std::size_t>(row) < m_rowFrames.size()
+                                       ? m_rowFrames[static_cast<std::size_t>(row)].pluNo
+                                       : 0;
+        ShowDownloadProgress(s, pluNo, static_cast<int>(static_cast<long long>(m_done) * 1000 / m_total));
+        return;
+    }
+}
+
 void CPluListDlg::ShowPendingProgress()
 {
     if (!m_progressPending)
@@ -292,6 +353,7 @@ void CPluListDlg::OnScaleAck(int scale, int letter, int code, int status)
             return;
         m_awaitingReply[s] = false;
         if (stored) {
+            m_lastRefusal[s] = 0;
             SendNextRecord(scale, TRANSFER_DOWNLOADING, letter);
             return;
         }
@@ -300,6 +362,7 @@ void CPluListDlg::OnScaleAck(int scale, int letter, int code, int status)
         // refusal moves nothing on, so the resend is no progress for the dialog's watchdog,
         // which ends a scale that refuses every time.
         ++m_errorCounts[s];
+        m_lastRefusal[s] = code;
         m_awaitingReply[s] = true;
         SendRecord(m_currentRows[s], scale, code, TRANSFER_DOWNLOADING, false);
         return;
@@ -315,10 +378,12 @@ void CPluListDlg::OnScaleAck(int scale, int letter, int code, int status)
         if (code != kRejectNoRecord) {
             ++m_errorCounts[s];
             m_refusalCode = code;
+            m_uploadFault = UploadFault::Refused;
             AskAgain(scale, letter);
             return;
         }
         m_refusalCode = 0;
+        m_uploadFault = UploadFault::None;
         RequestNextRecord(scale, letter);
         return;
     default:
@@ -334,6 +399,7 @@ void CPluListDlg::OnScaleData(int scale, int letter, int value, int tag, const v
     m_uploadAwaiting = false;
     if (data == nullptr || length < kRecordSize) {
         // A short record would be read past its end: asked for again like any failed reply.
+        m_uploadFault = UploadFault::Damaged;
         AskAgain(scale, letter);
         return;
     }
@@ -344,6 +410,7 @@ void CPluListDlg::OnScaleData(int scale, int letter, int value, int tag, const v
     AppendRow(RecordToRow(record));
     m_changed = true;
     m_refusalCode = 0;
+    m_uploadFault = UploadFault::None;
     RequestNextRecord(scale, letter);
 }
 
@@ -373,6 +440,7 @@ void CPluListDlg::StartUpload()
     m_nextIndex = 0;
     m_uploadAwaiting = false;
     m_refusalCode = 0;
+    m_uploadFault = UploadFault::None;
     m_errorCounts.fill(0);
 
     RequestNextRecord(SCALE_ALL, 0);
@@ -381,9 +449,8 @@ void CPluListDlg::StartUpload()
     if (!self)
         return;
     // The watchdog ends a transfer that has not moved on for its whole count of ticks; the
-    // user's button ends it sooner.
-    const bool stalled =
-        code == CTransferProgressDlg::END_STOPPED && ProgressDlg().TickCount() >= CTransferProgressDlg::STALL_TICKS;
+    // user's button ends it sooner. Replies that come while its box is open do not undo that.
+    const bool stalled = code == CTransferProgressDlg::END_STOPPED && ProgressDlg().TimedOut();
     if (code == CTransferProgressDlg::END_STOPPED) {
         m_transferState = TRANSFER_CANCELLED;
         wxMilliSleep(kCancelWaitMs);
@@ -402,24 +469,43 @@ void CPluListDlg::StartUpload()
         AfxMessageBox(ending, MB_OK | MB_ICONEXCLAMATION);
 }
 
+std::string CPluListDlg::ScaleName(int scale) const
+{
+    if (!m_scaleList->IsShown())
+        return m_scaleList->AddressText(0);  // the port, "COM:n"
+    return std::to_string(scale + 1) + " (" + m_scaleList->AddressText(scale) + ")";
+}
+
+std::string CPluListDlg::ScaleNames(const std::vector<int>& scales) const
+{
+    std::string names;
+    for (int scale : scales)
+        names += (names.empty() ? "" : ", ") + ScaleName(scale);
+    return names;
+}
+
 std::string CPluListDlg::UploadEndText(bool stalled) const
 {
-    char text[512] = {};
     const int read = static_cast<int>(m_rows.size());
-    if (read == 0) {
-        if (m_transferState == TRANSFER_UPLOAD_DONE)
-            return ItemoraText(IDS_UPLOAD_NO_PLU);
-        if (m_refusalCode != 0)
-            return Formatted(IDS_UPLOAD_REFUSED, m_refusalCode);
-        return stalled ? ItemoraText(IDS_UPLOAD_NO_ANSWER) : std::string();
-    }
     if (m_transferState == TRANSFER_UPLOAD_DONE)
+        return read == 0 ? ItemoraText(IDS_UPLOAD_NO_PLU) : std::string();
+    // The user's stop of a scale that gave no cause is the user's own ending.
+    if (m_uploadFault == UploadFault::None && !stalled)
         return std::string();
-    if (m_refusalCode != 0) {
-        std::snprintf(text, sizeof text, ItemoraText(IDS_UPLOAD_CUT_REFUSED).c_str(), m_refusalCode, read);
-        return text;
+    unsigned id = read == 0 ? IDS_UPLOAD_NO_ANSWER : IDS_UPLOAD_CUT_NO_ANSWER;
+    switch (m_uploadFault) {
+    case UploadFault::Refused: id = read == 0 ? IDS_UPLOAD_REFUSED : IDS_UPLOAD_CUT_REFUSED; break;
+    case UploadFault::Damaged: id = read == 0 ? IDS_UPLOAD_DAMAGED : IDS_UPLOAD_CUT_DAMAGED; break;
+    case UploadFault::Unreachable: id = read == 0 ? IDS_UPLOAD_UNREACHABLE : IDS_UPLOAD_CUT_UNREACHABLE; break;
+    case UploadFault::None: break;
     }
-    return stalled ? Formatted(IDS_UPLOAD_CUT_NO_ANSWER, read) : std::string();
+    const std::string scale = ScaleName(m_uploadScale);
+    char text[512] = {};
+    if (m_uploadFault == UploadFault::Refused)
+        std::snprintf(text, sizeof text, ItemoraText(id).c_str(), scale.c_str(), m_refusalCode, read);
+    else
+        std::snprintf(text, sizeof text, ItemoraText(id).c_str(), scale.c_str(), read);
+    return text;
 }
 
 int CPluListDlg::RequestNextRecord(int scale, int letter)

@@ -852,10 +852,17 @@ TEST_F(ItemoraEditor, ScaleListFollowsTheHost)
     EXPECT_EQ(scales->GetItemText(0, 1), "COM:3");
     EXPECT_TRUE(scales->IsItemChecked(0));
     EXPECT_FALSE(scales->IsShown());
-    // More scales than the table holds: the first 100 are listed, nothing else is touched.
+    // More scales than the host's links reach: all are listed, those from the 101st on out of
+    // reach, never checked.
     for (int i = 0; i < 150; ++i)
         setNetList(2, 150, i, a);
-    EXPECT_EQ(scales->GetItemCount(), 100);
+    ASSERT_EQ(scales->GetItemCount(), 150);
+    EXPECT_TRUE(scales->IsItemChecked(99));
+    EXPECT_EQ(scales->GetItemText(99, 2), "");
+    for (int row : {100, 149}) {
+        EXPECT_FALSE(scales->IsItemChecked(row)) << row;
+        EXPECT_EQ(scales->GetItemText(row, 2), "--") << row;
+    }
 }
 
 TEST_F(ItemoraEditor, KoreanRowsOnScreen)

@@ -164,7 +164,7 @@ TEST_F(ItemoraSerialTransfer, CountFollowsTheRowsShownAndASilenceEndsTheUploadSh
     EXPECT_EQ(m_boxes->Texts(),
               (std::vector<std::string>{
                   kCommErrorText,
-                  "The upload is incomplete: the scale stopped answering. The list holds only the 3 PLUs read."}));
+                  "The upload is incomplete: scale COM:1 did not answer. The list holds only the 3 PLUs read."}));
 }
 
 }  // namespace

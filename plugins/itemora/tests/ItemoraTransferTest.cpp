@@ -13,6 +13,7 @@
 #include <wx/stattext.h>
 
 #include "ItemoraTransferSupport.h"
+#include "ScriptedScale.h"
 #include "NetSupport.h"
 
 namespace {
@@ -147,8 +148,8 @@ TEST_F(ItemoraTransfer, SilentScaleEndsWithTheWatchdog)
     OpenRows({MakeRow(1), MakeRow(2), MakeRow(3), MakeRow(4), MakeRow(5)});
     CheckAllRows();
     Command(ID_COMM_DOWNLOAD);
-    EXPECT_EQ(m_boxes->Texts(),
-              std::vector<std::string>{"Communication Error Occured.\n\rCheck Scale and Communication Line"});
+    EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>{"Communication Error Occured.\n\rCheck Scale and Communication "
+                                                         "Line\n\nThese scales did not answer: 3 (127.0.0.1)."});
     EXPECT_EQ(Editor()->TransferState(), TRANSFER_CANCELLED);
     EXPECT_LT(Editor()->TransferDone(), Editor()->TransferTotal());
     EXPECT_NE(ProgressText(), "다운로드 완료");
@@ -206,7 +207,11 @@ TEST_F(ItemoraTransfer, ScaleRefusingEveryRecordEndsByTheWatchdog)
                 all = all && m_sim->PluRecordByNumber(s, static_cast<std::uint32_t>(i + 1)) == expected[i];
             return all;
         };
-        ExpectRefusalEndsByTheWatchdog(c, ScaleList(), kCommErrorText, [this] { Command(ID_COMM_DOWNLOAD); }, whole);
+        // The box names the scale and its refusal.
+        const std::string named = "Scale " + std::to_string(c.refusing + 1) + " (127.0.0.1) refused the record (code " +
+                                  std::to_string(c.code) + ").";
+        ExpectRefusalEndsByTheWatchdog(c, ScaleList(), kCommErrorText + "\n\n" + named,
+                                       [this] { Command(ID_COMM_DOWNLOAD); }, whole);
         EXPECT_EQ(Editor()->TransferState(), TRANSFER_CANCELLED);
         EXPECT_LT(Editor()->TransferDone(), Editor()->TransferTotal());
         EXPECT_NE(ProgressText(), "다운로드 완료");
@@ -247,16 +252,16 @@ TEST_F(ItemoraTransfer, UploadThatEndsShortSaysWhyAndNeverCostsTheUsersRows)
         int state;
     } cases[] = {
         {"never answers", FaultPlan(Fault::Silent),
-         {kCommErrorText, "The upload failed: the scale did not answer. The list is as it was."}, 0, TRANSFER_CANCELLED},
+         {kCommErrorText, "The upload failed: scale 1 (127.0.0.1) did not answer. The list is as it was."}, 0, TRANSFER_CANCELLED},
         {"refuses", FaultPlan(Fault::Reject, 1),
-         {kCommErrorText, "The upload failed: the scale refused the request (code 1). The list is as it was."}, 0,
+         {kCommErrorText, "The upload failed: scale 1 (127.0.0.1) refused the request (code 1). The list is as it was."}, 0,
          TRANSFER_CANCELLED},
         {"silent after three replies", after(FaultPlan(Fault::Silent), 3),
-         {kCommErrorText, "The upload is incomplete: the scale stopped answering. The list holds only the 2 PLUs read."},
+         {kCommErrorText, "The upload is incomplete: scale 1 (127.0.0.1) did not answer. The list holds only the 2 PLUs read."},
          2, TRANSFER_CANCELLED},
         {"refuses after three replies", after(FaultPlan(Fault::Reject, 2), 3),
          {kCommErrorText,
-          "The upload is incomplete: the scale refused a request (code 2). The list holds only the 2 PLUs read."},
+          "The upload is incomplete: scale 1 (127.0.0.1) refused a request (code 2). The list holds only the 2 PLUs read."},
          2, TRANSFER_CANCELLED},
         {"holds nothing", FaultPlan(), {"The scale holds no PLU. The list is as it was."}, 0, TRANSFER_UPLOAD_DONE},
     };
@@ -305,18 +310,313 @@ TEST_F(ItemoraTransfer, UploadThatEndsShortSaysWhyAndNeverCostsTheUsersRows)
     }
 }
 
-// Records follow each other faster than the dialog shows them; the one sent last before the
-// transfer stalls is what the dialog says, not an older one.
-TEST_F(ItemoraTransfer, ProgressShowsTheLastRecordSentBeforeAStall)
+// Every road on which an upload from a scale ends after three records says, before anything
+// else can be done, that the list is incomplete, how many PLUs it holds, which scale and why,
+// in the edition's language. The list keeps the three records; what Save then writes is the
+// user's choice.
+TEST_F(ItemoraTransfer, UploadCutAfterThreeRecordsSaysSoOnEveryRoad)
 {
-    StartWithScales(2, "[TIME]\nTIME_RETRY=100\nTIME_CHECK=100\n");
-    m_sim->SetFault(1, {scalesim::Fault::Silent, 7, -1});
-    OpenRows({MakeRow(1), MakeRow(2), MakeRow(3), MakeRow(4), MakeRow(5), MakeRow(6)});
+    using scalesim::Fault;
+    using scalesim::FaultPlan;
+    const auto after = [](FaultPlan plan, int frames) {
+        plan.after = frames;
+        return plan;
+    };
+    const struct Case {
+        const char* name;
+        FaultPlan fault;  // after the "no record" of index 0 and three records
+        UiLanguage language;
+        std::string ending;
+    } cases[] = {
+        {"silent", after(FaultPlan(Fault::Silent), 4), UiLanguage::English,
+         "The upload is incomplete: scale 1 (127.0.0.1) did not answer. The list holds only the 3 PLUs read."},
+        {"refusing", after(FaultPlan(Fault::Reject, 2), 4), UiLanguage::English,
+         "The upload is incomplete: scale 1 (127.0.0.1) refused a request (code 2). The list holds only the 3 PLUs "
+         "read."},
+        {"damaged replies", after(FaultPlan(Fault::Damage), 4), UiLanguage::English,
+         "The upload is incomplete: scale 1 (127.0.0.1) did not answer. The list holds only the 3 PLUs read."},
+        {"link lost", after(FaultPlan(Fault::Drop), 4), UiLanguage::English,
+         "The upload is incomplete: scale 1 (127.0.0.1) did not answer. The list holds only the 3 PLUs read."},
+        {"silent, Korean", after(FaultPlan(Fault::Silent), 4), UiLanguage::Korean,
+         "PLU 받기가 끝나지 않았습니다: 저울 1 (127.0.0.1)이(가) 응답하지 않았습니다. 목록에는 받은 PLU 3개만 "
+         "있습니다."},
+        {"refusing, Korean", after(FaultPlan(Fault::Reject, 2), 4), UiLanguage::Korean,
+         "PLU 받기가 끝나지 않았습니다: 저울 1 (127.0.0.1)이(가) 요청을 거부했습니다 (코드 2). 목록에는 받은 PLU "
+         "3개만 있습니다."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(StartWithScales(1, "[TIME]\nTIME_RETRY=100\nTIME_CHECK=100\n"));
+        SetUiLanguage(c.language);
+        const auto records = StoreNineteen(*m_sim);
+        m_sim->SetFault(0, c.fault);
+        NewBoxes();
+        Command(ID_COMM_UPLOAD);
+        SetUiLanguage(UiLanguage::English);
+        EXPECT_EQ(Editor()->TransferState(), TRANSFER_CANCELLED);
+        EXPECT_EQ(m_boxes->Texts(), (std::vector<std::string>{kCommErrorText, c.ending}));
+        EXPECT_EQ(Rows(), UploadedRows({records.begin(), records.begin() + 3}));
+        EXPECT_TRUE(Editor()->IsChanged());
+        StopAll();
+    }
+}
+
+// The same with a scale of our own script, apart from the simulated scales: it answers three
+// requests and then falls silent or refuses, over the network or the serial port, in either
+// edition.
+TEST_F(ItemoraTransfer, ScriptedScaleCutAfterThreeRecordsSaysSoOverEitherLink)
+{
+    const auto script = [](bool silent, bool refuse) {
+        ScriptedScale::Script s;
+        s.answered = 3;
+        s.silent = silent;
+        s.refuseReads = refuse;
+        s.code = 3;
+        return s;
+    };
+    const struct Case {
+        const char* name;
+        bool serial;
+        ScriptedScale::Script script;
+        UiLanguage language;
+        std::string ending;
+    } cases[] = {
+        {"network, silent", false, script(true, false), UiLanguage::English,
+         "The upload is incomplete: scale 1 (127.0.0.1) did not answer. The list holds only the 3 PLUs read."},
+        {"network, refusing, Korean", false, script(false, true), UiLanguage::Korean,
+         "PLU 받기가 끝나지 않았습니다: 저울 1 (127.0.0.1)이(가) 요청을 거부했습니다 (코드 3). 목록에는 받은 PLU "
+         "3개만 있습니다."},
+        {"serial, silent, Korean", true, script(true, false), UiLanguage::Korean,
+         "PLU 받기가 끝나지 않았습니다: 저울 COM:1이(가) 응답하지 않았습니다. 목록에는 받은 PLU 3개만 있습니다."},
+        {"serial, refusing", true, script(false, true), UiLanguage::English,
+         "The upload is incomplete: scale COM:1 refused a request (code 3). The list holds only the 3 PLUs read."},
+    };
+    const std::string times = "[TIME]\nTIME_RETRY=100\nTIME_CHECK=100\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedScale scale(c.script);
+        std::vector<std::vector<std::uint8_t>> records;
+        for (int i = 0; i < 10; ++i) {
+            const PluRecord r = RowToRecord(MakeRow(300 + i, "scripted " + std::to_string(i)), DecimalSettings{});
+            const auto* b = reinterpret_cast<const std::uint8_t*>(&r);
+            records.emplace_back(b, b + sizeof r);
+            scale.SetRecord('L', static_cast<std::uint32_t>(i), records.back());
+        }
+        if (c.serial) {
+            const std::string pty = scale.OpenPty();
+            ASSERT_FALSE(pty.empty());
+            MapCom1(m_dir, pty);
+            WriteSettings(SerialSettings(1, times));
+        } else {
+            const unsigned short port = scale.ListenTcp();
+            ASSERT_NE(port, 0);
+            WriteSettings(NetSettings(1, times));
+            WriteScaleList("[IPLIST]\nIP000=127.0.0.1:" + std::to_string(port) + ",Scale.Front\n");
+        }
+        ASSERT_NE(Start(), nullptr);
+        ASSERT_NE(Dlg(), nullptr);
+        SetUiLanguage(c.language);
+        NewBoxes();
+        Command(ID_COMM_UPLOAD);
+        SetUiLanguage(UiLanguage::English);
+        EXPECT_EQ(Editor()->TransferState(), TRANSFER_CANCELLED);
+        EXPECT_EQ(m_boxes->Texts(), (std::vector<std::string>{kCommErrorText, c.ending}));
+        EXPECT_EQ(Rows(), UploadedRows({records.begin(), records.begin() + 3}));
+        Stop();
+    }
+}
+
+// A scale that failed keeps its mark when the user goes to another editor and back, until the
+// next transfer starts.
+TEST_F(ItemoraTransfer, FailedMarkOutlivesSwitchingEditorsUntilTheNextTransfer)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithScales(2, "[TIME]\nTIME_RETRY=100\nTIME_CHECK=100\n"));
+    m_sim->SetFault(1, scalesim::FaultPlan(scalesim::Fault::Silent));
+    OpenRows({MakeRow(1)});
     CheckAllRows();
     Command(ID_COMM_DOWNLOAD);
+    ASSERT_EQ(Editor()->TransferState(), TRANSFER_CANCELLED);
+    ASSERT_TRUE(PumpUntil([&] { return ShownIcon(ScaleList(), 1, 2) == SCALE_CONNECT_ERROR; }, 10000));
+
+    // Away (the rows are not saved; the other editor is not installed) and back.
+    NewBoxes();
+    m_boxes->Answer(IDNO);
+    Command(ID_TOOL_PADRIX);
+    ASSERT_EQ(View()->CurrentEditor(), 0);
+    Command(ID_TOOL_PLU);
+    ASSERT_NE(Dlg(), nullptr);
+    PumpEvents(50);
+    EXPECT_EQ(ShownIcon(ScaleList(), 1, 2), SCALE_CONNECT_ERROR);
+    EXPECT_NE(ShownIcon(ScaleList(), 0, 2), SCALE_CONNECT_ERROR);
+
+    // The next transfer starts: the mark goes, and this time the scale answers.
+    m_sim->SetFault(1, scalesim::FaultPlan());
+    OpenRows({MakeRow(2)});
+    CheckAllRows();
+    Command(ID_COMM_DOWNLOAD);
+    EXPECT_EQ(Editor()->TransferState(), TRANSFER_DOWNLOAD_DONE);
+    EXPECT_TRUE(PumpUntil([&] { return ShownIcon(ScaleList(), 1, 2) == SCALE_STOPPED; }, 10000));
+}
+
+// A scale that answers again while the watchdog's box is open does not take the box that says
+// the upload is incomplete away: the transfer was declared failed when the box came.
+TEST_F(ItemoraTransfer, UploadDeclaredFailedStillSaysItIsIncomplete)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithScales(1, "[TIME]\nTIME_RETRY=100\nTIME_CHECK=100\n"));
+    StoreNineteen(*m_sim);
+    scalesim::FaultPlan silent(scalesim::Fault::Silent);
+    silent.after = 4;
+    m_sim->SetFault(0, silent);
+    std::vector<std::string> texts;
+    SetMessageBoxHook([&](const MessageBoxCall& call) {
+        texts.push_back(call.text);
+        if (call.text == kCommErrorText) {
+            // The user reads the box; meanwhile the scale answers one more request, if asked.
+            scalesim::FaultPlan once(scalesim::Fault::Silent);
+            once.after = 1;
+            m_sim->SetFault(0, once);
+            PumpUntil([&] { return Rows().size() > 3; }, 3000);
+        }
+        return IDOK;
+    });
+    Command(ID_COMM_UPLOAD);
+    NewBoxes();
+    const std::size_t read = Rows().size();
+    EXPECT_GE(read, 3u);
+    EXPECT_EQ(texts, (std::vector<std::string>{kCommErrorText, "The upload is incomplete: scale 1 (127.0.0.1) did not "
+                                                               "answer. The list holds only the " +
+                                                                   std::to_string(read) + " PLUs read."}));
+}
+
+// The list may name up to 200 scales; the links reach the first 100. With 105 listed, that is
+// said once when the list is read, the last five are listed out of reach and cannot be
+// checked, and a download to every scale and an upload from the first both finish as with a
+// short list, leaving no scale marked as failed.
+TEST_F(ItemoraTransfer, ListPastAHundredScalesReachesTheFirstHundred)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithScales(105));
+    EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>{"SID number was full"});
+    wxListCtrl* scales = ScaleList();
+    const auto checked = [scales] {
+        std::vector<int> rows;
+        for (int s = 0; s < scales->GetItemCount(); ++s)
+            if (scales->IsItemChecked(s))
+                rows.push_back(s);
+        return rows;
+    };
+    for (int s = 100; s < 105; ++s) {
+        EXPECT_FALSE(scales->IsItemChecked(s)) << s;
+        scales->CheckItem(s, true);
+        EXPECT_FALSE(scales->IsItemChecked(s)) << s;
+        EXPECT_EQ(scales->GetItemText(s, 2), "--") << s;
+    }
+    EXPECT_EQ(checked().size(), 100u);
+
+    const PluRows rows = {MakeRow(1, "one"), MakeRow(2, "two")};
+    OpenRows(rows);
+    CheckAllRows();
+    NewBoxes();
+    const auto download = Script({[] { return false; }}, std::chrono::seconds(60));
+    Command(ID_COMM_DOWNLOAD);
+    EXPECT_FALSE(download.TimedOut());
+    EXPECT_EQ(Editor()->TransferState(), TRANSFER_DOWNLOAD_DONE);
+    EXPECT_TRUE(m_boxes->Texts().empty());
+    const auto expected = ExpectedRecords(rows);
+    for (int s = 0; s < 105; ++s) {
+        if (s < 100) {
+            EXPECT_EQ(m_sim->PluRecordByNumber(s, 2), expected[1]) << s;
+        } else {
+            EXPECT_EQ(m_sim->AcceptedConnections(s), 0) << s;
+        }
+    }
+    // No scale shows the failure mark once the host's stops have been shown.
+    EXPECT_TRUE(PumpUntil([&] { return ShownIcon(scales, 0, 2) == SCALE_STOPPED; }, 10000));
+    for (int s = 0; s < 100; ++s)
+        EXPECT_NE(ShownIcon(scales, s, 2), SCALE_CONNECT_ERROR) << s;
+
+    // The upload from scale 1 alone.
+    for (int s = 1; s < 100; ++s)
+        scales->CheckItem(s, false);
+    ASSERT_EQ(checked(), std::vector<int>{0});
+    NewBoxes();
+    m_boxes->Answer(IDNO);
+    const auto upload = Script({[] { return false; }}, std::chrono::seconds(60));
+    Command(ID_COMM_UPLOAD);
+    EXPECT_FALSE(upload.TimedOut());
+    EXPECT_EQ(Editor()->TransferState(), TRANSFER_UPLOAD_DONE);
+    EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>{kAskSaveText});
+    EXPECT_EQ(Rows(), UploadedRows(expected));
+    EXPECT_TRUE(PumpUntil([&] { return ShownIcon(scales, 0, 2) == SCALE_STOPPED; }, 10000));
+}
+
+// Records follow each other faster than the dialog shows them; when the transfer stalls the
+// dialog names the record the download waits on, not an older one, nor a record of a scale
+// that has finished; the watchdog's box names the scales waited on and why, in the edition's
+// language.
+TEST_F(ItemoraTransfer, ProgressNamesWhatTheStallWaitsOn)
+{
+    using scalesim::Fault;
+    using scalesim::FaultPlan;
+    FaultPlan afterFive(Fault::Silent);
+    afterFive.after = 5;
+    const struct Case {
+        const char* name;
+        int scales;
+        FaultPlan silent;  // of the last scale
+        UiLanguage language;
+        std::string text;
+        std::string named;
+    } cases[] = {
+        {"one scale silent at its sixth record", 1, afterFive, UiLanguage::English,
+         "[IP:127.0.0.1] PLU 6 다운로드 진행중", "These scales did not answer: 1 (127.0.0.1)."},
+        // The first scale takes all six; the second still owes the reply to the first.
+        {"the second scale silent from the first record", 2, FaultPlan(Fault::Silent), UiLanguage::English,
+         "[IP:127.0.0.1] PLU 1 다운로드 진행중", "These scales did not answer: 2 (127.0.0.1)."},
+        {"the same, Korean", 2, FaultPlan(Fault::Silent), UiLanguage::Korean, "[IP:127.0.0.1] PLU 1 다운로드 진행중",
+         "응답하지 않은 저울: 2 (127.0.0.1)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(StartWithScales(c.scales, "[TIME]\nTIME_RETRY=100\nTIME_CHECK=100\n"));
+        m_sim->SetFault(c.scales - 1, c.silent);
+        OpenRows({MakeRow(1), MakeRow(2), MakeRow(3), MakeRow(4), MakeRow(5), MakeRow(6)});
+        CheckAllRows();
+        NewBoxes();
+        SetUiLanguage(c.language);
+        Command(ID_COMM_DOWNLOAD);
+        SetUiLanguage(UiLanguage::English);
+        EXPECT_EQ(Editor()->TransferState(), TRANSFER_CANCELLED);
+        EXPECT_EQ(m_sim->PluCount(0), c.scales == 1 ? 5 : 6);
+        EXPECT_EQ(ProgressText(), c.text);
+        EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>{kCommErrorText + "\n\n" + c.named});
+        StopAll();
+    }
+}
+
+// A scale whose connects fail is named as one that could not be reached.
+TEST_F(ItemoraTransfer, ScaleThatCannotBeReachedIsNamedSo)
+{
+    m_sim = std::make_unique<scalesim::ScaleSimulator>();
+    std::string list = AddNetScales(*m_sim, 1);
+    ASSERT_TRUE(m_sim->Start());
+    scalesim::ScaleSimulator gone;
+    ASSERT_EQ(gone.AddScale(), 0);
+    const unsigned closed = gone.Port(0);
+    gone.Stop();
+    list += "IP001=127.0.0.1:" + std::to_string(closed) + ",Scale.Gone\n";
+    WriteSettings(NetSettings(1, "[TIME]\nTIME_RETRY=100\nTIME_CHECK=100\n"));
+    WriteScaleList(list);
+    ASSERT_NE(Start(), nullptr);
+    ASSERT_NE(Dlg(), nullptr);
+    OpenRows({MakeRow(1), MakeRow(2)});
+    CheckAllRows();
+    NewBoxes();
+    Command(ID_COMM_DOWNLOAD);
     EXPECT_EQ(Editor()->TransferState(), TRANSFER_CANCELLED);
-    EXPECT_EQ(m_sim->PluCount(0), 6);
-    EXPECT_EQ(ProgressText(), "[IP:127.0.0.1] PLU 6 다운로드 진행중");
+    EXPECT_EQ(m_sim->PluCount(0), 2);
+    EXPECT_EQ(ProgressText(), "[IP:127.0.0.1] PLU 1 다운로드 진행중");
+    EXPECT_EQ(m_boxes->Texts(),
+              std::vector<std::string>{kCommErrorText + "\n\nThese scales could not be reached: 2 (127.0.0.1)."});
 }
 
 TEST_F(ItemoraTransfer, StoppedByTheButton)

@@ -144,6 +144,13 @@ int CPresetKeyDlg::GetCheckedScaleAddresses(std::uint32_t* out, int capacity) co
     return m_scaleList->CheckedAddresses(out, capacity);
 }
 
+int CPresetKeyDlg::GetFailedScaleIndices(int* out, int capacity) const
+{
+    return m_scaleList->FailedIndices(out, capacity);
+}
+
+void CPresetKeyDlg::MarkFailedScales(const std::vector<int>& rows) { m_scaleList->MarkFailed(rows); }
+
 int CPresetKeyDlg::GetCheckedScaleIndices(int* out, int capacity) const
 {
     int count = 0;

@@ -34,6 +34,9 @@ public:
     int CountCheckedScales() const;
     int GetCheckedScaleAddresses(std::uint32_t* out, int capacity) const;
     int GetCheckedScaleIndices(int* out, int capacity) const;
+    // The rows whose last transfer failed; rows another editor marked so (the host's switch).
+    int GetFailedScaleIndices(int* out, int capacity) const;
+    void MarkFailedScales(const std::vector<int>& rows);
     void FillScaleList(int mode, int count, const ScaleEntry* entries);
     bool ShowScaleState(int index, int state);
     void RedrawScaleList();

@@ -335,6 +335,13 @@ int CParameterDlg::GetCheckedScaleAddresses(std::uint32_t* out, int capacity) co
     return m_scaleList->CheckedAddresses(out, capacity);
 }
 
+int CParameterDlg::GetFailedScaleIndices(int* out, int capacity) const
+{
+    return m_scaleList->FailedIndices(out, capacity);
+}
+
+void CParameterDlg::MarkFailedScales(const std::vector<int>& rows) { m_scaleList->MarkFailed(rows); }
+
 int CParameterDlg::GetCheckedScaleIndices(int* out, int capacity) const
 {
     int count = 0;

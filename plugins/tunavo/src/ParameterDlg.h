@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include <wx/dialog.h>
 #include <wx/panel.h>
@@ -73,6 +74,9 @@ public:
     int CountCheckedScales() const;
     int GetCheckedScaleAddresses(std::uint32_t* out, int capacity) const;
     int GetCheckedScaleIndices(int* out, int capacity) const;
+    // The rows whose last transfer failed; rows another editor marked so (the host's switch).
+    int GetFailedScaleIndices(int* out, int capacity) const;
+    void MarkFailedScales(const std::vector<int>& rows);
     // The serial host's end of a transfer (SetNetStatus with index 255).
     void OnSerialTransferEnd();
 

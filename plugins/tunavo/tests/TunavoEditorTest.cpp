@@ -377,7 +377,8 @@ TEST_F(TunavoEditor, ExportsTheEditorsEntryPointsOnly)
                              "CodeExit", "CodeShow", "CodeHide", "CodeSetStart", "CodeSetData", "CodeGetData",
                              "CodeGetCommand", "DataNew", "DataOpen", "DataSave", "DataSaveAs", "DataCheckSave",
                              "DataConfirmSave", "Download", "Upload", "CodeSetResult", "CodeWrite", "GetLocalIP",
-                             "GetCheckedScales", "SetNetList", "SetNetStatus"})
+                             "GetCheckedScales", "GetFailedScales", "SetFailedScales", "SetNetList",
+                             "SetNetStatus"})
         EXPECT_NE(Entry<void*>(name), nullptr) << name;
     for (const char* name : {"PLUImport", "PLUImport_Vk1000", "PLUExport", "Delete", "LocalParameter",
                              "LoadParameterSettings", "ToScaleText", "BuildWritePacket"})

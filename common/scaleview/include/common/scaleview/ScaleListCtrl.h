@@ -42,6 +42,8 @@ public:
     void MarkFailed(const std::vector<int>& rows);
     void ClearFailed() { m_failed.Clear(this); }
     std::vector<int> FailedRows() const { return m_failed.Marked(); }
+    // FailedRows into out, at most capacity; the count.
+    int FailedIndices(int* out, int capacity) const;
     // The state icon the row shows, -1 for none.
     int ShownState(int index) const;
     static constexpr int kHeldInterval = 500;  // milliseconds

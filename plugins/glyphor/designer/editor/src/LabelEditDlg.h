@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <set>
 #include <vector>
 
 #include <wx/bmpbuttn.h>
@@ -115,6 +116,9 @@ public:
     int GetCheckedScaleIPs(std::uint32_t* out, int capacity) const;
     // The rows a download writes: checked, and not a scale that takes no transfers.
     int GetCheckedScaleIndices(int* out, int capacity) const;
+    // The rows whose last transfer failed; rows another editor marked so (the host's switch).
+    int GetFailedScaleIndices(int* out, int capacity) const;
+    void MarkFailedScales(const std::vector<int>& rows);
     CLabelListDlg* ScaleListPanel() const { return m_scaleListPanel; }
     // The rows whose last transfer failed; they keep the failure mark until the next one starts.
     std::vector<int> FailedScaleRows() const { return m_failedScales.Marked(); }
@@ -241,4 +245,6 @@ private:
     std::map<int, int> m_keptStates;  // row -> image
     wxTimer m_stateTimer;
     CFailedScales m_failedScales;
+    // Scales of the running transfer whose last connect failed.
+    std::set<int> m_unreachable;
 };

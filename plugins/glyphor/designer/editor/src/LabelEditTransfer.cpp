@@ -46,7 +46,8 @@ void CLabelEditDlg::BuildNetList(int mode, int count, const ScaleEntry* entries)
             const ScaleEntry& e = entries[i];
             const long row = list->InsertItem(i, wxString());
             list->SetItem(row, 1, FromCp949(std::string(e.addressText, strnlen(e.addressText, sizeof e.addressText))));
-            if (e.kindFlag != 0) {
+            // A scale beyond the host's links is listed as out of reach, like one of the C kind.
+            if (e.kindFlag != 0 || i >= MAX_LINKED_SCALES) {
                 list->SetItem(row, 2, "--");
             } else {
                 list->SetItemColumnImage(row, 2, SCALE_CLOSED);
@@ -76,6 +77,11 @@ void CLabelEditDlg::ShowNetStatus(int scale, int state)
     wxListCtrl* list = m_scaleListPanel->List();
     if (scale < 0 || scale >= list->GetItemCount() || m_scaleListPanel->TakesNoTransfers(scale))
         return;
+    // A connect that failed is why a scale says nothing, until one succeeds.
+    if (m_transferState == 1 && (state & 0xFF) == SCALE_CONNECT_ERROR)
+        m_unreachable.insert(scale);
+    else if (m_transferState == 1 && (state & 0xFF) == SCALE_CONNECTED)
+        m_unreachable.erase(scale);
     const int image = (state & 0xFF) < kStateIconCount ? state & 0xFF : -1;
     if (!m_failedScales.Report(scale, image))
         return;
@@ -131,6 +137,21 @@ int CLabelEditDlg::GetCheckedScaleIPs(std::uint32_t* out, int capacity) const
         if (list->IsItemChecked(i))
             out[count++] = ParseIpAddress(ToCp949(list->GetItemText(i, 1)).c_str());
     return count;
+}
+
+int CLabelEditDlg::GetFailedScaleIndices(int* out, int capacity) const
+{
+    int count = 0;
+    for (int row : m_failedScales.Marked())
+        if (out != nullptr && count < capacity)
+            out[count++] = row;
+    return count;
+}
+
+void CLabelEditDlg::MarkFailedScales(const std::vector<int>& rows)
+{
+    if (m_scaleListPanel != nullptr)
+        m_failedScales.Mark(m_scaleListPanel->List(), rows);
 }
 
 int CLabelEditDlg::GetCheckedScaleIndices(int* out, int capacity) const
@@ -204,6 +225,7 @@ int CLabelEditDlg::DownloadLabels()
     m_transferDlg->SetText(GlyphorText(IDS_TRANSFER_SENDING));
     // What failed last time shows until now.
     m_failedScales.Clear(m_scaleListPanel != nullptr ? m_scaleListPanel->List() : nullptr);
+    m_unreachable.clear();
     m_transferState = 1;
     const wxWeakRef<CLabelEditDlg> self(this);
     const int result = m_transferDlg->RunModal(m_settings.retryTick, [this] {

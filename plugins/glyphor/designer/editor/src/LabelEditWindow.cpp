@@ -69,11 +69,29 @@ CLabelEditDlg::CLabelEditDlg(wxWindow* parent)
         return CLabelFiles::GetImageBlock(path, number);
     };
     m_transfer = std::make_unique<CLabelTransfer>(std::move(hooks));
+    // Each scale the transfer had not finished with, by what it last did: refused (and whether
+    // it holds part of the label), could not be reached, or did not answer.
     m_transferDlg->SetStallHook([this] {
-        const std::vector<int> silent = m_transfer->UnfinishedScales();
-        if (silent.empty())
-            return std::string();
-        return FormatText(GlyphorText(IDS_TRANSFER_NO_ANSWER), ScaleNames(silent).c_str());
+        std::vector<std::string> lines;
+        std::vector<int> unreachable, silent;
+        for (int scale : m_transfer->UnfinishedScales()) {
+            if (const int code = m_transfer->RefusalCode(scale)) {
+                const unsigned id = m_transfer->TookAny(scale) ? IDS_TRANSFER_REFUSED_PART : IDS_TRANSFER_REFUSED_NONE;
+                lines.push_back(FormatText(GlyphorText(id), ScaleNames({scale}).c_str(), code));
+            } else if (m_unreachable.count(scale) != 0) {
+                unreachable.push_back(scale);
+            } else {
+                silent.push_back(scale);
+            }
+        }
+        if (!unreachable.empty())
+            lines.push_back(FormatText(GlyphorText(IDS_TRANSFER_UNREACHABLE), ScaleNames(unreachable).c_str()));
+        if (!silent.empty())
+            lines.push_back(FormatText(GlyphorText(IDS_TRANSFER_NO_ANSWER), ScaleNames(silent).c_str()));
+        std::string text;
+        for (const std::string& line : lines)
+            text += (text.empty() ? "" : "\n") + line;
+        return text;
     });
 }
 

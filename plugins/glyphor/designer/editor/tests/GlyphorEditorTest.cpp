@@ -898,8 +898,8 @@ TEST_F(GlyphorEditor, TheScaleListPanelKeepsToTheHostsList)
     ASSERT_EQ(getIp(addresses), 2);
     EXPECT_EQ(addresses[0], 0x0100007Fu);
 
-    // A list longer than the table: 100 rows; statuses past them, or past the host's list,
-    // touch nothing.
+    // A list longer than the host's links: every row, those from the 101st on out of reach
+    // ("--", never checked); statuses for them, or past the host's list, touch nothing.
     auto setList = Entry<PFN_SetNetList>("SetNetList");
     auto setStatus = Entry<PFN_SetNetStatus>("SetNetStatus");
     ASSERT_TRUE(setList && setStatus);
@@ -909,9 +909,18 @@ TEST_F(GlyphorEditor, TheScaleListPanelKeepsToTheHostsList)
         setList(2, 150, i, e);
     }
     panel = Dlg()->ScaleListPanel();
-    ASSERT_EQ(panel->List()->GetItemCount(), 100);
+    ASSERT_EQ(panel->List()->GetItemCount(), 150);
+    for (int row : {100, 149}) {
+        EXPECT_EQ(panel->List()->GetItemText(row, 2), "--") << row;
+        EXPECT_FALSE(panel->List()->IsItemChecked(row)) << row;
+        panel->List()->CheckItem(row, true);
+        EXPECT_FALSE(panel->List()->IsItemChecked(row)) << row;
+    }
+    EXPECT_TRUE(panel->List()->IsItemChecked(99));
     for (int index : {-1, 100, 149, 150, 199, 254, 1000})
         setStatus(index, e, SCALE_CONNECTED);
+    for (int row : {100, 149})
+        EXPECT_EQ(panel->List()->GetItemText(row, 2), "--") << row;
     setStatus(255, e, SCALE_CONNECTED);
     setStatus(5, e, SCALE_COMMAND_SENT);
     wxListItem item;

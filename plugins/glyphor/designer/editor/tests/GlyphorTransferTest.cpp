@@ -666,21 +666,22 @@ TEST_F(GlyphorTransfer, CodeSixEndsWithAFailureNamingTheScale)
 }
 
 // A scale that refuses every write with a code other than 6: it gets the same frame again each
-// time, the others take the whole label, and the watchdog ends the download naming that scale.
+// time, the others take the whole label, and the watchdog ends the download naming that scale,
+// its refusal and that it holds nothing of the label.
 TEST_F(GlyphorTransfer, ScaleRefusingEveryWriteEndsByTheWatchdog)
 {
     const RefusingScale cases[] = {
         {"one scale", 1, 0, scalesim::REJECT_BAD_FRAME},
         {"the second of three", 3, 1, scalesim::REJECT_OUT_OF_RANGE},
     };
-    const std::string format = GlyphorText(IDS_TRANSFER_NO_ANSWER);
     for (const RefusingScale& c : cases) {
         SCOPED_TRACE(c.name);
         StartWithScales(c.scales, "[TIME]\nTIME_RETRY=100\nTIME_CHECK=100\n");
         MakeLabelWithPicture();
         const std::vector<Chunk> expected = Expected();
-        const std::string named = format.substr(0, format.find("%s")) + std::to_string(c.refusing + 1) +
-                                  " (127.0.0.1)" + format.substr(format.find("%s") + 2);
+        // It answered every time, and took nothing.
+        const std::string named = "Scale " + std::to_string(c.refusing + 1) + " (127.0.0.1) refused the label (code " +
+                                  std::to_string(c.code) + ") and holds none of it.";
         const auto whole = [&](int s) {
             for (const Chunk& chunk : expected)
                 if (m_sim->ReadMemory(s, chunk.address, chunk.data.size()) != chunk.data)
@@ -692,6 +693,59 @@ TEST_F(GlyphorTransfer, ScaleRefusingEveryWriteEndsByTheWatchdog)
         EXPECT_TRUE(Progress().TimedOut());
         EXPECT_TRUE(Transfer().FinishText().empty());
         EXPECT_EQ(Dlg()->FailedScaleRows(), std::vector<int>{c.refusing});
+        StopAll();
+    }
+}
+
+// When the watchdog ends a download, each scale it had not finished with is named by what it
+// did, in the edition's language: one that refused after taking part of the label, one that
+// could not be reached, one that stopped answering.
+TEST_F(GlyphorTransfer, WatchdogNamesEachScaleByWhatItDid)
+{
+    const struct Case {
+        UiLanguage language;
+        std::string named;  // after the communication error's text
+    } cases[] = {
+        {UiLanguage::English,
+         "Scale 2 (127.0.0.1) refused the label (code 2) and holds only part of it.\n"
+         "These scales could not be reached: 4 (127.0.0.1).\n"
+         "These scales did not answer and hold only part of the label: 3 (127.0.0.1)."},
+        {UiLanguage::Korean,
+         "저울 2 (127.0.0.1)이(가) 라벨을 거부했습니다 (코드 2). 라벨의 일부만 가지고 있습니다.\n"
+         "연결할 수 없는 저울: 4 (127.0.0.1).\n"
+         "응답하지 않아 라벨의 일부만 가진 저울: 3 (127.0.0.1)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        const UiLanguage language = c.language;
+        m_sim = std::make_unique<scalesim::ScaleSimulator>();
+        std::string list = AddNetScales(*m_sim, 3);
+        ASSERT_TRUE(m_sim->Start());
+        // A port nobody listens on: the connects fail.
+        scalesim::ScaleSimulator gone;
+        ASSERT_EQ(gone.AddScale(), 0);
+        const unsigned closed = gone.Port(0);
+        gone.Stop();
+        list += "IP003=127.0.0.1:" + std::to_string(closed) + ",Scale.Gone\n";
+        WriteSettings(NetSettings(3, "[TIME]\nTIME_RETRY=100\nTIME_CHECK=100\n"));
+        WriteScaleList(list);
+        ASSERT_NE(Start(), nullptr);
+        ASSERT_NE(Dlg(), nullptr);
+        MakeLabelWithPicture();
+        FaultPlan refuses(Fault::Reject, scalesim::REJECT_OUT_OF_RANGE);
+        refuses.after = 4;
+        m_sim->SetFault(1, refuses);
+        FaultPlan silent(Fault::Silent);
+        silent.after = 4;
+        m_sim->SetFault(2, silent);
+        SetUiLanguage(language);
+        m_boxes->Clear();
+        Command(ID_COMM_DOWNLOAD);
+        SetUiLanguage(UiLanguage::English);
+        EXPECT_TRUE(Progress().TimedOut());
+        EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>{kCommErrorText + "\n\n" + c.named});
+        ExpectScaleHolds(0, Expected());
+        EXPECT_EQ(Dlg()->FailedScaleRows(), (std::vector<int>{1, 2, 3}));
         StopAll();
     }
 }

@@ -244,6 +244,7 @@ void CLabelTransfer::OnReply(int scale, int letter, int code, int status)
                 m_hooks.notify(kAllScales);
             return;
         }
+        slot.refusal = code;
         // The same frame again: a header as a header, data as the same bytes to the same address.
         m_done -= std::min<std::uint64_t>(m_done, static_cast<std::uint64_t>(slot.lastLength));
         if (slot.last == Last::Header) {
@@ -259,6 +260,8 @@ void CLabelTransfer::OnReply(int scale, int letter, int code, int status)
     if (letter != 'G' || status != 'G' || code != 'F')
         return;
     slot.awaiting = false;
+    slot.refusal = 0;
+    ++slot.taken;
     if (slot.remaining > 0) {
         SendData(scale);
         return;

@@ -80,6 +80,9 @@ enum GlyphorStringId : unsigned {
     IDS_PICTURE_NUMBER_REFUSED = 61006,
     IDS_TRANSFER_FAILED = 61020,
     IDS_TRANSFER_NO_ANSWER = 61021,
+    IDS_TRANSFER_REFUSED_NONE = 61022,  // "%s" the scale, "%d" its code
+    IDS_TRANSFER_REFUSED_PART = 61023,  // "%s" the scale, "%d" its code
+    IDS_TRANSFER_UNREACHABLE = 61024,   // "%s" the scales
     IDS_DLG_X = 61040,
     IDS_DLG_Y = 61041,
     IDS_DLG_HEIGHT = 61042,

@@ -78,12 +78,18 @@ public:
     const std::vector<std::uint8_t>& FirstFrame() const { return m_first; }
     // The scales that take part and have not finished, by index.
     std::vector<int> UnfinishedScales() const;
+    // The code of the scale's last refusal since it last took a frame; 0 for none.
+    int RefusalCode(int scale) const { return InSlots(scale) ? m_slots[scale].refusal : 0; }
+    // The scale took at least one frame of this transfer: it holds part of the label.
+    bool TookAny(int scale) const { return InSlots(scale) && m_slots[scale].taken > 0; }
 
 private:
     enum class Last { None, Data, Header };
     struct Slot {
         bool active = false;    // takes part and has not finished
         bool awaiting = false;  // a frame is out and its reply not yet in
+        int refusal = 0;        // the code of the last refusal since the last frame taken
+        int taken = 0;          // frames acknowledged
         int remaining = 0;
         std::uint32_t address = 0;
         bool fromPicture = false;  // next bytes from the picture buffer, else the record
@@ -105,6 +111,7 @@ private:
     };
     // The picture that goes under this number, or null when none does.
     const Picture* SentPicture(int number) const;
+    static bool InSlots(int scale) { return scale >= 0 && scale < kMaxScales; }
 
     void SendData(int scale);
     void SendHeader(int scale);
