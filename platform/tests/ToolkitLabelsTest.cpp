@@ -190,7 +190,7 @@ TEST(ToolkitLabels, AMissingOrDamagedCatalogLeavesEnglish)
                                                             << std::string(40, '\0');
     }
     EnglishAfter english;
-    for (const std::string path : {(dir / "missing.mo").string(), (dir / "damaged.mo").string()}) {
+    for (const std::string& path : {(dir / "missing.mo").string(), (dir / "damaged.mo").string()}) {
         SCOPED_TRACE(path);
         EXPECT_FALSE(UseToolkitLabels(UiLanguage::Korean, path));
         auto* frame = new wxFrame(nullptr, wxID_ANY, "labels");
