@@ -115,7 +115,7 @@ TEST_F(FileDialogNames, PickedPathNamesTheVeryFile)
         request.filter = "LabelFormat (*.lfm)|*.lfm||";
         const std::string expected = folder + "/" + c.chosen;
         std::string failure;
-        wxTheApp->CallAfter([&] { PickWithReturn(expected, failure); });
+        const CallLater drive([&] { PickWithReturn(expected, failure); });
         std::string path;
         const bool chosen = RunFileDialog(request, path);
         SetMessageBoxHook(nullptr);
@@ -208,7 +208,7 @@ TEST_F(FileDialogNames, WildcardNamesFilterTheList)
         request.filter = c.filter;
         MessageBoxRecorder boxes;
         Chooser::SaveSeen seen;
-        wxTheApp->CallAfter([&] { Chooser::SaveThroughChooser("*.txt", c.typedName, seen); });
+        const CallLater drive([&] { Chooser::SaveThroughChooser("*.txt", c.typedName, seen); });
         std::string path;
         const bool chosen = RunFileDialog(request, path);
         ASSERT_EQ(seen.failure, "");
@@ -245,7 +245,7 @@ TEST_F(FileDialogNames, OpenNamesAMissingFileAndFindsCp949Names)
     request.filter = "LabelFormat (*.lfm)|*.lfm||";
     MessageBoxRecorder boxes;
     std::string failure;
-    wxTheApp->CallAfter([&] {
+    const CallLater drive([&] {
         GtkWidget* dlg = Chooser::WaitShown(kWaitMs);
         if (dlg == nullptr || !Chooser::TakeKeyboard(dlg) || !Chooser::TypeName(dlg, "nolabel.lfm")) {
             failure = "the dialog could not be driven";
