@@ -583,8 +583,9 @@ TEST_F(GlyphorEditor, NewDataFieldShowsItsTextAtTheSizeItIsMadeWith)
         const int index = Model().IndexOfItem(id);
         const CLabelItem* item = Item(id);
         EXPECT_EQ(item->GetPropertyInt("Width"), 100);
-        if (c.height != 0)
+        if (c.height != 0) {
             EXPECT_EQ(item->GetPropertyInt("Height"), c.height);
+        }
         const ItemDots* dots = Model().GetItemDots(index);
         ASSERT_NE(dots, nullptr);
         int black = 0, lowest = -1;
