@@ -29,7 +29,10 @@ if [ -f "$costs" ] && [ ! -f Testing/Temporary/CTestCostData.txt ]; then
   cp "$costs" Testing/Temporary/CTestCostData.txt
 fi
 rc=0
-xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+# -noreset: by default the server resets whenever its last client leaves, and a program that
+# connects during the reset is turned away ("cannot start the toolkit"); with tests starting and
+# ending beside each other, the server is left without a client many times in a run.
+xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset" \
   ctest --output-on-failure --no-tests=error -j"$jobs" "${skip[@]}" "$@" || rc=$?
 if [ -f Testing/Temporary/CTestCostData.txt ]; then
   mkdir -p "$(dirname "$costs")"

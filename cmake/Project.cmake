@@ -21,6 +21,16 @@ set(MORVANE_TEST_ENV
   "GTK_A11Y=none"
   "GDK_GL=disable")
 
+# Every test program starts through this: a fresh home and XDG folders of its own, settings in
+# memory (scripts/test-sandbox.sh), so that no test writes into the user's home or another test's.
+set(MORVANE_TEST_LAUNCH ${CMAKE_SOURCE_DIR}/scripts/test-sandbox.sh)
+
+# morvane_add_test(<name> <command>...): a test started in its sandbox, with the tests' environment.
+function(morvane_add_test name)
+  add_test(NAME ${name} COMMAND ${MORVANE_TEST_LAUNCH} ${ARGN})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${MORVANE_TEST_ENV}")
+endfunction()
+
 # A test's own code compiles at -O1, a fifth faster than -O2, and unoptimized under the
 # sanitizers, which nearly halves their cost again; what it tests is built as shipped, and the
 # benchmarks, which time their own loops, keep -O2.
@@ -47,14 +57,14 @@ function(morvane_test name)
   target_compile_definitions(${name} PRIVATE PROGRAM_DIR_BUILD="${PROGRAM_DIR}" ARTIFACT_DIR_BUILD="${ARTIFACT_DIR}")
   morvane_test_optimization(${name})
   if(T_OWN_DISPLAY)
-    add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/scripts/own-display.sh $<TARGET_FILE:${name}>)
+    morvane_add_test(${name} ${CMAKE_SOURCE_DIR}/scripts/own-display.sh $<TARGET_FILE:${name}>)
   else()
-    add_test(NAME ${name} COMMAND ${name})
+    morvane_add_test(${name} $<TARGET_FILE:${name}>)
   endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 600)
   endif()
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${MORVANE_TEST_ENV}" TIMEOUT ${T_TIMEOUT})
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
   if(T_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
   endif()
@@ -65,8 +75,8 @@ endfunction()
 # their own (as OWN_DISPLAY tests do): a window of a test running beside them could take the
 # keyboard's focus. In <test> itself they skip (they run where MORVANE_KEYBOARD is set).
 function(morvane_keyboard_tests test filter)
-  add_test(NAME ${test}_keys
-    COMMAND ${CMAKE_SOURCE_DIR}/scripts/own-display.sh $<TARGET_FILE:${test}> --gtest_filter=${filter})
+  morvane_add_test(${test}_keys
+    ${CMAKE_SOURCE_DIR}/scripts/own-display.sh $<TARGET_FILE:${test}> --gtest_filter=${filter})
   set_tests_properties(${test}_keys PROPERTIES
     ENVIRONMENT "${MORVANE_TEST_ENV};MORVANE_KEYBOARD=1" TIMEOUT 120)
 endfunction()

@@ -5,7 +5,9 @@ set -euo pipefail
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 # The server picks a free display number itself and writes it out once it accepts clients.
-Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >"$out" 2>/dev/null &
+# -noreset: a server that resets when its last client leaves turns away a program that connects
+# meanwhile (the test's own programs come and go).
+Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp -noreset >"$out" 2>/dev/null &
 server=$!
 for _ in $(seq 1 600); do
   if [ -s "$out" ] || ! kill -0 "$server" 2>/dev/null; then

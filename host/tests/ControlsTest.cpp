@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -120,8 +121,10 @@ TEST_F(Controls, ImageButtonIsPressedWithSpaceOrEnter)
 {
     auto* button = new CImageButton(m_frame, 5, "Connect", wxPoint(0, 0), wxSize(95, 22));
     ASSERT_TRUE(button->SetBitmaps(kConnectButtonStrip, 5, 11, 11, 20, 20));
-    int clicks = 0;
-    m_frame->Bind(wxEVT_BUTTON, [&](wxCommandEvent& e) { clicks += e.GetId() == 5; });
+    // The window lives on after this body: its handler holds its own count.
+    const auto clicksHeld = std::make_shared<int>(0);
+    int& clicks = *clicksHeld;
+    m_frame->Bind(wxEVT_BUTTON, [clicksHeld](wxCommandEvent& e) { *clicksHeld += e.GetId() == 5; });
     const auto key = [&](wxEventType type, int code) {
         wxKeyEvent event(type);
         event.m_keyCode = code;
@@ -207,8 +210,9 @@ TEST_F(Controls, LinkLabelGradientFlashAndNotify)
     label->SetFlash(CLinkLabel::FLASH_NONE);
     EXPECT_TRUE(label->FlashOn());
 
-    int clicks = 0;
-    m_frame->Bind(wxEVT_BUTTON, [&](wxCommandEvent& e) { clicks += e.GetId() == 7; });
+    const auto clicksHeld = std::make_shared<int>(0);
+    int& clicks = *clicksHeld;
+    m_frame->Bind(wxEVT_BUTTON, [clicksHeld](wxCommandEvent& e) { *clicksHeld += e.GetId() == 7; });
     wxMouseEvent up(wxEVT_LEFT_UP);
     up.SetEventObject(label);
     label->ProcessWindowEvent(up);

@@ -27,6 +27,7 @@ TEST(MorvaneProcess, SecondInstanceShowsOnlyTheBox)
 
     const pid_t first = Spawn(MORVANE_EXE, home, firstLog);
     ASSERT_GT(first, 0);
+    StoppedAtEnd firstRunning(first);
     // The first instance holds its lock once it is up.
     ASSERT_TRUE(WaitForLock(home, ".Morvane-", 10));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -44,7 +45,7 @@ TEST(MorvaneProcess, SecondInstanceShowsOnlyTheBox)
         EXPECT_EQ(ReadText(secondLog), "Pelmora\tMorvane already running.\t0\n") << exe;
     }
 
-    Stop(first);
+    firstRunning.End();
     fs::remove_all(home);
 }
 

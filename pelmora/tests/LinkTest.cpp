@@ -677,15 +677,17 @@ TEST_F(PelmoraLink, ExitDuringADownloadFinishesTheRowOnTheLineAndThenCloses)
 {
     const std::vector<PluRow> rows = {Row(true, 5, "APPLE", 1200), Row(true, 6, "PEAR", 900)};
     DownloadUntilMidRow(rows);
-    bool destroyed = false;
-    m_frame->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& event) {
-        if (event.GetEventObject() == m_frame)
-            destroyed = true;
+    // A failed wait leaves the window to the teardown, which destroys it after this body has
+    // returned: the handler holds its own flag.
+    const auto destroyed = std::make_shared<bool>(false);
+    m_frame->Bind(wxEVT_DESTROY, [destroyed, frame = m_frame](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == frame)
+            *destroyed = true;
         event.Skip();
     });
     Command(ID_APP_EXIT);
-    EXPECT_FALSE(destroyed);
-    ASSERT_TRUE(PumpUntil([&] { return destroyed; }, kWait));
+    EXPECT_FALSE(*destroyed);
+    ASSERT_TRUE(PumpUntil([&] { return *destroyed; }, kWait));
     m_frame = nullptr;
     ASSERT_TRUE(m_scale.WaitUntil([](const scalesim::OlderScale& s) { return s.Plus().size() == 1; }, milliseconds(kWait)));
     EXPECT_EQ(m_scale.Plus().at(5), BodyOf(rows[0]));

@@ -21,6 +21,7 @@ TEST(PelmoraProcess, SecondStartEndsSilently)
     const fs::path home = mkdtemp(tmpl);
     const pid_t first = Spawn(PELMORA_EXE, home, home / "first.log");
     ASSERT_GT(first, 0);
+    StoppedAtEnd firstRunning(first);
     ASSERT_TRUE(WaitForLock(home, ".PreventSecondInstanceRunning-", 30));
     EXPECT_EQ(WaitFor(first, 0), -1) << "the first instance must keep running";
 
@@ -33,7 +34,7 @@ TEST(PelmoraProcess, SecondStartEndsSilently)
     EXPECT_EQ(ReadText(home / "second.log"), "");
     EXPECT_EQ(WaitFor(first, 0), -1) << "the first instance must keep running";
 
-    Stop(first);
+    firstRunning.End();
     EXPECT_EQ(ReadText(home / "first.log"), "");
     fs::remove_all(home);
 }

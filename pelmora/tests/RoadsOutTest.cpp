@@ -460,7 +460,7 @@ TEST_F(PelmoraRoadsOut, ExportThroughTheChooserFromTheKeyboard)
     Chooser::WorkingFolder here(folder.string());
     SetFileDialogHook(nullptr);
     Chooser::SaveSeen seen;
-    wxTheApp->CallAfter([&] { Chooser::SaveThroughChooser("*.txt", "book1", seen); });
+    const CallLater drive([&] { Chooser::SaveThroughChooser("*.txt", "book1", seen); });
     Command(ID_FILE_EXPORT_EXCEL);
     Chooser::ExpectSaveRoad(seen, folder.string());
     EXPECT_EQ(seen.filter, "Excel (*.xlsx)");

@@ -764,15 +764,16 @@ TEST_F(PelmoraShell, HoverButtonLightsUpWhileTheMouseIsOver)
     button->Disable();
     EXPECT_EQ(button->CurrentFace(), wxColour(4, 5, 6));
     EXPECT_EQ(button->CurrentText(), wxColour(1, 2, 3));
-    bool clicked = false;
+    // The button lives on with the window after this body: its handler holds its own flag.
+    const auto clicked = std::make_shared<bool>(false);
     button->Enable();
-    button->Bind(wxEVT_BUTTON, [&](wxCommandEvent&) { clicked = true; });
+    button->Bind(wxEVT_BUTTON, [clicked](wxCommandEvent&) { *clicked = true; });
     wxMouseEvent down(wxEVT_LEFT_DOWN), up(wxEVT_LEFT_UP);
     up.SetPosition(wxPoint(5, 5));
     button->ProcessWindowEvent(down);
     EXPECT_TRUE(button->IsPressed());
     button->ProcessWindowEvent(up);
-    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(*clicked);
 }
 
 TEST_F(PelmoraShell, DownloadProgressAndAboutBox)

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <vector>
@@ -322,6 +323,103 @@ std::string ChooserPath(wxFileDialog& dlg)
 }
 #endif
 
+#ifdef __WXGTK__
+bool IsFolder(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The chooser's OK, in place of the chooser's own answer to it: the chooser would put whatever
+// its entry names on the desktop's recent files (a wildcard, a missing file, a name still without
+// its extension). A wildcard filters the list and the dialog stays, as the system's did; an open
+// dialog names a missing file and stays too; a file ends the dialog here, with its bytes. Only a
+// folder (which the chooser opens) or nothing at all goes on to the chooser.
+struct ChooserOk {
+    wxFileDialog* dlg;
+    const FileDialogRequest* request;
+    std::string chosen;
+};
+
+void OnChooserOk(GtkButton* button, gpointer data)
+{
+    ChooserOk& ok = *static_cast<ChooserOk*>(data);
+    wxFileDialog& dlg = *ok.dlg;
+    const FileDialogRequest& request = *ok.request;
+    std::string bytes = ChooserPath(dlg);
+    const std::string typed = NameInFolder(bytes);
+    const std::string there = bytes.substr(0, bytes.size() - typed.size());
+    if (typed.empty() || IsFolder(bytes) || !IsFolder(there.empty() ? "/" : there)) {
+        gtk_dialog_response(GTK_DIALOG(dlg.GetHandle()), GTK_RESPONSE_ACCEPT);
+        return;
+    }
+    if (IsFileNamePattern(typed)) {
+        FilterChooserBy(dlg, request.filter, typed);
+        GtkFileChooser* chooser = GTK_FILE_CHOOSER(dlg.GetHandle());
+        if (request.open)
+            gtk_file_chooser_unselect_all(chooser);
+        else
+            gtk_file_chooser_set_current_name(chooser, "");
+        return;
+    }
+    if (request.open && !FileExists(bytes)) {
+        // A name typed readably for a file named in code page 949 bytes.
+        std::string cp949;
+        if (TryToCp949(FromUtf8(typed), cp949) && FileExists(there + cp949)) {
+            bytes = there + cp949;
+        } else {
+            HWND__ self{nullptr, nullptr, static_cast<wxWindow*>(&dlg)};
+            const std::string caption =
+                request.title.empty() ? PlatformString(PlatformText::OpenCaption) : request.title;
+            MessageBox(&self, PlatformString(PlatformText::FileNotFound, PathForDisplay(typed)), caption,
+                       MB_OK | MB_ICONWARNING);
+            return;
+        }
+    }
+    ok.chosen = bytes;
+    dlg.EndModal(wxID_OK);
+}
+
+void AddToRecentFiles(const std::string& path)
+{
+    gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+    if (uri != nullptr)
+        gtk_recent_manager_add_item(gtk_recent_manager_get_default(), uri);
+    g_free(uri);
+}
+
+// A file chosen to be saved: it goes on the recent files once it stands written, looked at when
+// the program is next idle, after the save that follows the dialog.
+struct PendingSave {
+    std::string path;
+    bool existed = false;
+    struct stat before {};
+};
+
+gboolean AddSavedFile(gpointer data)
+{
+    std::unique_ptr<PendingSave> save(static_cast<PendingSave*>(data));
+    struct stat now;
+    if (::stat(save->path.c_str(), &now) == 0 && S_ISREG(now.st_mode) &&
+        (!save->existed || now.st_ino != save->before.st_ino || now.st_mtim.tv_sec != save->before.st_mtim.tv_sec ||
+         now.st_mtim.tv_nsec != save->before.st_mtim.tv_nsec))
+        AddToRecentFiles(save->path);
+    return G_SOURCE_REMOVE;
+}
+
+void NoteRecentFile(const std::string& path, bool open)
+{
+    if (open) {
+        AddToRecentFiles(path);
+        return;
+    }
+    auto save = std::make_unique<PendingSave>();
+    save->path = path;
+    save->existed = ::stat(path.c_str(), &save->before) == 0;
+    g_idle_add(AddSavedFile, save.release());
+}
+#endif
+
 bool RunToolkitFileDialog(const FileDialogRequest& request, std::string& path)
 {
     std::string folder = request.folder;
@@ -352,47 +450,29 @@ bool RunToolkitFileDialog(const FileDialogRequest& request, std::string& path)
     const wxString initial = request.open ? ToolkitPath(name) : FromUtf8(PathForDisplay(name));
     wxFileDialog dlg(ParentOf(request.owner), FromUtf8(request.title), ToolkitPath(folder), initial,
                      FromUtf8(ToolkitFileFilter(request.filter)), style);
-    std::string chosen;
 #ifdef __WXGTK__
     if (!pattern.empty())
         FilterChooserBy(dlg, request.filter, pattern);
-    // Before the toolkit ends the dialog on OK: a wildcard filters the list and the dialog
-    // stays, as the system's did; an open dialog names a missing file and stays too.
-    dlg.Bind(
-        wxEVT_BUTTON,
-        [&](wxCommandEvent& event) {
-            std::string bytes = ChooserPath(dlg);
-            const std::string typed = NameInFolder(bytes);
-            if (IsFileNamePattern(typed)) {
-                FilterChooserBy(dlg, request.filter, typed);
-                GtkFileChooser* chooser = GTK_FILE_CHOOSER(dlg.GetHandle());
-                if (request.open)
-                    gtk_file_chooser_unselect_all(chooser);
-                else
-                    gtk_file_chooser_set_current_name(chooser, "");
-                return;
-            }
-            if (request.open && !bytes.empty() && !FileExists(bytes)) {
-                // A name typed readably for a file named in code page 949 bytes.
-                std::string cp949;
-                const std::string there = bytes.substr(0, bytes.size() - typed.size());
-                if (TryToCp949(FromUtf8(typed), cp949) && FileExists(there + cp949)) {
-                    bytes = there + cp949;
-                } else {
-                    HWND__ self{nullptr, nullptr, static_cast<wxWindow*>(&dlg)};
-                    const std::string caption =
-                        request.title.empty() ? PlatformString(PlatformText::OpenCaption) : request.title;
-                    MessageBox(&self, PlatformString(PlatformText::FileNotFound, PathForDisplay(typed)), caption,
-                               MB_OK | MB_ICONWARNING);
-                    return;
-                }
-            }
-            chosen = bytes;
-            event.Skip();
-        },
-        wxID_OK);
+    // The button's own answer to the dialog is held back; ours comes in its place.
+    ChooserOk ok{&dlg, &request, {}};
+    GtkWidget* accept = gtk_dialog_get_widget_for_response(GTK_DIALOG(dlg.GetHandle()), GTK_RESPONSE_ACCEPT);
+    if (accept != nullptr && g_signal_handlers_block_matched(accept, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr,
+                                                             dlg.GetHandle()) > 0)
+        g_signal_connect(accept, "clicked", G_CALLBACK(OnChooserOk), &ok);
+    else
+        accept = nullptr;
+    const std::string& chosen = ok.chosen;
+#else
+    const std::string chosen;
 #endif
-    if (dlg.ShowModal() != wxID_OK)
+    const int answer = dlg.ShowModal();
+#ifdef __WXGTK__
+    if (accept != nullptr) {
+        g_signal_handlers_disconnect_by_data(accept, &ok);
+        g_signal_handlers_unblock_matched(accept, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, dlg.GetHandle());
+    }
+#endif
+    if (answer != wxID_OK)
         return false;
     path = !chosen.empty() ? chosen : FileSystemPath(dlg.GetPath());
     return !path.empty();
@@ -423,10 +503,15 @@ void KeepAboveOwner(wxWindow* panel)
 bool RunFileDialog(const FileDialogRequest& request, std::string& path)
 {
     std::string chosen;
-    if (!(g_fileHook ? g_fileHook(request, chosen) : RunToolkitFileDialog(request, chosen)))
+    const bool toolkit = !g_fileHook;
+    if (!(toolkit ? RunToolkitFileDialog(request, chosen) : g_fileHook(request, chosen)))
         return false;
     if (request.open) {
         path = chosen;
+#ifdef __WXGTK__
+        if (toolkit)
+            NoteRecentFile(path, true);
+#endif
         return true;
     }
     const std::string name = PathFileName(chosen);
@@ -454,5 +539,9 @@ bool RunFileDialog(const FileDialogRequest& request, std::string& path)
             return false;
     }
     path = chosen;
+#ifdef __WXGTK__
+    if (toolkit)
+        NoteRecentFile(path, false);
+#endif
     return true;
 }

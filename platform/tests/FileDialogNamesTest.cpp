@@ -46,6 +46,15 @@ void PickWithReturn(const std::string& expected, std::string& failure)
         fail("Return did not close the file dialog");
 }
 
+// Whether the desktop's recent files (the test's sandbox's) name the file.
+bool InRecentFiles(const std::string& path)
+{
+    gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+    const bool found = uri != nullptr && gtk_recent_manager_has_item(gtk_recent_manager_get_default(), uri);
+    g_free(uri);
+    return found;
+}
+
 }  // namespace
 
 class FileDialogNames : public ::testing::Test {
@@ -109,7 +118,7 @@ TEST_F(FileDialogNames, PickedPathNamesTheVeryFile)
         // What the chooser selects: for a save, the readable name its entry holds.
         const std::string selected = folder + "/" + (c.open ? c.chosen : PathForDisplay(c.chosen));
         std::string failure;
-        wxTheApp->CallAfter([&] { PickWithReturn(selected, failure); });
+        const CallLater drive([&] { PickWithReturn(selected, failure); });
         std::string path;
         const bool chosen = RunFileDialog(request, path);
         SetMessageBoxHook(nullptr);
@@ -203,7 +212,7 @@ TEST_F(FileDialogNames, WildcardNamesFilterTheList)
         request.filter = c.filter;
         MessageBoxRecorder boxes;
         Chooser::SaveSeen seen;
-        wxTheApp->CallAfter([&] { Chooser::SaveThroughChooser("*.txt", c.typedName, seen); });
+        const CallLater drive([&] { Chooser::SaveThroughChooser("*.txt", c.typedName, seen); });
         std::string path;
         const bool chosen = RunFileDialog(request, path);
         ASSERT_EQ(seen.failure, "");
@@ -217,6 +226,13 @@ TEST_F(FileDialogNames, WildcardNamesFilterTheList)
         ASSERT_TRUE(chosen);
         EXPECT_EQ(path, (folder / c.given).string());
         EXPECT_TRUE(boxes.Shown().empty());
+        // The recent files get the file once it is used (a save writes it after the dialog),
+        // never the wildcard nor the name typed before its extension.
+        if (!c.open)
+            std::ofstream(path) << "keys";
+        EXPECT_TRUE(PumpUntil([&] { return InRecentFiles(path); }, kWaitMs));
+        EXPECT_FALSE(InRecentFiles((folder / "*.txt").string()));
+        EXPECT_FALSE(InRecentFiles((folder / c.typedName).string()) && c.typedName != c.given);
     }
 }
 
@@ -233,7 +249,7 @@ TEST_F(FileDialogNames, OpenNamesAMissingFileAndFindsCp949Names)
     request.filter = "LabelFormat (*.lfm)|*.lfm||";
     MessageBoxRecorder boxes;
     std::string failure;
-    wxTheApp->CallAfter([&] {
+    const CallLater drive([&] {
         GtkWidget* dlg = Chooser::WaitShown(kWaitMs);
         if (dlg == nullptr || !Chooser::TakeKeyboard(dlg) || !Chooser::TypeName(dlg, "nolabel.lfm")) {
             failure = "the dialog could not be driven";
@@ -264,4 +280,8 @@ TEST_F(FileDialogNames, OpenNamesAMissingFileAndFindsCp949Names)
     EXPECT_EQ(boxes.Shown()[0].caption, "Open");
     ASSERT_TRUE(chosen);
     EXPECT_EQ(path, m_dir + "/" + cp949);
+    // The file opened is a recent file; the missing name and the readable one are not.
+    EXPECT_TRUE(PumpUntil([&] { return InRecentFiles(path); }, kWaitMs));
+    EXPECT_FALSE(InRecentFiles(m_dir + "/nolabel.lfm"));
+    EXPECT_FALSE(InRecentFiles(m_dir + "/\xEC\x82\xAC\xEA\xB3\xBC.lfm"));
 }

@@ -81,7 +81,7 @@ struct BoxSeen {
 // Shows a box of the type, reads the labels of the responses' buttons and answers the last.
 int ShowBox(UINT type, const std::vector<GtkResponseType>& responses, BoxSeen& seen)
 {
-    wxTheApp->CallAfter([&] {
+    const CallLater drive([&] {
         GtkWidget* box = nullptr;
         PumpUntil([&] { return (box = ShownMessageBox()) != nullptr; }, 10000);
         if (box == nullptr)

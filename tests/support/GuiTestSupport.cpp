@@ -296,9 +296,10 @@ public:
 std::string SaveMessageBoxScreenshot(wxWindow* parent, const MessageBoxCall& call, const std::string& name)
 {
     auto* box = new RecordedBox(parent, call);
-    bool painted = false;
-    box->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) {
-        painted = true;
+    // The box outlives this call until the loop deletes it: its handler holds its own flag.
+    const auto painted = std::make_shared<bool>(false);
+    box->Bind(wxEVT_PAINT, [painted](wxPaintEvent& event) {
+        *painted = true;
         event.Skip();
     });
     box->Show();
@@ -309,7 +310,7 @@ std::string SaveMessageBoxScreenshot(wxWindow* parent, const MessageBoxCall& cal
     };
     const bool ready = PumpUntil(
         [&] {
-            if (!painted || !mapped(box))
+            if (!*painted || !mapped(box))
                 return false;
             for (wxWindow* child : box->GetChildren())
                 if (!mapped(child))
@@ -320,6 +321,14 @@ std::string SaveMessageBoxScreenshot(wxWindow* parent, const MessageBoxCall& cal
     const std::string path = ready ? SaveScreenshot(box, name) : std::string();
     box->Destroy();
     return path;
+}
+
+CallLater::CallLater(std::function<void()> fn) : m_fn(std::make_shared<std::function<void()>>(std::move(fn)))
+{
+    wxTheApp->CallAfter([held = std::weak_ptr<std::function<void()>>(m_fn)] {
+        if (const auto fn = held.lock())
+            (*fn)();
+    });
 }
 
 MessageBoxRecorder::MessageBoxRecorder()

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,20 @@ std::vector<std::string> CutListTexts(wxListCtrl* list, const std::vector<int>& 
 int ShownIcon(wxListCtrl* list, long row, int column);
 // Where the check box of a row of a list with check boxes ends: column 1 must begin after it.
 int ListCheckBoxRight(wxListCtrl* list);
+
+// Calls fn from the event loop's next turn (the modal loop the test opens next), unless the scope
+// ends first: a failed assertion that returns before that loop ran leaves no call behind, to
+// run on the body's locals during a later test.
+class CallLater {
+public:
+    explicit CallLater(std::function<void()> fn);
+    ~CallLater() { m_fn.reset(); }
+    CallLater(const CallLater&) = delete;
+    CallLater& operator=(const CallLater&) = delete;
+
+private:
+    std::shared_ptr<std::function<void()>> m_fn;
+};
 
 // Records every message box while alive and answers each with the next scripted answer (IDOK by default).
 class MessageBoxRecorder {

@@ -74,6 +74,25 @@ inline void Stop(pid_t pid)
     }
 }
 
+// Stops the process when the scope ends unless End() did already: a failed wait that returns
+// from the body early leaves no program running after its test.
+class StoppedAtEnd {
+public:
+    explicit StoppedAtEnd(pid_t pid) : m_pid(pid) {}
+    ~StoppedAtEnd() { End(); }
+    StoppedAtEnd(const StoppedAtEnd&) = delete;
+    StoppedAtEnd& operator=(const StoppedAtEnd&) = delete;
+    void End()
+    {
+        if (m_pid > 0)
+            Stop(m_pid);
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid;
+};
+
 inline std::string ReadText(const fs::path& p)
 {
     std::ifstream in(p);

@@ -222,7 +222,7 @@ protected:
         if (focusWhileRunning)
             m_sim->SetFault(scale, scalesim::FaultPlan(scalesim::Fault::Silent));
         unsetenv(m_modeless);
-        wxTheApp->CallAfter([&] {
+        const CallLater drive([&] {
             wxWindow* dlg = ProgressWindow();
             if (dlg == nullptr)
                 return;

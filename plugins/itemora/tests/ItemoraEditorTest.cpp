@@ -265,7 +265,7 @@ TEST_F(ItemoraEditor, SaveAsThroughTheChooserFromTheKeyboard)
     Chooser::WorkingFolder here(folder.string());
     SetFileDialogHook(nullptr);
     Chooser::SaveSeen seen;
-    wxTheApp->CallAfter([&] { Chooser::SaveThroughChooser("*.txt", "shop1", seen); });
+    const CallLater drive([&] { Chooser::SaveThroughChooser("*.txt", "shop1", seen); });
     Command(ID_FILE_SAVE_AS_PLUGIN);
     Chooser::ExpectSaveRoad(seen, folder.string());
     EXPECT_EQ(seen.filter, "PLU File (*.plu)");

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <memory>
 
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -450,9 +451,11 @@ TEST_F(ItemoraFolderImport, TreeTakesADoubleClickAndF5FromTheKeyboard)
         // just made comes when it comes, and a row above "Books" may go. A double-click that
         // the tree took for another folder is aimed again at where "Books" is now; one that
         // reached "Books", or nothing, is not sent again. The test waits for the listing.
-        wxTreeItemId activated;
-        tree->Bind(wxEVT_TREE_ITEM_ACTIVATED, [&](wxTreeEvent& e) {
-            activated = e.GetItem();
+        // The tree outlives this script when an assertion ends it: its handler holds what it sets.
+        const auto activatedHeld = std::make_shared<wxTreeItemId>();
+        wxTreeItemId& activated = *activatedHeld;
+        tree->Bind(wxEVT_TREE_ITEM_ACTIVATED, [activatedHeld](wxTreeEvent& e) {
+            *activatedHeld = e.GetItem();
             e.Skip();
         });
         ASSERT_TRUE(XInput::Focus(tree));

@@ -625,7 +625,7 @@ TEST_F(ItemoraTransfer, StoppedByTheButton)
     m_sim->SetFault(0, {scalesim::Fault::Silent, 7, -1});
     OpenRows({MakeRow(1), MakeRow(2)});
     CheckAllRows();
-    wxTheApp->CallAfter([this] {
+    const CallLater drive([this] {
         if (wxWindow* dlg = ProgressWindow())
             PressButton(dlg->FindWindow(CTransferProgressDlg::IDC_END_BUTTON));
     });
@@ -655,7 +655,7 @@ TEST_F(ItemoraTransfer, StoppedByEnterFromTheKeyboard)
     OpenRows({MakeRow(1), MakeRow(2)});
     CheckAllRows();
     bool escTyped = false, openAfterEsc = false, enterTyped = false;
-    wxTheApp->CallAfter([&] {
+    const CallLater drive([&] {
         wxWindow* dlg = ProgressWindow();
         ASSERT_NE(dlg, nullptr);
         ASSERT_TRUE(XInput::Focus(dlg->FindWindow(CTransferProgressDlg::IDC_END_BUTTON)));

@@ -299,7 +299,7 @@ TEST_F(PadrixEditor, SaveAsOpensInThePresetFolderThroughTheChooser)
     Click(IDC_DEFAULT);
     SetFileDialogHook(nullptr);
     Chooser::SaveSeen seen;
-    wxTheApp->CallAfter([&] { Chooser::SaveThroughChooser("*.txt", "shop1", seen); });
+    const CallLater drive([&] { Chooser::SaveThroughChooser("*.txt", "shop1", seen); });
     Command(ID_FILE_SAVE_AS_PLUGIN);
     Chooser::ExpectSaveRoad(seen, (m_dir / "PreSet").string());
     EXPECT_EQ(seen.filter, "PresetKey Files (*.key)");

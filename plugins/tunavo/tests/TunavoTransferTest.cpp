@@ -488,7 +488,7 @@ TEST_F(TunavoTransfer, StoppedByTheButtonAndLaterRepliesIgnored)
     StartWithScales(1);
     m_sim->SetFault(0, FaultPlan(Fault::Silent, 7, -1));
     Show(ShopSettings());
-    wxTheApp->CallAfter([this] {
+    const CallLater drive([this] {
         if (wxWindow* dlg = ProgressWindow()) {
             wxWindow* button = dlg->FindWindow(CTransferProgressDlg::IDC_END_BUTTON);
             EXPECT_EQ(button->GetLabel(), "Cancel");

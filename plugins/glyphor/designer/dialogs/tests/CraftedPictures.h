@@ -41,7 +41,7 @@ struct Pcx {
     int version = 5;
     int encoding = 1;      // 1 run-length, 0 plain
     bool palette = true;   // the 256-colour table after the data (8-bit, one plane)
-    Bytes headerTable;     // the header's 16 colours (48 bytes), when not all black
+    Bytes headerTable{};   // the header's 16 colours (48 bytes), when not all black
 };
 
 inline int PcxLineBytes(const Pcx& pcx)

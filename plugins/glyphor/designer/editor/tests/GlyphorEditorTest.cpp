@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 #include <fstream>
 
 #include <wx/listctrl.h>
@@ -314,11 +315,13 @@ TEST_F(GlyphorEditor, KoreanLabelNamesAreListedAndOpened)
 
     // Listed by the Open dialog under its name, chosen there, and opened.
     NewLabel("Other");
-    std::vector<wxString> listed;
-    SetFileDialogHook([&](const FileDialogRequest& request, std::string& path) {
+    // The hook stays until the teardown when an assertion ends this body: it holds its own list.
+    const auto listedHeld = std::make_shared<std::vector<wxString>>();
+    const std::vector<wxString>& listed = *listedHeld;
+    SetFileDialogHook([this, listedHeld, apple](const FileDialogRequest& request, std::string& path) {
         m_fileRequests.push_back(request);
         for (const auto& [shown, at] : DialogListing(request)) {
-            listed.push_back(shown);
+            listedHeld->push_back(shown);
             if (shown == wxString::FromUTF8(std::string(apple) + ".lfm"))
                 path = at;
         }
@@ -419,7 +422,7 @@ TEST_F(GlyphorEditor, OpenBrowsesToACp949NamedLabelThroughTheChooser)
     SetFileDialogHook(nullptr);
     std::vector<std::string> listed;
     std::string failure;
-    wxTheApp->CallAfter([&] {
+    const CallLater drive([&] {
         GtkWidget* dlg = Chooser::WaitShown(20000);
         if (dlg == nullptr) {
             failure = "no file dialog came up";
@@ -453,7 +456,7 @@ TEST_F(GlyphorEditor, SaveAsOpensInTheLabelFolderThroughTheChooser)
     ASSERT_TRUE(MakeItem(IDC_TOOL_BOX, 10, 10, 60, 40));
     SetFileDialogHook(nullptr);
     Chooser::SaveSeen seen;
-    wxTheApp->CallAfter([&] { Chooser::SaveThroughChooser("*.txt", "copy1", seen); });
+    const CallLater drive([&] { Chooser::SaveThroughChooser("*.txt", "copy1", seen); });
     NewBoxes();
     Command(ID_FILE_SAVE_AS_PLUGIN);
     const fs::path labels = m_dir / "Label";

@@ -166,7 +166,7 @@ TEST_F(GlyphorWindows, TheInfoPanelStaysThroughEveryRoad)
     ASSERT_TRUE(fs::exists(saved));
     SetFileDialogHook(nullptr);
     std::string failure;
-    wxTheApp->CallAfter([&] {
+    const CallLater drive([&] {
         GtkWidget* dlg = Chooser::WaitShown(20000);
         if (dlg == nullptr) {
             failure = "no file dialog came up";
@@ -308,7 +308,7 @@ TEST_F(GlyphorWindows, SaveAsOfACp949NamedLabelWritesThatFile)
 
     SetFileDialogHook(nullptr);
     std::string offered, failure;
-    wxTheApp->CallAfter([&] {
+    const CallLater drive([&] {
         GtkWidget* dlg = Chooser::WaitShown(20000);
         if (dlg == nullptr) {
             failure = "no file dialog came up";
