@@ -165,7 +165,8 @@ TEST_F(SerialPanelTest, StartsClosedWithItsButtonsAndPicture)
     ASSERT_TRUE(line.Ok());
     MapPort(1, line.SlavePath());
     StartSerial("[CAPTURE]\nCAPTURE_ON=1\nCAPTURE_FILE=shot.cap\n");
-    EXPECT_EQ(Panel()->PortNumber(), 0);
+    // Not opened yet: the port the settings name, so the editors' list names it.
+    EXPECT_EQ(Panel()->PortNumber(), 1);
     EXPECT_FALSE(Panel()->IsOpen());
     EXPECT_EQ(Panel()->ShownPicture(), IDB_PORT_CLOSED);
     EXPECT_EQ(Panel()->ConnectButton()->GetLabel(), "Connect");
@@ -175,7 +176,7 @@ TEST_F(SerialPanelTest, StartsClosedWithItsButtonsAndPicture)
     EXPECT_TRUE(Panel()->ConnectButton()->CaptionFont().GetFontWeight() == FW_BOLD);
     // In serial mode the plug-in gets one entry, for a port not opened yet.
     EXPECT_EQ(CallsOf({"SetNetList"}),
-              std::vector<std::string>{"SetNetList 1 1 0  addr=00000000 port=0 tag=0 kind=0 state=0"});
+              std::vector<std::string>{"SetNetList 1 1 0  addr=00000001 port=1 tag=0 kind=0 state=0"});
     EXPECT_TRUE(m_beeps.empty());
 
     Press(CSerialPanel::IDC_CONNECT);
