@@ -72,6 +72,11 @@ int CPluListDlg::RunProgress(const std::string& text, int mode)
     // every so often, instead of drawing the list anew for each.
     m_scaleList->BeginTransfer();
     const wxWeakRef<CPluListDlg> self(this);
+    // Once the transfer is declared failed, no scale is written to, even while its box is open.
+    ProgressDlg().SetFailHook([self] {
+        if (self)
+            self->NotifyHost(SCALE_ALL);
+    });
     const int code = ModelessProgress() ? ProgressDlg().RunModeless(text, mode, m_retryTick)
                                         : ProgressDlg().Run(text, mode, m_retryTick);
     if (self)

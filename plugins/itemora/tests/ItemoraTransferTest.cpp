@@ -197,7 +197,7 @@ TEST_F(ItemoraTransfer, ScaleRefusingEveryRecordEndsByTheWatchdog)
     const auto expected = ExpectedRecords(rows);
     for (const RefusingScale& c : cases) {
         SCOPED_TRACE(c.name);
-        StartWithScales(c.scales, "[TIME]\nTIME_RETRY=100\nTIME_CHECK=100\n");
+        StartWithScales(c.scales, "[TIME]\nTIME_RETRY=100\nTIME_CHECK=100\n", c.refusing);
         OpenRows(rows);
         CheckAllRows();
         const auto whole = [&](int s) {

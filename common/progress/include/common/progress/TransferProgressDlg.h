@@ -97,6 +97,10 @@ public:
     // Called when the watchdog gives up, before its box: what it gives (the scales that did
     // not answer) follows the box's text on a line of its own; nothing when it is empty.
     void SetStallHook(std::function<std::string()> hook) { m_stallHook = std::move(hook); }
+    // Called the moment the transfer is declared failed, before any box: the watchdog gives
+    // up, or the user stops it before the end. The caller stops the host there, so that no
+    // scale is written to while a box is still open.
+    void SetFailHook(std::function<void()> hook) { m_failHook = std::move(hook); }
     // A progress that the caller shows later, or not at all: restarts the watchdog's count.
     void NoteProgress() { m_tickCount = 0; }
     // Destroys the window and stops the watchdog at once; the library is about to go.
@@ -131,6 +135,8 @@ private:
     void StopWatchdog();
     void CloseWith(int code);
     void OnSecondCancel();
+    // The transfer is over before its end: the fail hook, once a run.
+    void DeclareFailed();
     // The status text shows whole: wrapped at the control's width, the control as high as its
     // lines, the controls below moved down and the dialog grown with them.
     void FitStatusText();
@@ -149,6 +155,8 @@ private:
     std::shared_ptr<bool> m_alive;
     std::function<void()> m_endHook;
     std::function<std::string()> m_stallHook;
+    std::function<void()> m_failHook;
+    bool m_failDeclared = false;
 
     std::string m_statusText;
     int m_mode = 0;

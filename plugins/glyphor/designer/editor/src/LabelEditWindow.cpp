@@ -68,6 +68,8 @@ CLabelEditDlg::CLabelEditDlg(wxWindow* parent)
         return CLabelFiles::GetImageBlock(path, number);
     };
     m_transfer = std::make_unique<CLabelTransfer>(std::move(hooks));
+    // Once the download is declared failed, no scale is written to, even while its box is open.
+    m_transferDlg->SetFailHook([this] { NotifyHost(SCALE_ALL); });
     m_transferDlg->SetStallHook([this] {
         const std::vector<int> silent = m_transfer->UnfinishedScales();
         if (silent.empty())

@@ -676,7 +676,7 @@ TEST_F(GlyphorTransfer, ScaleRefusingEveryWriteEndsByTheWatchdog)
     const std::string format = GlyphorText(IDS_TRANSFER_NO_ANSWER);
     for (const RefusingScale& c : cases) {
         SCOPED_TRACE(c.name);
-        StartWithScales(c.scales, "[TIME]\nTIME_RETRY=100\nTIME_CHECK=100\n");
+        StartWithScales(c.scales, "[TIME]\nTIME_RETRY=100\nTIME_CHECK=100\n", c.refusing);
         MakeLabelWithPicture();
         const std::vector<Chunk> expected = Expected();
         const std::string named = format.substr(0, format.find("%s")) + std::to_string(c.refusing + 1) +
