@@ -226,6 +226,7 @@ void CNetPanel::ConnectScale(int index, bool box)
     link->Create();
     link->SetNotification(GetSafeHwnd(), index, UM_SOCK_RECEIVE, UM_SOCK_SEND, UM_SOCK_CONNECT, UM_SOCK_CLOSE);
     m_links[index] = link;
+    m_connectStarted[index] = Clock::now();
     const std::string host(e.addressText, strnlen(e.addressText, sizeof e.addressText));
     int error = 0;
     if (!link->Connect(host.c_str(), e.port, &error) && box)
@@ -451,7 +452,7 @@ bool CNetPanel::ResendAfterSilence(int scale)
         return false;
     if (m_scales[static_cast<size_t>(scale)].state >= SCALE_STOPPED || m_held[scale])
         return false;
-    if (Clock::now() < m_pacers[scale].NotBefore(m_sendSlots[scale], m_sendLengths[scale]))
+    if (Clock::now() < m_pacers[scale].SilenceEnds())
         return false;
     // On the same link the scale might still answer the first copy, and the second answer
     // would be taken for the reply to the next frame. A new link leaves the first behind.
@@ -690,7 +691,7 @@ void CNetPanel::OnRetryTimer()
             if (m_idleTicks[i] >= 1 && ResendAfterSilence(i))
                 lastResent = i;
             ++m_idleTicks[i];
-        } else if (state == SCALE_CLOSED || state == SCALE_CONNECT_ERROR) {
+        } else if (NeedsLink(i, now)) {
             marked = true;
         }
     }
@@ -700,8 +701,7 @@ void CNetPanel::OnRetryTimer()
         return;
     int lastReconnected = -1;
     for (int i = 0; i < std::min(ScaleCount(), static_cast<int>(MAX_LINKS)); ++i) {
-        const std::uint8_t state = m_scales[static_cast<size_t>(i)].state;
-        if (state != SCALE_CLOSED && state != SCALE_CONNECT_ERROR)
+        if (!NeedsLink(i, now))
             continue;
         m_parsers[static_cast<size_t>(i)].Reset();
         ConnectScale(i, false);  // closes the old link and sets state 0 first
@@ -711,6 +711,17 @@ void CNetPanel::OnRetryTimer()
         m_retryTimer.Start(m_retryPeriod);
         ShowNetStatus(Numbered("ROP[%02d]", lastReconnected + 1).c_str());
     }
+}
+
+bool CNetPanel::NeedsLink(int index, Clock::time_point now) const
+{
+    const std::uint8_t state = m_scales[static_cast<size_t>(index)].state;
+    if (state == SCALE_CONNECT_ERROR)
+        return true;
+    if (state != SCALE_CLOSED)
+        return false;
+    // A connect just begun has not failed yet: replacing it would open one link a tick.
+    return m_links[index] == nullptr || now - m_connectStarted[index] >= std::chrono::milliseconds(m_retryPeriod);
 }
 
 void CNetPanel::OnCheckTimer()

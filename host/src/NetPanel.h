@@ -110,6 +110,8 @@ private:
     bool ResendAfterSilence(int scale);
     void Hold(int index, Clock::time_point until);
     void ArmHoldTimer();
+    // The scale has no link, nor a connect under way for less than a retry period.
+    bool NeedsLink(int index, Clock::time_point now) const;
     // Writes at once, or keeps the frame until the scale's link may take it.
     void WriteNow(int index, const std::uint8_t* frame, int length);
     // The kept frame on the scale's link as it is (a new link has just been made).
@@ -147,6 +149,8 @@ private:
     // The same request to a scale again waits for the retry period; the kept frame is what waits.
     ResendPacer m_pacers[MAX_LINKS];
     bool m_held[MAX_LINKS] = {};
+    // When each link's connect began: one still under way is not replaced before a period.
+    Clock::time_point m_connectStarted[MAX_LINKS] = {};
     Clock::time_point m_heldUntil[MAX_LINKS] = {};
 
     CColorStatic* m_status = nullptr;

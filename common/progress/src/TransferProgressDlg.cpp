@@ -362,7 +362,9 @@ void CTransferProgressDlg::SetLine(const std::string& text)
 
 void CTransferProgressDlg::Finish(const std::string& text, int index, int full)
 {
-    if (!m_open || m_window.get() == nullptr)
+    // A transfer declared failed stays failed: the host's end of it (the serial panel reports
+    // one when it is stopped) is no success.
+    if (!m_open || m_failDeclared || m_window.get() == nullptr)
         return;
     MoveBar(m_rangeMax);
     SetControlText(IDC_WATCH_LINE, wxString());

@@ -258,7 +258,7 @@ bool RequestGate::Credit(const ReplyInfo& reply)
 
 ResendPacer::Clock::time_point ResendPacer::NotBefore(const std::uint8_t* frame, int length) const
 {
-    if (m_settled || frame == nullptr || length < 0 || static_cast<std::size_t>(length) != m_last.size() ||
+    if (!m_failed || frame == nullptr || length < 0 || static_cast<std::size_t>(length) != m_last.size() ||
         !std::equal(m_last.begin(), m_last.end(), frame))
         return Clock::time_point::min();
     return m_since + m_period;
@@ -270,7 +270,7 @@ void ResendPacer::Sent(const std::uint8_t* frame, int length, Clock::time_point 
         return;
     m_last.assign(frame, frame + length);
     m_since = at;
-    m_settled = false;
+    m_failed = false;
 }
 
 void ResendPacer::Failed(Clock::time_point at)
@@ -278,13 +278,14 @@ void ResendPacer::Failed(Clock::time_point at)
     if (m_last.empty())
         return;
     m_since = at;
-    m_settled = false;
+    m_failed = true;
 }
 
 void ResendPacer::Forget()
 {
     m_last.clear();
-    m_settled = true;
+    m_failed = false;
+    m_since = Clock::time_point::min();
 }
 
 std::int8_t HexDigitValue(std::uint8_t b)

@@ -464,7 +464,8 @@ void CPluListDlg::RequestRecord(int index, int scale, int letter)
 
 void CPluListDlg::OnSerialTransferEnd()
 {
-    if (g_progressShowing == 0)
+    // The host's end of a transfer that has failed (the plug-in stopped it) is no success.
+    if (g_progressShowing == 0 || ProgressDlg().FailDeclared())
         return;
     Beep(1200, 200);
     ProgressDlg().Finish(ItemoraText(IDS_TRANSFER_DONE), 0, 1);

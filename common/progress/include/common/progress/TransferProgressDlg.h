@@ -87,7 +87,8 @@ public:
     // Progress report: restarts the watchdog's count. Nothing while the dialog is closed.
     void SetProgress(const std::string& text, int position);
     // Ends the transfer in the dialog: full bar (half when full is 0), button "완료", watchdog
-    // stopped; the user closes it. Nothing while the dialog is closed.
+    // stopped; the user closes it. Nothing while the dialog is closed, nor once the transfer
+    // was declared failed.
     void Finish(const std::string& text, int index, int full);
     // The text of the line above the bar, for a dialog without a watchdog. Nothing while the
     // dialog is closed.
@@ -117,6 +118,8 @@ public:
     bool IsFinished() const { return m_finished != 0; }
     // The last transfer was ended by the watchdog.
     bool TimedOut() const { return m_timedOut; }
+    // The running (or last) transfer was declared failed: the watchdog, or a stop before the end.
+    bool FailDeclared() const { return m_failDeclared; }
     int EndCode() const { return m_result; }
     int Tick() const { return m_tick; }
     int TickCount() const { return m_tickCount; }
