@@ -38,7 +38,8 @@ CNetPanel::CNetPanel(wxWindow* parent)
       m_parsers(new ReplyParserState[MAX_LINKS]),
       m_retryTimer(this, TIMER_RETRY),
       m_checkTimer(this, TIMER_CHECK),
-      m_paceTimer([this] { OnPaceTimer(); })
+      m_paceTimer([this] { OnPaceTimer(); }),
+      m_holdTimer([this] { OnHoldTimer(); })
 {
     SetBackgroundColour(wxColour(200, 200, 200));
     m_boldFont.SetBold(true);
@@ -63,6 +64,8 @@ CNetPanel::CNetPanel(wxWindow* parent)
         m_checkPeriod = 1500;
     if (m_captureOn != 0)
         OpenCaptureFiles();
+    for (ResendPacer& p : m_pacers)
+        p.SetPeriod(std::chrono::milliseconds(m_retryPeriod));
 
     LoadScaleList();
     StartSockets();
@@ -76,6 +79,7 @@ CNetPanel::~CNetPanel()
     m_retryTimer.Stop();
     m_checkTimer.Stop();
     m_paceTimer.Stop();
+    m_holdTimer.Stop();
     for (int i = 0; i < MAX_LINKS; ++i)
         DeleteLink(i);
     if (m_captureReceive != nullptr)
@@ -237,6 +241,7 @@ void CNetPanel::ConnectScale(int index, bool box)
     link->Create();
     link->SetNotification(GetSafeHwnd(), index, UM_SOCK_RECEIVE, UM_SOCK_SEND, UM_SOCK_CONNECT, UM_SOCK_CLOSE);
     m_links[index] = link;
+    m_connectStarted[index] = Clock::now();
     const std::string host(e.addressText, strnlen(e.addressText, sizeof e.addressText));
     int error = 0;
     if (!link->Connect(host.c_str(), e.port, &error) && box)
@@ -255,6 +260,8 @@ void CNetPanel::SendToScales(int index, const void* frame, int length)
         for (int i = 0; i < LinkedCount(); ++i) {
             m_parsers[static_cast<size_t>(i)].Reset();
             m_gates[i].Forget();
+            m_pacers[i].Forget();
+            m_held[i] = false;
             ScaleEntry& e = m_scales[static_cast<size_t>(i)];
             if (e.state < SCALE_NOT_SELECTED)
                 e.state = SCALE_CLOSED;
@@ -313,6 +320,13 @@ void CNetPanel::WriteToScale(int index, const void* frame, int length)
     if (!InLinks(index) || frame == nullptr || length <= 0 || length > MAX_FRAME || m_links[index] == nullptr)
         return;
     const auto* bytes = static_cast<const std::uint8_t*>(frame);
+    // The same request again, after a refusal, a damaged answer or silence: it waits.
+    const Clock::time_point due = m_pacers[index].NotBefore(bytes, length);
+    if (Clock::now() < due) {
+        Hold(index, due);
+        return;
+    }
+    m_held[index] = false;
     auto& waiting = m_waiting[index];
     if (waiting.empty() && Clock::now() >= m_notBefore[index]) {
         WriteNow(index, bytes, length);
@@ -338,6 +352,7 @@ void CNetPanel::WriteNow(int index, const std::uint8_t* frame, int length)
     // From now on the scale owes a reply to this frame, and to no earlier one: a reply begun
     // before it is stale, and silence is counted from here.
     m_gates[index].Sent(frame, length);
+    m_pacers[index].Sent(frame, length, Clock::now());
     m_keptUnsent[index] = false;
     m_parsers[static_cast<size_t>(index)].Reset();
     m_idleTicks[index] = 0;
@@ -388,6 +403,39 @@ void CNetPanel::OnPaceTimer()
     ArmPaceTimer();
 }
 
+void CNetPanel::Hold(int index, Clock::time_point until)
+{
+    m_waiting[index].clear();
+    m_held[index] = true;
+    m_heldUntil[index] = until;
+    ArmHoldTimer();
+}
+
+void CNetPanel::ArmHoldTimer()
+{
+    Clock::time_point first = Clock::time_point::max();
+    for (int i = 0; i < MAX_LINKS; ++i)
+        if (m_held[i])
+            first = std::min(first, m_heldUntil[i]);
+    if (first == Clock::time_point::max())
+        m_holdTimer.Stop();
+    else
+        m_holdTimer.StartAt(first);
+}
+
+void CNetPanel::OnHoldTimer()
+{
+    const Clock::time_point now = Clock::now();
+    for (int i = 0; i < MAX_LINKS; ++i) {
+        if (!m_held[i] || now < m_heldUntil[i])
+            continue;
+        m_held[i] = false;
+        // The state decides again: written on the link, or kept until a new link takes it.
+        SendKeptFrame(i);
+    }
+    ArmHoldTimer();
+}
+
 void CNetPanel::SendKeptFrame(int scale)
 {
     if (!InLinks(scale) || scale >= ScaleCount())
@@ -404,16 +452,40 @@ void CNetPanel::ResendSlot(int scale)
         return;
     if (m_scales[static_cast<size_t>(scale)].state >= SCALE_STOPPED)
         return;
-    // On the same link the scale would answer both copies, and the second answer would be
-    // taken for the reply to the next frame. A new link leaves the first copy's answer behind.
+    // The damaged answer was the scale's answer to that copy: no other is coming, so the
+    // link it has may carry the next copy. Dropping the link for it would reconnect the
+    // scale once a reply.
+    m_pacers[scale].Failed(Clock::now());
+    m_parsers[static_cast<size_t>(scale)].Reset();
+    SendKeptFrame(scale);
+}
+
+bool CNetPanel::ResendAfterSilence(int scale)
+{
+    if (!InLinks(scale) || scale >= ScaleCount() || !m_gates[scale].Outstanding())
+        return false;
+    if (m_scales[static_cast<size_t>(scale)].state >= SCALE_STOPPED || m_held[scale])
+        return false;
+    if (Clock::now() < m_pacers[scale].SilenceEnds())
+        return false;
+    // On the same link the scale might still answer the first copy, and the second answer
+    // would be taken for the reply to the next frame. A new link leaves the first behind.
     m_parsers[static_cast<size_t>(scale)].Reset();
     ConnectScale(scale, false);
     ReportScale(scale);
+    return true;
 }
 
 bool CNetPanel::CreditReply(int scale, const ReplyInfo& reply)
 {
-    return InLinks(scale) && scale < ScaleCount() && m_gates[scale].Credit(reply);
+    if (!InLinks(scale) || scale >= ScaleCount() || !m_gates[scale].Credit(reply))
+        return false;
+    // A refusal leaves the request where it was: asked again, it waits for the retry period.
+    if (reply.letter == 'N')
+        m_pacers[scale].Failed(Clock::now());
+    else
+        m_pacers[scale].Answered();
+    return true;
 }
 
 void CNetPanel::ForwardCodeSetResult(int scale, char letter, int code, int status)
@@ -513,6 +585,8 @@ void CNetPanel::StopScale(int index)
     if (!InLinks(index))
         return;
     m_gates[index].Forget();
+    m_pacers[index].Forget();
+    m_held[index] = false;
     if (m_links[index] != nullptr) {
         m_waiting[index].clear();
         m_links[index]->Close();
@@ -628,12 +702,10 @@ void CNetPanel::OnRetryTimer()
     for (int i = 0; i < std::min(ScaleCount(), static_cast<int>(MAX_LINKS)); ++i) {
         const std::uint8_t state = m_scales[static_cast<size_t>(i)].state;
         if (state == SCALE_CONNECTED) {
-            if (m_idleTicks[i] >= 1) {
-                ResendSlot(i);
+            if (m_idleTicks[i] >= 1 && ResendAfterSilence(i))
                 lastResent = i;
-            }
             ++m_idleTicks[i];
-        } else if (state == SCALE_CLOSED || state == SCALE_CONNECT_ERROR) {
+        } else if (NeedsLink(i, now)) {
             marked = true;
         }
     }
@@ -643,8 +715,7 @@ void CNetPanel::OnRetryTimer()
         return;
     int lastReconnected = -1;
     for (int i = 0; i < std::min(ScaleCount(), static_cast<int>(MAX_LINKS)); ++i) {
-        const std::uint8_t state = m_scales[static_cast<size_t>(i)].state;
-        if (state != SCALE_CLOSED && state != SCALE_CONNECT_ERROR)
+        if (!NeedsLink(i, now))
             continue;
         m_parsers[static_cast<size_t>(i)].Reset();
         ConnectScale(i, false);  // closes the old link and sets state 0 first
@@ -654,6 +725,17 @@ void CNetPanel::OnRetryTimer()
         m_retryTimer.Start(m_retryPeriod);
         ShowNetStatus(Numbered("ROP[%02d]", lastReconnected + 1).c_str());
     }
+}
+
+bool CNetPanel::NeedsLink(int index, Clock::time_point now) const
+{
+    const std::uint8_t state = m_scales[static_cast<size_t>(index)].state;
+    if (state == SCALE_CONNECT_ERROR)
+        return true;
+    if (state != SCALE_CLOSED)
+        return false;
+    // A connect just begun has not failed yet: replacing it would open one link a tick.
+    return m_links[index] == nullptr || now - m_connectStarted[index] >= std::chrono::milliseconds(m_retryPeriod);
 }
 
 void CNetPanel::OnCheckTimer()
@@ -666,10 +748,8 @@ void CNetPanel::OnCheckTimer()
         const bool owed = state == SCALE_REPLY_ARRIVING && m_gates[i].Outstanding();
         if (state != SCALE_COMMAND_SENT && !owed)
             continue;
-        if (m_idleTicks[i] >= 1) {
-            ResendSlot(i);
+        if (m_idleTicks[i] >= 1 && ResendAfterSilence(i))
             lastResent = i;
-        }
         ++m_idleTicks[i];
     }
     if (lastResent >= 0)

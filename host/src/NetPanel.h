@@ -51,8 +51,8 @@ public:
     void SendToScales(int index, const void* frame, int length);
     void SendToScale(int index, const void* frame, int length, int first);
     void WriteToScale(int index, const void* frame, int length);
-    // The kept frame again, over a fresh link: no reply to an earlier copy can then arrive
-    // after it. Nothing happens when the scale owes no reply.
+    // The scale answered its kept frame damaged: the frame goes again on the link it has,
+    // once the retry period allows. Nothing happens when the scale owes no reply.
     void ResendSlot(int scale) override;
     void ShowNetStatus(const char* text);
 
@@ -74,6 +74,8 @@ public:
     int SendLength(int i) const { return InLinks(i) ? m_sendLengths[i] : 0; }
     const std::uint8_t* SendSlot(int i) const { return InLinks(i) ? m_sendSlots[i] : nullptr; }
     int IdleTicks(int i) const { return InLinks(i) ? m_idleTicks[i] : 0; }
+    // The scale's kept frame waits for the retry period before it goes again.
+    bool Held(int i) const { return InLinks(i) && m_held[i]; }
     CColorStatic* StatusLabel() const { return m_status; }
     CImageButton* NetButton() const { return m_netButton; }
 
@@ -103,6 +105,14 @@ private:
     void OnRetryTimer();
     void OnCheckTimer();
     void OnPaceTimer();
+    void OnHoldTimer();
+    // The scale said nothing to its kept frame: asked again over a fresh link, so that an
+    // answer to the first copy cannot come after the second; no sooner than the retry period.
+    bool ResendAfterSilence(int scale);
+    void Hold(int index, Clock::time_point until);
+    void ArmHoldTimer();
+    // The scale has no link, nor a connect under way for less than a retry period.
+    bool NeedsLink(int index, Clock::time_point now) const;
     // Writes at once, or keeps the frame until the scale's link may take it.
     void WriteNow(int index, const std::uint8_t* frame, int length);
     // The kept frame on the scale's link as it is (a new link has just been made).
@@ -140,6 +150,12 @@ private:
     // A link takes a write at most once a millisecond; later frames wait, in order.
     Clock::time_point m_notBefore[MAX_LINKS] = {};
     std::deque<std::vector<std::uint8_t>> m_waiting[MAX_LINKS];
+    // The same request to a scale again waits for the retry period; the kept frame is what waits.
+    ResendPacer m_pacers[MAX_LINKS];
+    bool m_held[MAX_LINKS] = {};
+    // When each link's connect began: one still under way is not replaced before a period.
+    Clock::time_point m_connectStarted[MAX_LINKS] = {};
+    Clock::time_point m_heldUntil[MAX_LINKS] = {};
 
     CColorStatic* m_status = nullptr;
     CImageButton* m_netButton = nullptr;
@@ -150,4 +166,5 @@ private:
     // milliseconds would add up to a gap's length to every frame.
     CPreciseTimer m_paceTimer;
     Clock::time_point m_paceAt{};
+    CPreciseTimer m_holdTimer;
 };

@@ -79,8 +79,15 @@ wxBitmap MakeSerialPicture(int id)
 }
 
 CSerialPanel::CSerialPanel(wxWindow* parent)
-    : CCommPanelBase(parent, IDD_SERIAL_PANEL, wxSize(120, kPanelHeight)), m_resendTimer(this, TIMER_RESEND)
+    : CCommPanelBase(parent, IDD_SERIAL_PANEL, wxSize(120, kPanelHeight)),
+      m_resendTimer(this, TIMER_RESEND),
+      m_holdTimer([this] { OnHoldTimer(); })
 {
+    // The network panel's retry period, with its bounds.
+    m_retryPeriod = ReadIniInt(m_settingsTail.c_str(), "TIME", "TIME_RETRY", 5000);
+    if (m_retryPeriod <= 0 || m_retryPeriod > 60000)
+        m_retryPeriod = 5000;
+    m_pacer.SetPeriod(std::chrono::milliseconds(m_retryPeriod));
     char colour[64];
     GetPrivateProfileString("DIALOG", "DLG_SERIAL_BKCOLOR", "128,128,128", colour, sizeof colour,
                             (std::string(ProgramDirectory()) + m_settingsTail).c_str());
@@ -111,6 +118,7 @@ CSerialPanel::~CSerialPanel()
 {
     // In-process runs end the panel before the process: no reader may outlive it.
     m_resendTimer.Stop();
+    m_holdTimer.Stop();
     m_port.reset();
     CloseCaptureFile();
 }
@@ -287,20 +295,51 @@ LRESULT CSerialPanel::OnCommandEvent(WPARAM wParam, LPARAM lParam)
 
 void CSerialPanel::WriteKeptFrame()
 {
+    const auto now = ResendPacer::Clock::now();
+    const auto due = m_pacer.NotBefore(m_sendSlot, m_keptLength);
+    if (now < due) {
+        m_held = true;
+        m_holdTimer.StartAt(due);
+        return;
+    }
+    m_held = false;
+    m_holdTimer.Stop();
     m_outstanding = 1;
     m_port->WriteBlock(m_sendSlot, m_keptLength);
     m_gate.Sent(m_sendSlot, m_keptLength);
+    m_pacer.Sent(m_sendSlot, m_keptLength, now);
     m_parser.Reset();
 }
 
-bool CSerialPanel::CreditReply(int, const ReplyInfo& reply) { return m_gate.Credit(reply); }
+void CSerialPanel::OnHoldTimer()
+{
+    if (!m_held)
+        return;
+    m_held = false;
+    if (m_open != 0 && m_port != nullptr)
+        WriteKeptFrame();
+}
+
+bool CSerialPanel::CreditReply(int, const ReplyInfo& reply)
+{
+    if (!m_gate.Credit(reply))
+        return false;
+    // A refusal leaves the request where it was: asked again, it waits for the retry period.
+    if (reply.letter == 'N')
+        m_pacer.Failed(ResendPacer::Clock::now());
+    else
+        m_pacer.Answered();
+    return true;
+}
 
 void CSerialPanel::ReplyDamaged(int)
 {
     // One line, one request at a time: the damaged answer was the only one coming, so asking
     // again cannot bring two answers to one request.
-    if (m_gate.Outstanding() && m_open != 0 && m_port != nullptr)
+    if (m_gate.Outstanding() && m_open != 0 && m_port != nullptr) {
+        m_pacer.Failed(ResendPacer::Clock::now());
         WriteKeptFrame();
+    }
 }
 
 LRESULT CSerialPanel::OnLocalEvent(WPARAM wParam, LPARAM)
@@ -317,7 +356,10 @@ LRESULT CSerialPanel::OnLocalEvent(WPARAM wParam, LPARAM)
         break;
     case LOCAL_DONE:
         m_resendTimer.Stop();
+        m_holdTimer.Stop();
+        m_held = false;
         m_gate.Forget();
+        m_pacer.Forget();
         ReportPort(SCALE_ALL);
         break;
     case LOCAL_DELETE:

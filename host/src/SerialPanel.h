@@ -15,6 +15,7 @@
 #include "ImageButton.h"
 #include "LogFont.h"
 #include "parser/ReplyParser.h"
+#include "platform/timer.h"
 
 class Cserial;
 class wxStaticBitmap;
@@ -63,6 +64,9 @@ public:
     int ShownPicture() const { return m_shownPicture; }
     const ScaleEntry& PortEntry() const { return m_portEntry; }
     int KeptLength() const { return m_keptLength; }
+    // The kept frame waits for the retry period before it goes again.
+    bool Held() const { return m_held; }
+    int RetryPeriod() const { return m_retryPeriod; }
     const std::uint8_t* SendSlot() const { return m_sendSlot; }
     const Cserial* Port() const { return m_port.get(); }
     wxColour BackgroundColor() const { return m_bkBrush.GetColour(); }
@@ -82,8 +86,10 @@ private:
     void SerialBeep(const char* key, unsigned frequency, unsigned milliseconds);
     // Keeps the frame and its tag; false when it does not fit the slot.
     bool KeepFrame(const void* frame, int length, int index);
-    // Writes the kept frame: the scale now owes a reply to it, and to nothing before it.
+    // Writes the kept frame: the scale now owes a reply to it, and to nothing before it. The
+    // same request again after a refusal or a damaged answer waits for the retry period.
     void WriteKeptFrame();
+    void OnHoldTimer();
 
     LRESULT OnCommandEvent(WPARAM wParam, LPARAM lParam);
     LRESULT OnLocalEvent(WPARAM wParam, LPARAM lParam);
@@ -98,6 +104,9 @@ private:
     ScaleEntry m_portEntry{};
     ReplyParserState m_parser;
     RequestGate m_gate;
+    ResendPacer m_pacer;
+    bool m_held = false;
+    int m_retryPeriod = 5000;
     std::uint8_t m_sendSlot[SLOT_SIZE] = {};
     int m_open = 0;
     int m_captureOn = 0;
@@ -117,4 +126,5 @@ private:
     CImageButton* m_connect = nullptr;
     CImageButton* m_disconnect = nullptr;
     wxTimer m_resendTimer;
+    CPreciseTimer m_holdTimer;
 };

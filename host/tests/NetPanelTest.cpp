@@ -555,13 +555,14 @@ class HostileReplies : public NetPanelTest, public ::testing::WithParamInterface
 
 // The scale answers its first frame with the hostile block and the next with an acknowledgement.
 // Nothing of the block reaches the plug-in; the acknowledgement does, which also shows that the
-// whole block has been read: the link is neither deaf nor out of step after it.
+// whole block has been read: the link is neither deaf nor out of step after it. A damaged
+// answer has the frame go again a retry period later, on the same link.
 TEST_P(HostileReplies, NeverReachBeyondABufferNorDeafenTheLink)
 {
     const HostileCase& c = GetParam();
     RawScale scale({c.block, Bytes{'G', 'F', 13}});
     WriteScaleList("[IPLIST]\nIP000=127.0.0.1:" + std::to_string(scale.Port()) + ",S.raw\n");
-    StartPlugin("[TIME]\nTIME_RETRY=60000\nTIME_CHECK=60000\n");
+    StartPlugin("[TIME]\nTIME_RETRY=100\nTIME_CHECK=60000\n");
     const Bytes frame = WritePacket('F', 0x10, Pattern(4, 30));
     const Bytes next = WritePacket('F', 0x14, Pattern(4, 31));
     ClearCalls();
@@ -572,7 +573,7 @@ TEST_P(HostileReplies, NeverReachBeyondABufferNorDeafenTheLink)
     ASSERT_TRUE(WaitFor({"CodeSetResult", "CodeWrite"}, 1, 5000));
     EXPECT_EQ(CallsOf({"CodeSetResult", "CodeWrite"}), std::vector<std::string>{"CodeSetResult 0 71 70 71"});
     EXPECT_EQ(scale.Received(), Concat(frame, c.resent ? frame : next));
-    EXPECT_EQ(scale.Accepted(), c.resent ? 2 : 1);
+    EXPECT_EQ(scale.Accepted(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -609,12 +610,13 @@ namespace {
 
 TEST_F(NetPanelTest, NewLinkStartsWithoutTheSilenceOfTheLastTransfer)
 {
-    // The first transfer stays unanswered until the plug-in gives up; the second gets its
-    // answer after 150 ms, before a second check tick, so it must go out once only.
+    // The first transfer stays unanswered until the plug-in gives up, its frame going again a
+    // retry period after each; the second gets its answer after 150 ms, before a second check
+    // tick, so it must go out once only.
     const Bytes ack = {'G', 'F', 13};
     RawScale scale(std::vector<RawScale::Reply>{{{}, 0}, {{}, 0}, {{}, 0}, {{}, 0}, {ack, 150}});
     WriteScaleList("[IPLIST]\nIP000=127.0.0.1:" + std::to_string(scale.Port()) + ",S.raw\n");
-    StartPlugin("[TIME]\nTIME_RETRY=60000\nTIME_CHECK=100\n");
+    StartPlugin("[TIME]\nTIME_RETRY=100\nTIME_CHECK=100\n");
     const Bytes first = WritePacket('F', 0x10, Pattern(4, 40));
     m_plugin.Send(SCALE_ALL, first, 1);
     ASSERT_TRUE(PumpUntil([&] { return scale.Received().size() >= 4 * first.size(); }, 3000));

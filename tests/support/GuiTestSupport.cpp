@@ -335,6 +335,8 @@ MessageBoxRecorder::MessageBoxRecorder()
 {
     SetMessageBoxHook([this](const MessageBoxCall& call) -> int {
         m_shown.push_back(call);
+        if (m_whileShown)
+            m_whileShown(call);
         if (m_answers.empty())
             return IDOK;
         int answer = m_answers.front();

@@ -77,9 +77,12 @@ public:
     const std::vector<MessageBoxCall>& Shown() const { return m_shown; }
     std::vector<std::string> Texts() const;
     void Clear() { m_shown.clear(); }
+    // Runs while each box is up, before it is answered: a box the user leaves open a while.
+    void WhileShown(std::function<void(const MessageBoxCall&)> action) { m_whileShown = std::move(action); }
 
 private:
     std::vector<MessageBoxCall> m_shown;
+    std::function<void(const MessageBoxCall&)> m_whileShown;
     std::vector<int> m_answers;
 };
 

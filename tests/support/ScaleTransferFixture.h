@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,6 +23,8 @@
 
 #include "BenchRounds.h"
 #include "GuiTestSupport.h"
+#include "ScriptedScale.h"
+#include "SerialPanel.h"
 #include "SimulatedScales.h"
 #include "TransferSteps.h"
 #include "common/PluginApi.h"
@@ -49,23 +53,37 @@ protected:
     {
         EditorFixture::TearDown();  // links go before the scales they talk to
         m_sim.reset();
+        m_scripted.reset();
         unsetenv(m_modeless);
     }
 
-    // The host with the editor on the network, against scales on loopback.
-    void StartNetScales(int scales, const std::string& settings)
+    // The host with the editor on the network, against scales on loopback. The scale at
+    // `scripted` (none when -1) is the scripted scale, m_scripted, answering soundly until
+    // its script is set.
+    void StartNetScales(int scales, const std::string& settings, int scripted = -1)
     {
         m_sim = std::make_unique<scalesim::ScaleSimulator>();
-        const std::string list = AddNetScales(*m_sim, scales);
+        std::string list = AddNetScales(*m_sim, scales);
+        if (scripted >= 0) {
+            m_scripted = std::make_unique<ScriptedScale>();
+            const unsigned short port = m_scripted->ListenTcp();
+            ASSERT_NE(port, 0);
+            char line[32];
+            std::snprintf(line, sizeof line, "IP%03d=127.0.0.1:", scripted);
+            const std::size_t at = list.find(line);
+            ASSERT_NE(at, std::string::npos);
+            const std::size_t portAt = at + std::strlen(line);
+            list.replace(portAt, list.find(',', portAt) - portAt, std::to_string(port));
+        }
         ASSERT_TRUE(m_sim->Start());
         this->WriteSettings(NetSettings(m_editorId, settings));
         this->WriteScaleList(list);
         ASSERT_NE(this->Start(), nullptr);
     }
     // The same, for an editor whose list shows the scales: it names them all.
-    void StartWithScales(int scales, const std::string& settings = kFastTimes)
+    void StartWithScales(int scales, const std::string& settings = kFastTimes, int scripted = -1)
     {
-        ASSERT_NO_FATAL_FAILURE(StartNetScales(scales, settings));
+        ASSERT_NO_FATAL_FAILURE(StartNetScales(scales, settings, scripted));
         ASSERT_NE(this->Dlg(), nullptr);
         ASSERT_EQ(this->ScaleList()->GetItemCount(), scales);
     }
@@ -79,6 +97,17 @@ protected:
         ASSERT_TRUE(m_sim->Start());
         MapCom1(this->m_dir, m_ptyPath);
         this->WriteSettings(SerialSettings(m_editorId, kFastTimes));
+        ASSERT_NE(this->Start(), nullptr);
+        ASSERT_NE(this->m_frame->SerialPanel(), nullptr);
+    }
+    // The host with the editor on COM1, against the scripted scale on a pseudo-terminal.
+    void StartSerialScripted(const std::string& settings = kFastTimes)
+    {
+        m_scripted = std::make_unique<ScriptedScale>();
+        m_ptyPath = m_scripted->OpenPty();
+        ASSERT_FALSE(m_ptyPath.empty());
+        MapCom1(this->m_dir, m_ptyPath);
+        this->WriteSettings(SerialSettings(m_editorId, settings));
         ASSERT_NE(this->Start(), nullptr);
         ASSERT_NE(this->m_frame->SerialPanel(), nullptr);
     }
@@ -97,6 +126,7 @@ protected:
     {
         this->Stop();
         m_sim.reset();
+        m_scripted.reset();
     }
 
     // A timed run against 1 and then 10 scales: medianMs(n) starts the host with n scales and
@@ -126,9 +156,85 @@ protected:
         this->m_frame->Update();
     }
 
-    // A download to scales of which one refuses every write; list is the editor's scale list.
-    // The scales are running with short ticks; download() starts it and returns
-    // when it has ended; whole(s) tells whether scale s holds everything it was sent.
+    // What the scripted scale saw of a transfer that the watchdog (or the user) declared failed:
+    // the communication box came, and was left open for three retry periods.
+    struct Declared {
+        bool seen = false;
+        ScriptedScale::Clock::time_point at{};  // the box came
+        bool linkClosed = false;                // the host closed the scale's link (network)
+        std::size_t framesAtBox = 0;            // by the time the host had let go of the scale
+        std::size_t connectionsAtBox = 0;
+        std::size_t framesLater = 0;            // three retry periods later, the box still open
+        std::size_t connectionsLater = 0;
+    };
+    // The host's retry period on the road in use, in milliseconds.
+    int RetryPeriodMs() const
+    {
+        if (auto* net = this->m_frame->NetPanel())
+            return net->RetryPeriod();
+        return this->m_frame->SerialPanel()->RetryPeriod();
+    }
+    // Watches for the first message box: once it shows, waits for the host to close the
+    // scripted scale's link (on the network), notes what the scale has had, and keeps the box
+    // open for three retry periods, as a user who has not read it yet.
+    void WatchTheBox(Declared& d)
+    {
+        const bool network = this->m_frame->NetPanel() != nullptr;
+        const auto period = std::chrono::milliseconds(RetryPeriodMs());
+        this->m_boxes->WhileShown([this, &d, network, period](const MessageBoxCall&) {
+            if (d.seen)
+                return;
+            d.seen = true;
+            d.at = ScriptedScale::Clock::now();
+            if (network) {
+                d.linkClosed = PumpUntil([this] {
+                    const auto links = m_scripted->Connections();
+                    return std::all_of(links.begin(), links.end(), [](const ScriptedScale::Connection& c) {
+                        return c.closed != ScriptedScale::Clock::time_point{};
+                    });
+                }, 10000);
+            }
+            d.framesAtBox = m_scripted->FrameCount();
+            d.connectionsAtBox = m_scripted->Connections().size();
+            const auto until = ScriptedScale::Clock::now() + 3 * period;
+            PumpUntil([&] { return ScriptedScale::Clock::now() >= until; }, 60000);
+            d.framesLater = m_scripted->FrameCount();
+            d.connectionsLater = m_scripted->Connections().size();
+        });
+    }
+    // The scripted scale was asked again no more than once a retry period (and a couple more
+    // for the moments at either end), far under 150 frames in all, and nothing at all once the
+    // transfer was declared failed, while its box stayed open.
+    void ExpectPacedAndEndedWithTheFailure(const Declared& d)
+    {
+        ASSERT_TRUE(d.seen);
+        const auto frames = m_scripted->Frames();
+        ASSERT_FALSE(frames.empty());
+        const auto period = std::chrono::milliseconds(RetryPeriodMs());
+        // On the serial line there is no link to see closed: a frame that was on its way when
+        // the box came is in by half a period.
+        const auto settled = d.at + period / 2;
+        const bool network = this->m_frame->NetPanel() != nullptr;
+        std::size_t before = network ? d.framesAtBox : 0;
+        if (!network)
+            for (const auto& f : frames)
+                before += f.at <= settled;
+        const auto span = std::chrono::duration_cast<std::chrono::milliseconds>(d.at - frames.front().at);
+        const auto bound = static_cast<std::size_t>(span / period) + 2;
+        EXPECT_LE(before, bound) << "in " << span.count() << " ms at " << period.count() << " ms a period";
+        EXPECT_LT(frames.size(), 150u);
+        if (network) {
+            EXPECT_TRUE(d.linkClosed);
+            EXPECT_EQ(d.framesLater, d.framesAtBox);
+            EXPECT_EQ(d.connectionsLater, d.connectionsAtBox);
+        }
+        EXPECT_EQ(frames.size(), before) << "frames after the failure was declared";
+    }
+
+    // A download to scales of which one, the scripted scale, refuses every write; list is the
+    // editor's scale list. The host was started with the scripted scale at c.refusing and short
+    // ticks; download() starts it and returns when it has ended; whole(s) tells whether
+    // simulated scale s holds everything it was sent.
     struct RefusingScale {
         const char* name;
         int scales;
@@ -138,8 +244,15 @@ protected:
     void ExpectRefusalEndsByTheWatchdog(const RefusingScale& c, wxListCtrl* list, const std::string& commError,
                                         const std::function<void()>& download, const std::function<bool(int)>& whole)
     {
+        ASSERT_NE(m_scripted, nullptr);
         this->m_boxes->Clear();
-        m_sim->SetFault(c.refusing, scalesim::FaultPlan(scalesim::Fault::Reject, c.code));
+        ScriptedScale::Script refuse;
+        refuse.answered = 0;
+        refuse.refuseWrites = true;
+        refuse.code = c.code;
+        m_scripted->SetScript(refuse);
+        Declared declared;
+        WatchTheBox(declared);
         // The refused write goes again for as long as it is refused; only the watchdog ends it.
         const auto script = Script({[] { return false; }}, std::chrono::seconds(60));
         download();
@@ -147,12 +260,13 @@ protected:
         EXPECT_EQ(this->m_boxes->Texts(), std::vector<std::string>{commError});
         ASSERT_NE(ProgressWindow(), nullptr);
         EXPECT_FALSE(ProgressWindow()->IsShown());
-        // Each time the same write again.
-        const std::vector<scalesim::ReceivedFrame> frames = m_sim->Frames(c.refusing);
+        // Each time the same write again, on the one link it has.
+        const std::vector<ScriptedScale::Frame> frames = m_scripted->Frames();
         EXPECT_GT(frames.size(), 2u);
         EXPECT_TRUE(std::all_of(frames.begin(), frames.end(),
-                                [&](const scalesim::ReceivedFrame& f) { return f.bytes == frames.front().bytes; }));
-        EXPECT_FALSE(whole(c.refusing));
+                                [&](const ScriptedScale::Frame& f) { return f.bytes == frames.front().bytes; }));
+        EXPECT_EQ(m_scripted->Connections().size(), 1u);
+        ExpectPacedAndEndedWithTheFailure(declared);
         for (int s = 0; s < c.scales; ++s) {
             if (s != c.refusing) {
                 EXPECT_TRUE(whole(s)) << s;
@@ -250,6 +364,7 @@ protected:
     }
 
     std::unique_ptr<scalesim::ScaleSimulator> m_sim;
+    std::unique_ptr<ScriptedScale> m_scripted;
     std::string m_ptyPath;
 
 private:

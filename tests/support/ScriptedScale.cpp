@@ -208,6 +208,7 @@ void ScriptedScale::Run()
             if (pty.fd < 0 && m_ptyMaster >= 0)
                 pty.fd = m_ptyMaster;
         }
+        const std::size_t polled = m_peers.size();
         std::vector<pollfd> fds;
         fds.push_back({m_wake[0], POLLIN, 0});
         fds.push_back({listen, POLLIN, 0});
@@ -237,7 +238,7 @@ void ScriptedScale::Run()
                 Take(pty, block, static_cast<std::size_t>(n));
         }
         // Only the peers that were polled: one accepted just now has no entry in fds yet.
-        for (std::size_t i = 0; i + 3 < fds.size() && i < m_peers.size(); ++i) {
+        for (std::size_t i = 0; i < polled; ++i) {
             if ((fds[3 + i].revents & (POLLIN | POLLHUP | POLLERR)) == 0)
                 continue;
             const ssize_t n = ::read(m_peers[i].fd, block, sizeof block);

@@ -161,6 +161,8 @@ void CTransferProgressDlg::MakeWindow()
             OnEndButton();
         } else if (key == WXK_ESCAPE) {
             if (m_look.escapeEnds && m_open) {  // else Esc does nothing
+                if (m_finished == 0)
+                    DeclareFailed();
                 SetShowing(0);
                 CloseWith(END_STOPPED);
             }
@@ -190,6 +192,7 @@ void CTransferProgressDlg::Open(const std::string& text, int mode, int tick)
     m_endCode = END_DONE;
     m_result = END_DONE;
     m_timedOut = false;
+    m_failDeclared = false;
     ShowEndButton(false);
     m_rangeMax = m_look.rangeMax;
     m_tickCount = 0;
@@ -372,7 +375,9 @@ void CTransferProgressDlg::SetLine(const std::string& text)
 
 void CTransferProgressDlg::Finish(const std::string& text, int index, int full)
 {
-    if (!m_open || m_window.get() == nullptr)
+    // A transfer declared failed stays failed: the host's end of it (the serial panel reports
+    // one when it is stopped) is no success.
+    if (!m_open || m_failDeclared || m_window.get() == nullptr)
         return;
     MoveBar(m_rangeMax);
     SetControlText(IDC_WATCH_LINE, wxString());
@@ -405,6 +410,11 @@ void CTransferProgressDlg::OnWatchdog()
     StopWatchdog();
     m_timedOut = true;
     const std::shared_ptr<bool> alive = m_alive;
+    // Over from this moment: the box below runs the message loop, where the scales' answers
+    // would otherwise go on being answered.
+    DeclareFailed();
+    if (!*alive || !m_open)
+        return;
     std::string box = m_look.commError;
     if (m_stallHook) {
         const std::string who = m_stallHook();
@@ -420,10 +430,24 @@ void CTransferProgressDlg::OnWatchdog()
     OnEndButton();
 }
 
+void CTransferProgressDlg::DeclareFailed()
+{
+    if (m_failDeclared || !m_failHook)
+        return;
+    m_failDeclared = true;
+    m_failHook();
+}
+
 void CTransferProgressDlg::OnEndButton()
 {
     if (!m_open)
         return;
+    if (m_finished == 0) {
+        const std::shared_ptr<bool> alive = m_alive;
+        DeclareFailed();
+        if (!*alive || !m_open)
+            return;
+    }
     if (m_endHook) {
         const std::shared_ptr<bool> alive = m_alive;
         m_endHook();
@@ -444,6 +468,8 @@ void CTransferProgressDlg::OnSecondCancel()
 {
     if (!m_open)
         return;
+    if (m_finished == 0)
+        DeclareFailed();
     SetShowing(0);
     CloseWith(m_finished != 0 ? END_STOPPED : END_SECOND_CANCEL);
 }

@@ -1,5 +1,6 @@
 #include "parser/ReplyParser.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -253,6 +254,38 @@ bool RequestGate::Credit(const ReplyInfo& reply)
     if (answers)
         m_outstanding = false;
     return answers;
+}
+
+ResendPacer::Clock::time_point ResendPacer::NotBefore(const std::uint8_t* frame, int length) const
+{
+    if (!m_failed || frame == nullptr || length < 0 || static_cast<std::size_t>(length) != m_last.size() ||
+        !std::equal(m_last.begin(), m_last.end(), frame))
+        return Clock::time_point::min();
+    return m_since + m_period;
+}
+
+void ResendPacer::Sent(const std::uint8_t* frame, int length, Clock::time_point at)
+{
+    if (frame == nullptr || length < 0)
+        return;
+    m_last.assign(frame, frame + length);
+    m_since = at;
+    m_failed = false;
+}
+
+void ResendPacer::Failed(Clock::time_point at)
+{
+    if (m_last.empty())
+        return;
+    m_since = at;
+    m_failed = true;
+}
+
+void ResendPacer::Forget()
+{
+    m_last.clear();
+    m_failed = false;
+    m_since = Clock::time_point::min();
 }
 
 std::int8_t HexDigitValue(std::uint8_t b)

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -402,6 +404,43 @@ TEST(RequestGate, ANewRequestReplacesTheOldAndForgetSettlesIt)
     gate.Sent(first.data(), static_cast<int>(first.size()));
     gate.Forget();
     EXPECT_FALSE(gate.Credit({'N', 0, 0}));
+}
+
+// The same request after a refusal or a damaged answer waits a period from that answer; any
+// other frame, the same bytes once answered, and a new transfer go at once. Silence counts a
+// period from the frame that went.
+TEST(ResendPacer, TheSameRequestAfterAFailureWaitsAPeriod)
+{
+    using Clock = ResendPacer::Clock;
+    using std::chrono::milliseconds;
+    const Bytes frame = Request('R', 'L', 1);
+    const Bytes other = Request('R', 'L', 2);
+    const Clock::time_point t0 = Clock::now();
+    const milliseconds period(300);
+    const struct Case {
+        const char* name;
+        std::function<void(ResendPacer&)> after;  // what follows the frame sent at t0
+        const Bytes* next;
+        Clock::time_point due;                    // the next frame may go then; min() at once
+    } cases[] = {
+        {"refused", [&](ResendPacer& p) { p.Failed(t0 + milliseconds(40)); }, &frame, t0 + milliseconds(340)},
+        {"another request after a refusal", [&](ResendPacer& p) { p.Failed(t0); }, &other, Clock::time_point::min()},
+        {"answered", [](ResendPacer& p) { p.Answered(); }, &frame, Clock::time_point::min()},
+        {"refused, then answered", [&](ResendPacer& p) { p.Failed(t0); p.Answered(); }, &frame, Clock::time_point::min()},
+        {"unanswered", [](ResendPacer&) {}, &frame, Clock::time_point::min()},
+        {"a new transfer after a refusal", [&](ResendPacer& p) { p.Failed(t0); p.Forget(); }, &frame,
+         Clock::time_point::min()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResendPacer pacer;
+        pacer.SetPeriod(period);
+        EXPECT_EQ(pacer.NotBefore(frame.data(), static_cast<int>(frame.size())), Clock::time_point::min());
+        pacer.Sent(frame.data(), static_cast<int>(frame.size()), t0);
+        EXPECT_EQ(pacer.SilenceEnds(), t0 + period);
+        c.after(pacer);
+        EXPECT_EQ(pacer.NotBefore(c.next->data(), static_cast<int>(c.next->size())), c.due);
+    }
 }
 
 // A sink that credits nothing: the parser forwards nothing, yet reads every reply to its end.

@@ -73,6 +73,11 @@ int CPluListDlg::RunProgress(const std::string& text, int mode)
     m_scaleList->BeginTransfer();
     const wxWeakRef<CPluListDlg> self(this);
     ProgressDlg().SetStallHook([self] { return self ? self->StallText() : std::string(); });
+    // Once the transfer is declared failed, no scale is written to, even while its box is open.
+    ProgressDlg().SetFailHook([self] {
+        if (self)
+            self->NotifyHost(SCALE_ALL);
+    });
     const int code = ModelessProgress() ? ProgressDlg().RunModeless(text, mode, m_retryTick)
                                         : ProgressDlg().Run(text, mode, m_retryTick);
     ProgressDlg().SetStallHook({});
@@ -545,7 +550,8 @@ void CPluListDlg::RequestRecord(int index, int scale, int letter)
 
 void CPluListDlg::OnSerialTransferEnd()
 {
-    if (g_progressShowing == 0)
+    // The host's end of a transfer that has failed (the plug-in stopped it) is no success.
+    if (g_progressShowing == 0 || ProgressDlg().FailDeclared())
         return;
     Beep(1200, 200);
     ProgressDlg().Finish(ItemoraText(IDS_TRANSFER_DONE), 0, 1);

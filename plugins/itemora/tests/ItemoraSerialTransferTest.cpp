@@ -1,5 +1,6 @@
 // PLU download and upload end to end over RS-232C: Morvane's frame, view and serial panel,
 // Itemora.so, and a simulated scale on a pseudo-terminal that COM1 is mapped to.
+#include <algorithm>
 #include <map>
 
 #include "ItemoraTransferSupport.h"
@@ -165,6 +166,52 @@ TEST_F(ItemoraSerialTransfer, CountFollowsTheRowsShownAndASilenceEndsTheUploadSh
               (std::vector<std::string>{
                   kCommErrorText,
                   "The upload is incomplete: scale COM:1 did not answer. The list holds only the 3 PLUs read."}));
+}
+
+// Over the port too, a scale that refuses every record, or answers every read damaged, is
+// asked again no more than once a retry period, and nothing goes out once the watchdog has
+// declared the transfer failed, while its box is still open.
+TEST_F(ItemoraSerialTransfer, AFailingScaleIsAskedOnceARetryPeriod)
+{
+    const struct Case {
+        const char* name;
+        bool upload;
+        bool damage;  // else refused
+    } cases[] = {
+        {"download refused", false, false},
+        {"upload answered damaged", true, true},
+    };
+    const PluRecord record = RowToRecord(MakeRow(101, "rec"), DecimalSettings{});
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&record);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(StartSerialScripted("[TIME]\nTIME_RETRY=200\nTIME_CHECK=200\n"));
+        ASSERT_NE(Dlg(), nullptr);
+        ASSERT_EQ(m_frame->NetPanel(), nullptr);
+        ScriptedScale::Script script;
+        script.answered = 0;
+        script.refuseWrites = !c.damage;
+        script.damageData = c.damage;
+        m_scripted->SetRecord('L', 0, std::vector<std::uint8_t>(bytes, bytes + sizeof record));
+        m_scripted->SetScript(script);
+        if (!c.upload) {
+            OpenRows({MakeRow(1), MakeRow(2)});
+            CheckAllRows();
+        }
+        NewBoxes();
+        Declared declared;
+        WatchTheBox(declared);
+        Command(c.upload ? ID_COMM_UPLOAD : ID_COMM_DOWNLOAD);
+        EXPECT_EQ(Editor()->TransferState(), TRANSFER_CANCELLED);
+        ASSERT_FALSE(m_boxes->Texts().empty());
+        EXPECT_EQ(m_boxes->Texts().front(), kCommErrorText);
+        const auto frames = m_scripted->Frames();
+        ASSERT_GT(frames.size(), 2u);
+        EXPECT_TRUE(std::all_of(frames.begin(), frames.end(),
+                                [&](const ScriptedScale::Frame& f) { return f.bytes == frames.front().bytes; }));
+        ExpectPacedAndEndedWithTheFailure(declared);
+        StopAll();
+    }
 }
 
 }  // namespace

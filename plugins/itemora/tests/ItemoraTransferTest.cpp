@@ -198,7 +198,7 @@ TEST_F(ItemoraTransfer, ScaleRefusingEveryRecordEndsByTheWatchdog)
     const auto expected = ExpectedRecords(rows);
     for (const RefusingScale& c : cases) {
         SCOPED_TRACE(c.name);
-        StartWithScales(c.scales, "[TIME]\nTIME_RETRY=100\nTIME_CHECK=100\n");
+        StartWithScales(c.scales, "[TIME]\nTIME_RETRY=100\nTIME_CHECK=100\n", c.refusing);
         OpenRows(rows);
         CheckAllRows();
         const auto whole = [&](int s) {
@@ -1154,6 +1154,60 @@ TEST_F(ItemoraEndToEnd, TwoHundredRowsThroughEveryFaultMixed)
         for (const auto& f : m_sim->Frames(s))
             ++seen[f.fault];
         EXPECT_GT(seen.size(), 3u) << s;
+    }
+}
+
+// An upload from a scale that fails every read: asked again no more than once a retry period,
+// on the one link it has where the scale answered (a refusal, a damaged record), and nothing
+// at all once the watchdog has declared the upload failed, while its box is still open.
+TEST_F(ItemoraTransfer, UploadFromAFailingScaleIsAskedOnceARetryPeriod)
+{
+    const auto script = [](bool silent, bool refuse, bool damage) {
+        ScriptedScale::Script s;
+        s.answered = 0;
+        s.silent = silent;
+        s.refuseReads = refuse;
+        s.damageData = damage;
+        return s;
+    };
+    const struct Case {
+        const char* name;
+        ScriptedScale::Script script;
+        bool oneLink;  // the scale answered every copy: the link it has carries the next
+    } cases[] = {
+        {"refuses every read", script(false, true, false), true},
+        {"answers every read damaged", script(false, false, true), true},
+        {"never answers", script(true, false, false), false},
+    };
+    const PluRecord record = RowToRecord(MakeRow(101, "rec"), DecimalSettings{});
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&record);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(StartWithScales(1, "[TIME]\nTIME_RETRY=100\nTIME_CHECK=100\n", 0));
+        m_scripted->SetRecord('L', 0, std::vector<std::uint8_t>(bytes, bytes + sizeof record));
+        m_scripted->SetScript(c.script);
+        NewBoxes();
+        Declared declared;
+        WatchTheBox(declared);
+        Command(ID_COMM_UPLOAD);
+        EXPECT_EQ(Editor()->TransferState(), TRANSFER_CANCELLED);
+        ASSERT_FALSE(m_boxes->Texts().empty());
+        EXPECT_EQ(m_boxes->Texts().front(), kCommErrorText);
+        // The same read of record 0 each time.
+        const auto frames = m_scripted->Frames();
+        ASSERT_GT(frames.size(), 2u);
+        for (const auto& f : frames) {
+            EXPECT_EQ(f.command, 'R');
+            EXPECT_EQ(f.address, 0u);
+        }
+        ExpectPacedAndEndedWithTheFailure(declared);
+        const std::size_t links = m_scripted->Connections().size();
+        if (c.oneLink) {
+            EXPECT_EQ(links, 1u);
+        } else {
+            EXPECT_LE(links, frames.size());
+        }
+        StopAll();
     }
 }
 

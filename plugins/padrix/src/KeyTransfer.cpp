@@ -44,6 +44,11 @@ int CPresetKeyDlg::RunProgress()
     // so often, instead of drawing the list anew for each.
     m_scaleList->BeginTransfer();
     const wxWeakRef<CPresetKeyDlg> self(this);
+    // Once the transfer is declared failed, no scale is written to, even while its box is open.
+    ProgressDlg().SetFailHook([self] {
+        if (self)
+            self->NotifyHost(SCALE_ALL);
+    });
     // The status starts at 1, as the bar does.
     const int code = ModelessProgress() ? ProgressDlg().RunModeless("1", 1, m_retryTick)
                                         : ProgressDlg().Run("1", 1, m_retryTick);

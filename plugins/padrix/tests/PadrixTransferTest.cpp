@@ -332,7 +332,7 @@ TEST_F(PadrixTransfer, ScaleRefusingEveryTableEndsByTheWatchdog)
     const KeyTable keys = SampleKeys(77);
     for (const RefusingScale& c : cases) {
         SCOPED_TRACE(c.name);
-        StartWithScales(c.scales, "[TIME]\nTIME_RETRY=100\nTIME_CHECK=100\n");
+        StartWithScales(c.scales, "[TIME]\nTIME_RETRY=100\nTIME_CHECK=100\n", c.refusing);
         OpenKeys(keys);
         ExpectRefusalEndsByTheWatchdog(c, ScaleList(), kCommErrorText, [this] { Command(ID_COMM_DOWNLOAD); },
                                        [&](int s) { return ScaleTable(s) == TableBytes(keys); });

@@ -60,6 +60,11 @@ int CParameterDlg::RunProgress()
 {
     m_scaleList->BeginTransfer();
     const wxWeakRef<CParameterDlg> self(this);
+    // Once the transfer is declared failed, no scale is written to, even while its box is open.
+    ProgressDlg().SetFailHook([self] {
+        if (self)
+            self->NotifyHost(SCALE_ALL);
+    });
     // The dialog opens at position 1 of 1 to 100, its status showing the number 1.
     const int code = ModelessProgress() ? ProgressDlg().RunModeless("1", 1, m_retryTick)
                                         : ProgressDlg().Run("1", 1, m_retryTick);

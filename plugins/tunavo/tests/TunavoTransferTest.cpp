@@ -372,7 +372,7 @@ TEST_F(TunavoTransfer, ScaleRefusingEveryBlockEndsByTheWatchdog)
     const ParameterSettings s = ShopSettings();
     for (const RefusingScale& c : cases) {
         SCOPED_TRACE(c.name);
-        StartWithScales(c.scales, "[TIME]\nTIME_RETRY=100\nTIME_CHECK=100\n");
+        StartWithScales(c.scales, "[TIME]\nTIME_RETRY=100\nTIME_CHECK=100\n", c.refusing);
         Show(s);
         ExpectRefusalEndsByTheWatchdog(c, ScaleList(), kCommErrorText, [this] { Command(ID_COMM_DOWNLOAD); },
                                        [&](int scale) { return Memory(scale) == Image(s); });

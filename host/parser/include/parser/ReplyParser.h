@@ -2,8 +2,10 @@
 // received blocks, results handed to the plug-in through a ReplySink.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "common/FrameChecksum.h"
 #include "common/PluginApi.h"
@@ -104,6 +106,38 @@ private:
     char m_kind = 0;
     std::uint32_t m_address = 0;
     unsigned m_generation = 0;
+};
+
+// When a request may go to one scale again. A request that the scale refused or answered
+// damaged goes again no sooner than the retry period after that answer, and one it left
+// unanswered no sooner than the retry period after it went; any other frame, and the same
+// bytes once they were answered, go at once. A scale that refuses everything is then asked
+// once a period, not as fast as the line carries frames.
+class ResendPacer {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    void SetPeriod(std::chrono::milliseconds period) { m_period = period; }
+    std::chrono::milliseconds Period() const { return m_period; }
+    // The earliest moment this frame may go: a period after the answer that refused it (or
+    // came damaged), long past for any other.
+    Clock::time_point NotBefore(const std::uint8_t* frame, int length) const;
+    // The earliest moment the frame that went may go again unanswered.
+    Clock::time_point SilenceEnds() const { return m_since + m_period; }
+    // The frame went out at that moment.
+    void Sent(const std::uint8_t* frame, int length, Clock::time_point at);
+    // The scale refused it or answered damaged: the period counts from the answer.
+    void Failed(Clock::time_point at);
+    // It was answered: the same bytes again are a new request.
+    void Answered() { m_failed = false; }
+    // A new transfer, or the scale's end: nothing waits.
+    void Forget();
+
+private:
+    std::vector<std::uint8_t> m_last;
+    Clock::time_point m_since = Clock::time_point::min();
+    bool m_failed = false;
+    std::chrono::milliseconds m_period{5000};
 };
 
 // The network instance: a damaged reply resends the scale's kept frame.

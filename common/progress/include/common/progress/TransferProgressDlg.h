@@ -87,7 +87,8 @@ public:
     // Progress report: restarts the watchdog's count. Nothing while the dialog is closed.
     void SetProgress(const std::string& text, int position);
     // Ends the transfer in the dialog: full bar (half when full is 0), button "완료", watchdog
-    // stopped; the user closes it. Nothing while the dialog is closed.
+    // stopped; the user closes it. Nothing while the dialog is closed, nor once the transfer
+    // was declared failed.
     void Finish(const std::string& text, int index, int full);
     // The text of the line above the bar, for a dialog without a watchdog. Nothing while the
     // dialog is closed.
@@ -97,6 +98,10 @@ public:
     // Called when the watchdog gives up, before its box: what it gives (the scales that did
     // not answer) follows the box's text on a line of its own; nothing when it is empty.
     void SetStallHook(std::function<std::string()> hook) { m_stallHook = std::move(hook); }
+    // Called the moment the transfer is declared failed, before any box: the watchdog gives
+    // up, or the user stops it before the end. The caller stops the host there, so that no
+    // scale is written to while a box is still open.
+    void SetFailHook(std::function<void()> hook) { m_failHook = std::move(hook); }
     // A progress that the caller shows later, or not at all: restarts the watchdog's count.
     void NoteProgress() { m_tickCount = 0; }
     // Destroys the window and stops the watchdog at once; the library is about to go.
@@ -113,6 +118,8 @@ public:
     bool IsFinished() const { return m_finished != 0; }
     // The last transfer was ended by the watchdog.
     bool TimedOut() const { return m_timedOut; }
+    // The running (or last) transfer was declared failed: the watchdog, or a stop before the end.
+    bool FailDeclared() const { return m_failDeclared; }
     int EndCode() const { return m_result; }
     int Tick() const { return m_tick; }
     int TickCount() const { return m_tickCount; }
@@ -131,6 +138,8 @@ private:
     void StopWatchdog();
     void CloseWith(int code);
     void OnSecondCancel();
+    // The transfer is over before its end: the fail hook, once a run.
+    void DeclareFailed();
     // The status text shows whole: wrapped at the control's width, the control as high as its
     // lines, the controls below moved down and the dialog grown with them.
     void FitStatusText();
@@ -149,6 +158,8 @@ private:
     std::shared_ptr<bool> m_alive;
     std::function<void()> m_endHook;
     std::function<std::string()> m_stallHook;
+    std::function<void()> m_failHook;
+    bool m_failDeclared = false;
 
     std::string m_statusText;
     int m_mode = 0;

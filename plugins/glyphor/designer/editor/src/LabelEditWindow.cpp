@@ -69,6 +69,8 @@ CLabelEditDlg::CLabelEditDlg(wxWindow* parent)
         return CLabelFiles::GetImageBlock(path, number);
     };
     m_transfer = std::make_unique<CLabelTransfer>(std::move(hooks));
+    // Once the download is declared failed, no scale is written to, even while its box is open.
+    m_transferDlg->SetFailHook([this] { NotifyHost(SCALE_ALL); });
     // Each scale the transfer had not finished with, by what it last did: refused (and whether
     // it holds part of the label), could not be reached, or did not answer.
     m_transferDlg->SetStallHook([this] {

@@ -52,6 +52,8 @@ public:
     void DestroyWindow() { m_dlg->DestroyWindow(); }
     // What the watchdog's box says after its own text: the scales that did not answer.
     void SetStallHook(std::function<std::string()> hook) { m_dlg->SetStallHook(std::move(hook)); }
+    // Called the moment the transfer is declared failed (the watchdog, the button before the end).
+    void SetFailHook(std::function<void()> hook) { m_dlg->SetFailHook(std::move(hook)); }
     // The last transfer was ended by the watchdog.
     bool TimedOut() const { return m_dlg->TimedOut(); }
 

@@ -91,9 +91,9 @@ class GlyphorTransferFixture : public ScaleTransferFixture<GlyphorFixture> {
 protected:
     GlyphorTransferFixture() : ScaleTransferFixture("GLYPHOR_MODELESS_PROGRESS", 3) {}
 
-    void StartWithScales(int scales, const std::string& times = kFastTimes)
+    void StartWithScales(int scales, const std::string& times = kFastTimes, int scripted = -1)
     {
-        ASSERT_NO_FATAL_FAILURE(StartNetScales(scales, times));
+        ASSERT_NO_FATAL_FAILURE(StartNetScales(scales, times, scripted));
         ASSERT_NE(Dlg(), nullptr);
         ASSERT_TRUE(Dlg()->IsReady());
         ASSERT_NE(Dlg()->ScaleListPanel(), nullptr);

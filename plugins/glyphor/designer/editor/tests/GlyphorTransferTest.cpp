@@ -676,7 +676,7 @@ TEST_F(GlyphorTransfer, ScaleRefusingEveryWriteEndsByTheWatchdog)
     };
     for (const RefusingScale& c : cases) {
         SCOPED_TRACE(c.name);
-        StartWithScales(c.scales, "[TIME]\nTIME_RETRY=100\nTIME_CHECK=100\n");
+        StartWithScales(c.scales, "[TIME]\nTIME_RETRY=100\nTIME_CHECK=100\n", c.refusing);
         MakeLabelWithPicture();
         const std::vector<Chunk> expected = Expected();
         // It answered every time, and took nothing.
