@@ -610,7 +610,8 @@ protected:
 
 TEST_F(SerialScaleTest, FramesAndReplies)
 {
-    StartWithScale();
+    // A damaged reply is asked again a retry period later: short here, for the waits below.
+    StartWithScale("[TIME]\nTIME_RETRY=200\n");
     const Bytes data{'A', 'B', 0, 13, 0xF0};
     const struct {
         const char* name;
@@ -624,7 +625,8 @@ TEST_F(SerialScaleTest, FramesAndReplies)
         {"rejection with its code signed", Frame('W', 'F', 0x2000, data), {scalesim::Fault::Reject, 0xF0, 1},
          "CodeSetResult 0 78 -16 78"},
         {"PLU record stored", Frame('W', 'L', 0, Bytes(160, 0x41)), {}, "CodeSetResult 0 71 76 71"},
-        // The scale has answered, damaged: the panel asks once more and the answer gets through.
+        // The scale has answered, damaged: the panel asks once more, a retry period later, and
+        // the answer gets through.
         {"damaged data reply asked again", Frame('R', 'F', 0x2000, {}, 5), {scalesim::Fault::Damage, 0, 1},
          "CodeWrite 0 87 0 305419896 5 4142000DF0"},
         {"silent scale", Frame('W', 'F', 0x2000, data), {scalesim::Fault::Silent, 0, 1}, ""},
