@@ -558,7 +558,7 @@ void Cplu_edit::OnEditorShown(wxGridEvent& event)
 // would only make the cell current and turn it at the next click.
 void Cplu_edit::OnCellLeftClick(wxGridEvent& event)
 {
-    auto* grid = wxDynamicCast(event.GetEventObject(), wxGrid);
+    auto* grid = dynamic_cast<wxGrid*>(event.GetEventObject());
     const int row = event.GetRow();
     if (grid == nullptr || event.GetCol() != kCheckColumn || row < 0 || row >= grid->GetNumberRows() ||
         event.ShiftDown() || event.ControlDown() || grid->IsReadOnly(row, kCheckColumn)) {
@@ -581,7 +581,7 @@ void Cplu_edit::OnLabelClick(wxGridEvent& event)
 
 void Cplu_edit::OnColumnSort(wxGridEvent& event)
 {
-    auto* grid = wxDynamicCast(event.GetEventObject(), wxGrid);
+    auto* grid = dynamic_cast<wxGrid*>(event.GetEventObject());
     const int column = event.GetCol();
     if (grid == nullptr || column < 0 || column >= grid->GetNumberCols()) {
         event.Veto();

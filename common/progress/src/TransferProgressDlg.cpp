@@ -143,7 +143,7 @@ void CTransferProgressDlg::MakeWindow()
     // than the template's 30 pixels allow), and the dialog grows to hold them.
     int bottom = 0;
     for (wxWindow* child : dlg->GetChildren())
-        if (auto* button = wxDynamicCast(child, wxButton)) {
+        if (auto* button = dynamic_cast<wxButton*>(child)) {
             const wxSize best = button->GetBestSize();
             button->SetSize(std::max(best.x, button->GetSize().x), std::max(best.y, button->GetSize().y));
             bottom = std::max(bottom, button->GetPosition().y + button->GetSize().y);
