@@ -23,6 +23,18 @@ protected:
     {
         std::ofstream(m_dir / "Config" / "VKkey.cfg", std::ios::binary) << bytes;
     }
+    // The scale list's columns and captions show whole in it, and the keypad lies right of its panel.
+    void ExpectScaleListWholeBesideTheKeypad()
+    {
+        wxListCtrl* scales = ScaleList();
+        EXPECT_TRUE(CutListTexts(scales, {2}).empty()) << ::testing::PrintToString(CutListTexts(scales, {2}));
+        int columns = 0;
+        for (int c = 0; c < scales->GetColumnCount(); ++c)
+            columns += scales->GetColumnWidth(c);
+        EXPECT_LE(columns, scales->GetClientSize().x);
+        wxWindow* panel = scales->GetParent();
+        EXPECT_GE(Control(IDC_KEY_BUTTON)->GetPosition().x, panel->GetPosition().x + panel->GetSize().x);
+    }
     std::string StoredKeyPath() const { return Setting("DATAFILE", "PRESET_KEY"); }
     fs::path KeyFile(const std::string& name) const { return m_dir / "PreSet" / name; }
     // Saves the keys, which clears the change flag.
@@ -64,16 +76,9 @@ TEST_F(PadrixEditor, AScaleListLongerThanItsPanelShowsItsColumnsWhole)
     ASSERT_NE(Start(), nullptr);
     Command(ID_TOOL_PADRIX);
     ASSERT_NE(Dlg(), nullptr);
-    wxListCtrl* scales = ScaleList();
-    ASSERT_EQ(scales->GetItemCount(), 12);
-    ASSERT_TRUE(WaitForWindowSize(scales, 5000));
-    EXPECT_TRUE(CutListTexts(scales, {2}).empty()) << ::testing::PrintToString(CutListTexts(scales, {2}));
-    int columns = 0;
-    for (int c = 0; c < scales->GetColumnCount(); ++c)
-        columns += scales->GetColumnWidth(c);
-    EXPECT_LE(columns, scales->GetClientSize().x);
-    wxWindow* panel = scales->GetParent();
-    EXPECT_GE(Control(IDC_KEY_BUTTON)->GetPosition().x, panel->GetPosition().x + panel->GetSize().x);
+    ASSERT_EQ(ScaleList()->GetItemCount(), 12);
+    ASSERT_TRUE(WaitForWindowSize(ScaleList(), 5000));
+    ExpectScaleListWholeBesideTheKeypad();
 }
 
 TEST_F(PadrixEditor, StartsWithAnEmptyKeypadAndTheCaptionTitles)
@@ -100,15 +105,8 @@ TEST_F(PadrixEditor, StartsWithAnEmptyKeypadAndTheCaptionTitles)
     EXPECT_TRUE(ScaleList()->IsItemChecked(0));
     EXPECT_FALSE(ScaleList()->IsItemChecked(1));
     EXPECT_EQ(ScaleList()->GetItemText(1, 2), "--");
-    // The list's columns and captions show whole in it, and the keypad lies right of its panel.
-    wxListCtrl* scales = ScaleList();
-    EXPECT_TRUE(CutListTexts(scales, {2}).empty()) << ::testing::PrintToString(CutListTexts(scales, {2}));
-    int columns = 0;
-    for (int c = 0; c < scales->GetColumnCount(); ++c)
-        columns += scales->GetColumnWidth(c);
-    EXPECT_LE(columns, scales->GetClientSize().x);
-    wxWindow* panel = scales->GetParent();
-    EXPECT_GE(Control(IDC_KEY_BUTTON)->GetPosition().x, panel->GetPosition().x + panel->GetSize().x);
+    ExpectScaleListWholeBesideTheKeypad();
+    const wxWindow* panel = ScaleList()->GetParent();
     EXPECT_GE(Control(IDC_COLUMN_TITLE)->GetPosition().x, panel->GetPosition().x + panel->GetSize().x);
 }
 
