@@ -308,8 +308,8 @@ TEST_F(PadrixTransfer, SilentScaleEndsByTheWatchdogAndKeepsItsMark)
     m_sim->SetFault(1, {Fault::Silent});
     OpenKeys(SampleKeys(31));
     Command(ID_COMM_DOWNLOAD);
-    EXPECT_EQ(m_boxes->Texts(),
-              std::vector<std::string>{"Communication Error Occured.\n\rCheck Scale and Communication Line"});
+    EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>{"Communication Error Occured.\n\rCheck Scale and Communication "
+                                                         "Line\n\nThese scales did not answer: 2 (127.0.0.1)."});
     EXPECT_FALSE(Editor()->IsDownloading());
     for (int s = 0; s < 3; ++s) {
         const int state = Net()->Scale(s).state;

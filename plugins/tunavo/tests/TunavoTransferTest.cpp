@@ -339,8 +339,8 @@ TEST_F(TunavoTransfer, RejectionSixHoldsThatScaleUntilTheWatchdog)
     const ParameterSettings s = ShopSettings();
     Show(s);
     Command(ID_COMM_DOWNLOAD);
-    EXPECT_EQ(m_boxes->Texts(),
-              std::vector<std::string>{"Communication Error Occured.\n\rCheck Scale and Communication Line"});
+    EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>{"Communication Error Occured.\n\rCheck Scale and Communication "
+                                                         "Line\n\nScale 2 (127.0.0.1) refused the parameters (code 6)."});
     EXPECT_NE(ProgressText(), "Download Complete");
     EXPECT_FALSE(ProgressWindow()->IsShown());
     // Tunavo's watchdog line has no format: it stayed empty through the sixteen ticks.
