@@ -189,6 +189,19 @@ void CNetPanel::ReportScale(int index)
         host->forwardNetStatus(index, m_scales[static_cast<size_t>(index)]);
 }
 
+void CNetPanel::ReportCause(int index, std::uint8_t cause)
+{
+    // The plug-in is told, so that it can name why the scale gave nothing; the state kept for
+    // the scale stays as it was.
+    if (index < 0 || index >= ScaleCount())
+        return;
+    if (CommPanelHost* host = Host()) {
+        ScaleEntry entry = m_scales[static_cast<size_t>(index)];
+        entry.state = cause;
+        host->forwardNetStatus(index, entry);
+    }
+}
+
 void CNetPanel::ShowNetStatus(const char* text)
 {
     m_status->SetLabel(wxString::FromUTF8(text));
@@ -457,6 +470,7 @@ void CNetPanel::ResendSlot(int scale)
     // scale once a reply.
     m_pacers[scale].Failed(Clock::now());
     m_parsers[static_cast<size_t>(scale)].Reset();
+    ReportCause(scale, SCALE_REPLY_DAMAGED);
     SendKeptFrame(scale);
 }
 
@@ -635,6 +649,8 @@ LRESULT CNetPanel::OnSocketClose(WPARAM, LPARAM lParam)
         return 0;
     if (index < ScaleCount()) {
         ScaleEntry& e = m_scales[static_cast<size_t>(index)];
+        if (e.state < SCALE_STOPPED && InLinks(index) && m_gates[index].Outstanding())
+            ReportCause(index, SCALE_LINK_LOST);
         if (e.state < SCALE_STOPPED)
             e.state = SCALE_CLOSED;
         ReportScale(index);

@@ -90,6 +90,8 @@ private:
     std::vector<ScaleEntry> ReadScaleList() const;
     void OpenCaptureFiles();
     void ReportScale(int index);
+    // Tells the plug-in why the scale gave nothing (SCALE_REPLY_DAMAGED, SCALE_LINK_LOST).
+    void ReportCause(int index, std::uint8_t cause);
     // Closes and deletes the scale's link, and forgets what waited for it.
     void DeleteLink(int index);
     // A new link to the scale; with box, a connect that fails at once is shown.

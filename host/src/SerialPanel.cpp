@@ -338,6 +338,11 @@ void CSerialPanel::ReplyDamaged(int)
     // again cannot bring two answers to one request.
     if (m_gate.Outstanding() && m_open != 0 && m_port != nullptr) {
         m_pacer.Failed(ResendPacer::Clock::now());
+        if (CommPanelHost* host = Host()) {
+            ScaleEntry damaged = m_portEntry;
+            damaged.state = SCALE_REPLY_DAMAGED;
+            host->forwardNetStatus(0, damaged);
+        }
         WriteKeptFrame();
     }
 }

@@ -231,7 +231,8 @@ protected:
         EXPECT_EQ(frames.size(), before) << "frames after the failure was declared";
     }
 
-    // A download to scales of which one, the scripted scale, refuses every write; list is the
+    // A download to scales of which one, the scripted scale, refuses every write (or, with code
+    // 0, says nothing at all); list is the
     // editor's scale list. The host was started with the scripted scale at c.refusing and short
     // ticks; download() starts it and returns when it has ended; whole(s) tells whether
     // simulated scale s holds everything it was sent.
@@ -239,7 +240,7 @@ protected:
         const char* name;
         int scales;
         int refusing;
-        std::uint8_t code;  // of the refusal
+        std::uint8_t code;  // of the refusal; 0 for a scale that never answers
     };
     void ExpectRefusalEndsByTheWatchdog(const RefusingScale& c, wxListCtrl* list, const std::string& commError,
                                         const std::function<void()>& download, const std::function<bool(int)>& whole)
@@ -248,7 +249,8 @@ protected:
         this->m_boxes->Clear();
         ScriptedScale::Script refuse;
         refuse.answered = 0;
-        refuse.refuseWrites = true;
+        refuse.refuseWrites = c.code != 0;
+        refuse.silent = c.code == 0;
         refuse.code = c.code;
         m_scripted->SetScript(refuse);
         Declared declared;
@@ -260,12 +262,15 @@ protected:
         EXPECT_EQ(this->m_boxes->Texts(), std::vector<std::string>{commError});
         ASSERT_NE(ProgressWindow(), nullptr);
         EXPECT_FALSE(ProgressWindow()->IsShown());
-        // Each time the same write again, on the one link it has.
+        // Each time the same write again; a refused one on the one link it has, an unanswered
+        // one on a new link.
         const std::vector<ScriptedScale::Frame> frames = m_scripted->Frames();
         EXPECT_GT(frames.size(), 2u);
         EXPECT_TRUE(std::all_of(frames.begin(), frames.end(),
                                 [&](const ScriptedScale::Frame& f) { return f.bytes == frames.front().bytes; }));
-        EXPECT_EQ(m_scripted->Connections().size(), 1u);
+        if (c.code != 0) {
+            EXPECT_EQ(m_scripted->Connections().size(), 1u);
+        }
         ExpectPacedAndEndedWithTheFailure(declared);
         for (int s = 0; s < c.scales; ++s) {
             if (s != c.refusing) {

@@ -41,6 +41,10 @@ enum ScaleState : std::uint8_t {
     SCALE_COMMAND_SENT = 2,
     SCALE_REPLY_ARRIVING = 3,
     SCALE_CONNECT_ERROR = 5,
+    // Reported once, never kept as a scale's state: a reply came damaged, or the scale's link
+    // closed while it owed a reply.
+    SCALE_REPLY_DAMAGED = 6,
+    SCALE_LINK_LOST = 7,
     SCALE_STOPPED = 9,
     SCALE_NOT_SELECTED = 10,
 };

@@ -201,6 +201,13 @@ std::string CScaleListCtrl::AddressText(int row) const
     return ToCp949(GetItemText(row, 1));
 }
 
+std::string CScaleListCtrl::ScaleName(int row) const
+{
+    if (!IsShown())
+        return AddressText(0);
+    return std::to_string(row + 1) + " (" + AddressText(row) + ")";
+}
+
 void CScaleListCtrl::OnChecked(wxListEvent& event)
 {
     const long row = event.GetIndex();

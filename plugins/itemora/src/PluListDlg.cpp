@@ -393,6 +393,14 @@ void CPluListDlg::FillScaleList(int mode, int count, const ScaleEntry* entries)
 
 bool CPluListDlg::ShowScaleState(int index, int state)
 {
+    // A damaged reply or a lost link is a cause, not a state: the scale's lamp stays as it was.
+    if (state == SCALE_REPLY_DAMAGED || state == SCALE_LINK_LOST) {
+        if (m_transferState == TRANSFER_UPLOADING && index == m_uploadScale && m_uploadAwaiting)
+            m_uploadFault = state == SCALE_REPLY_DAMAGED ? UploadFault::Damaged : UploadFault::Unreachable;
+        if (m_transferState == TRANSFER_DOWNLOADING && state == SCALE_LINK_LOST && index >= 0 && index < kScaleSlots)
+            m_unreachable[static_cast<std::size_t>(index)] = true;
+        return false;
+    }
     // A connect that failed is why a scale says nothing, until a link comes up again.
     if (m_transferState == TRANSFER_DOWNLOADING && index >= 0 && index < kScaleSlots) {
         if (state == SCALE_CONNECT_ERROR)
@@ -400,12 +408,10 @@ bool CPluListDlg::ShowScaleState(int index, int state)
         else if (state == SCALE_CONNECTED)
             m_unreachable[static_cast<std::size_t>(index)] = false;
     }
-    if (m_transferState == TRANSFER_UPLOADING && index == m_uploadScale) {
-        if (state == SCALE_CONNECT_ERROR && m_uploadFault == UploadFault::None)
-            m_uploadFault = UploadFault::Unreachable;
-        else if (state == SCALE_CONNECTED && m_uploadFault == UploadFault::Unreachable)
-            m_uploadFault = UploadFault::None;
-    }
+    // A connect that failed, until the scale answers again.
+    if (m_transferState == TRANSFER_UPLOADING && index == m_uploadScale && state == SCALE_CONNECT_ERROR &&
+        m_uploadFault == UploadFault::None)
+        m_uploadFault = UploadFault::Unreachable;
     return m_scaleList->ShowState(index, state);
 }
 

@@ -17,6 +17,7 @@
 #include "PluListDlg.h"
 #include "PluTransfer.h"
 #include "common/packet/ScalePacket.h"
+#include "common/progress/StallCauses.h"
 #include "common/progress/TransferProgressDlg.h"
 #include "common/scaleview/ScaleListCtrl.h"
 #include "platform/textconv.h"
@@ -102,37 +103,19 @@ std::string CPluListDlg::StallText() const
 {
     if (m_transferState != TRANSFER_DOWNLOADING || !m_scaleList->IsShown())
         return std::string();
-    std::vector<std::string> lines;
-    std::vector<int> unreachable, silent;
-    for (int scale : UnfinishedScales()) {
+    // What is known of each scale, put in the shared form that names them.
+    CStallCauses causes;
+    const std::vector<int> scales = UnfinishedScales();
+    for (int scale : scales) {
         const auto s = static_cast<std::size_t>(scale);
-        if (m_lastRefusal[s] != 0) {
-            char line[256] = {};
-            std::snprintf(line, sizeof line, ItemoraText(IDS_DOWNLOAD_REFUSED).c_str(), ScaleName(scale).c_str(),
-                          m_lastRefusal[s]);
-            lines.push_back(line);
-        } else if (m_unreachable[s]) {
-            unreachable.push_back(scale);
-        } else {
-            silent.push_back(scale);
-        }
+        if (m_lastRefusal[s] != 0)
+            causes.Refused(scale, m_lastRefusal[s]);
+        else if (m_unreachable[s])
+            causes.Status(scale, SCALE_CONNECT_ERROR, true);
     }
-    // The lists of names may be long: formatted without a fixed buffer.
-    const auto listed = [this](unsigned id, const std::vector<int>& scales) {
-        std::string text = ItemoraText(id);
-        const std::size_t at = text.find("%s");
-        if (at != std::string::npos)
-            text.replace(at, 2, ScaleNames(scales));
-        return text;
-    };
-    if (!unreachable.empty())
-        lines.push_back(listed(IDS_DOWNLOAD_UNREACHABLE, unreachable));
-    if (!silent.empty())
-        lines.push_back(listed(IDS_DOWNLOAD_NO_ANSWER, silent));
-    std::string text;
-    for (const std::string& line : lines)
-        text += (text.empty() ? "" : "\n") + line;
-    return text;
+    const CStallCauses::Texts texts{ItemoraText(IDS_DOWNLOAD_REFUSED), std::string(),
+                                    ItemoraText(IDS_DOWNLOAD_UNREACHABLE), ItemoraText(IDS_DOWNLOAD_NO_ANSWER)};
+    return causes.Text(scales, [this](int scale) { return ScaleName(scale); }, texts);
 }
 
 std::string CPluListDlg::ScaleAddressText(int scale) const
@@ -476,9 +459,7 @@ void CPluListDlg::StartUpload()
 
 std::string CPluListDlg::ScaleName(int scale) const
 {
-    if (!m_scaleList->IsShown())
-        return m_scaleList->AddressText(0);  // the port, "COM:n"
-    return std::to_string(scale + 1) + " (" + m_scaleList->AddressText(scale) + ")";
+    return m_scaleList->ScaleName(scale);
 }
 
 std::string CPluListDlg::ScaleNames(const std::vector<int>& scales) const

@@ -176,10 +176,12 @@ TEST_F(ItemoraSerialTransfer, AFailingScaleIsAskedOnceARetryPeriod)
     const struct Case {
         const char* name;
         bool upload;
-        bool damage;  // else refused
+        bool damage;         // else refused
+        const char* ending;  // the box after the communication error, if any
     } cases[] = {
-        {"download refused", false, false},
-        {"upload answered damaged", true, true},
+        {"download refused", false, false, nullptr},
+        {"upload answered damaged", true, true,
+         "The upload failed: scale COM:1 answered with damaged data. The list is as it was."},
     };
     const PluRecord record = RowToRecord(MakeRow(101, "rec"), DecimalSettings{});
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(&record);
@@ -205,6 +207,9 @@ TEST_F(ItemoraSerialTransfer, AFailingScaleIsAskedOnceARetryPeriod)
         EXPECT_EQ(Editor()->TransferState(), TRANSFER_CANCELLED);
         ASSERT_FALSE(m_boxes->Texts().empty());
         EXPECT_EQ(m_boxes->Texts().front(), kCommErrorText);
+        if (c.ending != nullptr) {
+            EXPECT_EQ(m_boxes->Texts(), (std::vector<std::string>{kCommErrorText, c.ending}));
+        }
         const auto frames = m_scripted->Frames();
         ASSERT_GT(frames.size(), 2u);
         EXPECT_TRUE(std::all_of(frames.begin(), frames.end(),

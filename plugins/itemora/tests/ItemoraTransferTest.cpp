@@ -334,9 +334,10 @@ TEST_F(ItemoraTransfer, UploadCutAfterThreeRecordsSaysSoOnEveryRoad)
          "The upload is incomplete: scale 1 (127.0.0.1) refused a request (code 2). The list holds only the 3 PLUs "
          "read."},
         {"damaged replies", after(FaultPlan(Fault::Damage), 4), UiLanguage::English,
-         "The upload is incomplete: scale 1 (127.0.0.1) did not answer. The list holds only the 3 PLUs read."},
+         "The upload is incomplete: scale 1 (127.0.0.1) answered with damaged data. The list holds only the 3 PLUs "
+         "read."},
         {"link lost", after(FaultPlan(Fault::Drop), 4), UiLanguage::English,
-         "The upload is incomplete: scale 1 (127.0.0.1) did not answer. The list holds only the 3 PLUs read."},
+         "The upload is incomplete: scale 1 (127.0.0.1) could not be reached. The list holds only the 3 PLUs read."},
         {"silent, Korean", after(FaultPlan(Fault::Silent), 4), UiLanguage::Korean,
          "PLU 받기가 끝나지 않았습니다: 저울 1 (127.0.0.1)이(가) 응답하지 않았습니다. 목록에는 받은 PLU 3개만 "
          "있습니다."},

@@ -49,12 +49,28 @@ int CPresetKeyDlg::RunProgress()
         if (self)
             self->NotifyHost(SCALE_ALL);
     });
+    ProgressDlg().SetStallHook([self] { return self ? self->StallText() : std::string(); });
     // The status starts at 1, as the bar does.
     const int code = ModelessProgress() ? ProgressDlg().RunModeless("1", 1, m_retryTick)
                                         : ProgressDlg().Run("1", 1, m_retryTick);
+    ProgressDlg().SetStallHook({});
     if (self)
         m_scaleList->EndTransfer(ProgressDlg().TimedOut() ? UnfinishedScales() : std::vector<int>());
     return code;
+}
+
+bool CPresetKeyDlg::Awaits(int scale) const
+{
+    if (m_transferMode == TRANSFER_UPLOADING)
+        return scale == m_uploadScale && m_uploadAwaiting;
+    return m_downloading && scale >= 0 && scale < kScaleSlots && m_pending[static_cast<std::size_t>(scale)];
+}
+
+std::string CPresetKeyDlg::StallText() const
+{
+    const CStallCauses::Texts texts{PadrixText(IDS_SCALE_REFUSED), PadrixText(IDS_SCALES_DAMAGED),
+                                    PadrixText(IDS_SCALES_UNREACHABLE), PadrixText(IDS_SCALES_NO_ANSWER)};
+    return m_causes.Text(UnfinishedScales(), [this](int scale) { return m_scaleList->ScaleName(scale); }, texts);
 }
 
 std::vector<int> CPresetKeyDlg::UnfinishedScales() const
@@ -70,6 +86,7 @@ std::vector<int> CPresetKeyDlg::UnfinishedScales() const
 
 void CPresetKeyDlg::StartDownload()
 {
+    m_causes.Clear();
     m_pending.fill(false);
     m_targetCount = 0;
     m_uploadAwaiting = false;
@@ -132,6 +149,7 @@ void CPresetKeyDlg::OnScaleAck(int scale, int letter, int code, int status)
         // Only a rejection of the one outstanding request asks again; nothing here writes.
         if (scale == m_uploadScale && m_uploadAwaiting && letter == 'N') {
             m_uploadAwaiting = false;
+            m_causes.Refused(scale, code);
             RequestKeyTable();
         }
         return;
@@ -148,10 +166,13 @@ void CPresetKeyDlg::OnScaleAck(int scale, int letter, int code, int status)
     }
     if (!stored) {
         // Rejected, or a reply that is no acknowledgement: the table goes to that scale again.
+        if (letter == 'N')
+            m_causes.Refused(scale, code);
         SendKeyTable(scale, 1);
         return;
     }
     m_pending[s] = false;
+    m_causes.Answered(scale);
     const int remaining = PendingCount();
     const int position =
         static_cast<int>(static_cast<long long>(m_targetCount - remaining) * CTransferProgressDlg::RANGE_MAX /
@@ -172,6 +193,7 @@ void CPresetKeyDlg::StartUpload()
         return;
     }
     m_downloading = false;
+    m_causes.Clear();
     m_pending.fill(false);
     m_uploadScale = m_scaleList->CheckedIndices().front();
     m_transferMode = TRANSFER_UPLOADING;

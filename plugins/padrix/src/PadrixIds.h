@@ -41,6 +41,10 @@ enum : unsigned {
     IDS_UPLOAD_COMPLETE = 113,
     IDS_SAVE_CHANGES = 120,
     IDS_NO_SHEET = 61000,  // ours
+    IDS_SCALE_REFUSED = 61001,       // "%s" the scale, "%d" its code
+    IDS_SCALES_DAMAGED = 61002,      // "%s" the scales
+    IDS_SCALES_UNREACHABLE = 61003,  // "%s" the scales
+    IDS_SCALES_NO_ANSWER = 61004,    // "%s" the scales
 };
 
 // Transfer modes.

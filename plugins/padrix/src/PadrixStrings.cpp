@@ -22,6 +22,10 @@ const ResString kStrings[] = {
 // Texts of our own, in both editions' languages.
 const OwnString kOwn[] = {
     {IDS_NO_SHEET, "The workbook has no sheet.", "통합 문서에 시트가 없습니다."},
+    {IDS_SCALE_REFUSED, "Scale %s refused the key table (code %d).", "저울 %s이(가) 단축키 표를 거부했습니다 (코드 %d)."},
+    {IDS_SCALES_DAMAGED, "These scales answered with damaged data: %s.", "손상된 데이터로 응답한 저울: %s."},
+    {IDS_SCALES_UNREACHABLE, "These scales could not be reached: %s.", "연결할 수 없는 저울: %s."},
+    {IDS_SCALES_NO_ANSWER, "These scales did not answer: %s.", "응답하지 않은 저울: %s."},
 };
 }  // namespace
 

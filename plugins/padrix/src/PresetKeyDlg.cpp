@@ -175,7 +175,15 @@ void CPresetKeyDlg::FillScaleList(int mode, int count, const ScaleEntry* entries
     m_scaleList->SetSize(m_scaleList->GetSize().x + extra, m_scaleList->GetSize().y);
 }
 
-bool CPresetKeyDlg::ShowScaleState(int index, int state) { return m_scaleList->ShowState(index, state); }
+bool CPresetKeyDlg::ShowScaleState(int index, int state)
+{
+    if (index >= 0 && index < kScaleSlots)
+        m_causes.Status(index, state, Awaits(index));
+    // A damaged reply or a lost link is a cause, not a state: the scale's lamp stays as it was.
+    if (state == SCALE_REPLY_DAMAGED || state == SCALE_LINK_LOST)
+        return false;
+    return m_scaleList->ShowState(index, state);
+}
 
 void CPresetKeyDlg::RedrawScaleList() { m_scaleList->Refresh(); }
 

@@ -13,6 +13,7 @@
 
 #include "common/KeyTextFile.h"
 #include "common/PluginApi.h"
+#include "common/progress/StallCauses.h"
 #include "padrix/model/KeyTable.h"
 #include "platform/workbook.h"
 
@@ -97,6 +98,9 @@ private:
     // The scales the transfer had not finished with: those a download still owed records or
     // acknowledgements, or the one an upload read.
     std::vector<int> UnfinishedScales() const;
+    // Each scale the transfer still waits on, by what it last did.
+    std::string StallText() const;
+    bool Awaits(int scale) const;
 
     std::string m_root;
     int m_retryTick = 0;
@@ -117,6 +121,7 @@ private:
     int m_uploadScale = -1;
     // The read request is out and its data reply has not been taken yet.
     bool m_uploadAwaiting = false;
+    CStallCauses m_causes;
     int m_sentFrames = 0;
 
     wxPanel* m_leftPanel = nullptr;

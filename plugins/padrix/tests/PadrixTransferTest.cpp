@@ -308,8 +308,8 @@ TEST_F(PadrixTransfer, SilentScaleEndsByTheWatchdogAndKeepsItsMark)
     m_sim->SetFault(1, {Fault::Silent});
     OpenKeys(SampleKeys(31));
     Command(ID_COMM_DOWNLOAD);
-    EXPECT_EQ(m_boxes->Texts(),
-              std::vector<std::string>{"Communication Error Occured.\n\rCheck Scale and Communication Line"});
+    EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>{"Communication Error Occured.\n\rCheck Scale and Communication "
+                                                         "Line\n\nThese scales did not answer: 2 (127.0.0.1)."});
     EXPECT_FALSE(Editor()->IsDownloading());
     for (int s = 0; s < 3; ++s) {
         const int state = Net()->Scale(s).state;
@@ -328,13 +328,20 @@ TEST_F(PadrixTransfer, ScaleRefusingEveryTableEndsByTheWatchdog)
     const RefusingScale cases[] = {
         {"one scale", 1, 0, scalesim::REJECT_BAD_FRAME},
         {"the last of three", 3, 2, scalesim::REJECT_OUT_OF_RANGE},
+        {"the second of two, silent", 2, 1, 0},
     };
     const KeyTable keys = SampleKeys(77);
     for (const RefusingScale& c : cases) {
         SCOPED_TRACE(c.name);
         StartWithScales(c.scales, "[TIME]\nTIME_RETRY=100\nTIME_CHECK=100\n", c.refusing);
         OpenKeys(keys);
-        ExpectRefusalEndsByTheWatchdog(c, ScaleList(), kCommErrorText, [this] { Command(ID_COMM_DOWNLOAD); },
+        // The box names the scale waited on and why.
+        const std::string scale = std::to_string(c.refusing + 1) + " (127.0.0.1)";
+        const std::string named = c.code != 0 ? "Scale " + scale + " refused the key table (code " +
+                                                    std::to_string(c.code) + ")."
+                                              : "These scales did not answer: " + scale + ".";
+        ExpectRefusalEndsByTheWatchdog(c, ScaleList(), kCommErrorText + "\n\n" + named,
+                                       [this] { Command(ID_COMM_DOWNLOAD); },
                                        [&](int s) { return ScaleTable(s) == TableBytes(keys); });
         EXPECT_FALSE(Editor()->IsDownloading());
         EXPECT_EQ(Editor()->PendingCount(), 1);

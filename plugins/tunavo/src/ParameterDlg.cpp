@@ -326,7 +326,15 @@ void CParameterDlg::FillScaleList(int mode, int count, const ScaleEntry* entries
     LayoutToParent();
 }
 
-bool CParameterDlg::ShowScaleState(int index, int state) { return m_scaleList->ShowState(index, state); }
+bool CParameterDlg::ShowScaleState(int index, int state)
+{
+    if (index >= 0 && index < SCALE_ALL)
+        m_causes.Status(index, state, m_transfer.Owes(index));
+    // A damaged reply or a lost link is a cause, not a state: the scale's lamp stays as it was.
+    if (state == SCALE_REPLY_DAMAGED || state == SCALE_LINK_LOST)
+        return false;
+    return m_scaleList->ShowState(index, state);
+}
 
 int CParameterDlg::CountCheckedScales() const { return m_scaleList->CountChecked(); }
 

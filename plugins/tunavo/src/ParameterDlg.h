@@ -11,6 +11,7 @@
 #include <wx/panel.h>
 
 #include "common/PluginApi.h"
+#include "common/progress/StallCauses.h"
 #include "tunavo/model/ParameterTransfer.h"
 #include "tunavo/model/Parameters.h"
 
@@ -99,6 +100,8 @@ private:
     void CreateControls();
     std::string SettingsPath() const;
     bool ScaleListShown() const;
+    // Each scale the transfer still waits on, by what it last did.
+    std::string StallText() const;
     int RunProgress();
     void ShowProgress(unsigned text, int block);
     void EndTransfer(unsigned text);
@@ -106,6 +109,7 @@ private:
     std::string m_root;
     int m_retryTick = 0;
     tunavo::ParameterTransfer m_transfer;
+    CStallCauses m_causes;
     // The image a download sends, built as it starts.
     tunavo::ParameterImage m_image{};
     // The settings as last read from or written to the settings file.

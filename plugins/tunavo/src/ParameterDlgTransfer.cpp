@@ -65,12 +65,22 @@ int CParameterDlg::RunProgress()
         if (self)
             self->NotifyHost(SCALE_ALL);
     });
+    ProgressDlg().SetStallHook([self] { return self ? self->StallText() : std::string(); });
     // The dialog opens at position 1 of 1 to 100, its status showing the number 1.
     const int code = ModelessProgress() ? ProgressDlg().RunModeless("1", 1, m_retryTick)
                                         : ProgressDlg().Run("1", 1, m_retryTick);
+    ProgressDlg().SetStallHook({});
     if (self)
         m_scaleList->EndTransfer(ProgressDlg().TimedOut() ? m_transfer.Unfinished() : std::vector<int>());
     return code;
+}
+
+std::string CParameterDlg::StallText() const
+{
+    const CStallCauses::Texts texts{TunavoText(IDS_SCALE_REFUSED), TunavoText(IDS_SCALES_DAMAGED),
+                                    TunavoText(IDS_SCALES_UNREACHABLE), TunavoText(IDS_SCALES_NO_ANSWER)};
+    return m_causes.Text(m_transfer.Unfinished(), [this](int scale) { return m_scaleList->ScaleName(scale); },
+                         texts);
 }
 
 void CParameterDlg::ShowProgress(unsigned text, int block)
@@ -106,6 +116,7 @@ void CParameterDlg::StartDownload()
     int rows[MAX_CHECKED_SCALES] = {};
     const int checked = GetCheckedScaleIndices(rows, MAX_CHECKED_SCALES);
     const std::vector<int> scales(rows, rows + checked);
+    m_causes.Clear();
     const int first = m_transfer.StartDownload(mask, scales);
     if (first < 0)
         return;
@@ -136,6 +147,7 @@ void CParameterDlg::StartUpload()
     GetCheckedScaleIndices(&scale, 1);
     // Blocks that never come keep what the editor showed.
     m_uploaded = CollectSettings();
+    m_causes.Clear();
     const int first = m_transfer.StartUpload(scale);
     m_shownBlock = -1;
     RequestBlock(SCALE_ALL, first);
@@ -182,6 +194,10 @@ void CParameterDlg::OnScaleAck(int scale, int letter, int code, int status)
     const TransferStep step = m_transfer.OnAck(scale, code, status);
     if (!step.credited)
         return;
+    if (letter == 'N')
+        m_causes.Refused(scale, code);
+    else
+        m_causes.Answered(scale);
     // A refusal and the resend it causes are no progress: a scale that refuses every time is
     // ended by the dialog's watchdog. A scale storing its last block is progress, with nothing
     // new to show.
@@ -210,6 +226,7 @@ void CParameterDlg::OnScaleData(int scale, int letter, int value, int tag, const
     const TransferStep step = m_transfer.OnData(scale, data, length, m_uploaded);
     if (!step.credited)
         return;
+    m_causes.Answered(scale);
     if (m_transfer.UploadMask() != before)
         ShowSettings(m_uploaded);
     if (step.block >= 0) {

@@ -42,6 +42,10 @@ enum : unsigned {
     IDS_SAVE_FAILED = 135,
     IDS_SAVE_CHANGES = 140,
     IDS_LINE_TOO_LONG = 141,
+    IDS_SCALE_REFUSED = 61001,       // ours: "%s" the scale, "%d" its code
+    IDS_SCALES_DAMAGED = 61002,      // ours: "%s" the scales
+    IDS_SCALES_UNREACHABLE = 61003,  // ours: "%s" the scales
+    IDS_SCALES_NO_ANSWER = 61004,    // ours: "%s" the scales
 };
 
 inline constexpr char kDialogFontFace[] = "MS Sans Serif";

@@ -29,6 +29,10 @@ const OwnString kOwn[] = {
     {IDS_SAVE_CHANGES, "The parameters have changed. Save them?", "기본정보가 변경되었습니다. 저장하시겠습니까?"},
     {IDS_LINE_TOO_LONG, "Please enter no more than %d bytes (a Hangul character takes two).",
      "%d바이트 이하로 입력하십시오(한글은 한 글자에 2바이트)."},
+    {IDS_SCALE_REFUSED, "Scale %s refused the parameters (code %d).", "저울 %s이(가) 기본정보를 거부했습니다 (코드 %d)."},
+    {IDS_SCALES_DAMAGED, "These scales answered with damaged data: %s.", "손상된 데이터로 응답한 저울: %s."},
+    {IDS_SCALES_UNREACHABLE, "These scales could not be reached: %s.", "연결할 수 없는 저울: %s."},
+    {IDS_SCALES_NO_ANSWER, "These scales did not answer: %s.", "응답하지 않은 저울: %s."},
 };
 }  // namespace
 

@@ -339,8 +339,8 @@ TEST_F(TunavoTransfer, RejectionSixHoldsThatScaleUntilTheWatchdog)
     const ParameterSettings s = ShopSettings();
     Show(s);
     Command(ID_COMM_DOWNLOAD);
-    EXPECT_EQ(m_boxes->Texts(),
-              std::vector<std::string>{"Communication Error Occured.\n\rCheck Scale and Communication Line"});
+    EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>{"Communication Error Occured.\n\rCheck Scale and Communication "
+                                                         "Line\n\nScale 2 (127.0.0.1) refused the parameters (code 6)."});
     EXPECT_NE(ProgressText(), "Download Complete");
     EXPECT_FALSE(ProgressWindow()->IsShown());
     // Tunavo's watchdog line has no format: it stayed empty through the sixteen ticks.
@@ -368,13 +368,20 @@ TEST_F(TunavoTransfer, ScaleRefusingEveryBlockEndsByTheWatchdog)
         {"one scale", 1, 0, scalesim::REJECT_BAD_FRAME},
         {"the first of three", 3, 0, scalesim::REJECT_OUT_OF_RANGE},
         {"the second of three", 3, 1, scalesim::REJECT_BAD_FRAME},
+        {"the first of two, silent", 2, 0, 0},
     };
     const ParameterSettings s = ShopSettings();
     for (const RefusingScale& c : cases) {
         SCOPED_TRACE(c.name);
         StartWithScales(c.scales, "[TIME]\nTIME_RETRY=100\nTIME_CHECK=100\n", c.refusing);
         Show(s);
-        ExpectRefusalEndsByTheWatchdog(c, ScaleList(), kCommErrorText, [this] { Command(ID_COMM_DOWNLOAD); },
+        // The box names the scale waited on and why.
+        const std::string scale = std::to_string(c.refusing + 1) + " (127.0.0.1)";
+        const std::string named = c.code != 0 ? "Scale " + scale + " refused the parameters (code " +
+                                                    std::to_string(c.code) + ")."
+                                              : "These scales did not answer: " + scale + ".";
+        ExpectRefusalEndsByTheWatchdog(c, ScaleList(), kCommErrorText + "\n\n" + named,
+                                       [this] { Command(ID_COMM_DOWNLOAD); },
                                        [&](int scale) { return Memory(scale) == Image(s); });
         EXPECT_NE(ProgressText(), "Download Complete");
         EXPECT_EQ(Transfer().CurrentMode(), ParameterTransfer::Mode::Idle);

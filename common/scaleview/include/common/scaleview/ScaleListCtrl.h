@@ -58,6 +58,9 @@ public:
     int CheckedAddresses(std::uint32_t* out, int capacity) const;
     // The row's address text in code page 949, "0" for no such row.
     std::string AddressText(int row) const;
+    // The scale as a box names it: its number and address, or the port ("COM:n") while the
+    // list is hidden for a serial link.
+    std::string ScaleName(int row) const;
 
 private:
     void FitColumns(int count, const ScaleEntry* entries);

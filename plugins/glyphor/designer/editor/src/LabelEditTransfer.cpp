@@ -77,7 +77,15 @@ void CLabelEditDlg::ShowNetStatus(int scale, int state)
     wxListCtrl* list = m_scaleListPanel->List();
     if (scale < 0 || scale >= list->GetItemCount() || m_scaleListPanel->TakesNoTransfers(scale))
         return;
-    // A connect that failed is why a scale says nothing, until one succeeds.
+    // A damaged reply is no state of the scale's lamp.
+    if ((state & 0xFF) == SCALE_REPLY_DAMAGED)
+        return;
+    // A connect that failed or a link lost under a request is why a scale says nothing, until
+    // a link comes up again; a lost link is no state of the lamp either.
+    if (m_transferState == 1 && (state & 0xFF) == SCALE_LINK_LOST)
+        m_unreachable.insert(scale);
+    if ((state & 0xFF) == SCALE_LINK_LOST)
+        return;
     if (m_transferState == 1 && (state & 0xFF) == SCALE_CONNECT_ERROR)
         m_unreachable.insert(scale);
     else if (m_transferState == 1 && (state & 0xFF) == SCALE_CONNECTED)

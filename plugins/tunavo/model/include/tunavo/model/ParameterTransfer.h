@@ -50,9 +50,10 @@ public:
     // The scales a running transfer has not finished with: those still owed blocks, or the
     // one an upload reads.
     std::vector<int> Unfinished() const;
+    // The scale owes the running transfer a reply.
+    bool Owes(int scale) const;
 
 private:
-    bool Owes(int scale) const;
 
     Mode m_mode = Mode::Idle;
     std::array<unsigned, kSlots> m_masks{};
