@@ -1,6 +1,7 @@
 // The toolkit's own labels in Korean from GTK's own catalog: stock buttons, the buttons of the
 // message boxes and of the file dialogs show the catalog's text as Python's gettext reads it
-// from the same file, and English comes back with the English edition.
+// from the same file, and English comes back with the English edition. And a message box's
+// button answers at the first click, whatever window held the mouse when it opened.
 #include <gtest/gtest.h>
 
 #include <gtk/gtk.h>
@@ -17,6 +18,7 @@
 #include <wx/button.h>
 #include <wx/filedlg.h>
 #include <wx/frame.h>
+#include <wx/panel.h>
 #include <wx/stockitem.h>
 
 #include "GuiTestSupport.h"
@@ -200,6 +202,69 @@ TEST(ToolkitLabels, AMissingOrDamagedCatalogLeavesEnglish)
     }
     PumpEvents(20);
     std::filesystem::remove_all(dir);
+}
+
+// A box opened while a window holds the mouse (a press whose release has not come, as when a
+// grid's click commits an edit that asks) takes its Yes at the first click, as a user expects.
+TEST(MessageBoxes, YesTakesOneClickWhileAWindowHoldsTheMouse)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "held", wxDefaultPosition, wxSize(300, 200));
+    auto* panel = new wxPanel(frame);
+    frame->Show();
+    panel->Bind(wxEVT_MOUSE_CAPTURE_LOST, [](wxMouseCaptureLostEvent&) {});
+    ASSERT_TRUE(WaitForWindowSize(panel, 5000));
+    panel->CaptureMouse();
+    ASSERT_EQ(wxWindow::GetCapture(), panel);
+    std::string failure;
+    bool responded = false;
+    const CallLater drive([&] {
+        GtkWidget* box = nullptr;
+        GtkWidget* yes = nullptr;
+        const bool up = PumpUntil(
+            [&] {
+                box = ShownMessageBox();
+                yes = box != nullptr ? gtk_dialog_get_widget_for_response(GTK_DIALOG(box), GTK_RESPONSE_YES) : nullptr;
+                return yes != nullptr && gtk_widget_get_mapped(yes) && gtk_widget_get_allocated_width(yes) > 1;
+            },
+            10000);
+        if (!up) {
+            failure = "no box with a Yes button came up";
+            return;
+        }
+        g_signal_connect(box, "response", G_CALLBACK(+[](GtkDialog*, gint, gpointer flag) {
+                             *static_cast<bool*>(flag) = true;
+                         }),
+                         &responded);
+        // The button's middle on the screen, through its dialog's window.
+        int mx = 0, my = 0, x = 0, y = 0;
+        gtk_widget_translate_coordinates(yes, box, gtk_widget_get_allocated_width(yes) / 2,
+                                         gtk_widget_get_allocated_height(yes) / 2, &mx, &my);
+        gdk_window_get_origin(gtk_widget_get_window(box), &x, &y);
+        // As a user's hand, the pointer comes onto the button before it presses.
+        if (!XInput::MoveScreen(wxPoint(x + mx, y + my)) ||
+            !PumpUntil([&] { return (gtk_widget_get_state_flags(yes) & GTK_STATE_FLAG_PRELIGHT) != 0; }, 5000) ||
+            !XInput::ClickScreen()) {
+            failure = "the pointer did not come onto the button";
+            gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_NO);
+            return;
+        }
+        // The box ends once this call returns to its loop; what the click did shows as its response.
+        if (!PumpUntil([&] { return responded; }, 5000)) {
+            failure = "the first click left the box up";
+            gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_NO);
+        }
+    });
+    const char* log = std::getenv("PLATFORM_MSGBOX_LOG");
+    const std::string kept = log != nullptr ? log : "";
+    unsetenv("PLATFORM_MSGBOX_LOG");
+    const int answer = MessageBox(nullptr, "Save the changes?", "caption", MB_YESNO | MB_ICONQUESTION);
+    if (log != nullptr)
+        setenv("PLATFORM_MSGBOX_LOG", kept.c_str(), 1);
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(answer, IDYES);
+    if (panel->HasCapture())
+        panel->ReleaseMouse();
+    frame->Destroy();
 }
 
 }  // namespace

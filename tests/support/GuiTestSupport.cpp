@@ -521,6 +521,26 @@ bool ClickFor(const wxPoint& screen, wxEventType awaited)
     return SendAndWait(awaited, [&](wxUIActionSimulator& s) { return s.MouseDown() && s.MouseUp(); });
 }
 
+bool MoveScreen(const wxPoint& screen)
+{
+    Display* display = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+    if (XTestFakeMotionEvent(display, -1, screen.x, screen.y, CurrentTime) == 0)
+        return false;
+    XSync(display, False);
+    return true;
+}
+
+bool ClickScreen()
+{
+    Display* display = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+    for (const Bool down : {True, False}) {
+        if (XTestFakeButtonEvent(display, 1, down, CurrentTime) == 0)
+            return false;
+    }
+    XSync(display, False);
+    return true;
+}
+
 bool CloseWindow(wxWindow* topLevel)
 {
     GtkWidget* widget = topLevel != nullptr ? static_cast<GtkWidget*>(topLevel->GetHandle()) : nullptr;

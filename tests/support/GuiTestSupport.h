@@ -121,6 +121,11 @@ bool DoubleClick(wxWindow* window, const wxPoint& at);
 // event of the awaited type (wxEVT_MENU_OPEN, wxEVT_MENU, ...).
 bool KeyFor(int keyCode, int modifiers, wxEventType awaited);
 bool ClickFor(const wxPoint& screen, wxEventType awaited);
+// For a window the toolkit does not know (GTK's own message box): the pointer moved to a point
+// of the screen, and a left click where it is. Each returns once the server has it; the
+// caller waits for what it should do.
+bool MoveScreen(const wxPoint& screen);
+bool ClickScreen();
 // The request a window manager sends when its close button is pressed (WM_DELETE_WINDOW),
 // sent through the server; returns once the toolkit has dispatched the close event.
 bool CloseWindow(wxWindow* topLevel);
