@@ -71,16 +71,7 @@ int main()
             ::close(fd);
         const auto listAndImport = [&] {
             std::string error;
-            auto book = workbook::OpenWorkbook(path, error);
-            if (!book)
-                return false;
-            for (std::size_t i = 0; i < book->SheetNames().size(); ++i) {
-                workbook::CellGrid header;
-                if (!book->ReadRange(i, 0, 0, 0, 27, header, error))
-                    return false;
-            }
-            workbook::CellGrid cells;
-            return book->ReadRange(0, 0, 0, 2000, 27, cells, error);
+            return hostilexlsx::ListAndImport(workbook::OpenWorkbook(path, error), error);
         };
         const childcost::Cost o = written ? childcost::InChild(listAndImport) : childcost::Cost{};
         ::unlink(path);

@@ -466,10 +466,9 @@ inline std::vector<Case> BookCases()
 }
 
 // As Itemora lists a book's sheets (row 1 of each, until one cannot be read) and then imports
-// A1:AB2001 of the first.
-inline bool ListAndImport(const std::string& bytes, std::string& error)
+// A1:AB2001 of the first; a book that did not open is false.
+inline bool ListAndImport(const std::unique_ptr<workbook::Workbook>& book, std::string& error)
 {
-    auto book = workbook::OpenXlsxBytes(bytes.data(), bytes.size(), error);
     if (!book)
         return false;
     for (std::size_t i = 0; i < book->SheetNames().size(); ++i) {
@@ -479,6 +478,11 @@ inline bool ListAndImport(const std::string& bytes, std::string& error)
     }
     workbook::CellGrid cells;
     return book->ReadRange(0, 0, 0, 2000, 27, cells, error);
+}
+
+inline bool ListAndImport(const std::string& bytes, std::string& error)
+{
+    return ListAndImport(workbook::OpenXlsxBytes(bytes.data(), bytes.size(), error), error);
 }
 
 }  // namespace hostilexlsx

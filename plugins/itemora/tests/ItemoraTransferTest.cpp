@@ -232,6 +232,13 @@ std::vector<std::vector<std::uint8_t>> StoreNineteen(scalesim::ScaleSimulator& s
     return records;
 }
 
+// A fault that comes after the first frames.
+scalesim::FaultPlan after(scalesim::FaultPlan plan, int frames)
+{
+    plan.after = frames;
+    return plan;
+}
+
 // An upload that ends short. Without a record the list is given back as it was (its rows and
 // their checks, the change flag, the file Save writes) and the box says why; then Exit with Yes
 // writes the user's rows, not an empty list, over the file. With some records the list keeps
@@ -240,10 +247,6 @@ TEST_F(ItemoraTransfer, UploadThatEndsShortSaysWhyAndNeverCostsTheUsersRows)
 {
     using scalesim::Fault;
     using scalesim::FaultPlan;
-    const auto after = [](FaultPlan plan, int frames) {
-        plan.after = frames;
-        return plan;
-    };
     const struct Case {
         const char* name;
         FaultPlan fault;
@@ -318,10 +321,6 @@ TEST_F(ItemoraTransfer, UploadCutAfterThreeRecordsSaysSoOnEveryRoad)
 {
     using scalesim::Fault;
     using scalesim::FaultPlan;
-    const auto after = [](FaultPlan plan, int frames) {
-        plan.after = frames;
-        return plan;
-    };
     const struct Case {
         const char* name;
         FaultPlan fault;  // after the "no record" of index 0 and three records
