@@ -71,22 +71,31 @@ std::string WithoutMnemonic(const std::string& text, char mark)
     return out;
 }
 
-// The toolkit's stock labels (its own catalog's originals) with their translations from GTK's
-// stock labels: the same label with its mnemonic where both mark the same letter, else the one
-// that reads the same without it.
-MoEntries StockLabelCatalog(const MoEntries& gtk)
+// GTK's translations of its stock labels, under their contexts ("context\x04label").
+MoEntries StockEntries(const MoEntries& gtk)
 {
-    std::map<std::string, std::string> exact, plain;
+    MoEntries stock;
     for (const StockContext& c : kStockContexts) {
         const std::string prefix = std::string(c.context) + '\x04';
         for (auto it = gtk.lower_bound(prefix); it != gtk.end() && it->first.compare(0, prefix.size(), prefix) == 0;
-             ++it) {
-            if (it->second.empty())
-                continue;
-            const std::string label = it->first.substr(prefix.size());
-            exact.emplace(GtkToWx(label), GtkToWx(it->second));
-            plain.emplace(WithoutMnemonic(label, '_'), GtkToWx(it->second));
-        }
+             ++it)
+            stock.insert(*it);
+    }
+    return stock;
+}
+
+// The toolkit's stock labels (its own catalog's originals) with their translations from GTK's
+// stock labels (StockEntries): the same label with its mnemonic where both mark the same
+// letter, else the one that reads the same without it.
+MoEntries StockLabelCatalog(const MoEntries& stock)
+{
+    std::map<std::string, std::string> exact, plain;
+    for (const auto& [key, translation] : stock) {
+        if (translation.empty())
+            continue;
+        const std::string label = key.substr(key.find('\x04') + 1);
+        exact.emplace(GtkToWx(label), GtkToWx(translation));
+        plain.emplace(WithoutMnemonic(label, '_'), GtkToWx(translation));
     }
     MoEntries catalog;
     catalog[""] = "Content-Type: text/plain; charset=UTF-8\n";
@@ -188,13 +197,7 @@ bool UseToolkitLabels(UiLanguage language, const std::string& catalogPath)
     MoEntries gtk;
     if (!ReadMoCatalogFile(catalogPath.empty() ? ToolkitCatalogPath() : catalogPath, gtk))
         return false;
-    MoEntries kept;
-    for (const StockContext& c : kStockContexts) {
-        const std::string prefix = std::string(c.context) + '\x04';
-        for (auto it = gtk.lower_bound(prefix); it != gtk.end() && it->first.compare(0, prefix.size(), prefix) == 0;
-             ++it)
-            kept.insert(*it);
-    }
+    const MoEntries kept = StockEntries(gtk);
     if (kept.empty())
         return false;
     const MoEntries labels = StockLabelCatalog(kept);

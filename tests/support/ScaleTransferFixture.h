@@ -242,6 +242,14 @@ protected:
         int refusing;
         std::uint8_t code;  // of the refusal; 0 for a scale that never answers
     };
+    // What the watchdog's box says of that scale: its refusal of `what`, with the code, or its
+    // silence.
+    static std::string NamedEnding(const RefusingScale& c, const std::string& what)
+    {
+        const std::string scale = std::to_string(c.refusing + 1) + " (127.0.0.1)";
+        return c.code != 0 ? "Scale " + scale + " refused " + what + " (code " + std::to_string(c.code) + ")."
+                           : "These scales did not answer: " + scale + ".";
+    }
     void ExpectRefusalEndsByTheWatchdog(const RefusingScale& c, wxListCtrl* list, const std::string& commError,
                                         const std::function<void()>& download, const std::function<bool(int)>& whole)
     {

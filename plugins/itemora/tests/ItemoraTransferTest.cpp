@@ -20,7 +20,22 @@ namespace {
 
 using namespace itemora;
 
-class ItemoraTransfer : public TransferFixture {};
+class ItemoraTransfer : public TransferFixture {
+protected:
+    // An upload in the edition's language from a scale that stops after three records: the
+    // communication error, then the box that says the list is incomplete; the list keeps them.
+    void ExpectUploadCutAfterThree(UiLanguage language, const std::string& ending,
+                                   const std::vector<std::vector<std::uint8_t>>& records)
+    {
+        SetUiLanguage(language);
+        NewBoxes();
+        Command(ID_COMM_UPLOAD);
+        SetUiLanguage(UiLanguage::English);
+        EXPECT_EQ(Editor()->TransferState(), TRANSFER_CANCELLED);
+        EXPECT_EQ(m_boxes->Texts(), (std::vector<std::string>{kCommErrorText, ending}));
+        EXPECT_EQ(Rows(), UploadedRows({records.begin(), records.begin() + 3}));
+    }
+};
 
 // The PLU number written by each frame a scale received (-1 for a read request).
 std::vector<int> FramePluNumbers(const std::vector<scalesim::ReceivedFrame>& frames)
@@ -208,8 +223,7 @@ TEST_F(ItemoraTransfer, ScaleRefusingEveryRecordEndsByTheWatchdog)
             return all;
         };
         // The box names the scale and its refusal.
-        const std::string named = "Scale " + std::to_string(c.refusing + 1) + " (127.0.0.1) refused the record (code " +
-                                  std::to_string(c.code) + ").";
+        const std::string named = NamedEnding(c, "the record");
         ExpectRefusalEndsByTheWatchdog(c, ScaleList(), kCommErrorText + "\n\n" + named,
                                        [this] { Command(ID_COMM_DOWNLOAD); }, whole);
         EXPECT_EQ(Editor()->TransferState(), TRANSFER_CANCELLED);
@@ -347,15 +361,9 @@ TEST_F(ItemoraTransfer, UploadCutAfterThreeRecordsSaysSoOnEveryRoad)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(StartWithScales(1, "[TIME]\nTIME_RETRY=100\nTIME_CHECK=100\n"));
-        SetUiLanguage(c.language);
         const auto records = StoreNineteen(*m_sim);
         m_sim->SetFault(0, c.fault);
-        NewBoxes();
-        Command(ID_COMM_UPLOAD);
-        SetUiLanguage(UiLanguage::English);
-        EXPECT_EQ(Editor()->TransferState(), TRANSFER_CANCELLED);
-        EXPECT_EQ(m_boxes->Texts(), (std::vector<std::string>{kCommErrorText, c.ending}));
-        EXPECT_EQ(Rows(), UploadedRows({records.begin(), records.begin() + 3}));
+        ExpectUploadCutAfterThree(c.language, c.ending, records);
         EXPECT_TRUE(Editor()->IsChanged());
         StopAll();
     }
@@ -415,13 +423,7 @@ TEST_F(ItemoraTransfer, ScriptedScaleCutAfterThreeRecordsSaysSoOverEitherLink)
         }
         ASSERT_NE(Start(), nullptr);
         ASSERT_NE(Dlg(), nullptr);
-        SetUiLanguage(c.language);
-        NewBoxes();
-        Command(ID_COMM_UPLOAD);
-        SetUiLanguage(UiLanguage::English);
-        EXPECT_EQ(Editor()->TransferState(), TRANSFER_CANCELLED);
-        EXPECT_EQ(m_boxes->Texts(), (std::vector<std::string>{kCommErrorText, c.ending}));
-        EXPECT_EQ(Rows(), UploadedRows({records.begin(), records.begin() + 3}));
+        ExpectUploadCutAfterThree(c.language, c.ending, records);
         Stop();
     }
 }

@@ -336,10 +336,7 @@ TEST_F(PadrixTransfer, ScaleRefusingEveryTableEndsByTheWatchdog)
         StartWithScales(c.scales, "[TIME]\nTIME_RETRY=100\nTIME_CHECK=100\n", c.refusing);
         OpenKeys(keys);
         // The box names the scale waited on and why.
-        const std::string scale = std::to_string(c.refusing + 1) + " (127.0.0.1)";
-        const std::string named = c.code != 0 ? "Scale " + scale + " refused the key table (code " +
-                                                    std::to_string(c.code) + ")."
-                                              : "These scales did not answer: " + scale + ".";
+        const std::string named = NamedEnding(c, "the key table");
         ExpectRefusalEndsByTheWatchdog(c, ScaleList(), kCommErrorText + "\n\n" + named,
                                        [this] { Command(ID_COMM_DOWNLOAD); },
                                        [&](int s) { return ScaleTable(s) == TableBytes(keys); });

@@ -376,10 +376,7 @@ TEST_F(TunavoTransfer, ScaleRefusingEveryBlockEndsByTheWatchdog)
         StartWithScales(c.scales, "[TIME]\nTIME_RETRY=100\nTIME_CHECK=100\n", c.refusing);
         Show(s);
         // The box names the scale waited on and why.
-        const std::string scale = std::to_string(c.refusing + 1) + " (127.0.0.1)";
-        const std::string named = c.code != 0 ? "Scale " + scale + " refused the parameters (code " +
-                                                    std::to_string(c.code) + ")."
-                                              : "These scales did not answer: " + scale + ".";
+        const std::string named = NamedEnding(c, "the parameters");
         ExpectRefusalEndsByTheWatchdog(c, ScaleList(), kCommErrorText + "\n\n" + named,
                                        [this] { Command(ID_COMM_DOWNLOAD); },
                                        [&](int scale) { return Memory(scale) == Image(s); });
