@@ -7,6 +7,11 @@ add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 if(SANITIZE)
   add_compile_options(-O1 -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # clang's check of a call's function type: the host calls the editors' entry points through
+  # the plug-in interface's types, and some editors' own definitions return a value there.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_compile_options(-fno-sanitize=function)
+  endif()
 endif()
 
 # Environment every test runs with: sanitizer options, where artifacts go. The toolkit draws
@@ -31,15 +36,71 @@ function(morvane_add_test name)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${MORVANE_TEST_ENV}")
 endfunction()
 
-# A test's own code compiles at -O1, a fifth faster than -O2, and unoptimized under the
-# sanitizers, which nearly halves their cost again; what it tests is built as shipped, and the
-# benchmarks, which time their own loops, keep -O2.
+# A test's own code compiles unoptimized, in half the time of -O1; what it tests is built as
+# shipped, and the benchmarks, which time their own loops, keep -O2.
 function(morvane_test_optimization name)
-  if(SANITIZE)
+  if(NOT name MATCHES "_bench$")
     target_compile_options(${name} PRIVATE -O0)
-  elseif(NOT name MATCHES "_bench$")
-    target_compile_options(${name} PRIVATE -O1)
   endif()
+endfunction()
+
+# The headers nearly every test unit parses are precompiled once per build and loaded by the
+# units of every test program and test library: with clang this takes a third off each unit.
+# Two holders make them: the test framework's and the standard library's headers
+# (tests/support/TestPrecompiled.h) for the tests that do not link the toolkit, and those with
+# the toolkit's (TestPrecompiledGui.h) for the tests that do. A holder and the units that load
+# its headers must agree on optimization and on position-independent code: all are built -O0
+# and -fPIE (the test libraries only ever go into programs).
+option(MORVANE_TEST_PCH "Precompile the headers the tests share (clang only)" ON)
+if(MORVANE_TEST_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(MORVANE_USE_TEST_PCH ON)
+else()
+  set(MORVANE_USE_TEST_PCH OFF)
+endif()
+
+# morvane_test_headers(<target>): <target>'s units load the tests' precompiled headers.
+function(morvane_test_headers name)
+  if(NOT name MATCHES "_bench$")
+    set_property(TARGET ${name} PROPERTY MORVANE_TEST_HEADERS ON)
+  endif()
+endfunction()
+
+# morvane_test_header_builds(<dir>): gives each target under <dir> that asked for them the
+# holder that fits what it links (known only once every folder has been read).
+function(morvane_test_header_builds dir)
+  if(NOT MORVANE_USE_TEST_PCH)
+    return()
+  endif()
+  morvane_targets_under(${dir} targets)
+  foreach(t ${targets})
+    get_target_property(wanted ${t} MORVANE_TEST_HEADERS)
+    if(NOT wanted)
+      continue()
+    endif()
+    morvane_link_closure(${t} closure)
+    set(holder morvane_test_pch)
+    set(header TestPrecompiled.h)
+    foreach(lib ${closure})
+      if(lib MATCHES "wx_gtk|wx_base")
+        set(holder morvane_test_pch_gui)
+        set(header TestPrecompiledGui.h)
+        break()
+      endif()
+    endforeach()
+    if(NOT TARGET ${holder})
+      add_library(${holder} OBJECT ${CMAKE_SOURCE_DIR}/tests/support/TestPrecompiled.cpp)
+      set_target_properties(${holder} PROPERTIES POSITION_INDEPENDENT_CODE OFF EXCLUDE_FROM_ALL ON)
+      target_compile_options(${holder} PRIVATE -fPIE -O0)
+      target_link_libraries(${holder} PRIVATE GTest::gtest)
+      target_precompile_headers(${holder} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/${header})
+    endif()
+    get_target_property(type ${t} TYPE)
+    if(NOT type STREQUAL "EXECUTABLE")
+      set_target_properties(${t} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+      target_compile_options(${t} PRIVATE -fPIE)
+    endif()
+    target_precompile_headers(${t} REUSE_FROM ${holder})
+  endforeach()
 endfunction()
 
 # morvane_test(<name> SOURCES ... [LIBS ...] [GUI] [OWN_DISPLAY] [LABELS ...] [TIMEOUT s])
@@ -56,6 +117,7 @@ function(morvane_test name)
   endif()
   target_compile_definitions(${name} PRIVATE PROGRAM_DIR_BUILD="${PROGRAM_DIR}" ARTIFACT_DIR_BUILD="${ARTIFACT_DIR}")
   morvane_test_optimization(${name})
+  morvane_test_headers(${name})
   if(T_OWN_DISPLAY)
     morvane_add_test(${name} ${CMAKE_SOURCE_DIR}/scripts/own-display.sh $<TARGET_FILE:${name}>)
   else()
@@ -89,6 +151,7 @@ function(morvane_test_support name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
   add_library(${name} OBJECT ${T_SOURCES})
   morvane_test_optimization(${name})
+  morvane_test_headers(${name})
   target_link_libraries(${name} PUBLIC morvane_gui_test_main ${T_LIBS} GTest::gtest)
   target_compile_definitions(${name} PRIVATE PROGRAM_DIR_BUILD="${PROGRAM_DIR}" ARTIFACT_DIR_BUILD="${ARTIFACT_DIR}")
   if(T_INCLUDES)
@@ -116,7 +179,10 @@ function(morvane_plugin name)
     set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${PROGRAM_DIR})
   endif()
   target_link_libraries(${name} PRIVATE ${P_LIBS})
-  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  # Under the sanitizers their runtime is in the program, not in each library.
+  if(NOT SANITIZE)
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
 endfunction()
 
 # morvane_editor(<Base> SOURCES ... LIBS ... [TEST_SUPPORT ...] [TEST_LIBS ...] [NO_VPTR_CHECK]):

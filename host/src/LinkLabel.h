@@ -24,6 +24,8 @@ public:
     // A vertical gradient in 100 bands from the top colour to the bottom one.
     CLinkLabel& SetGradient(const wxColour& top, const wxColour& bottom);
     CLinkLabel& SetTransparent(bool transparent);
+    // The window's own alpha setter stays callable beside ours.
+    using wxControl::SetTransparent;
     CLinkLabel& SetFontName(const wxString& name);
     CLinkLabel& SetFontSize(int points);
     CLinkLabel& SetFontBold(bool bold);

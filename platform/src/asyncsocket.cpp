@@ -10,7 +10,7 @@
 
 #include "loopsource.h"
 
-class CAsyncSocket::Impl : private CLoopSource::Client {
+class CAsyncSocket::Impl final : private CLoopSource::Client {
 public:
     explicit Impl(CAsyncSocket* owner) : m_owner(owner), m_source(this) {}
     ~Impl() { Close(); }

@@ -172,7 +172,7 @@ TEST_F(TunavoTransfer, WhatIsTypedWithinTheByteLimitsIsWhatTheScaleStores)
 {
     StartWithScales(1);
     Show(DefaultParameterSettings());
-    const auto type = [this](wxTextCtrl* edit, const char* utf8) {
+    const auto type = [](wxTextCtrl* edit, const char* utf8) {
         edit->ChangeValue(wxString());
         for (wxUniChar c : wxString::FromUTF8(utf8))
             edit->WriteText(wxString(c));

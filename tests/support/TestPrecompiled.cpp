@@ -1,0 +1,1 @@
+// The unit that makes the tests' precompiled headers; it has no code of its own.
