@@ -23,6 +23,16 @@ if [ -z "$display" ]; then
 fi
 rc=0
 DISPLAY=":$display" "$@" || rc=$?
+# The server ends at once on TERM; one that has not ended 10 s later is named and killed, so that
+# it never holds a finished test up to its limit.
 kill "$server" 2>/dev/null || true
+for _ in $(seq 1 200); do
+  kill -0 "$server" 2>/dev/null || break
+  sleep 0.05
+done
+if kill -0 "$server" 2>/dev/null; then
+  echo "own-display: the X server had not ended 10 s after TERM; killed" >&2
+  kill -KILL "$server" 2>/dev/null || true
+fi
 wait "$server" 2>/dev/null || true
 exit $rc

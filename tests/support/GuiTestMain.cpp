@@ -2,7 +2,13 @@
 // active event loop that the tests pump.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <string>
+#include <thread>
+
+#include <sys/prctl.h>
+#include <unistd.h>
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -16,6 +22,26 @@ class TestApp : public wxApp {
 public:
     bool OnInit() override { return true; }
 };
+
+// Once the tests have run, the program has this long to end (MORVANE_TEST_ENDING_SECONDS, 60 by
+// default); one that has not is named, with its threads' stacks where gdb is at hand, and ended
+// as failed, rather than left to the test's limit.
+void WatchTheEnding(int rc)
+{
+    const char* given = std::getenv("MORVANE_TEST_ENDING_SECONDS");
+    const long seconds = given != nullptr && std::atol(given) > 0 ? std::atol(given) : 60;
+    std::thread([rc, seconds] {
+        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+        std::fprintf(stderr, "the test program had not ended %ld s after its tests ran; its threads:\n", seconds);
+        // Where only a parent may trace a process, gdb may trace this one.
+        prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
+        const std::string gdb = "gdb -p " + std::to_string(getpid()) +
+                                " -batch -nx -ex 'thread apply all bt' </dev/null 1>&2 2>/dev/null";
+        if (std::system(gdb.c_str()) != 0)
+            std::fprintf(stderr, "(no stacks: gdb could not attach)\n");
+        _exit(rc != 0 ? rc : 1);
+    }).detach();
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -43,6 +69,7 @@ int main(int argc, char** argv)
         wxEventLoopActivator active(&loop);
         rc = RUN_ALL_TESTS();
     }
+    WatchTheEnding(rc);
     wxTheApp->OnExit();
     wxEntryCleanup();
     return rc;
