@@ -19,7 +19,9 @@ fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_PARTS= "${flags[@]}" >/dev/null
 cmake --build "$build"
 cd "$build"
-jobs=$(nproc)
+# Twice as many tests at once as processors: many tests spend most of their time waiting (a
+# scale's pauses and time-outs, a serial line's speed), and the processors would stand idle.
+jobs=$(($(nproc) * 2))
 # CTest starts the tests that took longest last time first, so that a run does not end on one
 # long test with the other processors idle; what they took is kept outside the clone, for the
 # machine's next run from a fresh one.

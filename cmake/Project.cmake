@@ -44,60 +44,99 @@ function(morvane_test_optimization name)
   endif()
 endfunction()
 
-# The headers nearly every test unit parses are precompiled once per build and loaded by the
-# units of every test program and test library: with clang this takes a third off each unit.
-# Two holders make them: the test framework's and the standard library's headers
-# (tests/support/TestPrecompiled.h) for the tests that do not link the toolkit, and those with
-# the toolkit's (TestPrecompiledGui.h) for the tests that do. A holder and the units that load
-# its headers must agree on optimization and on position-independent code: all are built -O0
-# and -fPIE (the test libraries only ever go into programs).
-option(MORVANE_TEST_PCH "Precompile the headers the tests share (clang only)" ON)
-if(MORVANE_TEST_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-  set(MORVANE_USE_TEST_PCH ON)
+# Precompiled headers. With clang, the headers a unit shares with most others (the toolkit's, the
+# test framework's, the standard library's) cost a third of its time; they are precompiled once
+# per build by a holder target and loaded by the units of every target of its kind. A holder and
+# the units that load its headers must agree on optimization, position-independent code and
+# visibility, hence one holder per kind:
+#   test   test programs and test libraries, -O0 -fPIE (test libraries only go into programs):
+#          tests/support/TestPrecompiledGui.h where the toolkit is linked, else TestPrecompiled.h
+#   bench  benchmarks that link the toolkit, -fPIE, TestPrecompiledGui.h
+#   lib    libraries that link the toolkit, -fPIC, cmake/precompiled/Toolkit.h
+#   plugin the same, built with hidden visibility (the plug-ins)
+# Libraries without the toolkit and the programs' few units are left as they are.
+option(MORVANE_PCH "Precompile the headers most units share (clang only)" ON)
+if(MORVANE_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(MORVANE_USE_PCH ON)
 else()
-  set(MORVANE_USE_TEST_PCH OFF)
+  set(MORVANE_USE_PCH OFF)
 endif()
 
-# morvane_test_headers(<target>): <target>'s units load the tests' precompiled headers.
+# morvane_test_headers(<target>): <target> is test code (a program or a library of them).
 function(morvane_test_headers name)
   if(NOT name MATCHES "_bench$")
     set_property(TARGET ${name} PROPERTY MORVANE_TEST_HEADERS ON)
   endif()
 endfunction()
 
-# morvane_test_header_builds(<dir>): gives each target under <dir> that asked for them the
-# holder that fits what it links (known only once every folder has been read).
-function(morvane_test_header_builds dir)
-  if(NOT MORVANE_USE_TEST_PCH)
+function(morvane_pch_holder holder header kind)
+  if(TARGET ${holder})
+    return()
+  endif()
+  add_library(${holder} OBJECT ${CMAKE_SOURCE_DIR}/cmake/precompiled/Empty.cpp)
+  set_target_properties(${holder} PROPERTIES EXCLUDE_FROM_ALL ON)
+  if(kind STREQUAL "test" OR kind STREQUAL "bench")
+    set_target_properties(${holder} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+    target_compile_options(${holder} PRIVATE -fPIE)
+    target_link_libraries(${holder} PRIVATE GTest::gtest)
+  endif()
+  if(kind STREQUAL "test")
+    target_compile_options(${holder} PRIVATE -O0)
+  endif()
+  if(kind STREQUAL "plugin")
+    set_target_properties(${holder} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  endif()
+  target_precompile_headers(${holder} PRIVATE ${header})
+endfunction()
+
+# morvane_precompiled_builds(<dir>): gives each target under <dir> the holder of its kind (what
+# a target links is known only once every folder has been read).
+function(morvane_precompiled_builds dir)
+  if(NOT MORVANE_USE_PCH)
     return()
   endif()
   morvane_targets_under(${dir} targets)
   foreach(t ${targets})
-    get_target_property(wanted ${t} MORVANE_TEST_HEADERS)
-    if(NOT wanted)
+    get_target_property(type ${t} TYPE)
+    if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$"
+       OR t MATCHES "^morvane_pch_")
       continue()
     endif()
     morvane_link_closure(${t} closure)
-    set(holder morvane_test_pch)
-    set(header TestPrecompiled.h)
+    set(toolkit OFF)
     foreach(lib ${closure})
       if(lib MATCHES "wx_gtk|wx_base")
-        set(holder morvane_test_pch_gui)
-        set(header TestPrecompiledGui.h)
+        set(toolkit ON)
         break()
       endif()
     endforeach()
-    if(NOT TARGET ${holder})
-      add_library(${holder} OBJECT ${CMAKE_SOURCE_DIR}/tests/support/TestPrecompiled.cpp)
-      set_target_properties(${holder} PROPERTIES POSITION_INDEPENDENT_CODE OFF EXCLUDE_FROM_ALL ON)
-      target_compile_options(${holder} PRIVATE -fPIE -O0)
-      target_link_libraries(${holder} PRIVATE GTest::gtest)
-      target_precompile_headers(${holder} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/${header})
-    endif()
-    get_target_property(type ${t} TYPE)
-    if(NOT type STREQUAL "EXECUTABLE")
-      set_target_properties(${t} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
-      target_compile_options(${t} PRIVATE -fPIE)
+    get_target_property(test ${t} MORVANE_TEST_HEADERS)
+    get_target_property(visibility ${t} CXX_VISIBILITY_PRESET)
+    if(test)
+      if(toolkit)
+        morvane_pch_holder(morvane_pch_test_gui ${CMAKE_SOURCE_DIR}/tests/support/TestPrecompiledGui.h test)
+        set(holder morvane_pch_test_gui)
+      else()
+        morvane_pch_holder(morvane_pch_test ${CMAKE_SOURCE_DIR}/tests/support/TestPrecompiled.h test)
+        set(holder morvane_pch_test)
+      endif()
+      if(NOT type STREQUAL "EXECUTABLE")
+        set_target_properties(${t} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+        target_compile_options(${t} PRIVATE -fPIE)
+      endif()
+    elseif(NOT toolkit)
+      continue()
+    elseif(t MATCHES "_bench$")
+      morvane_pch_holder(morvane_pch_bench ${CMAKE_SOURCE_DIR}/tests/support/TestPrecompiledGui.h bench)
+      set(holder morvane_pch_bench)
+    elseif(type STREQUAL "EXECUTABLE")
+      continue()
+    elseif(visibility STREQUAL "hidden")
+      morvane_pch_holder(morvane_pch_plugin ${CMAKE_SOURCE_DIR}/cmake/precompiled/Toolkit.h plugin)
+      set(holder morvane_pch_plugin)
+    else()
+      morvane_pch_holder(morvane_pch_lib ${CMAKE_SOURCE_DIR}/cmake/precompiled/Toolkit.h lib)
+      set(holder morvane_pch_lib)
     endif()
     target_precompile_headers(${t} REUSE_FROM ${holder})
   endforeach()

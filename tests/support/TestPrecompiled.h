@@ -1,5 +1,5 @@
 // Headers nearly every test unit parses: the test framework's and the standard library's.
-// Precompiled once per build and loaded by every test unit (see morvane_test_headers).
+// Precompiled once per build and loaded by every test unit (see morvane_precompiled_builds).
 #pragma once
 
 #include <gtest/gtest.h>

@@ -1,1 +1,0 @@
-// The unit that makes the tests' precompiled headers; it has no code of its own.
