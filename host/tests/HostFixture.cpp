@@ -61,6 +61,7 @@ CMainFrame* HostFixture::Start()
 {
     m_manager = new wxDocManager;
     m_frame = CreateMainWindow(m_manager);
+    m_frameLeft = m_frame;
     PumpEvents(20);
     return m_frame;
 }
@@ -69,8 +70,14 @@ void HostFixture::Stop()
 {
     if (m_frame != nullptr) {
         m_frame->Close(true);
-        PumpEvents(20);
         m_frame = nullptr;
+    }
+    // The frame goes on a later turn of the loop, and until then its timers still reach it; the
+    // document manager it points to must outlive it. One that stays is a failure, and its
+    // manager is left to it.
+    if (!PumpUntil([this] { return !m_frameLeft; }, 20000)) {
+        ADD_FAILURE() << "the main window was not destroyed after its close";
+        m_manager = nullptr;
     }
     if (m_manager != nullptr) {
         delete m_manager;

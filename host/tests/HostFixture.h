@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <wx/docview.h>
+#include <wx/weakref.h>
 
 #include "MainFrame.h"
 #include "PelmoraCtrl.h"
@@ -53,6 +54,8 @@ protected:
     fs::path m_log;
     wxDocManager* m_manager = nullptr;
     CMainFrame* m_frame = nullptr;
+    // The main window until it is really destroyed (a close only schedules that).
+    wxWeakRef<wxWindow> m_frameLeft;
     std::unique_ptr<MessageBoxRecorder> m_boxes;
 };
 

@@ -48,8 +48,9 @@ bool PumpUntilImpl(bool (*pred)(void*), void* ctx, int milliseconds)
     for (;;) {
         if (pred(ctx))
             return true;
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
+        // A wait whose time ran out while this thread was not running still gives the loop one
+        // round before it judges: on a busy machine the bound may pass before the first round.
+        const bool last = std::chrono::steady_clock::now() >= end;
         if (loop != nullptr) {
             while (loop->Pending())
                 loop->Dispatch();
@@ -58,6 +59,8 @@ bool PumpUntilImpl(bool (*pred)(void*), void* ctx, int milliseconds)
             wxTheApp->ProcessPendingEvents();
             wxTheApp->ProcessIdle();
         }
+        if (last)
+            return pred(ctx);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 }
