@@ -188,9 +188,63 @@ std::string Number(long long value, int width)
     return text;
 }
 
-// Year, month and day of a count of days since 1970-01-01.
+// The sections of a format (for positive numbers, negative ones, zero, texts), parted by the
+// semicolons outside quotes, escapes and brackets.
+std::vector<std::string> Sections(const std::string& code)
+{
+    std::vector<std::string> sections(1);
+    for (std::size_t i = 0; i < code.size();) {
+        std::size_t next = i + 1;
+        if (code[i] == ';') {
+            sections.emplace_back();
+            ++i;
+            continue;
+        }
+        if (code[i] == '"') {
+            const std::size_t end = code.find('"', i + 1);
+            next = end == std::string::npos ? code.size() : end + 1;
+        } else if (code[i] == '[') {
+            const std::size_t end = code.find(']', i);
+            next = end == std::string::npos ? code.size() : end + 1;
+        } else if ((code[i] == '\\' || code[i] == '_' || code[i] == '*') && i + 1 < code.size()) {
+            next = i + 1 + CharacterBytes(code, i + 1);
+        }
+        sections.back() += code.substr(i, next - i);
+        i = next;
+    }
+    return sections;
+}
+
+// Whether a section is the one for texts ("@"), which no number is shown by.
+bool IsTextSection(const std::string& section)
+{
+    bool quoted = false;
+    for (std::size_t i = 0; i < section.size(); ++i) {
+        if (section[i] == '"')
+            quoted = !quoted;
+        else if (!quoted && section[i] == '\\')
+            ++i;
+        else if (!quoted && section[i] == '@')
+            return true;
+    }
+    return false;
+}
+
+// Year, month and day of a count of days since 1970-01-01: by the Gregorian calendar from its
+// first day, 1582-10-15, by the Julian one before it, as spreadsheet programs show old dates.
 void CivilDate(long long days, long long& year, int& month, int& day)
 {
+    constexpr long long kGregorianStart = -141427;  // 1582-10-15
+    if (days < kGregorianStart) {
+        const long long c = days + 2440588 + 32082;  // from the Julian day number
+        const long long d = (4 * c + 3) / 1461;
+        const long long e = c - 1461 * d / 4;
+        const long long m = (5 * e + 2) / 153;
+        day = static_cast<int>(e - (153 * m + 2) / 5 + 1);
+        month = static_cast<int>(m + 3 - 12 * (m / 10));
+        year = d - 4800 + m / 10;
+        return;
+    }
     days += 719468;
     const long long era = (days >= 0 ? days : days - 146096) / 146097;
     const long long dayOfEra = days - era * 146097;
@@ -206,8 +260,21 @@ void CivilDate(long long days, long long& year, int& month, int& day)
 constexpr long long kUnixDay = 25569;
 // The days from 1899-12-30 to 1904-01-01, where a book that counts from 1904 begins.
 constexpr long long kEpoch1904 = 1462;
-// The last day a spreadsheet program shows, 9999-12-31.
-constexpr double kLastSerial = 2958465;
+// The first and the last day a date is shown for: 0001-01-01 and 9999-12-31.
+constexpr long long kFirstSerial = -693595;
+constexpr long long kLastSerial = 2958465;
+// The longest elapsed time shown, in seconds; past it a spreadsheet program shows none.
+constexpr long long kLongestElapsed = 4294967295;
+
+// A number as the General format shows it.
+std::string General(double value)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "%.15G", value);
+    return text;
+}
+
+long long FloorDiv(long long a, long long b) { return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0); }
 
 }  // namespace
 
@@ -219,34 +286,56 @@ std::shared_ptr<const std::string> BuiltinDateFormatCode(long id)
     return code != nullptr ? std::make_shared<const std::string>(code) : nullptr;
 }
 
-std::string FormatDate(double serial, const std::string& code, long long epochDay)
+std::string FormatDate(double value, const std::string& code, long long epochDay)
 {
-    if (!std::isfinite(serial) || serial < 0 || serial >= kLastSerial + 1) {
-        // No day a spreadsheet program can show: the number, as the General format has it.
-        char text[40];
-        std::snprintf(text, sizeof text, "%.15G", serial);
-        return text;
+    const double own = value;
+    if (!std::isfinite(value))
+        return General(own);
+    // A negative number shows by the second section, when there is one for numbers, without its
+    // sign; zero by the third.
+    const std::vector<std::string> sections = Sections(code);
+    std::size_t section = 0;
+    if (value < 0 && sections.size() >= 2 && !IsTextSection(sections[1])) {
+        section = 1;
+        value = -value;
+    } else if (value == 0 && sections.size() >= 3 && !IsTextSection(sections[2])) {
+        section = 2;
     }
-    const std::vector<Token> tokens = Tokens(code);
+    const std::vector<Token> tokens = Tokens(sections[section]);
     int digits = 0;
-    bool twelveHours = false;
+    bool twelveHours = false, elapsed = false, clock = false;
     for (const Token& t : tokens) {
         digits = t.part == Part::Fraction ? std::max(digits, t.width) : digits;
         twelveHours = twelveHours || t.part == Part::AmPm || t.part == Part::ShortAmPm;
+        elapsed = elapsed || t.part == Part::Elapsed;
+        clock = clock || t.part == Part::Hour || t.part == Part::Minute || t.part == Part::Second ||
+                t.part == Part::Fraction || t.part == Part::AmPm || t.part == Part::ShortAmPm;
     }
-    // The time is rounded to what the format shows of a second; the units above it follow.
+    // Only the days a date can be shown for; an elapsed time of any of them, within its bound.
+    const double lowest = static_cast<double>(kFirstSerial - epochDay);
+    const double highest = static_cast<double>(kLastSerial + 1 - epochDay);
+    if (value < (elapsed ? -highest : lowest) || value >= highest)
+        return General(own);
+    // The time is rounded to what the format shows of a second; the units above it follow. An
+    // elapsed time counts its size and is shown with its sign; a date counts back from its day.
     const long long scale = digits == 0 ? 1 : digits == 1 ? 10 : digits == 2 ? 100 : 1000;
-    const long long ticks = std::llround(serial * 86400.0 * static_cast<double>(scale));
-    const long long seconds = ticks / scale;
-    const long long fraction = ticks % scale;
-    const long long days = seconds / 86400;
-    const long long inDay = seconds % 86400;
+    const double shown = elapsed ? std::fabs(value) : value;
+    const long long ticks = elapsed || clock ? std::llround(shown * 86400.0 * static_cast<double>(scale))
+                                             : static_cast<long long>(std::floor(value)) * 86400;
+    const long long seconds = FloorDiv(ticks, scale);
+    const long long fraction = ticks - seconds * scale;
+    if (elapsed && seconds > kLongestElapsed)
+        return General(own);
+    const long long days = FloorDiv(elapsed ? static_cast<long long>(std::floor(value)) * 86400 : seconds, 86400);
+    const long long inDay = seconds - FloorDiv(seconds, 86400) * 86400;
+    if (days + epochDay < kFirstSerial || days + epochDay > kLastSerial)
+        return General(own);
     long long year = 0;
     int month = 1, day = 1;
-    CivilDate(days - kUnixDay, year, month, day);
+    CivilDate(days + epochDay - kUnixDay, year, month, day);
     const int hour = static_cast<int>(inDay / 3600), minute = static_cast<int>(inDay / 60 % 60),
               second = static_cast<int>(inDay % 60);
-    std::string out;
+    std::string out = elapsed && value < 0 && ticks != 0 ? "-" : "";
     for (const Token& t : tokens) {
         switch (t.part) {
         case Part::Literal:
@@ -262,7 +351,7 @@ std::string FormatDate(double serial, const std::string& code, long long epochDa
                                   : std::string(kMonths[month - 1], 1);
             break;
         case Part::Day: {
-            const char* name = kDays[(days + 6) % 7];
+            const char* name = kDays[((days + epochDay) % 7 + 13) % 7];
             out += t.width <= 2 ? Number(day, t.width) : t.width == 3 ? std::string(name, 3) : std::string(name);
             break;
         }
@@ -288,11 +377,9 @@ std::string FormatDate(double serial, const std::string& code, long long epochDa
         case Part::ShortAmPm:
             out += hour < 12 ? "a" : "p";
             break;
-        case Part::Elapsed: {
-            const long long elapsed = seconds - epochDay * 86400;
-            out += Number(t.unit == 'h' ? elapsed / 3600 : t.unit == 'm' ? elapsed / 60 : elapsed, t.width);
+        case Part::Elapsed:
+            out += Number(t.unit == 'h' ? seconds / 3600 : t.unit == 'm' ? seconds / 60 : seconds, t.width);
             break;
-        }
         }
     }
     return out;

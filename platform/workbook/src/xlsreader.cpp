@@ -1012,8 +1012,7 @@ private:
         if (Cell* cell = range.Place(row, column)) {
             const bool date = xf < m_globals.dateFormats.size() && m_globals.dateFormats[xf] != nullptr;
             cell->kind = date ? CellKind::Date : CellKind::Number;
-            // A date's serial number counts from 1900 whichever day the book counts from.
-            cell->number = date && m_globals.dates1904 ? value + 1462 : value;
+            cell->number = value;
             if (date) {
                 cell->from1904 = m_globals.dates1904;
                 cell->format = m_globals.dateFormats[xf];
@@ -1035,9 +1034,15 @@ private:
     }
 
     // A cell record that cannot be read names its cell in badCell ("B7"), as the .xlsx reader does.
+    // Only the cells of the range are read: a damaged one elsewhere on the sheet is passed over.
     Fault ReadSheet(std::uint32_t pos, const Range& range, std::string& badCell) const
     {
-        const auto damagedCell = [&](unsigned row, unsigned column) {
+        const auto damagedCell = [&](unsigned row, unsigned column, unsigned lastColumn) {
+            const bool read = static_cast<int>(row) >= range.firstRow && static_cast<int>(row) <= range.lastRow &&
+                              static_cast<int>(lastColumn) >= range.firstColumn &&
+                              static_cast<int>(column) <= range.lastColumn;
+            if (!read)
+                return Fault::None;
             badCell = ColumnName(static_cast<int>(column)) + std::to_string(row + 1);
             return Fault::Damaged;
         };
@@ -1070,33 +1075,45 @@ private:
             if (depth != 1)
                 continue;
             const unsigned row = n >= 4 ? Le16(p) : 0, column = n >= 4 ? Le16(p + 2) : 0;
-            // A record too short to say where its cell is names none.
-            const auto badRecord = [&] { return n >= 4 ? damagedCell(row, column) : Fault::Damaged; };
+            // A record too short to say where its cell is names none. A damaged row of numbers
+            // (MULRK) may reach any column after its first.
+            const auto badRecord = [&](unsigned lastColumn) {
+                return n >= 4 ? damagedCell(row, column, lastColumn) : Fault::Damaged;
+            };
+            Fault bad = Fault::None;
             switch (type) {
             case kNumber:
                 if (n < 14)
-                    return badRecord();
-                SetNumber(range, row, column, Le16(p + 4), LeDouble(p + 6));
+                    bad = badRecord(column);
+                else
+                    SetNumber(range, row, column, Le16(p + 4), LeDouble(p + 6));
                 break;
             case kRk:
                 if (n < 10)
-                    return badRecord();
-                SetNumber(range, row, column, Le16(p + 4), RkValue(Le32(p + 6)));
+                    bad = badRecord(column);
+                else
+                    SetNumber(range, row, column, Le16(p + 4), RkValue(Le32(p + 6)));
                 break;
             case kMulRk: {
-                if (n < 6 || (n - 6) % 6 != 0)
-                    return badRecord();
+                if (n < 6 || (n - 6) % 6 != 0) {
+                    bad = badRecord(0xFFFF);
+                    break;
+                }
                 for (std::size_t i = 0; i < (n - 6) / 6; ++i)
                     SetNumber(range, row, column + static_cast<unsigned>(i), Le16(p + 4 + 6 * i),
                               RkValue(Le32(p + 6 + 6 * i)));
                 break;
             }
             case kLabelSst: {
-                if (n < 10)
-                    return badRecord();
+                if (n < 10) {
+                    bad = badRecord(column);
+                    break;
+                }
                 const std::uint32_t index = Le32(p + 6);
-                if (index >= m_globals.sharedEnds.size())
-                    return badRecord();
+                if (index >= m_globals.sharedEnds.size()) {
+                    bad = badRecord(column);
+                    break;
+                }
                 if (Cell* cell = range.Place(row, column)) {
                     cell->kind = CellKind::Text;
                     cell->text = range.shared->At(index);
@@ -1105,17 +1122,22 @@ private:
             }
             case kLabel:
             case kRString: {
-                if (n < 6)
-                    return badRecord();
+                if (n < 6) {
+                    bad = badRecord(column);
+                    break;
+                }
                 std::string text;
+                bool read = true;
                 if (m_globals.biff5) {
-                    if (!m_globals.ByteString(p + 6, n - 6, 2, text))
-                        return badRecord();
+                    read = m_globals.ByteString(p + 6, n - 6, 2, text);
                 } else {
                     Segments in;
                     in.Add(data.substr(6));
-                    if (!UnicodeString(in, text))
-                        return badRecord();
+                    read = UnicodeString(in, text);
+                }
+                if (!read) {
+                    bad = badRecord(column);
+                    break;
                 }
                 if (Cell* cell = range.Place(row, column)) {
                     cell->kind = CellKind::Text;
@@ -1125,13 +1147,16 @@ private:
             }
             case kBoolErr:
                 if (n < 8)
-                    return badRecord();
-                SetBoolOrError(range, row, column, p[6], p[7] != 0);
+                    bad = badRecord(column);
+                else
+                    SetBoolOrError(range, row, column, p[6], p[7] != 0);
                 break;
             case kFormula: {
-                if (n < 20)
-                    return badRecord();
                 pendingText = false;
+                if (n < 20) {
+                    bad = badRecord(column);
+                    break;
+                }
                 // The value the formula had when the file was saved.
                 if (Le16(p + 12) != 0xFFFF) {
                     SetNumber(range, row, column, Le16(p + 4), LeDouble(p + 6));
@@ -1152,15 +1177,16 @@ private:
                     break;
                 pendingText = false;
                 std::string text;
+                bool read = true;
                 if (m_globals.biff5) {
-                    if (!m_globals.ByteString(p, n, 2, text))
-                        return damagedCell(pendingRow, pendingColumn);
+                    read = m_globals.ByteString(p, n, 2, text);
                 } else {
                     Segments in;
-                    if (!WithContinues(reader, data, in, 1u << 20, damaged))
-                        return damagedCell(pendingRow, pendingColumn);
-                    if (!UnicodeString(in, text))
-                        return damagedCell(pendingRow, pendingColumn);
+                    read = WithContinues(reader, data, in, 1u << 20, damaged) && UnicodeString(in, text);
+                }
+                if (!read) {
+                    bad = damagedCell(pendingRow, pendingColumn, pendingColumn);
+                    break;
                 }
                 if (Cell* cell = range.Place(pendingRow, pendingColumn)) {
                     cell->kind = CellKind::Text;
@@ -1171,6 +1197,8 @@ private:
             default:
                 break;
             }
+            if (bad != Fault::None)
+                return bad;
         }
         return Fault::Damaged;
     }

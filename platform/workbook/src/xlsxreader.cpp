@@ -225,9 +225,9 @@ std::string_view Trimmed(std::string_view text)
 }
 
 // A number only when the whole text is one, as a spreadsheet program writes it: a sign, digits
-// with a decimal point, an exponent; blanks around it are allowed. "1,5" and "0x10" are none.
-// Beyond the range of a double it is infinite (and so no value for the editors) and below it
-// zero, as other readers take it.
+// with a decimal point, an exponent; blanks around it are allowed. "1,5" and "0x10" are none,
+// and nor is one beyond the range of a double ("1e400"), as "INF" is none; below that range it
+// is zero, as other readers take it.
 bool ParseNumber(std::string_view text, double& value)
 {
     text = Trimmed(text);
@@ -267,6 +267,8 @@ bool ParseNumber(std::string_view text, double& value)
         static const locale_t c = ::newlocale(LC_ALL_MASK, "C", nullptr);
         const std::string copy(text);
         value = ::strtod_l(copy.c_str(), nullptr, c);
+        if (!std::isfinite(value))
+            return false;
     } else if (result.ec != std::errc() || result.ptr != text.data() + text.size()) {
         return false;
     }
@@ -994,7 +996,7 @@ bool ParseIsoDate(std::string_view text, double& serial)
 struct SheetHandler : StreamHandler {
     SharedCellStrings* shared = nullptr;
     const std::vector<std::shared_ptr<const std::string>>* dateFormats = nullptr;
-    double dateShift = 0;  // added to a date's serial number: 1462 for a book that counts from 1904
+    bool dates1904 = false;  // the book counts its days from 1904-01-01
     int firstRow = 0, firstColumn = 0, lastRow = 0, lastColumn = 0;
     CellGrid* grid = nullptr;
     bool damaged = false;
@@ -1170,14 +1172,15 @@ struct SheetHandler : StreamHandler {
         } else if (type == "d") {
             if (!ParseIsoDate(value, cell.number))
                 return Fail(OpenCellName());
+            // The day's number as the book counts its days.
             cell.kind = CellKind::Date;
-            cell.from1904 = dateShift != 0;
+            cell.number -= dates1904 ? 1462 : 0;
+            cell.from1904 = dates1904;
             cell.format = dateFormat;
         } else if (ParseNumber(value, cell.number)) {
             cell.kind = dateFormat ? CellKind::Date : CellKind::Number;
             if (dateFormat) {
-                cell.number += dateShift;
-                cell.from1904 = dateShift != 0;
+                cell.from1904 = dates1904;
                 cell.format = dateFormat;
             }
         } else {
@@ -1204,7 +1207,7 @@ bool XlsxWorkbook::ReadRange(std::size_t sheet, int firstRow, int firstColumn, i
     SharedCellStrings shared(m_sharedTexts, m_sharedEnds);
     handler.shared = &shared;
     handler.dateFormats = &m_dateFormats;
-    handler.dateShift = m_date1904 ? 1462 : 0;
+    handler.dates1904 = m_date1904;
     handler.firstRow = firstRow;
     handler.firstColumn = firstColumn;
     handler.lastRow = lastRow;

@@ -318,7 +318,11 @@ TEST_F(WorkbookOracle, HandMadeSheetsReadAsOpenpyxlReadsThem)
         {"numbers as spreadsheet programs write them", number("1.5E3") + "<row r=\"2\"><c r=\"A2\"><v>.5</v></c>"
                                                                        "<c r=\"B2\"><v>-7.</v></c><c r=\"C2\"><v>1e-400</v></c></row>",
          false},
-        {"a number beyond a double's range", number("1e400") + "<row r=\"2\"><c r=\"A2\"><v>-1E+999</v></c></row>", false},
+        // A number too large for a double is no number, as "INF" is none.
+        {"a number beyond a double's range", number("1e400"), true, "PLU!A1"},
+        {"a negative number beyond a double's range", number("1") + "<row r=\"2\"><c r=\"A2\"><v>-1E+999</v></c></row>",
+         true, "PLU!A2"},
+        {"infinity", number("INF"), true, "PLU!A1"},
         // LibreOffice reads "TRUE" as false and "1.0" as true; openpyxl refuses both.
         {"booleans as integers", "<row r=\"1\"><c r=\"A1\" t=\"b\"><v>1</v></c><c r=\"B1\" t=\"b\"><v> 0 </v></c>"
                                  "<c r=\"C1\" t=\"b\"><v>2</v></c><c r=\"D1\" t=\"b\"><v>-1</v></c><c r=\"E1\" t=\"b\">"

@@ -300,6 +300,18 @@ TEST(WorkbookText, DatesShowAsTheirFormatSaysAsLibreOfficeShowsThem)
         {46359, "dd/mm/yy;@", "03/12/26"},
         {46371.5729166667, "yyyy\\-mm\\-dd", "2026-12-15"},
         {2958466, "yyyy-mm-dd", "2958466"},
+        // A date shows the day its number falls in; a time rounded up to midnight takes the next.
+        {0.9999999, "yyyy-mm-dd", "1899-12-30"},
+        {0.9999999, "yyyy-mm-dd hh:mm:ss", "1899-12-31 00:00:00"},
+        // A negative number shows by the section for negatives without its sign, zero by the
+        // third; a section for texts is none of those.
+        {-0.76, "[h]:mm;[h]:mm;\"none\"", "18:14"},
+        {0, "[h]:mm;[h]:mm;\"none\"", "none"},
+        {-0.76, "[h]:mm;\\(\\-[h]:mm\\)", "(-18:14)"},
+        {-1.5035763888888888, "yyyy-mm-dd;\"neg \"yyyy-mm-dd", "neg 1899-12-31"},
+        {-0.76, "[h]:mm:ss;;\"zero\"", ""},
+        {0, "[h]:mm:ss;;\"zero\"", "zero"},
+        {-0.76, "h:mm;@", "5:45"},
     };
     for (const Case& c : cases) {
         Cell cell;
@@ -379,9 +391,96 @@ TEST_F(WorkbookTest, ElapsedTimesCountFromTheBooksOwnFirstDay)
     Cell day;
     day.kind = CellKind::Date;
     day.from1904 = true;
-    day.number = 1462 + 0.0625;
+    day.number = 0.0625;
     day.format = std::make_shared<const std::string>("yyyy-mm-dd h:mm [mm]");
     EXPECT_EQ(DateText(day), "1904-01-01 1:30 90");
+}
+
+// Books of both date systems and both kinds, made by openpyxl and xlwt, with a number in every
+// format of a row: columns A to D show it as a duration, E to G as a time of day and a date.
+// Column A has the built-in elapsed format (46).
+const char* kShownBooksScript =
+    "import sys, zipfile, openpyxl, xlwt, xlrd\n"
+    "from openpyxl.utils.datetime import CALENDAR_MAC_1904\n"
+    "codes = [\"[h]:mm:ss\", \"[mm]:ss\", \"[ss]\", \"[h]:mm:ss;\\\"minus \\\"[h]:mm:ss\", \"h:mm:ss\",\n"
+    "         \"yyyy-mm-dd hh:mm\", \"dddd\"]\n"
+    "days = [float(d) for d in sys.argv[2].split(\",\")]\n"
+    "for from1904 in (0, 1):\n"
+    "    x = openpyxl.Workbook(); s = x.active; s.title = \"T\"\n"
+    "    if from1904: x.epoch = CALENDAR_MAC_1904\n"
+    "    w = xlwt.Workbook(); t = w.add_sheet(\"T\"); w.set_dates_1904(from1904)\n"
+    "    for r, d in enumerate(days):\n"
+    "        for c, code in enumerate(codes):\n"
+    "            s.cell(r + 1, c + 1, d).number_format = code\n"
+    "            t.write(r, c, d, xlwt.easyxf(num_format_str=code))\n"
+    "    xlsx = \"%s/shown%d.xlsx\" % (sys.argv[1], from1904); x.save(xlsx)\n"
+    "    xls = \"%s/shown%d.xls\" % (sys.argv[1], from1904); w.save(xls)\n"
+    "    assert \"numFmtId=\\\"46\\\"\" in zipfile.ZipFile(xlsx).read(\"xl/styles.xml\").decode()\n"
+    "    b = xlrd.open_workbook(xls, formatting_info=True); assert b.datemode == from1904\n"
+    "    assert b.xf_list[b.sheet_by_index(0).cell_xf_index(0, 0)].format_key == 46\n";
+
+// Negative durations keep their minutes and seconds; a time of day and a date count back from
+// the day the number falls in, before 1582-10-15 by the Julian calendar; each as LibreOffice
+// showed these very books. Where it shows no date (before 0001-01-01, past 9999-12-31) or no
+// elapsed time (past 2^32 seconds), the cell shows its own number.
+TEST_F(WorkbookTest, DurationsAndDatesShowAsLibreOfficeShowsThemInBothDateSystems)
+{
+    struct Case {
+        const char* days;  // as the script writes it
+        std::vector<std::string> durations;  // [h]:mm:ss (46), [mm]:ss, [ss], with a negative section
+        std::vector<std::string> dates1900, dates1904;  // h:mm:ss, yyyy-mm-dd hh:mm, dddd
+    };
+    const Case cases[] = {
+        {"0.0625", {"1:30:00", "90:00", "5400", "1:30:00"},
+         {"1:30:00", "1899-12-30 01:30", "Saturday"}, {"1:30:00", "1904-01-01 01:30", "Friday"}},
+        {"-1.5035763888888888", {"-36:05:09", "-2165:09", "-129909", "minus 36:05:09"},
+         {"11:54:51", "1899-12-28 11:54", "Thursday"}, {"11:54:51", "1903-12-30 11:54", "Wednesday"}},
+        {"-0.76", {"-18:14:24", "-1094:24", "-65664", "minus 18:14:24"},
+         {"5:45:36", "1899-12-29 05:45", "Friday"}, {"5:45:36", "1903-12-31 05:45", "Thursday"}},
+        {"49710.26", {"1193046:14:24", "71582774:24", "4294966464", "1193046:14:24"},
+         {"6:14:24", "2036-02-05 06:14", "Tuesday"}, {"6:14:24", "2040-02-06 06:14", "Monday"}},
+        {"-49710.26", {"-1193046:14:24", "-71582774:24", "-4294966464", "minus 1193046:14:24"},
+         {"17:45:36", "1763-11-22 17:45", "Tuesday"}, {"17:45:36", "1767-11-23 17:45", "Monday"}},
+        {"49710.27", {"49710.27", "49710.27", "49710.27", "49710.27"},
+         {"6:28:48", "2036-02-05 06:28", "Tuesday"}, {"6:28:48", "2040-02-06 06:28", "Monday"}},
+        {"-115858", {"-115858", "-115858", "-115858", "-115858"},
+         {"0:00:00", "1582-10-15 00:00", "Friday"}, {"0:00:00", "1586-10-16 00:00", "Thursday"}},
+        {"-115859", {"-115859", "-115859", "-115859", "-115859"},
+         {"0:00:00", "1582-10-04 00:00", "Thursday"}, {"0:00:00", "1586-10-15 00:00", "Wednesday"}},
+        {"-693594", {"-693594", "-693594", "-693594", "-693594"},
+         {"0:00:00", "0001-01-02 00:00", "Sunday"}, {"0:00:00", "0005-01-03 00:00", "Saturday"}},
+        {"-695055.5", {"-695055.5", "-695055.5", "-695055.5", "-695055.5"},
+         {"-695055.5", "-695055.5", "-695055.5"}, {"12:00:00", "0001-01-02 12:00", "Sunday"}},
+        {"2957003.5", {"2957003.5", "2957003.5", "2957003.5", "2957003.5"},
+         {"12:00:00", "9995-12-30 12:00", "Saturday"}, {"12:00:00", "9999-12-31 12:00", "Friday"}},
+        {"2957004.5", {"2957004.5", "2957004.5", "2957004.5", "2957004.5"},
+         {"12:00:00", "9995-12-31 12:00", "Sunday"}, {"2957004.5", "2957004.5", "2957004.5"}},
+    };
+    std::string days;
+    for (const Case& c : cases)
+        days += std::string(days.empty() ? "" : ",") + c.days;
+    ASSERT_EQ(RunPython(kShownBooksScript, m_dir.string() + " " + days), "");
+    for (const char* kind : {"xlsx", "xls"}) {
+        for (const int from1904 : {0, 1}) {
+            const std::string path = (m_dir / ("shown" + std::to_string(from1904) + "." + kind)).string();
+            SCOPED_TRACE(path);
+            std::string error;
+            auto book = OpenWorkbook(path, error);
+            ASSERT_TRUE(book) << error;
+            CellGrid cells;
+            ASSERT_TRUE(book->ReadRange(0, 0, 0, static_cast<int>(std::size(cases)) - 1, 6, cells, error)) << error;
+            for (int r = 0; r < static_cast<int>(std::size(cases)); ++r) {
+                std::vector<std::string> shown = cases[r].durations;
+                for (const std::string& date : from1904 ? cases[r].dates1904 : cases[r].dates1900)
+                    shown.push_back(date);
+                for (int c = 0; c < 7; ++c) {
+                    EXPECT_EQ(cells.At(r, c).kind, CellKind::Date);
+                    EXPECT_EQ(DateText(cells.At(r, c)), shown[static_cast<std::size_t>(c)])
+                        << cases[r].days << " in column " << c;
+                }
+            }
+        }
+    }
 }
 
 TEST_F(WorkbookTest, ASharedStringIndexIsAPlainCountOrTheSheetIsDamaged)
@@ -669,6 +768,71 @@ const char* kDamagedXlsCellScript =
     "if sys.argv[3] in (\"short\", \"both\"):\n"
     "    at = record(b\"\\x03\\x02\\x0e\\x00\", 1, 2); data[at:at + 2] = b\"\\x06\\x00\"\n"
     "open(sys.argv[1], \"wb\").write(data)\n";
+
+// An .xls by xlwt whose sheet "PLU" holds A1 "head", B1 7 and one damaged cell at row argv[2],
+// column argv[3] (zero-based): argv[4] "index" is a text whose string index lies past the
+// strings, "short" a formula record too short to be one.
+const char* kDamagedXlsCellAtScript =
+    "import sys, struct, xlwt\n"
+    "row, col, kind = int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]\n"
+    "b = xlwt.Workbook(encoding=\"utf-8\"); s = b.add_sheet(\"PLU\")\n"
+    "s.write(0, 0, \"head\"); s.write(0, 1, 7)\n"
+    "s.write(row, col, \"bad\" if kind == \"index\" else 0.123456789)\n"
+    "b.save(sys.argv[1])\n"
+    "data = bytearray(open(sys.argv[1], \"rb\").read())\n"
+    "head = b\"\\xfd\\x00\\x0a\\x00\" if kind == \"index\" else b\"\\x03\\x02\\x0e\\x00\"\n"
+    "at = data.find(head + struct.pack(\"<HH\", row, col)); assert at > 0\n"
+    "if kind == \"index\": data[at + 10:at + 14] = struct.pack(\"<I\", 0xFFFF)\n"
+    "else: data[at:at + 2] = b\"\\x06\\x00\"\n"
+    "open(sys.argv[1], \"wb\").write(data)\n";
+
+// Only the cells of the range asked for are read: a damaged cell elsewhere on the sheet (below
+// the header row a column dialog reads, beside or below the keypad) refuses nothing, while one
+// inside the range refuses the sheet and is named.
+TEST_F(WorkbookTest, AnXlsSheetIsRefusedOnlyForADamagedCellItReads)
+{
+    struct Case {
+        int row, column;  // of the damaged cell
+        const char* damage;
+        int firstRow, firstColumn, lastRow, lastColumn;  // the range read
+        std::string refusal;  // the cell named, or "" when the range reads
+    };
+    const Case cases[] = {
+        {2999, 0, "index", 0, 0, 0, 27, ""},
+        {2999, 0, "short", 0, 0, 0, 27, ""},
+        {0, 9, "index", 0, 0, 5, 8, ""},
+        {6, 0, "short", 0, 0, 5, 8, ""},
+        {0, 2, "index", 1, 0, 5, 8, ""},
+        {5, 8, "index", 0, 0, 5, 8, "PLU!I6"},
+        {2999, 0, "short", 0, 0, 2999, 0, "PLU!A3000"},
+        {0, 2, "short", 0, 2, 0, 2, "PLU!C1"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = (m_dir / "damaged-at.xls").string();
+        const std::string where = std::to_string(c.row) + " " + std::to_string(c.column) + " " + c.damage;
+        SCOPED_TRACE(where + " read from row " + std::to_string(c.firstRow) + " to " + std::to_string(c.lastRow) +
+                     ", column " + std::to_string(c.firstColumn) + " to " + std::to_string(c.lastColumn));
+        ASSERT_EQ(RunPython(kDamagedXlsCellAtScript, path + " " + where), "");
+        std::string error;
+        auto book = OpenWorkbook(path, error);
+        ASSERT_TRUE(book) << error;
+        CellGrid cells;
+        const bool read = book->ReadRange(0, c.firstRow, c.firstColumn, c.lastRow, c.lastColumn, cells, error);
+        if (!c.refusal.empty()) {
+            EXPECT_FALSE(read);
+            EXPECT_EQ(error, "The workbook is damaged: its cell " + c.refusal + " cannot be read.");
+            continue;
+        }
+        ASSERT_TRUE(read) << error;
+        if (c.firstRow == 0) {
+            EXPECT_EQ(CellText(cells.At(0, 0)), "head");
+            EXPECT_EQ(CellText(cells.At(0, 1)), "7");
+        }
+        for (int r = 0; r < cells.Rows(); ++r)
+            for (int col = 0; col < cells.Columns(); ++col)
+                EXPECT_NE(CellText(cells.At(r, col)), "bad");
+    }
+}
 
 // A refused .xls sheet names its first cell that cannot be read, as an .xlsx one does, the
 // sheet's name quoted where a formula would quote it; an Excel 2 to 4 book is called what it is.

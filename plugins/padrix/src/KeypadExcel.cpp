@@ -20,8 +20,11 @@ void CPresetKeyDlg::ImportKeypadExcel()
 {
     FileDialogRequest request;
     request.open = true;
-    request.fileName = "*.XLS";
-    request.filter = "Keypad excel file.xls|*.xls|Keypad excel file.xlsx|*.xlsx||";
+    // The name is the first entry's pattern, which the list opens filtered by: the .xlsx books
+    // this editor writes show beside the older .xls ones.
+    request.fileName = "*.xlsx;*.xls";
+    request.filter =
+        "Keypad excel file (*.xlsx;*.xls)|*.xlsx;*.xls|Keypad excel file.xls|*.xls|Keypad excel file.xlsx|*.xlsx||";
     request.owner = m_parentHwnd;
     std::string path;
     if (!RunFileDialog(request, path))

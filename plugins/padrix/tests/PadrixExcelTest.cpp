@@ -1,8 +1,14 @@
 // Padrix's keypad exchanged with workbooks, in the real host in-process under Xvfb, through
 // the host's Import From Excel and Export To Excel commands.
+#include <gtk/gtk.h>
+
 #include <fstream>
 
+#include <wx/filedlg.h>
+
 #include "BusyAtEachRead.h"
+#include "ChooserSupport.h"
+#include "DialogScript.h"
 #include "PadrixTestSupport.h"
 #include "platform/strings.h"
 #include "PythonScript.h"
@@ -136,6 +142,40 @@ TEST_F(PadrixExcel, ARefusedWorkbookSaysWhyAndLeavesTheKeys)
         EXPECT_EQ(Editor()->Keys(), before) << c.path;
         EXPECT_EQ(KeyLabels(), labelsBefore) << c.path;
     }
+}
+
+// The import's file dialog (the toolkit's own) opens on its first entry, which shows both the
+// .xlsx books this editor writes and the older .xls ones; the entries for each kind follow.
+TEST_F(PadrixExcel, TheImportDialogOpensShowingXlsxAndXlsFiles)
+{
+    StartPadrix();
+    SetFileDialogHook(nullptr);
+    std::string filter;
+    std::vector<bool> shows;
+    std::vector<std::string> entries;
+    DialogScript script([&](wxDialog* dlg) {
+        auto* files = dynamic_cast<wxFileDialog*>(dlg);
+        EXPECT_NE(files, nullptr);
+        if (files != nullptr) {
+            auto* chooser = static_cast<GtkWidget*>(files->GetHandle());
+            filter = Chooser::FilterName(chooser);
+            for (const char* name : {"keys.xlsx", "expdata.xlsx", "keys.xls", "KEYS.XLS", "keys.csv"})
+                shows.push_back(Chooser::FilterShows(chooser, name));
+            wxArrayString descriptions, patterns;
+            wxParseCommonDialogsFilter(files->GetWildcard(), descriptions, patterns);
+            for (const wxString& description : descriptions)
+                entries.push_back(description.ToStdString());
+        }
+        return wxID_CANCEL;
+    });
+    const KeyTable before = Editor()->Keys();
+    Command(ID_FILE_IMPORT_EXCEL);
+    EXPECT_EQ(script.Entered(), 1);
+    EXPECT_EQ(filter, "Keypad excel file (*.xlsx;*.xls)");
+    EXPECT_EQ(shows, (std::vector<bool>{true, true, true, true, false}));
+    EXPECT_EQ(entries, (std::vector<std::string>{"Keypad excel file (*.xlsx;*.xls)", "Keypad excel file.xls",
+                                                 "Keypad excel file.xlsx"}));
+    EXPECT_EQ(Editor()->Keys(), before) << "Cancel reads nothing";
 }
 
 TEST_F(PadrixExcel, ExportWritesTheKeypadSheet)

@@ -34,13 +34,13 @@ private:
 struct Cell {
     CellKind kind = CellKind::Empty;
     std::uint32_t error = 0;  // Error: the code a spreadsheet program reports, 0x800A07D7 for #DIV/0!
-    double number = 0;        // Number, Date (the serial day number of the 1900 system), Boolean (1 or 0)
+    double number = 0;        // Number, Date (the serial day number as the book counts), Boolean (1 or 0)
     // Text: the text; Error: the value as the file writes it ("#SPILL!").
     std::shared_ptr<const CellString> text;
     // Date: the code of the number format it is shown by ("yyyy-mm-dd", "h:mm AM/PM"); a built-in
     // format gets the code an English (United States) spreadsheet program shows it by.
     std::shared_ptr<const std::string> format;
-    // Date: the book counts its days from 1904-01-01, where its elapsed times ("[h]:mm") start.
+    // Date: the book counts its days from 1904-01-01 (its 0 is that day), not from 1899-12-30.
     bool from1904 = false;
 
     // The text as written; "" when there is none.
