@@ -440,6 +440,58 @@ TEST_F(ItemoraExchange, AnImportThatFailsLeavesTheListAsItWas)
     EXPECT_EQ(Rows(), before);
 }
 
+// An .xls by xlwt: the headings 품번 and 상품명 1, PLUs 5 Apple and 6 Pear, and a text at the
+// given row of column A (zero-based) whose string index lies past the book's strings.
+const char* kXlsWithADamagedCellScript =
+    "import sys, struct, xlwt\n"
+    "row = int(sys.argv[2])\n"
+    "b = xlwt.Workbook(encoding=\"utf-8\"); s = b.add_sheet(\"PLU\")\n"
+    "for r, values in enumerate([[\"품번\", \"상품명 1\"], [5, \"Apple\"], [6, \"Pear\"]]):\n"
+    "    for c, v in enumerate(values): s.write(r, c, v)\n"
+    "s.write(row, 0, \"damaged\"); b.save(sys.argv[1])\n"
+    "data = bytearray(open(sys.argv[1], \"rb\").read())\n"
+    "at = data.find(b\"\\xfd\\x00\\x0a\\x00\" + struct.pack(\"<HH\", row, 0)); assert at > 0\n"
+    "data[at + 10:at + 14] = struct.pack(\"<I\", 0xFFFF)\n"
+    "open(sys.argv[1], \"wb\").write(data)\n";
+
+// A damaged cell of an .xls stops only the read that takes it in: one at A5 lets the column
+// dialog (which reads the headings) open and refuses the rows, naming the cell, and leaves the
+// list empty; one at A3000 lets the rows (A1 to AB2001) through too.
+TEST_F(ItemoraExchange, AnXlsIsRefusedOnlyForADamagedCellItReads)
+{
+    StartItemora();
+    struct Case {
+        int row;
+        std::size_t rows;   // imported
+        std::string named;  // in the one box, "" for none
+    };
+    for (const Case& c : {Case{4, 0, "PLU!A5"}, Case{2999, 2, ""}}) {
+        SCOPED_TRACE(c.row);
+        const fs::path path = m_dir / "Data" / "damaged.xls";
+        ASSERT_EQ(RunPython(kXlsWithADamagedCellScript, path.string() + " " + std::to_string(c.row)), "");
+        NewBoxes();
+        std::string plu;
+        EXPECT_EQ(Import(path.string(), [&](wxDialog* dlg) {
+                      plu = Selected(dlg, IDC_MAP_PLU_NO);
+                      return wxID_OK;
+                  }),
+                  1);
+        EXPECT_EQ(plu, "품번") << "the dialog read the headings";
+        EXPECT_EQ(Rows().size(), c.rows);
+        if (c.named.empty()) {
+            EXPECT_TRUE(m_boxes->Shown().empty());
+            ASSERT_EQ(Rows().size(), 2u);
+            EXPECT_EQ(Rows()[0][0], "5");
+            EXPECT_EQ(Rows()[0][1], "Apple");
+            EXPECT_EQ(Rows()[1][1], "Pear");
+        } else {
+            ASSERT_EQ(m_boxes->Shown().size(), 1u);
+            EXPECT_NE(m_boxes->Texts()[0].find("its cell " + c.named + " cannot be read"), std::string::npos)
+                << m_boxes->Texts()[0];
+        }
+    }
+}
+
 TEST_F(ItemoraExchange, ImportsWhatSpreadsheetProgramsWrite)
 {
     StartItemora("[SCALE]\nPRICE_DECIMAL_POINT=2\n");
