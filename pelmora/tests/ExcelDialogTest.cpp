@@ -120,14 +120,10 @@ TEST_F(PelmoraExcelDialogs, TheImportDialogOpensShowingXlsxAndXlsFiles)
 {
     ASSERT_NE(Start(kRows), nullptr);
     SetFileDialogHook(nullptr);
-    std::string filter;
-    std::vector<bool> shows;
+    Chooser::FilterSeen seen;
     DialogScript script([&](wxDialog* dlg) {
         if (auto* files = dynamic_cast<wxFileDialog*>(dlg)) {
-            auto* chooser = static_cast<GtkWidget*>(files->GetHandle());
-            filter = Chooser::FilterName(chooser);
-            for (const char* name : {"plu.xlsx", "plu.xls", "PLU.XLS", "plu.txt"})
-                shows.push_back(Chooser::FilterShows(chooser, name));
+            seen = Chooser::SeeFilter(files, {"plu.xlsx", "plu.xls", "PLU.XLS", "plu.txt"});
             return wxID_CANCEL;
         }
         PressButton(dlg->FindWindow(IDC_IMPORT_BROWSE));
@@ -135,8 +131,8 @@ TEST_F(PelmoraExcelDialogs, TheImportDialogOpensShowingXlsxAndXlsFiles)
     });
     Command(ID_FILE_IMPORT_EXCEL);
     EXPECT_EQ(script.Entered(), 2) << "the import dialog and its file dialog";
-    EXPECT_EQ(filter, "Excel (*.xlsx;*.xls)");
-    EXPECT_EQ(shows, (std::vector<bool>{true, true, true, false}));
+    EXPECT_EQ(seen.filter, "Excel (*.xlsx;*.xls)");
+    EXPECT_EQ(seen.shows, (std::vector<bool>{true, true, true, false}));
 }
 
 TEST_F(PelmoraExcelDialogs, IngredientGridGoesOutAndComesBackReadOnly)

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <functional>
 
+#include <wx/filedlg.h>
+
 #include "GuiTestSupport.h"
 
 // Last: Xlib's macros (None, Status, ...) must not meet the headers above.
@@ -161,6 +163,20 @@ bool FilterShows(GtkWidget* dialog, const std::string& name)
     info.contains = GTK_FILE_FILTER_DISPLAY_NAME;
     info.display_name = name.c_str();
     return gtk_file_filter_filter(filter, &info) != FALSE;
+}
+
+FilterSeen SeeFilter(wxFileDialog* dialog, const std::vector<std::string>& names)
+{
+    FilterSeen seen;
+    auto* chooser = static_cast<GtkWidget*>(dialog->GetHandle());
+    seen.filter = FilterName(chooser);
+    for (const std::string& name : names)
+        seen.shows.push_back(FilterShows(chooser, name));
+    wxArrayString descriptions, patterns;
+    wxParseCommonDialogsFilter(dialog->GetWildcard(), descriptions, patterns);
+    for (const wxString& description : descriptions)
+        seen.entries.push_back(description.utf8_string());
+    return seen;
 }
 
 std::string Selected(GtkWidget* dialog) { return Take(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))); }

@@ -8,6 +8,7 @@
 #include <vector>
 
 typedef struct _GtkWidget GtkWidget;
+class wxFileDialog;
 
 namespace Chooser {
 
@@ -34,6 +35,15 @@ bool FilterShows(GtkWidget* dialog, const std::string& name);
 std::string Selected(GtkWidget* dialog);
 // The names its list shows, as shown (UTF-8).
 std::vector<std::string> Listed(GtkWidget* dialog);
+
+// What a file dialog's filter is as it opens: the entry it opens on, whether it lets each of
+// the names show, and the descriptions of all its entries in their order.
+struct FilterSeen {
+    std::string filter;
+    std::vector<bool> shows;
+    std::vector<std::string> entries;
+};
+FilterSeen SeeFilter(wxFileDialog* dialog, const std::vector<std::string>& names);
 
 // Gives the dialog the keyboard, as a user does by bringing it to the front.
 bool TakeKeyboard(GtkWidget* dialog);

@@ -326,14 +326,15 @@ TEST(WorkbookText, DatesShowAsTheirFormatSaysAsLibreOfficeShowsThem)
     EXPECT_EQ(DateText(number), "");
 }
 
-// Durations in books of both date systems and both kinds, made by openpyxl and xlwt: an
-// elapsed time counts from the book's own first day, where 0 is no time at all. Column A has
-// the built-in elapsed format (46), B to D the book's own.
-const char* kDurationBooksScript =
-    "import sys, zipfile, openpyxl, xlwt, xlrd\n"
+// Books of both date systems and both kinds, made by openpyxl and xlwt, with the numbers of
+// argv[3] (days, one a row) in the formats of argv[4] (JSON, one a column), as
+// <argv[1]>/<argv[2]><0 or 1>.xlsx and .xls; the first format must be the built-in elapsed one
+// (46). Prints what openpyxl reads in column A of each .xlsx: the duration in seconds.
+const char* kDateSystemBooksScript =
+    "import sys, json, warnings, zipfile, openpyxl, xlwt, xlrd\n"
     "from openpyxl.utils.datetime import CALENDAR_MAC_1904\n"
-    "codes = [\"[h]:mm:ss\", \"[hh]:mm:ss\", \"[mm]:ss\", \"[ss]\"]\n"
-    "days = [float(d) for d in sys.argv[2].split(\",\")]\n"
+    "warnings.simplefilter(\"ignore\")  # on the dates openpyxl cannot show\n"
+    "days = [float(d) for d in sys.argv[3].split(\",\")]; codes = json.loads(sys.argv[4])\n"
     "for from1904 in (0, 1):\n"
     "    x = openpyxl.Workbook(); s = x.active; s.title = \"T\"\n"
     "    if from1904: x.epoch = CALENDAR_MAC_1904\n"
@@ -342,15 +343,16 @@ const char* kDurationBooksScript =
     "        for c, code in enumerate(codes):\n"
     "            s.cell(r + 1, c + 1, d).number_format = code\n"
     "            t.write(r, c, d, xlwt.easyxf(num_format_str=code))\n"
-    "    xlsx = \"%s/durations%d.xlsx\" % (sys.argv[1], from1904); x.save(xlsx)\n"
-    "    xls = \"%s/durations%d.xls\" % (sys.argv[1], from1904); w.save(xls)\n"
+    "    xlsx = \"%s/%s%d.xlsx\" % (sys.argv[1], sys.argv[2], from1904); x.save(xlsx)\n"
+    "    xls = \"%s/%s%d.xls\" % (sys.argv[1], sys.argv[2], from1904); w.save(xls)\n"
     "    assert \"numFmtId=\\\"46\\\"\" in zipfile.ZipFile(xlsx).read(\"xl/styles.xml\").decode()\n"
     "    b = xlrd.open_workbook(xls, formatting_info=True); assert b.datemode == from1904\n"
     "    assert b.xf_list[b.sheet_by_index(0).cell_xf_index(0, 0)].format_key == 46\n"
-    "    # What openpyxl reads in the .xlsx: the duration in seconds, whatever the date system.\n"
     "    r = openpyxl.load_workbook(xlsx); assert (r.epoch == CALENDAR_MAC_1904) == bool(from1904)\n"
     "    print(\" \".join(str(round(c.value.total_seconds())) for c in r.active[\"A\"]))\n";
 
+// Durations in books of both date systems: an elapsed time counts from the book's own first
+// day, where 0 is no time at all. Column A has the built-in elapsed format, B to D the book's own.
 TEST_F(WorkbookTest, ElapsedTimesCountFromTheBooksOwnFirstDay)
 {
     struct Case {
@@ -366,7 +368,8 @@ TEST_F(WorkbookTest, ElapsedTimesCountFromTheBooksOwnFirstDay)
     std::string days;
     for (const Case& c : cases)
         days += std::string(days.empty() ? "" : ",") + c.days;
-    const std::string read = RunPython(kDurationBooksScript, m_dir.string() + " " + days);
+    const std::string read = RunPython(kDateSystemBooksScript, m_dir.string() + " durations " + days +
+                                                                   " '[\"[h]:mm:ss\", \"[hh]:mm:ss\", \"[mm]:ss\", \"[ss]\"]'");
     // openpyxl reads the same durations from the books of both date systems.
     ASSERT_EQ(read, "0 5400 49530 151200\n0 5400 49530 151200\n");
     for (const char* kind : {"xlsx", "xls"}) {
@@ -395,29 +398,6 @@ TEST_F(WorkbookTest, ElapsedTimesCountFromTheBooksOwnFirstDay)
     day.format = std::make_shared<const std::string>("yyyy-mm-dd h:mm [mm]");
     EXPECT_EQ(DateText(day), "1904-01-01 1:30 90");
 }
-
-// Books of both date systems and both kinds, made by openpyxl and xlwt, with a number in every
-// format of a row: columns A to D show it as a duration, E to G as a time of day and a date.
-// Column A has the built-in elapsed format (46).
-const char* kShownBooksScript =
-    "import sys, zipfile, openpyxl, xlwt, xlrd\n"
-    "from openpyxl.utils.datetime import CALENDAR_MAC_1904\n"
-    "codes = [\"[h]:mm:ss\", \"[mm]:ss\", \"[ss]\", \"[h]:mm:ss;\\\"minus \\\"[h]:mm:ss\", \"h:mm:ss\",\n"
-    "         \"yyyy-mm-dd hh:mm\", \"dddd\"]\n"
-    "days = [float(d) for d in sys.argv[2].split(\",\")]\n"
-    "for from1904 in (0, 1):\n"
-    "    x = openpyxl.Workbook(); s = x.active; s.title = \"T\"\n"
-    "    if from1904: x.epoch = CALENDAR_MAC_1904\n"
-    "    w = xlwt.Workbook(); t = w.add_sheet(\"T\"); w.set_dates_1904(from1904)\n"
-    "    for r, d in enumerate(days):\n"
-    "        for c, code in enumerate(codes):\n"
-    "            s.cell(r + 1, c + 1, d).number_format = code\n"
-    "            t.write(r, c, d, xlwt.easyxf(num_format_str=code))\n"
-    "    xlsx = \"%s/shown%d.xlsx\" % (sys.argv[1], from1904); x.save(xlsx)\n"
-    "    xls = \"%s/shown%d.xls\" % (sys.argv[1], from1904); w.save(xls)\n"
-    "    assert \"numFmtId=\\\"46\\\"\" in zipfile.ZipFile(xlsx).read(\"xl/styles.xml\").decode()\n"
-    "    b = xlrd.open_workbook(xls, formatting_info=True); assert b.datemode == from1904\n"
-    "    assert b.xf_list[b.sheet_by_index(0).cell_xf_index(0, 0)].format_key == 46\n";
 
 // Negative durations keep their minutes and seconds; a time of day and a date count back from
 // the day the number falls in, before 1582-10-15 by the Julian calendar; each as LibreOffice
@@ -459,7 +439,16 @@ TEST_F(WorkbookTest, DurationsAndDatesShowAsLibreOfficeShowsThemInBothDateSystem
     std::string days;
     for (const Case& c : cases)
         days += std::string(days.empty() ? "" : ",") + c.days;
-    ASSERT_EQ(RunPython(kShownBooksScript, m_dir.string() + " " + days), "");
+    // Columns A to D show the number as a duration, E to G as a time of day and a date.
+    const std::string read =
+        RunPython(kDateSystemBooksScript, m_dir.string() + " shown " + days +
+                                              " '[\"[h]:mm:ss\", \"[mm]:ss\", \"[ss]\", \"[h]:mm:ss;\\\"minus "
+                                              "\\\"[h]:mm:ss\", \"h:mm:ss\", \"yyyy-mm-dd hh:mm\", \"dddd\"]'");
+    // openpyxl reads the same durations from the books of both date systems.
+    const std::size_t half = read.find('\n');
+    ASSERT_NE(half, std::string::npos) << read;
+    EXPECT_EQ(read.substr(half + 1), read.substr(0, half + 1));
+    EXPECT_EQ(read.substr(0, 19), "5400 -129909 -65664") << "-36:05:09 and -18:14:24 as openpyxl reads them";
     for (const char* kind : {"xlsx", "xls"}) {
         for (const int from1904 : {0, 1}) {
             const std::string path = (m_dir / ("shown" + std::to_string(from1904) + "." + kind)).string();

@@ -351,26 +351,19 @@ TEST_F(ItemoraExchange, TheImportDialogOpensShowingXlsxAndXlsFiles)
 {
     StartItemora();
     SetFileDialogHook(nullptr);
-    std::string filter;
-    std::vector<bool> shows;
+    Chooser::FilterSeen seen;
     DialogScript script([&](wxDialog* dlg) {
         auto* files = dynamic_cast<wxFileDialog*>(dlg);
         EXPECT_NE(files, nullptr);
-        if (files != nullptr) {
-            auto* chooser = static_cast<GtkWidget*>(files->GetHandle());
-            filter = Chooser::FilterName(chooser);
-            for (const char* name : {"prices.xlsx", "prices.xls", "PRICES.XLS", "prices.csv"})
-                shows.push_back(Chooser::FilterShows(chooser, name));
-            wxArrayString descriptions, patterns;
-            wxParseCommonDialogsFilter(files->GetWildcard(), descriptions, patterns);
-            EXPECT_EQ(descriptions.size(), 4u) << "both, .xlsx, .xls, all files";
-        }
+        if (files != nullptr)
+            seen = Chooser::SeeFilter(files, {"prices.xlsx", "prices.xls", "PRICES.XLS", "prices.csv"});
         return wxID_CANCEL;
     });
     Command(ID_FILE_IMPORT_EXCEL);
     EXPECT_EQ(script.Entered(), 1);
-    EXPECT_EQ(filter, "PLUFile (*.xlsx;*.xls)");
-    EXPECT_EQ(shows, (std::vector<bool>{true, true, true, false}));
+    EXPECT_EQ(seen.filter, "PLUFile (*.xlsx;*.xls)");
+    EXPECT_EQ(seen.shows, (std::vector<bool>{true, true, true, false}));
+    EXPECT_EQ(seen.entries.size(), 4u) << "both, .xlsx, .xls, all files";
 }
 
 // The cursor says the list is busy while the workbook is opened and read, for its sheet list

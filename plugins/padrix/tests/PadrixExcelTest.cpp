@@ -1,7 +1,5 @@
 // Padrix's keypad exchanged with workbooks, in the real host in-process under Xvfb, through
 // the host's Import From Excel and Export To Excel commands.
-#include <gtk/gtk.h>
-
 #include <fstream>
 
 #include <wx/filedlg.h>
@@ -150,31 +148,21 @@ TEST_F(PadrixExcel, TheImportDialogOpensShowingXlsxAndXlsFiles)
 {
     StartPadrix();
     SetFileDialogHook(nullptr);
-    std::string filter;
-    std::vector<bool> shows;
-    std::vector<std::string> entries;
+    Chooser::FilterSeen seen;
     DialogScript script([&](wxDialog* dlg) {
         auto* files = dynamic_cast<wxFileDialog*>(dlg);
         EXPECT_NE(files, nullptr);
-        if (files != nullptr) {
-            auto* chooser = static_cast<GtkWidget*>(files->GetHandle());
-            filter = Chooser::FilterName(chooser);
-            for (const char* name : {"keys.xlsx", "expdata.xlsx", "keys.xls", "KEYS.XLS", "keys.csv"})
-                shows.push_back(Chooser::FilterShows(chooser, name));
-            wxArrayString descriptions, patterns;
-            wxParseCommonDialogsFilter(files->GetWildcard(), descriptions, patterns);
-            for (const wxString& description : descriptions)
-                entries.push_back(description.ToStdString());
-        }
+        if (files != nullptr)
+            seen = Chooser::SeeFilter(files, {"keys.xlsx", "expdata.xlsx", "keys.xls", "KEYS.XLS", "keys.csv"});
         return wxID_CANCEL;
     });
     const KeyTable before = Editor()->Keys();
     Command(ID_FILE_IMPORT_EXCEL);
     EXPECT_EQ(script.Entered(), 1);
-    EXPECT_EQ(filter, "Keypad excel file (*.xlsx;*.xls)");
-    EXPECT_EQ(shows, (std::vector<bool>{true, true, true, true, false}));
-    EXPECT_EQ(entries, (std::vector<std::string>{"Keypad excel file (*.xlsx;*.xls)", "Keypad excel file.xls",
-                                                 "Keypad excel file.xlsx"}));
+    EXPECT_EQ(seen.filter, "Keypad excel file (*.xlsx;*.xls)");
+    EXPECT_EQ(seen.shows, (std::vector<bool>{true, true, true, true, false}));
+    EXPECT_EQ(seen.entries, (std::vector<std::string>{"Keypad excel file (*.xlsx;*.xls)", "Keypad excel file.xls",
+                                                      "Keypad excel file.xlsx"}));
     EXPECT_EQ(Editor()->Keys(), before) << "Cancel reads nothing";
 }
 
