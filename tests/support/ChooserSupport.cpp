@@ -10,7 +10,9 @@
 
 #include <wx/filedlg.h>
 
+#include "DialogScript.h"
 #include "GuiTestSupport.h"
+#include "platform/ui.h"
 
 // Last: Xlib's macros (None, Status, ...) must not meet the headers above.
 #include <X11/extensions/XTest.h>
@@ -176,6 +178,23 @@ FilterSeen SeeFilter(wxFileDialog* dialog, const std::vector<std::string>& names
     wxParseCommonDialogsFilter(dialog->GetWildcard(), descriptions, patterns);
     for (const wxString& description : descriptions)
         seen.entries.push_back(description.utf8_string());
+    return seen;
+}
+
+FilterSeen SeeFilterOfTheDialogThatOpens(const std::function<void()>& open, const std::vector<std::string>& names,
+                                         int& dialogs)
+{
+    SetFileDialogHook(nullptr);
+    FilterSeen seen;
+    DialogScript script([&](wxDialog* dlg) {
+        auto* files = dynamic_cast<wxFileDialog*>(dlg);
+        EXPECT_NE(files, nullptr);
+        if (files != nullptr)
+            seen = SeeFilter(files, names);
+        return wxID_CANCEL;
+    });
+    open();
+    dialogs = script.Entered();
     return seen;
 }
 

@@ -44,6 +44,10 @@ struct FilterSeen {
     std::vector<std::string> entries;
 };
 FilterSeen SeeFilter(wxFileDialog* dialog, const std::vector<std::string>& names);
+// The toolkit's own file dialog that `open` (a command) shows, seen by SeeFilter and cancelled;
+// `dialogs` is how many modal dialogs came meanwhile, a dialog other than a file dialog failing.
+FilterSeen SeeFilterOfTheDialogThatOpens(const std::function<void()>& open, const std::vector<std::string>& names,
+                                         int& dialogs);
 
 // Gives the dialog the keyboard, as a user does by bringing it to the front.
 bool TakeKeyboard(GtkWidget* dialog);

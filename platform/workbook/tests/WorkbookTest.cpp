@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 
@@ -351,6 +352,45 @@ const char* kDateSystemBooksScript =
     "    r = openpyxl.load_workbook(xlsx); assert (r.epoch == CALENDAR_MAC_1904) == bool(from1904)\n"
     "    print(\" \".join(str(round(c.value.total_seconds())) for c in r.active[\"A\"]))\n";
 
+// Makes the books by that script, the days of each case in a row; what openpyxl read.
+template <typename Cases>
+std::string MakeDateSystemBooks(const fs::path& dir, const std::string& name, const Cases& cases, const char* codes)
+{
+    std::string days;
+    for (const auto& c : cases)
+        days += std::string(days.empty() ? "" : ",") + c.days;
+    return RunPython(kDateSystemBooksScript, dir.string() + " " + name + " " + days + " '" + codes + "'");
+}
+
+// Expects every cell of the four books so made to be a date shown as shown(case, from1904) has
+// it, column by column.
+template <typename Cases>
+void ExpectDateSystemBooksShow(const fs::path& dir, const std::string& name, const Cases& cases,
+                               const std::function<std::vector<std::string>(std::size_t, bool)>& shown)
+{
+    const int rows = static_cast<int>(std::size(cases));
+    for (const char* kind : {"xlsx", "xls"}) {
+        for (const bool from1904 : {false, true}) {
+            const std::string path = (dir / (name + (from1904 ? "1." : "0.") + kind)).string();
+            SCOPED_TRACE(path);
+            std::string error;
+            auto book = OpenWorkbook(path, error);
+            ASSERT_TRUE(book) << error;
+            const int columns = static_cast<int>(shown(0, from1904).size());
+            CellGrid cells;
+            ASSERT_TRUE(book->ReadRange(0, 0, 0, rows - 1, columns - 1, cells, error)) << error;
+            for (int r = 0; r < rows; ++r) {
+                const std::vector<std::string> row = shown(static_cast<std::size_t>(r), from1904);
+                for (int c = 0; c < columns; ++c) {
+                    EXPECT_EQ(cells.At(r, c).kind, CellKind::Date);
+                    EXPECT_EQ(DateText(cells.At(r, c)), row[static_cast<std::size_t>(c)])
+                        << cases[static_cast<std::size_t>(r)].days << " in column " << c;
+                }
+            }
+        }
+    }
+}
+
 // Durations in books of both date systems: an elapsed time counts from the book's own first
 // day, where 0 is no time at all. Column A has the built-in elapsed format, B to D the book's own.
 TEST_F(WorkbookTest, ElapsedTimesCountFromTheBooksOwnFirstDay)
@@ -365,30 +405,11 @@ TEST_F(WorkbookTest, ElapsedTimesCountFromTheBooksOwnFirstDay)
         {"0.5732638888888889", {"13:45:30", "13:45:30", "825:30", "49530"}},
         {"1.75", {"42:00:00", "42:00:00", "2520:00", "151200"}},
     };
-    std::string days;
-    for (const Case& c : cases)
-        days += std::string(days.empty() ? "" : ",") + c.days;
-    const std::string read = RunPython(kDateSystemBooksScript, m_dir.string() + " durations " + days +
-                                                                   " '[\"[h]:mm:ss\", \"[hh]:mm:ss\", \"[mm]:ss\", \"[ss]\"]'");
+    const std::string read =
+        MakeDateSystemBooks(m_dir, "durations", cases, "[\"[h]:mm:ss\", \"[hh]:mm:ss\", \"[mm]:ss\", \"[ss]\"]");
     // openpyxl reads the same durations from the books of both date systems.
     ASSERT_EQ(read, "0 5400 49530 151200\n0 5400 49530 151200\n");
-    for (const char* kind : {"xlsx", "xls"}) {
-        for (const int from1904 : {0, 1}) {
-            const std::string path = (m_dir / ("durations" + std::to_string(from1904) + "." + kind)).string();
-            SCOPED_TRACE(path);
-            std::string error;
-            auto book = OpenWorkbook(path, error);
-            ASSERT_TRUE(book) << error;
-            CellGrid cells;
-            ASSERT_TRUE(book->ReadRange(0, 0, 0, static_cast<int>(std::size(cases)) - 1, 3, cells, error)) << error;
-            for (int r = 0; r < static_cast<int>(std::size(cases)); ++r)
-                for (int c = 0; c < 4; ++c) {
-                    EXPECT_EQ(cells.At(r, c).kind, CellKind::Date);
-                    EXPECT_EQ(DateText(cells.At(r, c)), cases[r].shown[static_cast<std::size_t>(c)])
-                        << cases[r].days << " in column " << c;
-                }
-        }
-    }
+    ExpectDateSystemBooksShow(m_dir, "durations", cases, [&](std::size_t r, bool) { return cases[r].shown; });
     // A date and a time of day in a book that counts from 1904 show as they did: only the
     // elapsed count starts at the book's first day.
     Cell day;
@@ -436,40 +457,22 @@ TEST_F(WorkbookTest, DurationsAndDatesShowAsLibreOfficeShowsThemInBothDateSystem
         {"2957004.5", {"2957004.5", "2957004.5", "2957004.5", "2957004.5"},
          {"12:00:00", "9995-12-31 12:00", "Sunday"}, {"2957004.5", "2957004.5", "2957004.5"}},
     };
-    std::string days;
-    for (const Case& c : cases)
-        days += std::string(days.empty() ? "" : ",") + c.days;
     // Columns A to D show the number as a duration, E to G as a time of day and a date.
     const std::string read =
-        RunPython(kDateSystemBooksScript, m_dir.string() + " shown " + days +
-                                              " '[\"[h]:mm:ss\", \"[mm]:ss\", \"[ss]\", \"[h]:mm:ss;\\\"minus "
-                                              "\\\"[h]:mm:ss\", \"h:mm:ss\", \"yyyy-mm-dd hh:mm\", \"dddd\"]'");
+        MakeDateSystemBooks(m_dir, "shown", cases,
+                            "[\"[h]:mm:ss\", \"[mm]:ss\", \"[ss]\", \"[h]:mm:ss;\\\"minus \\\"[h]:mm:ss\", \"h:mm:ss\", "
+                            "\"yyyy-mm-dd hh:mm\", \"dddd\"]");
     // openpyxl reads the same durations from the books of both date systems.
     const std::size_t half = read.find('\n');
     ASSERT_NE(half, std::string::npos) << read;
     EXPECT_EQ(read.substr(half + 1), read.substr(0, half + 1));
     EXPECT_EQ(read.substr(0, 19), "5400 -129909 -65664") << "-36:05:09 and -18:14:24 as openpyxl reads them";
-    for (const char* kind : {"xlsx", "xls"}) {
-        for (const int from1904 : {0, 1}) {
-            const std::string path = (m_dir / ("shown" + std::to_string(from1904) + "." + kind)).string();
-            SCOPED_TRACE(path);
-            std::string error;
-            auto book = OpenWorkbook(path, error);
-            ASSERT_TRUE(book) << error;
-            CellGrid cells;
-            ASSERT_TRUE(book->ReadRange(0, 0, 0, static_cast<int>(std::size(cases)) - 1, 6, cells, error)) << error;
-            for (int r = 0; r < static_cast<int>(std::size(cases)); ++r) {
-                std::vector<std::string> shown = cases[r].durations;
-                for (const std::string& date : from1904 ? cases[r].dates1904 : cases[r].dates1900)
-                    shown.push_back(date);
-                for (int c = 0; c < 7; ++c) {
-                    EXPECT_EQ(cells.At(r, c).kind, CellKind::Date);
-                    EXPECT_EQ(DateText(cells.At(r, c)), shown[static_cast<std::size_t>(c)])
-                        << cases[r].days << " in column " << c;
-                }
-            }
-        }
-    }
+    ExpectDateSystemBooksShow(m_dir, "shown", cases, [&](std::size_t r, bool from1904) {
+        std::vector<std::string> shown = cases[r].durations;
+        for (const std::string& date : from1904 ? cases[r].dates1904 : cases[r].dates1900)
+            shown.push_back(date);
+        return shown;
+    });
 }
 
 TEST_F(WorkbookTest, ASharedStringIndexIsAPlainCountOrTheSheetIsDamaged)

@@ -350,17 +350,10 @@ TEST_F(ItemoraExchange, TheUnstorableCountLeavesOutCellsNotImported)
 TEST_F(ItemoraExchange, TheImportDialogOpensShowingXlsxAndXlsFiles)
 {
     StartItemora();
-    SetFileDialogHook(nullptr);
-    Chooser::FilterSeen seen;
-    DialogScript script([&](wxDialog* dlg) {
-        auto* files = dynamic_cast<wxFileDialog*>(dlg);
-        EXPECT_NE(files, nullptr);
-        if (files != nullptr)
-            seen = Chooser::SeeFilter(files, {"prices.xlsx", "prices.xls", "PRICES.XLS", "prices.csv"});
-        return wxID_CANCEL;
-    });
-    Command(ID_FILE_IMPORT_EXCEL);
-    EXPECT_EQ(script.Entered(), 1);
+    int dialogs = 0;
+    const Chooser::FilterSeen seen = Chooser::SeeFilterOfTheDialogThatOpens(
+        [&] { Command(ID_FILE_IMPORT_EXCEL); }, {"prices.xlsx", "prices.xls", "PRICES.XLS", "prices.csv"}, dialogs);
+    EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(seen.filter, "PLUFile (*.xlsx;*.xls)");
     EXPECT_EQ(seen.shows, (std::vector<bool>{true, true, true, false}));
     EXPECT_EQ(seen.entries.size(), 4u) << "both, .xlsx, .xls, all files";

@@ -2,11 +2,8 @@
 // the host's Import From Excel and Export To Excel commands.
 #include <fstream>
 
-#include <wx/filedlg.h>
-
 #include "BusyAtEachRead.h"
 #include "ChooserSupport.h"
-#include "DialogScript.h"
 #include "PadrixTestSupport.h"
 #include "platform/strings.h"
 #include "PythonScript.h"
@@ -147,18 +144,12 @@ TEST_F(PadrixExcel, ARefusedWorkbookSaysWhyAndLeavesTheKeys)
 TEST_F(PadrixExcel, TheImportDialogOpensShowingXlsxAndXlsFiles)
 {
     StartPadrix();
-    SetFileDialogHook(nullptr);
-    Chooser::FilterSeen seen;
-    DialogScript script([&](wxDialog* dlg) {
-        auto* files = dynamic_cast<wxFileDialog*>(dlg);
-        EXPECT_NE(files, nullptr);
-        if (files != nullptr)
-            seen = Chooser::SeeFilter(files, {"keys.xlsx", "expdata.xlsx", "keys.xls", "KEYS.XLS", "keys.csv"});
-        return wxID_CANCEL;
-    });
     const KeyTable before = Editor()->Keys();
-    Command(ID_FILE_IMPORT_EXCEL);
-    EXPECT_EQ(script.Entered(), 1);
+    int dialogs = 0;
+    const Chooser::FilterSeen seen = Chooser::SeeFilterOfTheDialogThatOpens(
+        [&] { Command(ID_FILE_IMPORT_EXCEL); }, {"keys.xlsx", "expdata.xlsx", "keys.xls", "KEYS.XLS", "keys.csv"},
+        dialogs);
+    EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(seen.filter, "Keypad excel file (*.xlsx;*.xls)");
     EXPECT_EQ(seen.shows, (std::vector<bool>{true, true, true, true, false}));
     EXPECT_EQ(seen.entries, (std::vector<std::string>{"Keypad excel file (*.xlsx;*.xls)", "Keypad excel file.xls",
