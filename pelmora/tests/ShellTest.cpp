@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 
+#include <wx/button.h>
 #include <wx/app.h>
 #include <wx/dcclient.h>
 #include <wx/menu.h>
@@ -55,6 +56,8 @@ protected:
 
 TEST_F(PelmoraShell, WindowHasItsPanesBarsAndMenus)
 {
+    // As Pelmora runs: Korean throughout.
+    const KoreanEdition korean;
     ASSERT_NE(Start(), nullptr);
     EXPECT_EQ(m_frame->GetSize(), wxSize(830, 620));
     EXPECT_EQ(m_frame->GetTitle(), "Pelmora");
@@ -137,6 +140,24 @@ TEST_F(PelmoraShell, WindowHasItsPanesBarsAndMenus)
     EXPECT_EQ(bar->FindItem(ID_FILE_MRU_FILE1), nullptr);
     EXPECT_TRUE(Enabled(ID_FILE_PLU_SAVE));
     EXPECT_TRUE(m_boxes->Shown().empty());
+    EXPECT_EQ(m_frame->Report()->DroppedLine()->GetLabel().utf8_string(), "버려진 판매 프레임: 0");
+    EXPECT_EQ(CutLabelText(m_frame->Report()->DroppedLine()), "");
+    // The link's buttons show each caption they take whole, inside their pane.
+    const struct {
+        int id;
+        std::vector<const char*> captions;
+    } buttons[] = {{1024, {"연결"}}, {1027, {"연결 해제"}}, {1025, {"업로드", "Upload"}},
+                   {1026, {"다운로드", "Download Ready", "Download"}}};  // connect, disconnect, upload, download
+    wxWindow* pane = m_frame->LinkPanel();
+    for (const auto& b : buttons) {
+        auto* button = dynamic_cast<wxButton*>(pane->FindWindow(b.id));
+        ASSERT_NE(button, nullptr) << b.id;
+        EXPECT_LE(button->GetRect().GetRight(), pane->GetClientSize().x) << b.id;
+        for (const char* caption : b.captions) {
+            const wxString text = FromUtf8(caption);
+            EXPECT_GE(button->GetSize().x, button->GetSizeFromTextSize(button->GetTextExtent(text)).x) << caption;
+        }
+    }
     EXPECT_FALSE(SaveScreenshot(m_frame, "pelmora-main").empty());
 }
 
