@@ -2,6 +2,8 @@
 // key-down for every key, repeats for the arrows only, and a refused nudge beeps.
 #include "GlyphorTestSupport.h"
 
+#include <optional>
+
 #include <wx/frame.h>
 #include <wx/listbox.h>
 #include <wx/textctrl.h>
@@ -355,11 +357,6 @@ TEST_F(GlyphorKeys, TabThenEnterArmNoToolThroughTheServer)
 // The text dialog's data-field list names what each field shows, in the edition's language.
 TEST_F(GlyphorKeys, TheDataFieldChoicesReadAsWhatTheyShow)
 {
-    struct EnglishAfter {
-        ~EnglishAfter() { SetUiLanguage(UiLanguage::English); }
-    } englishAfter;
-    StartGlyphor();
-    NewLabel("Fields");
     const struct {
         int tool;
         const char* shot;
@@ -373,9 +370,13 @@ TEST_F(GlyphorKeys, TheDataFieldChoicesReadAsWhatTheyShow)
         {IDC_TOOL_FIELD_11, "glyphor-data-fields-date", {"Packing date:17", "Packing time:18", "Sell-by date:19"},
          {"포장일:17", "포장 시각:18", "유효일:19"}},
     };
-    for (const UiLanguage language : {UiLanguage::English, UiLanguage::Korean}) {
-        const bool korean = language == UiLanguage::Korean;
-        SetUiLanguage(language);
+    for (const bool korean : {false, true}) {
+        // Each edition as its program starts, its dialogs made in its language.
+        std::optional<KoreanEdition> edition;
+        if (korean)
+            edition.emplace();
+        StartGlyphor();
+        NewLabel("Fields");
         for (const auto& t : tools) {
             const std::string shot = std::string(t.shot) + (korean ? "-korean" : "");
             SCOPED_TRACE(shot);
@@ -408,6 +409,7 @@ TEST_F(GlyphorKeys, TheDataFieldChoicesReadAsWhatTheyShow)
                     EXPECT_EQ(e.find_first_of("abcdefghijklmnopqrstuvwxyz"), std::string::npos) << e;
             }
         }
+        Stop();
     }
 }
 

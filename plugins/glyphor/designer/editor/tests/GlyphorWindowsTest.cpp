@@ -20,7 +20,6 @@
 #include "ChooserSupport.h"
 #include "glyphor/dialogs/GlyphorStrings.h"
 #include "platform/textconv.h"
-#include "platform/toolkitlabels.h"
 
 namespace {
 
@@ -351,15 +350,7 @@ TEST_F(GlyphorWindows, SaveAsOfACp949NamedLabelWritesThatFile)
 // moves itself there as it comes up.
 TEST_F(GlyphorWindows, SaveAsOfANewLabelOpensInTheLabelFolder)
 {
-    struct EnglishAfter {
-        ~EnglishAfter()
-        {
-            SetUiLanguage(UiLanguage::English);
-            UseToolkitLabels(UiLanguage::English);
-        }
-    } englishAfter;
-    SetUiLanguage(UiLanguage::Korean);
-    UseToolkitLabels(UiLanguage::Korean);
+    const KoreanEdition korean;
     const fs::path labels = m_dir / "Label";
     const fs::path home = m_dir / "home";
     fs::create_directories(home);
