@@ -56,8 +56,6 @@ protected:
 
 TEST_F(PelmoraShell, WindowHasItsPanesBarsAndMenus)
 {
-    // As Pelmora runs: Korean throughout.
-    const KoreanEdition korean;
     ASSERT_NE(Start(), nullptr);
     EXPECT_EQ(m_frame->GetSize(), wxSize(830, 620));
     EXPECT_EQ(m_frame->GetTitle(), "Pelmora");
@@ -343,7 +341,7 @@ TEST_F(PelmoraShell, SaveWritesThePluFileAndReportsAFailure)
     fs::remove(m_dir / "Pelmora.txt");
     fs::create_directory(m_dir / "Pelmora.txt");
     Command(ID_FILE_PLU_SAVE);
-    EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(0), "Pelmora.txt: write failed");
+    EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(0).utf8_string(), FilledText(IDS_FILE_WRITE_FAILED, "Pelmora.txt"));
     EXPECT_TRUE(m_boxes->Shown().empty());
 }
 
@@ -919,7 +917,7 @@ TEST_F(PelmoraShell, SaleFramesBecomeRowsAndRecords)
     frame[0] = 0xA5;
     report->AddSaleRecord(0, frame.data(), frame.size());
     EXPECT_EQ(grid->GetNumberRows(), 5);
-    EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(0), "Data\\Pelmora_up.txt: write failed");
+    EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(0).utf8_string(), FilledText(IDS_FILE_WRITE_FAILED, "Data\\Pelmora_up.txt"));
     EXPECT_TRUE(m_boxes->Shown().empty());
 }
 
