@@ -2,6 +2,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
@@ -66,9 +68,22 @@ Cscale_edit_left::Cscale_edit_left(wxWindow* parent, const CommSettings& setting
     line->Add(m_lamp, 0, wxALIGN_CENTER_VERTICAL);
     top->Add(line, 0, wxEXPAND | wxALL, 6);
     top->Add(m_speeds, 0, wxEXPAND | wxLEFT | wxRIGHT, 6);
-    auto* buttons = new wxGridSizer(2, 4, 4);
-    for (wxButton* b : {m_connect, m_disconnect, m_upload, m_download})
-        buttons->Add(b, 0, wxEXPAND);
+    // One under the other, each as wide as the longest caption it takes on the way (the
+    // download's "Download Ready"), which two side by side in the pane cut.
+    const std::pair<wxButton*, std::vector<wxString>> captions[] = {
+        {m_connect, {m_connect->GetLabel()}},
+        {m_disconnect, {m_disconnect->GetLabel()}},
+        {m_upload, {m_upload->GetLabel(), "Upload"}},
+        {m_download, {m_download->GetLabel(), "Download", "Download Ready"}},
+    };
+    auto* buttons = new wxBoxSizer(wxVERTICAL);
+    for (const auto& [button, texts] : captions) {
+        wxSize least = button->GetBestSize();
+        for (const wxString& text : texts)
+            least.IncTo(button->GetSizeFromTextSize(button->GetTextExtent(text)));
+        button->SetMinSize(least);
+        buttons->Add(button, 0, wxEXPAND | wxBOTTOM, 4);
+    }
     top->Add(buttons, 0, wxEXPAND | wxALL, 6);
     SetSizer(top);
 

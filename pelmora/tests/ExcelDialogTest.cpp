@@ -250,7 +250,7 @@ TEST_F(PelmoraExcelDialogs, ReadErrorsShowOneBoxAndAnUnreadableFileLeavesTheGrid
     for (const std::string& part : xlsxfixture::kNestedParts) {
         const std::string deep = PathOf("deep" + std::to_string(refused.size()) + ".xlsx");
         std::ofstream(deep, std::ios::binary) << xlsxfixture::DeeplyNested(part);
-        refused.push_back({deep, "nested too deeply"});
+        refused.push_back({deep, "중첩이 너무 깊습니다"});  // nested too deeply
     }
     for (const auto& [book, words] : refused) {
         const std::size_t shown = m_boxes->Texts().size();

@@ -132,7 +132,7 @@ TEST_F(PelmoraLink, ConnectShowsThePortAndTheLampAndSavesTheSettings)
     link->Disconnect();
     EXPECT_FALSE(link->IsConnected());
     EXPECT_TRUE(link->PortList()->IsEnabled());
-    EXPECT_EQ(StatusText(), "COM1: disconnected");
+    EXPECT_EQ(StatusText().utf8_string(), FilledText(IDS_PORT_CLOSED, 1));
     struct EnglishAfter {
         ~EnglishAfter() { SetUiLanguage(UiLanguage::English); }
     } englishAfter;
@@ -292,7 +292,7 @@ TEST_F(PelmoraLink, AnUploadEndsWhileTheQueueOfReceivedBytesIsHeldBack)
         ASSERT_TRUE(PumpUntil([&] { return !link->Link().Uploading(); }, kWait))
             << " asked " << m_scale.Asked().size() << " status " << StatusText();
         EXPECT_GE(Clock::now() - start, kAnswerTimeout);
-        EXPECT_EQ(StatusText(), "PLU-UPLOAD [0001] no answer from the scale");
+        EXPECT_EQ(StatusText().utf8_string(), FilledText(IDS_UPLOAD_NO_ANSWER, 1));
         ASSERT_EQ(m_boxes->Texts().size(), 1u);
     }
     // What was held back comes round at last and ends nothing twice.
@@ -666,7 +666,7 @@ TEST_F(PelmoraLink, DisconnectDuringADownloadFinishesTheRowOnTheLineFirst)
     EXPECT_FALSE(link->Downloading());
     EXPECT_FALSE(link->IsConnected());
     // The pane no longer names a port and speed that are not in use.
-    EXPECT_EQ(StatusText(), "COM1: disconnected");
+    EXPECT_EQ(StatusText().utf8_string(), FilledText(IDS_PORT_CLOSED, 1));
     // The scale's reading thread may still be taking the row's last bytes.
     ASSERT_TRUE(m_scale.WaitUntil([](const scalesim::OlderScale& s) { return s.Plus().size() == 1; }, milliseconds(kWait)));
     EXPECT_EQ(m_scale.Plus().at(5), BodyOf(rows[0]));
@@ -789,7 +789,7 @@ TEST_F(PelmoraLink, TheReportGetsExactlyTheRealSales)
     Cscale_edit_left* link = Start();
     wxGrid* report = m_frame->Report()->Grid();
     wxStaticText* droppedLine = m_frame->Report()->DroppedLine();
-    EXPECT_EQ(droppedLine->GetLabel(), "Sale frames dropped: 0");
+    EXPECT_EQ(droppedLine->GetLabel().utf8_string(), FilledText(IDS_SALES_DROPPED, 0UL));
     std::vector<int> expected;
     std::size_t dropped = 0;
     for (const Case& c : cases) {
@@ -828,7 +828,7 @@ TEST_F(PelmoraLink, TheReportGetsExactlyTheRealSales)
         // every loss.
         ASSERT_TRUE(PumpUntil([&] { return link->Link().Pending() == 0; }, kWait)) << c.name;
         dropped += c.dropped;
-        EXPECT_EQ(droppedLine->GetLabel(), wxString::Format("Sale frames dropped: %zu", dropped)) << c.name;
+        EXPECT_EQ(droppedLine->GetLabel().utf8_string(), FilledText(IDS_SALES_DROPPED, static_cast<unsigned long>(dropped))) << c.name;
     }
     EXPECT_TRUE(droppedLine->IsShownOnScreen());
     EXPECT_GT(droppedLine->GetSize().GetHeight(), 0);
@@ -875,7 +875,7 @@ TEST_F(PelmoraLink, TheReportShowsTheSalesTheScaleSimProgramSends)
             }
         }
     EXPECT_FALSE(SaveScreenshot(m_frame, "pelmora-sale-report").empty());
-    EXPECT_EQ(m_frame->Report()->DroppedLine()->GetLabel(), "Sale frames dropped: 0");
+    EXPECT_EQ(m_frame->Report()->DroppedLine()->GetLabel().utf8_string(), FilledText(IDS_SALES_DROPPED, 0UL));
     EXPECT_EQ(fs::file_size(SaleRecordPath(m_dir.string())), 4 * kSaleRecordSize);
     EXPECT_EQ(program.ReadLine(), "scalesim: 4 sales sent");
     link->Disconnect();

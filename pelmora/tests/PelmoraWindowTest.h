@@ -32,6 +32,8 @@ protected:
         m_dir = mkdtemp(tmpl);
         pelmora::SetProgramFolder(m_dir.string());
         m_boxes = std::make_unique<MessageBoxRecorder>();
+        // Pelmora has the one edition, Korean.
+        m_korean = std::make_unique<KoreanEdition>();
     }
     void TearDown() override
     {
@@ -41,6 +43,7 @@ protected:
         }
         wxTheApp->SetTopWindow(nullptr);
         m_boxes.reset();
+        m_korean.reset();
         std::filesystem::remove_all(m_dir);
     }
     // The main window as the program opens it, shown.
@@ -61,4 +64,5 @@ protected:
     std::filesystem::path m_dir;
     pelmora::CMainFrame* m_frame = nullptr;
     std::unique_ptr<MessageBoxRecorder> m_boxes;
+    std::unique_ptr<KoreanEdition> m_korean;
 };

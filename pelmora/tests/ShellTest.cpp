@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 
+#include <wx/button.h>
 #include <wx/app.h>
 #include <wx/dcclient.h>
 #include <wx/menu.h>
@@ -137,6 +138,24 @@ TEST_F(PelmoraShell, WindowHasItsPanesBarsAndMenus)
     EXPECT_EQ(bar->FindItem(ID_FILE_MRU_FILE1), nullptr);
     EXPECT_TRUE(Enabled(ID_FILE_PLU_SAVE));
     EXPECT_TRUE(m_boxes->Shown().empty());
+    EXPECT_EQ(m_frame->Report()->DroppedLine()->GetLabel().utf8_string(), "버려진 판매 프레임: 0");
+    EXPECT_EQ(CutLabelText(m_frame->Report()->DroppedLine()), "");
+    // The link's buttons show each caption they take whole, inside their pane.
+    const struct {
+        int id;
+        std::vector<const char*> captions;
+    } buttons[] = {{1024, {"연결"}}, {1027, {"연결 해제"}}, {1025, {"업로드", "Upload"}},
+                   {1026, {"다운로드", "Download Ready", "Download"}}};  // connect, disconnect, upload, download
+    wxWindow* pane = m_frame->LinkPanel();
+    for (const auto& b : buttons) {
+        auto* button = dynamic_cast<wxButton*>(pane->FindWindow(b.id));
+        ASSERT_NE(button, nullptr) << b.id;
+        EXPECT_LE(button->GetRect().GetRight(), pane->GetClientSize().x) << b.id;
+        for (const char* caption : b.captions) {
+            const wxString text = FromUtf8(caption);
+            EXPECT_GE(button->GetSize().x, button->GetSizeFromTextSize(button->GetTextExtent(text)).x) << caption;
+        }
+    }
     EXPECT_FALSE(SaveScreenshot(m_frame, "pelmora-main").empty());
 }
 
@@ -322,7 +341,7 @@ TEST_F(PelmoraShell, SaveWritesThePluFileAndReportsAFailure)
     fs::remove(m_dir / "Pelmora.txt");
     fs::create_directory(m_dir / "Pelmora.txt");
     Command(ID_FILE_PLU_SAVE);
-    EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(0), "Pelmora.txt: write failed");
+    EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(0).utf8_string(), FilledText(IDS_FILE_WRITE_FAILED, "Pelmora.txt"));
     EXPECT_TRUE(m_boxes->Shown().empty());
 }
 
@@ -898,7 +917,7 @@ TEST_F(PelmoraShell, SaleFramesBecomeRowsAndRecords)
     frame[0] = 0xA5;
     report->AddSaleRecord(0, frame.data(), frame.size());
     EXPECT_EQ(grid->GetNumberRows(), 5);
-    EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(0), "Data\\Pelmora_up.txt: write failed");
+    EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(0).utf8_string(), FilledText(IDS_FILE_WRITE_FAILED, "Data\\Pelmora_up.txt"));
     EXPECT_TRUE(m_boxes->Shown().empty());
 }
 

@@ -90,30 +90,34 @@ int MessageBox(HWND owner, const std::string& text, const std::string& caption, 
     if (LogBoxToFile(call))
         return DefaultAnswer(type);
     wxMessageDialog dlg(ParentOf(owner), FromUtf8(text), FromUtf8(caption), MessageBoxStyle(type));
-    // Where the toolkit's labels have a translation, the buttons take them as texts: GTK's own
-    // buttons would take theirs from the process's locale.
-    if (wxTranslations::Get() != nullptr) {
-        switch (type & 0xF) {
-        case MB_OKCANCEL:
-            dlg.SetOKCancelLabels(wxGetStockLabel(wxID_OK), wxGetStockLabel(wxID_CANCEL));
-            break;
-        case MB_YESNO:
-            dlg.SetYesNoLabels(wxGetStockLabel(wxID_YES), wxGetStockLabel(wxID_NO));
-            break;
-        case MB_YESNOCANCEL:
-            dlg.SetYesNoCancelLabels(wxGetStockLabel(wxID_YES), wxGetStockLabel(wxID_NO),
-                                     wxGetStockLabel(wxID_CANCEL));
-            break;
-        default:
-            dlg.SetOKLabel(wxGetStockLabel(wxID_OK));
-            break;
-        }
-    }
+    SetMessageBoxLabels(dlg, type);
     switch (dlg.ShowModal()) {
     case wxID_YES: return IDYES;
     case wxID_NO: return IDNO;
     case wxID_CANCEL: return IDCANCEL;
     default: return IDOK;
+    }
+}
+
+void SetMessageBoxLabels(wxMessageDialogBase& dlg, UINT type)
+{
+    // Where the toolkit's labels have a translation, the buttons take them as texts: GTK's own
+    // buttons would take theirs from the process's locale.
+    if (wxTranslations::Get() == nullptr)
+        return;
+    switch (type & 0xF) {
+    case MB_OKCANCEL:
+        dlg.SetOKCancelLabels(wxGetStockLabel(wxID_OK), wxGetStockLabel(wxID_CANCEL));
+        break;
+    case MB_YESNO:
+        dlg.SetYesNoLabels(wxGetStockLabel(wxID_YES), wxGetStockLabel(wxID_NO));
+        break;
+    case MB_YESNOCANCEL:
+        dlg.SetYesNoCancelLabels(wxGetStockLabel(wxID_YES), wxGetStockLabel(wxID_NO), wxGetStockLabel(wxID_CANCEL));
+        break;
+    default:
+        dlg.SetOKLabel(wxGetStockLabel(wxID_OK));
+        break;
     }
 }
 
@@ -369,15 +373,50 @@ void OnChooserOk(GtkButton* button, gpointer data)
             bytes = there + cp949;
         } else {
             HWND__ self{nullptr, nullptr, static_cast<wxWindow*>(&dlg)};
-            const std::string caption =
-                request.title.empty() ? PlatformString(PlatformText::OpenCaption) : request.title;
-            MessageBox(&self, PlatformString(PlatformText::FileNotFound, PathForDisplay(typed)), caption,
+            MessageBox(&self, PlatformString(PlatformText::FileNotFound, PathForDisplay(typed)), request.title,
                        MB_OK | MB_ICONWARNING);
             return;
         }
     }
     ok.chosen = bytes;
     dlg.EndModal(wxID_OK);
+}
+
+// The folder the road gives, kept until the user acts: the chooser may move itself elsewhere
+// while it comes up (to the home folder, when its own start-up finds the folder it was given
+// not looked up yet), and a file would then be saved where the road's Open does not look.
+struct ChooserFolder {
+    std::string folder;
+    bool userActed = false;
+    int putBack = 0;
+};
+
+gboolean OnChooserInput(GtkWidget*, GdkEvent* event, gpointer data)
+{
+    switch (event->type) {
+    case GDK_KEY_PRESS:
+    case GDK_BUTTON_PRESS:
+    case GDK_SCROLL:
+        static_cast<ChooserFolder*>(data)->userActed = true;
+        break;
+    default:
+        break;
+    }
+    return FALSE;
+}
+
+void OnChooserFolderChanged(GtkFileChooser* chooser, gpointer data)
+{
+    ChooserFolder& hold = *static_cast<ChooserFolder*>(data);
+    if (hold.userActed || hold.putBack >= 3)
+        return;
+    gchar* now = gtk_file_chooser_get_current_folder(chooser);
+    const bool moved = now != nullptr && hold.folder != now;
+    g_free(now);
+    if (moved) {
+        ++hold.putBack;
+        gtk_file_chooser_set_current_folder(chooser, hold.folder.c_str());
+    }
 }
 
 void AddToRecentFiles(const std::string& path)
@@ -462,11 +501,18 @@ bool RunToolkitFileDialog(const FileDialogRequest& request, std::string& path)
     else
         accept = nullptr;
     const std::string& chosen = ok.chosen;
+    ChooserFolder hold{folder};
+    GtkWidget* chooserWidget = static_cast<GtkWidget*>(dlg.GetHandle());
+    if (IsFolder(folder)) {
+        g_signal_connect(chooserWidget, "captured-event", G_CALLBACK(OnChooserInput), &hold);
+        g_signal_connect(chooserWidget, "current-folder-changed", G_CALLBACK(OnChooserFolderChanged), &hold);
+    }
 #else
     const std::string chosen;
 #endif
     const int answer = dlg.ShowModal();
 #ifdef __WXGTK__
+    g_signal_handlers_disconnect_by_data(chooserWidget, &hold);
     if (accept != nullptr) {
         g_signal_handlers_disconnect_by_data(accept, &ok);
         g_signal_handlers_unblock_matched(accept, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, dlg.GetHandle());
@@ -500,8 +546,12 @@ void KeepAboveOwner(wxWindow* panel)
 #endif
 }
 
-bool RunFileDialog(const FileDialogRequest& request, std::string& path)
+bool RunFileDialog(const FileDialogRequest& asked, std::string& path)
 {
+    // A road that names no title gets the system's own for its kind of dialog.
+    FileDialogRequest request = asked;
+    if (request.title.empty())
+        request.title = PlatformString(request.open ? PlatformText::OpenCaption : PlatformText::SaveAsCaption);
     std::string chosen;
     const bool toolkit = !g_fileHook;
     if (!(toolkit ? RunToolkitFileDialog(request, chosen) : g_fileHook(request, chosen)))
@@ -533,9 +583,8 @@ bool RunFileDialog(const FileDialogRequest& request, std::string& path)
             chosen = same;
     }
     if (::lstat(chosen.c_str(), &st) == 0) {
-        const std::string caption = request.title.empty() ? PlatformString(PlatformText::SaveAsCaption) : request.title;
         const std::string text = PlatformString(PlatformText::AlreadyExists, PathForDisplay(PathFileName(chosen)));
-        if (MessageBox(request.owner, text, caption, MB_YESNO | MB_ICONWARNING) != IDYES)
+        if (MessageBox(request.owner, text, request.title, MB_YESNO | MB_ICONWARNING) != IDYES)
             return false;
     }
     path = chosen;

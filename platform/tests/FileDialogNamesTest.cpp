@@ -16,6 +16,7 @@
 
 #include "ChooserSupport.h"
 #include "GuiTestSupport.h"
+#include "platform/strings.h"
 #include "platform/textconv.h"
 #include "platform/ui.h"
 
@@ -138,6 +139,73 @@ TEST_F(FileDialogNames, PickedPathNamesTheVeryFile)
         EXPECT_EQ(ReadFileBytes(file), contents);
         EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
     }
+}
+
+// Every file dialog has a title: the one its road gives, else the system's "Open" or "Save As"
+// in the program's language; the replace question of a save carries it too.
+TEST_F(FileDialogNames, EveryDialogCarriesItsTitle)
+{
+    struct EnglishAfter {
+        ~EnglishAfter() { SetUiLanguage(UiLanguage::English); }
+    } englishAfter;
+    struct Case {
+        bool open;
+        UiLanguage language;
+        const char* road;  // the road's own title ("" for none)
+        const char* shown;
+    };
+    const Case cases[] = {
+        {true, UiLanguage::English, "", "Open"},
+        {false, UiLanguage::English, "", "Save As"},
+        {true, UiLanguage::Korean, "", "열기"},
+        {false, UiLanguage::Korean, "", "다른 이름으로 저장"},
+        {true, UiLanguage::Korean, "엑셀로 가져오기", "엑셀로 가져오기"},
+        {false, UiLanguage::English, "Export To Excel", "Export To Excel"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        SetUiLanguage(c.language);
+        FileDialogRequest request;
+        request.open = c.open;
+        request.title = c.road;
+        request.folder = m_dir;
+        request.filter = "Text (*.txt)|*.txt||";
+        std::string title, failure;
+        const CallLater read([&] {
+            GtkWidget* dlg = Chooser::WaitShown(kWaitMs);
+            if (dlg == nullptr) {
+                failure = "no file dialog came up";
+                return;
+            }
+            const char* shown = gtk_window_get_title(GTK_WINDOW(dlg));
+            title = shown != nullptr ? shown : "";
+            Chooser::Cancel(dlg);
+        });
+        std::string path;
+        EXPECT_FALSE(RunFileDialog(request, path));
+        ASSERT_EQ(failure, "");
+        EXPECT_EQ(title, c.shown);
+    }
+    // The question before a file is replaced has the dialog's title as its caption.
+    const std::string file = m_dir + "/there.txt";
+    std::ofstream(file) << "there";
+    std::vector<MessageBoxCall> asked;
+    SetMessageBoxHook([&](const MessageBoxCall& call) {
+        asked.push_back(call);
+        return IDNO;
+    });
+    SetFileDialogHook([&](const FileDialogRequest&, std::string& path) {
+        path = file;
+        return true;
+    });
+    SetUiLanguage(UiLanguage::Korean);
+    FileDialogRequest request;
+    request.open = false;
+    std::string path;
+    EXPECT_FALSE(RunFileDialog(request, path));
+    SetFileDialogHook(nullptr);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].caption, "다른 이름으로 저장");
 }
 
 // What the dialog's widgets hold turns back into the bytes on disk, by the conversion the

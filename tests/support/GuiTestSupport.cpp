@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/button.h>
 #include <wx/eventfilter.h>
 #include <wx/imaglist.h>
 #include <wx/listctrl.h>
@@ -31,6 +32,8 @@
 #include <wx/toplevel.h>
 #include <wx/uiaction.h>
 
+#include "platform/strings.h"
+#include "platform/toolkitlabels.h"
 #include "platform/textconv.h"
 
 // Last: Xlib's macros (None, Status, ...) must not meet the headers above.
@@ -112,6 +115,18 @@ std::string ArtifactDir()
     std::string dir = env != nullptr && *env != '\0' ? env : ARTIFACT_DIR_BUILD;
     std::filesystem::create_directories(dir);
     return dir;
+}
+
+KoreanEdition::KoreanEdition()
+{
+    SetUiLanguage(UiLanguage::Korean);
+    UseToolkitLabels(UiLanguage::Korean);
+}
+
+KoreanEdition::~KoreanEdition()
+{
+    SetUiLanguage(UiLanguage::English);
+    UseToolkitLabels(UiLanguage::English);
 }
 
 std::string SaveScreenshot(wxWindow* window, const std::string& name) { return SaveScreenshot(window, name, {}); }
@@ -291,6 +306,7 @@ public:
     RecordedBox(wxWindow* parent, const MessageBoxCall& call)
         : wxGenericMessageDialog(parent, FromUtf8(call.text), FromUtf8(call.caption), MessageBoxStyle(call.type))
     {
+        SetMessageBoxLabels(*this, call.type);
         DoCreateMsgdialog();
     }
 };
@@ -324,6 +340,21 @@ std::string SaveMessageBoxScreenshot(wxWindow* parent, const MessageBoxCall& cal
     const std::string path = ready ? SaveScreenshot(box, name) : std::string();
     box->Destroy();
     return path;
+}
+
+std::vector<std::string> MessageBoxButtonTexts(wxWindow* parent, const MessageBoxCall& call)
+{
+    RecordedBox box(parent, call);
+    std::vector<std::string> texts;
+    std::function<void(wxWindow*)> collect = [&](wxWindow* window) {
+        for (wxWindow* child : window->GetChildren()) {
+            if (auto* button = dynamic_cast<wxButton*>(child))
+                texts.push_back(wxStripMenuCodes(button->GetLabel(), wxStrip_Menu).utf8_string());
+            collect(child);
+        }
+    };
+    collect(&box);
+    return texts;
 }
 
 CallLater::CallLater(std::function<void()> fn) : m_fn(std::make_shared<std::function<void()>>(std::move(fn)))

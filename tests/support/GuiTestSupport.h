@@ -13,6 +13,16 @@
 #include "DialogScript.h"
 #include "platform/ui.h"
 
+// The Korean edition as its program starts, while alive: our texts and the toolkit's own
+// labels in Korean; the English edition's again after.
+class KoreanEdition {
+public:
+    KoreanEdition();
+    ~KoreanEdition();
+    KoreanEdition(const KoreanEdition&) = delete;
+    KoreanEdition& operator=(const KoreanEdition&) = delete;
+};
+
 // Runs the event loop for the given time, dispatching everything pending.
 void PumpEvents(int milliseconds);
 // Runs the event loop until pred() holds or the time is up; returns pred().
@@ -37,6 +47,8 @@ std::string ArtifactDir();
 // Saves a box the seam recorded as the dialog the user would have seen over parent; returns
 // the path or "".
 std::string SaveMessageBoxScreenshot(wxWindow* parent, const MessageBoxCall& call, const std::string& name);
+// The texts of the buttons of that box, as the toolkit labels them, in order.
+std::vector<std::string> MessageBoxButtonTexts(wxWindow* parent, const MessageBoxCall& call);
 
 // What of a static text its size cuts, measured as the toolkit lays the text out in it once the
 // window has its size: "" when the whole text shows, else the size the text needs.

@@ -35,6 +35,9 @@ int MessageBox(HWND owner, const std::string& text, const std::string& caption, 
 int AfxMessageBox(const std::string& text, UINT type = MB_OK);
 // The toolkit's message dialog style for a box's MB_ buttons and icon.
 long MessageBoxStyle(UINT type);
+class wxMessageDialogBase;
+// The texts of a box's buttons, from the toolkit's catalog of the program's language.
+void SetMessageBoxLabels(wxMessageDialogBase& dlg, UINT type);
 void SetApplicationTitle(const std::string& title);
 const std::string& ApplicationTitle();
 
@@ -63,7 +66,7 @@ void NoteWorkbookRead();
 
 struct FileDialogRequest {
     bool open = true;          // open or save
-    std::string title;         // UTF-8, may be empty
+    std::string title;         // UTF-8; empty: "Open" or "Save As" in the program's language
     std::string defaultExt;    // without the dot
     bool forceExt = false;     // a save gets defaultExt unless the name ends in it already
     // Initial name or path. A name holding "*" or "?" is the dialog's filter, as the system's

@@ -13,8 +13,6 @@
 
 namespace {
 wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
-// The scale takes PLU numbers of at most four digits here.
-constexpr int kPluDigits = 4;
 }  // namespace
 
 CPluSelectDlg::CPluSelectDlg(wxWindow* parent, int key, std::int32_t plu)

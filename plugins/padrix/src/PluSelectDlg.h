@@ -8,6 +8,9 @@
 
 class wxTextCtrl;
 
+// The scale takes PLU numbers of at most four digits here.
+inline constexpr int kPluDigits = 4;
+
 class CPluSelectDlg : public wxDialog {
 public:
     CPluSelectDlg(wxWindow* parent, int key, std::int32_t plu);

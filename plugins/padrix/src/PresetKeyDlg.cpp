@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include <wx/button.h>
+#include <wx/scrolwin.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
@@ -11,6 +12,7 @@
 #include "PadrixIds.h"
 #include "PadrixStrings.h"
 #include "PluSelectDlg.h"
+#include "common/ColumnFit.h"
 #include "common/hangul/HangulText.h"
 #include "common/scaleview/ScaleListCtrl.h"
 #include "platform/paths.h"
@@ -22,17 +24,18 @@ using namespace padrix;
 
 namespace {
 
-// Left panel and keypad geometry, in pixels.
+// Left panel geometry, in pixels.
 constexpr int kPanelWidth = 170;
 constexpr int kScaleListLeft = 5;
 constexpr int kScaleListTop = 170;
 constexpr int kScaleListWidth = 160;
-constexpr int kPadLeft = kPanelWidth + 6;
-constexpr int kPadTop = 8;
+// The keypad: a key as the design has it where the window gives the room, the gaps between
+// keys and the margins around them.
+constexpr int kPadMargin = 6;
 constexpr int kKeyWidth = 62;
 constexpr int kKeyHeight = 44;
-constexpr int kCellWidth = kKeyWidth + 6;
-constexpr int kCellHeight = kKeyHeight + 26;
+constexpr int kKeyGap = 6;
+constexpr int kLabelGap = 2;
 constexpr int kPathBytes = 512;
 
 wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
@@ -75,16 +78,20 @@ void CPresetKeyDlg::CreateControls()
     m_scaleList = new CScaleListCtrl(p, IDC_SCALE_LIST, wxPoint(kScaleListLeft, kScaleListTop),
                                      wxSize(kScaleListWidth, 100));
 
+    // The keypad scrolls where the window is too small for its smallest keys.
+    m_pad = new wxScrolledWindow(this, wxID_ANY, wxPoint(kPanelWidth, 0), wxDefaultSize, wxHSCROLL | wxVSCROLL);
+    m_pad->SetScrollRate(10, 10);
     for (int c = 0; c < kKeyColumns; ++c)
-        new wxStaticText(this, IDC_COLUMN_TITLE + c, wxString(), wxPoint(kPadLeft + c * kCellWidth, kPadTop),
-                         wxSize(kKeyWidth, 18), wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
+        new wxStaticText(m_pad, IDC_COLUMN_TITLE + c, wxString(), wxDefaultPosition, wxDefaultSize,
+                         wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
     for (int i = 0; i < kKeysPerPage; ++i) {
-        const int x = kPadLeft + (i % kKeyColumns) * kCellWidth;
-        const int y = kPadTop + 24 + (i / kKeyColumns) * kCellHeight;
-        new wxStaticText(this, IDC_KEY_LABEL + i, wxString(), wxPoint(x, y), wxSize(kKeyWidth, 18),
+        new wxStaticText(m_pad, IDC_KEY_LABEL + i, wxString(), wxDefaultPosition, wxDefaultSize,
                          wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
-        new wxButton(this, IDC_KEY_BUTTON + i, wxString(), wxPoint(x, y + 20), wxSize(kKeyWidth, kKeyHeight));
+        // Measured to fit their text, not the toolkit's wider default button.
+        new wxButton(m_pad, IDC_KEY_BUTTON + i, wxString::Format("<%d>", i + 1), wxDefaultPosition, wxDefaultSize,
+                     wxBU_EXACTFIT);
     }
+    LayoutKeypad();
 
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { SetDefaultKeys(); }, IDC_DEFAULT);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ClearKeys(); }, IDC_CLEAR);
@@ -130,6 +137,47 @@ void CPresetKeyDlg::LayoutToParent()
     m_scaleList->SetSize(scale.x, scale.y, m_scaleList->GetSize().x, std::max(1, size.y - kScaleListTop - 10));
     const wxPoint frame = m_leftPanel->GetPosition();
     m_leftPanel->SetSize(frame.x, frame.y, m_leftPanel->GetSize().x, std::max(1, size.y - frame.y));
+    LayoutKeypad();
+}
+
+void CPresetKeyDlg::LayoutKeypad()
+{
+    const wxSize client = GetClientSize();
+    const int left = m_leftPanel->GetPosition().x + m_leftPanel->GetSize().x;
+    m_pad->SetSize(left, 0, std::max(1, client.x - left), std::max(1, client.y));
+    // The least a key needs is what the toolkit's font needs for the widest key and label texts.
+    wxSize least(0, 0);
+    for (int i = 0; i < kKeysPerPage; ++i)
+        if (auto* button = dynamic_cast<wxButton*>(m_pad->FindWindow(IDC_KEY_BUTTON + i)))
+            least.IncTo(button->GetBestSize());
+    const wxString widestLabel = colfit::WidestDigits(m_pad, kPluDigits);
+    const int textWidth = std::max(m_pad->GetTextExtent(widestLabel).x, m_pad->GetTextExtent("[no]").x) + 4;
+    least.x = std::max(least.x, textWidth);
+    const int line = m_pad->GetCharHeight() + 2;
+    // As large as the design's keys where the room holds them; scroll bars come only where even
+    // the least keys do not fit.
+    const wxSize room = m_pad->GetSize();
+    const int perColumn = (room.x - 2 * kPadMargin) / kKeyColumns - kKeyGap;
+    const int rowsAbove = kPadMargin + line + kKeyGap;
+    const int perRow = (room.y - rowsAbove - kPadMargin) / kKeyRows - line - kLabelGap - kKeyGap;
+    const int keyW = std::max(least.x, std::min(kKeyWidth, perColumn));
+    const int keyH = std::max(least.y, std::min(kKeyHeight, perRow));
+    const int cellW = keyW + kKeyGap;
+    const int cellH = line + kLabelGap + keyH + kKeyGap;
+    for (int c = 0; c < kKeyColumns; ++c)
+        if (wxWindow* title = m_pad->FindWindow(IDC_COLUMN_TITLE + c))
+            title->SetSize(kPadMargin + c * cellW, kPadMargin, keyW, line);
+    for (int i = 0; i < kKeysPerPage; ++i) {
+        const int x = kPadMargin + (i % kKeyColumns) * cellW;
+        const int y = rowsAbove + (i / kKeyColumns) * cellH;
+        if (wxWindow* label = m_pad->FindWindow(IDC_KEY_LABEL + i))
+            label->SetSize(x, y, keyW, line);
+        if (wxWindow* button = m_pad->FindWindow(IDC_KEY_BUTTON + i))
+            button->SetSize(x, y + line + kLabelGap, keyW, keyH);
+    }
+    // The children stand where a scrolled pad shows them: their places are the pad's own.
+    m_pad->Scroll(0, 0);
+    m_pad->SetVirtualSize(kPadMargin + kKeyColumns * cellW, rowsAbove + kKeyRows * cellH + kPadMargin - kKeyGap);
 }
 
 void CPresetKeyDlg::NotifyHost(int scale)
@@ -168,11 +216,9 @@ void CPresetKeyDlg::FillScaleList(int mode, int count, const ScaleEntry* entries
     const int extra = m_scaleList->FullWidth() - m_scaleList->GetSize().x;
     if (extra <= 0)
         return;
-    for (wxWindow* child : GetChildren())
-        if (child != m_leftPanel)
-            child->Move(child->GetPosition().x + extra, child->GetPosition().y);
     m_leftPanel->SetSize(m_leftPanel->GetSize().x + extra, m_leftPanel->GetSize().y);
     m_scaleList->SetSize(m_scaleList->GetSize().x + extra, m_scaleList->GetSize().y);
+    LayoutKeypad();
 }
 
 bool CPresetKeyDlg::ShowScaleState(int index, int state)

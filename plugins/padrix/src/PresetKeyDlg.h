@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <wx/panel.h>
+#include <wx/scrolwin.h>
 
 #include "common/KeyTextFile.h"
 #include "common/PluginApi.h"
@@ -29,6 +30,8 @@ public:
 
     void InitEditor(const char* root);
     void LayoutToParent();
+    // Places the keys in the room right of the left panel, sized from the toolkit's font.
+    void LayoutKeypad();
 
     // Host side
     void NotifyHost(int scale);
@@ -125,5 +128,6 @@ private:
     int m_sentFrames = 0;
 
     wxPanel* m_leftPanel = nullptr;
+    wxScrolledWindow* m_pad = nullptr;
     CScaleListCtrl* m_scaleList = nullptr;
 };

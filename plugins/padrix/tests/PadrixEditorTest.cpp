@@ -32,8 +32,46 @@ protected:
         for (int c = 0; c < scales->GetColumnCount(); ++c)
             columns += scales->GetColumnWidth(c);
         EXPECT_LE(columns, scales->GetClientSize().x);
-        wxWindow* panel = scales->GetParent();
-        EXPECT_GE(Control(IDC_KEY_BUTTON)->GetPosition().x, panel->GetPosition().x + panel->GetSize().x);
+        EXPECT_GE(Control(IDC_KEY_BUTTON)->GetScreenRect().GetLeft(), scales->GetParent()->GetScreenRect().GetRight());
+    }
+    // What of the keypad the window shows, on the screen: the keypad's own view, within the
+    // editor and the host window's client area.
+    wxRect VisibleKeypad() const
+    {
+        wxWindow* pad = Control(IDC_KEY_BUTTON)->GetParent();
+        wxRect shown(pad->ClientToScreen(wxPoint(0, 0)), pad->GetClientSize());
+        shown.Intersect(Dlg()->GetScreenRect());
+        return shown.Intersect(wxRect(m_frame->ClientToScreen(wxPoint(0, 0)), m_frame->GetClientSize()));
+    }
+    // The keys (with their labels and titles) that lie outside what the window shows.
+    std::vector<int> KeysNotShown() const
+    {
+        const wxRect shown = VisibleKeypad();
+        std::vector<int> outside;
+        for (int p = 1; p <= kKeysPerPage; ++p) {
+            const bool inside = shown.Contains(Control(IDC_KEY_BUTTON + p - 1)->GetScreenRect()) &&
+                                shown.Contains(Control(IDC_KEY_LABEL + p - 1)->GetScreenRect()) &&
+                                (p > kKeyColumns || shown.Contains(Control(IDC_COLUMN_TITLE + p - 1)->GetScreenRect()));
+            if (!inside)
+                outside.push_back(p);
+        }
+        return outside;
+    }
+    // A click through the X server on each key of the last column opens the PLU select of
+    // that key.
+    void ExpectLastColumnOpensByClicks()
+    {
+        for (int p = kKeyColumns; p <= kKeysPerPage; p += kKeyColumns) {
+            std::string shownKey;
+            DialogScript script([&](wxDialog* dlg) {
+                shownKey = dlg->FindWindow(IDC_SELECT_KEY)->GetLabel().utf8_string();
+                return wxID_CANCEL;
+            });
+            wxWindow* key = Control(IDC_KEY_BUTTON + p - 1);
+            EXPECT_TRUE(XInput::Click(key, wxPoint(key->GetSize().x / 2, key->GetSize().y / 2))) << p;
+            EXPECT_EQ(script.Entered(), 1) << p;
+            EXPECT_EQ(shownKey, std::to_string(p));
+        }
     }
     std::string StoredKeyPath() const { return Setting("DATAFILE", "PRESET_KEY"); }
     fs::path KeyFile(const std::string& name) const { return m_dir / "PreSet" / name; }
@@ -81,6 +119,56 @@ TEST_F(PadrixEditor, AScaleListLongerThanItsPanelShowsItsColumnsWhole)
     ExpectScaleListWholeBesideTheKeypad();
 }
 
+// The keypad at the host's default 800 x 640, beside the widest left panel (a scale list that
+// widens it): every key, its label and its column's title lie inside what the window shows,
+// and a click on each key of the last column opens that key. In a window too small for the
+// least keys the text of the toolkit's font needs, the keypad scrolls to each key it is given.
+TEST_F(PadrixEditor, EveryKeyLiesInsideTheWindow)
+{
+    WriteSettings("[STARTUP]\nLASTID=0\n[COMMUNICATION]\nNetwork Type=1\n");
+    std::string list = "[IPLIST]\n";
+    for (int i = 0; i < 12; ++i)
+        list += "IP0" + std::to_string(10 + i) + "=192.168.100." + std::to_string(200 + i) + ":15001,Scale\n";
+    WriteScaleList(list);
+    ASSERT_NE(Start(), nullptr);
+    Command(ID_TOOL_PADRIX);
+    ASSERT_NE(Dlg(), nullptr);
+    ASSERT_EQ(m_frame->GetSize(), wxSize(800, 640));
+    ASSERT_TRUE(WaitForWindowSize(Dlg(), 5000));
+    ASSERT_TRUE(XInput::Activate(m_frame));
+    const struct {
+        const char* window;
+        wxSize size;
+        bool scrolls;
+    } cases[] = {{"default", wxSize(800, 640), false}, {"small", wxSize(520, 360), true}, {"default again", wxSize(800, 640), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        m_frame->SetSize(c.size);
+        ASSERT_TRUE(WaitForWindowSize(Dlg(), 5000));
+        ASSERT_TRUE(PumpUntil([&] { return Dlg()->GetSize() == Dlg()->GetParent()->GetClientSize(); }, 5000));
+        ExpectScaleListWholeBesideTheKeypad();
+        // The keys take at least what the toolkit's font needs for their texts.
+        for (int i = 0; i < kKeysPerPage; ++i) {
+            wxWindow* key = Control(IDC_KEY_BUTTON + i);
+            EXPECT_GE(key->GetSize().x, key->GetTextExtent(key->GetLabel()).x) << i + 1;
+            EXPECT_GE(key->GetSize().y, key->GetCharHeight()) << i + 1;
+        }
+        if (!c.scrolls) {
+            EXPECT_EQ(KeysNotShown(), std::vector<int>{});
+            ExpectLastColumnOpensByClicks();
+            continue;
+        }
+        ASSERT_FALSE(KeysNotShown().empty()) << "the small window shows every key";
+        // Each key the keyboard reaches is scrolled into view.
+        for (int p : {1, 9, 46, 54, 27}) {
+            ASSERT_TRUE(XInput::Focus(Control(IDC_KEY_BUTTON + p - 1))) << p;
+            PumpEvents(20);
+            EXPECT_TRUE(VisibleKeypad().Contains(Control(IDC_KEY_BUTTON + p - 1)->GetScreenRect())) << p;
+        }
+    }
+    EXPECT_FALSE(SaveScreenshot(m_frame, "padrix_editor_twelve_scales").empty());
+}
+
 TEST_F(PadrixEditor, StartsWithAnEmptyKeypadAndTheCaptionTitles)
 {
     WriteCaptions("; keypad titles\r\nkey1 = " + Cp949("과일") + "\r\n.Sale\r\nKEY1=" + Cp949("정육") +
@@ -106,8 +194,7 @@ TEST_F(PadrixEditor, StartsWithAnEmptyKeypadAndTheCaptionTitles)
     EXPECT_FALSE(ScaleList()->IsItemChecked(1));
     EXPECT_EQ(ScaleList()->GetItemText(1, 2), "--");
     ExpectScaleListWholeBesideTheKeypad();
-    const wxWindow* panel = ScaleList()->GetParent();
-    EXPECT_GE(Control(IDC_COLUMN_TITLE)->GetPosition().x, panel->GetPosition().x + panel->GetSize().x);
+    EXPECT_GE(Control(IDC_COLUMN_TITLE)->GetScreenRect().GetLeft(), ScaleList()->GetParent()->GetScreenRect().GetRight());
 }
 
 TEST_F(PadrixEditor, AMissingCaptionFileLeavesTheTitlesEmpty)
@@ -522,6 +609,8 @@ TEST_F(PadrixEditor, KoreanKeypadOnScreen)
     Entry<PFN_SetNetStatus>("SetNetStatus")(2, ScaleEntry{}, SCALE_CONNECT_ERROR);
     PumpEvents(100);
     EXPECT_EQ(Label(IDC_COLUMN_TITLE + 7), "유제품");
+    ASSERT_TRUE(WaitForWindowSize(Dlg(), 5000));
+    EXPECT_EQ(KeysNotShown(), std::vector<int>{});
     EXPECT_FALSE(SaveScreenshot(m_frame, "padrix_editor").empty());
 }
 

@@ -304,10 +304,7 @@ TEST_F(TunavoEditor, ShopLinesTakeThirtyBytesAndLongerOnesAreRefused)
 // and when saving, and the question before changed values are dropped.
 TEST_F(TunavoEditor, TheKoreanEditionSaysItsOwnMessagesInKorean)
 {
-    struct EnglishAfter {
-        ~EnglishAfter() { SetUiLanguage(UiLanguage::English); }
-    } englishAfter;
-    SetUiLanguage(UiLanguage::Korean);
+    const KoreanEdition korean;
     StartTunavo("[Parameter]\nShop 2=" + Cp949("가나다라마바사아자차카타파하가나") + "\n");
     m_boxes->Clear();
     Edit(IDC_SHOP1)->WriteText(wxString::FromUTF8("가나다라마바사아자차카타파하가나"));
@@ -316,6 +313,7 @@ TEST_F(TunavoEditor, TheKoreanEditionSaysItsOwnMessagesInKorean)
     m_boxes->Clear();
     Command(ID_FILE_SAVE_PLUGIN);
     ASSERT_EQ(m_boxes->Texts(), std::vector<std::string>{"30바이트 이하로 입력하십시오(한글은 한 글자에 2바이트)."});
+    EXPECT_EQ(MessageBoxButtonTexts(Dlg(), m_boxes->Shown()[0]), std::vector<std::string>{"확인"});
     EXPECT_FALSE(SaveMessageBoxScreenshot(Dlg(), m_boxes->Shown()[0], "tunavo-korean-byte-limit").empty());
 
     m_boxes->Clear();

@@ -1,5 +1,6 @@
 #include "glyphor/dialogs/GlyphorStrings.h"
 
+#include <cstdlib>
 #include <iterator>
 
 #include "platform/textconv.h"
@@ -29,6 +30,64 @@ const OwnString kStrings[] = {
     {IDS_FORMAT_POSY, "Y : %d", "Y 좌표 : %d"},
     {IDS_FORMAT_LABEL_WIDTH, "Width : %d mm", "너비 : %d mm"},
     {IDS_FORMAT_LABEL_HEIGHT, "Height : %d mm", "높이 : %d mm"},
+    // The data-field choices, slot 1 first; the list shows each with its field's number.
+    {IDS_FIELD_CHOICE_FIRST + 0, "Item name", "품명"},  // field 0
+    {IDS_FIELD_CHOICE_FIRST + 1, "Item name 2", "품명 2"},  // field 1
+    {IDS_FIELD_CHOICE_FIRST + 2, "PLU number", "PLU 번호"},  // field 2
+    {IDS_FIELD_CHOICE_FIRST + 3, "Item code", "상품 코드"},  // field 3
+    {IDS_FIELD_CHOICE_FIRST + 4, "Shop name", "상호"},  // field 4
+    {IDS_FIELD_CHOICE_FIRST + 5, "Text 1", "문구 1"},  // field 5
+    {IDS_FIELD_CHOICE_FIRST + 6, "Text 2", "문구 2"},  // field 6
+    {IDS_FIELD_CHOICE_FIRST + 7, "Text 3", "문구 3"},  // field 7
+    {IDS_FIELD_CHOICE_FIRST + 8, "Text 4", "문구 4"},  // field 8
+    {IDS_FIELD_CHOICE_FIRST + 9, "Text 5", "문구 5"},  // field 9
+    {IDS_FIELD_CHOICE_FIRST + 10, "Text 6", "문구 6"},  // field 10
+    {IDS_FIELD_CHOICE_FIRST + 11, "Text 7", "문구 7"},  // field 11
+    {IDS_FIELD_CHOICE_FIRST + 12, "Text 8", "문구 8"},  // field 12
+    {IDS_FIELD_CHOICE_FIRST + 13, "Text 9", "문구 9"},  // field 13
+    {IDS_FIELD_CHOICE_FIRST + 14, "Text 10", "문구 10"},  // field 14
+    {IDS_FIELD_CHOICE_FIRST + 15, "Ingredients", "성분"},  // field 15
+    {IDS_FIELD_CHOICE_FIRST + 16, "Message", "메시지"},  // field 16
+    {IDS_FIELD_CHOICE_FIRST + 17, "Packing date", "포장일"},  // field 17
+    {IDS_FIELD_CHOICE_FIRST + 18, "Packing time", "포장 시각"},  // field 18
+    {IDS_FIELD_CHOICE_FIRST + 19, "Sell-by date", "유효일"},  // field 19
+    {IDS_FIELD_CHOICE_FIRST + 20, "Sell-by time", "유효 시각"},  // field 20
+    {IDS_FIELD_CHOICE_FIRST + 21, "Date text", "날짜 문구"},  // field 21
+    {IDS_FIELD_CHOICE_FIRST + 22, "Quantity", "수량"},  // field 22
+    {IDS_FIELD_CHOICE_FIRST + 23, "Number 1", "번호 1"},  // field 23
+    {IDS_FIELD_CHOICE_FIRST + 24, "Weight", "중량"},  // field 24
+    {IDS_FIELD_CHOICE_FIRST + 25, "Pieces", "개수"},  // field 25
+    {IDS_FIELD_CHOICE_FIRST + 26, "Weight 2", "중량 2"},  // field 26
+    {IDS_FIELD_CHOICE_FIRST + 27, "Packer", "포장자"},  // field 27
+    {IDS_FIELD_CHOICE_FIRST + 28, "Weight 3", "중량 3"},  // field 28
+    {IDS_FIELD_CHOICE_FIRST + 29, "Number 2", "번호 2"},  // field 29
+    {IDS_FIELD_CHOICE_FIRST + 30, "Number 3", "번호 3"},  // field 30
+    {IDS_FIELD_CHOICE_FIRST + 31, "Text 11", "문구 11"},  // field 31
+    {IDS_FIELD_CHOICE_FIRST + 32, "Text 12", "문구 12"},  // field 32
+    {IDS_FIELD_CHOICE_FIRST + 33, "Text 13", "문구 13"},  // field 33
+    {IDS_FIELD_CHOICE_FIRST + 34, "Text 14", "문구 14"},  // field 34
+    {IDS_FIELD_CHOICE_FIRST + 35, "Text 15", "문구 15"},  // field 35
+    {IDS_FIELD_CHOICE_FIRST + 36, "Unit price", "단가"},  // field 36
+    {IDS_FIELD_CHOICE_FIRST + 37, "Total price", "금액"},  // field 37
+    {IDS_FIELD_CHOICE_FIRST + 38, "Text 16", "문구 16"},  // field 38
+    {IDS_FIELD_CHOICE_FIRST + 39, "Text 17", "문구 17"},  // field 39
+    {IDS_FIELD_CHOICE_FIRST + 40, "Text 18", "문구 18"},  // field 40
+    {IDS_FIELD_CHOICE_FIRST + 41, "Origin", "원산지"},  // field 41
+    {IDS_FIELD_CHOICE_FIRST + 42, "Text 19", "문구 19"},  // field 60
+    {IDS_FIELD_CHOICE_FIRST + 43, "Text 20", "문구 20"},  // field 61
+    {IDS_FIELD_CHOICE_FIRST + 44, "Text 21", "문구 21"},  // field 62
+    {IDS_FIELD_CHOICE_FIRST + 45, "Text 22", "문구 22"},  // field 63
+    {IDS_FIELD_CHOICE_FIRST + 46, "Date 3", "날짜 3"},  // field 64
+    {IDS_FIELD_CHOICE_FIRST + 47, "Text 23", "문구 23"},  // field 65
+    {IDS_FIELD_CHOICE_FIRST + 48, "Date 4", "날짜 4"},  // field 66
+    {IDS_FIELD_CHOICE_FIRST + 49, "Text 24", "문구 24"},  // field 67
+    {IDS_FIELD_CHOICE_FIRST + 50, "Weight 4", "중량 4"},  // field 68
+    {IDS_FIELD_CHOICE_FIRST + 51, "Text 25", "문구 25"},  // field 69
+    {IDS_FIELD_CHOICE_FIRST + 52, "Pieces 2", "개수 2"},  // field 70
+    {IDS_FIELD_CHOICE_FIRST + 53, "Text 26", "문구 26"},  // field 71
+    {IDS_FIELD_CHOICE_FIRST + 54, "Unit weight", "단위 중량"},  // field 72
+    {IDS_FIELD_CHOICE_FIRST + 55, "Text 27", "문구 27"},  // field 73
+    {IDS_FIELD_CHOICE_FIRST + 56, "Price 3", "가격 3"},  // field 74
     {IDS_TRANSFER_DONE, "The label has been written.", "라벨을 저울에 기록했습니다."},
     {IDS_TRANSFER_CLOSE, "Close", "닫기"},
     {IDS_TRANSFER_SENDING, "Writing the label ...", "라벨을 기록하는 중 ..."},
@@ -187,4 +246,21 @@ std::string LabelFileProblemText(const CLabelFiles::Result& result)
     if (at != std::string::npos)
         text.replace(at, 2, PathForDisplay(result.path));
     return text;
+}
+
+std::string FieldChoiceShown(const std::string& choice)
+{
+    const std::size_t colon = choice.find(':');
+    if (colon == std::string::npos)
+        return std::string();
+    const int field = std::atoi(choice.c_str() + colon + 1);
+    // Slots 1 to 42 hold fields 0 to 41, slots 43 to 57 fields 60 to 74.
+    int slot = 0;
+    if (field >= 0 && field <= 41)
+        slot = field + 1;
+    else if (field >= 60 && field <= 74)
+        slot = 43 + (field - 60);
+    const std::string name = slot > 0 ? GlyphorText(IDS_FIELD_CHOICE_FIRST + static_cast<unsigned>(slot) - 1)
+                                      : FromCp949(choice.substr(0, colon)).utf8_string();
+    return name + ":" + std::to_string(field);
 }

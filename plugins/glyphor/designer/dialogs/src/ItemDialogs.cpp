@@ -449,7 +449,7 @@ void CTextItemDlg::FillLists()
         const int field = ChoiceField(choice);
         if (field >= 0 && m_item->GetFieldGroup(field) == m_item->m_subKind) {
             m_choices.push_back(choice);
-            fields->Append(FromCp949(choice));
+            fields->Append(FromUtf8(FieldChoiceShown(choice)));
         }
     }
 }

@@ -549,6 +549,8 @@ TEST_F(PictureDialogs, PickedFileShowsItsOwnName)
         auto dlg = std::make_unique<CGraphicItemDlg>(m_frame);
         dlg->SetItem(&item);
         dlg->SetNewItem(true);
+        // As the editor opens it: at the point pressed on the label.
+        dlg->SetPositionTexts("40", "24");
         dlg->SetProgramDir(m_dir.string());
         ASSERT_TRUE(dlg->OnInitDialog());
         dlg->Show();
@@ -569,6 +571,8 @@ TEST_F(PictureDialogs, PickedFileShowsItsOwnName)
         EXPECT_EQ(dlg->Picker().PicturePath(), path) << "the file is opened by its own bytes";
         EXPECT_EQ(inPicker, shown);
         EXPECT_EQ(dlg->Edit(IDC_GRAPHIC_FILE)->GetValue().utf8_string(), shown);
+        EXPECT_EQ(dlg->Edit(IDC_GRAPHIC_X)->GetValue(), "40");
+        EXPECT_EQ(dlg->Edit(IDC_GRAPHIC_Y)->GetValue(), "24");
         if (WaitForWindowSize(dlg.get(), 5000))
             SaveScreenshot(dlg.get(), "glyphor-picture-item-hangul-name");
         fs::remove(path);

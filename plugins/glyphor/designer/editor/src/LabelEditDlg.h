@@ -93,6 +93,8 @@ public:
     void EnableToolButtons(bool enable);
     void LoadToolBitmaps();
     wxRect GetViewRect() const;
+    // The dialog's x where the floating panels begin (its width when none is shown).
+    int SidePanelsLeft() const;
     void UpdateCanvasScroll();
     // A scroll bar's notification: code 0/2 toward the start, 1/3 toward the
     // end (10 pixels each), 4 the thumb released at `position`.

@@ -40,7 +40,7 @@ int FitScrollBar(wxScrollBar& bar, int need, int room, int position, int& shown)
 // A field's name as the info panel shows it: cut to 20 characters.
 wxString InfoFieldText(int slot)
 {
-    wxString text = FromCp949(CLabelItem::FieldChoiceText(slot));
+    wxString text = FromUtf8(FieldChoiceShown(CLabelItem::FieldChoiceText(slot)));
     if (text.length() > 20)
         text = text.Left(20) + "..";
     return text;
@@ -58,7 +58,9 @@ CToolPanelDlg::CToolPanelDlg(wxWindow* parent)
     auto* top = new wxBoxSizer(wxVERTICAL);
     m_tabs = new wxNotebook(this, IDC_INFO_TAB);
     auto* page = new wxPanel(m_tabs);
-    auto* grid = new wxFlexGridSizer(2, 4, 8);
+    // One column, each readout under its caption: narrow enough to stand beside the widest
+    // label at the host's default size.
+    auto* grid = new wxFlexGridSizer(1, 1, 0);
     for (int i = 0; i < 4; ++i) {
         m_captions[static_cast<std::size_t>(i)] =
             new wxStaticText(page, IDC_INFO_CAPTION_FIRST + i, wxString(), wxDefaultPosition, wxSize(70, -1),
@@ -67,11 +69,10 @@ CToolPanelDlg::CToolPanelDlg(wxWindow* parent)
             new wxStaticText(page, IDC_INFO_READOUT_FIRST + i, wxString(), wxDefaultPosition, wxSize(60, -1),
                              wxST_NO_AUTORESIZE);
     }
-    // Captions on the left, the pointer readouts beside them.
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4; ++i)
         grid->Add(m_captions[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < 4; ++i)
         grid->Add(m_readouts[static_cast<std::size_t>(i)]);
-    }
     page->SetSizer(grid);
     m_tabs->AddPage(page, wxString());
     top->Add(m_tabs, 1, wxEXPAND | wxALL, 2);
@@ -183,7 +184,23 @@ void CLabelEditDlg::LoadToolBitmaps()
 wxRect CLabelEditDlg::GetViewRect() const
 {
     const wxSize client = GetClientSize();
-    return wxRect(wxPoint(63, 3), wxPoint(client.x - 20 - 1, client.y - 20 - 1));
+    // The floating panels stand beside the label, never over it: the view ends where they begin.
+    const int right = std::min(client.x - 20, SidePanelsLeft() - kPanelGap);
+    return wxRect(wxPoint(63, 3), wxPoint(std::max(right, 63 + 1) - 1, client.y - 20 - 1));
+}
+
+int CLabelEditDlg::SidePanelsLeft() const
+{
+    wxWindow* host = m_hostWindow != nullptr ? static_cast<wxWindow*>(m_hostWindow->window) : GetParent();
+    int widest = 0;
+    for (const wxWindow* panel : {static_cast<const wxWindow*>(m_infoPanel), static_cast<const wxWindow*>(m_scaleListPanel)})
+        if (panel != nullptr && panel->IsShown())
+            widest = std::max(widest, panel->GetSize().x);
+    if (host == nullptr || widest == 0)
+        return GetClientSize().x;
+    // Where LayoutSidePanels puts their right edges, in the dialog's coordinates.
+    const int right = m_vscroll->GetPosition().x + (host->GetScreenRect().GetRight() - m_vscroll->GetScreenRect().GetRight());
+    return right - widest;
 }
 
 void CLabelEditDlg::UpdateCanvasScroll()
@@ -275,6 +292,8 @@ void CLabelEditDlg::BuildInfoPanel(int which)
     m_infoPanel->FitTexts(captions, readouts);
     LayoutSidePanels();
     m_infoPanel->Show();
+    if (m_canvas->IsShown())
+        UpdateCanvasScroll();
 }
 
 void CLabelEditDlg::LayoutSidePanels()

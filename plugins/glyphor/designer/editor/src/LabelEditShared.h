@@ -22,6 +22,8 @@ inline constexpr int kDotX = kCanvasX + CLabelCanvasModel::kOriginX;
 inline constexpr int kDotY = kCanvasY + CLabelCanvasModel::kOriginY;
 inline constexpr int kScrollStep = 10;
 inline constexpr int kScrollThumb = 10;
+// Between the label's view and the floating panels beside it.
+inline constexpr int kPanelGap = 4;
 inline constexpr unsigned kBeepHz = 1200;
 
 inline wxString Ui(unsigned id) { return FromUtf8(GlyphorText(id)); }

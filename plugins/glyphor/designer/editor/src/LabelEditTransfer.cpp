@@ -68,6 +68,8 @@ void CLabelEditDlg::BuildNetList(int mode, int count, const ScaleEntry* entries)
     m_scaleListPanel->SetSize(std::max(panel.x, width), panel.y);
     LayoutSidePanels();
     m_scaleListPanel->Show(mode == 2);
+    if (m_canvas->IsShown())
+        UpdateCanvasScroll();
 }
 
 void CLabelEditDlg::ShowNetStatus(int scale, int state)

@@ -855,6 +855,35 @@ TEST_F(GlyphorEditor, MakingTheLabelSmallerAsksFirst)
     EXPECT_TRUE(Dlg()->IsModified());
 }
 
+// The floating panels stand beside the label, never over it: at the host's default size the
+// widest label (60 mm) shows whole left of them; in a smaller window its view still ends where
+// they begin, and the label scrolls.
+TEST_F(GlyphorEditor, ThePanelsStandBesideTheLabel)
+{
+    StartGlyphor();
+    ASSERT_EQ(m_frame->GetSize(), wxSize(800, 640));
+    NewLabel("Widest", "60", "40");
+    const struct {
+        wxSize window;
+        bool whole;
+    } cases[] = {{wxSize(800, 640), true}, {wxSize(640, 480), false}, {wxSize(800, 640), true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window.x);
+        m_frame->SetSize(c.window);
+        ASSERT_TRUE(WaitForWindowSize(Dlg(), 5000));
+        PumpEvents(20);
+        const wxRect canvas = Canvas()->GetScreenRect();
+        for (wxWindow* panel : {static_cast<wxWindow*>(Dlg()->InfoPanel()), static_cast<wxWindow*>(Dlg()->ScaleListPanel())}) {
+            ASSERT_NE(panel, nullptr);
+            EXPECT_LT(canvas.GetRight(), panel->GetScreenRect().GetLeft());
+        }
+        EXPECT_EQ(Control(IDC_HSCROLL)->IsEnabled(), !c.whole);
+        if (c.whole) {
+            EXPECT_EQ(Canvas()->GetSize().x, Canvas()->Composed().GetWidth()) << "the label shows whole";
+        }
+    }
+}
+
 TEST_F(GlyphorEditor, ScrollBarsStopAtTheirEnds)
 {
     StartGlyphor();
@@ -863,7 +892,9 @@ TEST_F(GlyphorEditor, ScrollBarsStopAtTheirEnds)
     NewLabel("Wide", "60", "40");
     auto* bar = dynamic_cast<wxScrollBar*>(Control(IDC_HSCROLL));
     ASSERT_TRUE(bar->IsEnabled()) << "the label is wider than the view";
-    const int view = Dlg()->GetClientSize().x - 63 - 20;
+    // The view ends at the floating panels beside it.
+    const int panelsLeft = Dlg()->ScreenToClient(Dlg()->InfoPanel()->GetScreenPosition()).x;
+    const int view = std::min(Dlg()->GetClientSize().x - 20, panelsLeft - 4) - 63;
     const int range = bar->GetRange() - bar->GetThumbSize();
     EXPECT_EQ(range, 484 - view);
     EXPECT_EQ(Canvas()->GetSize().x, view);

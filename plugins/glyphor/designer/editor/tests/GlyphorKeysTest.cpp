@@ -2,6 +2,8 @@
 // key-down for every key, repeats for the arrows only, and a refused nudge beeps.
 #include "GlyphorTestSupport.h"
 
+#include <optional>
+
 #include <wx/frame.h>
 #include <wx/listbox.h>
 #include <wx/textctrl.h>
@@ -352,46 +354,62 @@ TEST_F(GlyphorKeys, TabThenEnterArmNoToolThroughTheServer)
     }
 }
 
-// The text dialog's data-field list names what each field shows.
+// The text dialog's data-field list names what each field shows, in the edition's language.
 TEST_F(GlyphorKeys, TheDataFieldChoicesReadAsWhatTheyShow)
 {
-    StartGlyphor();
-    NewLabel("Fields");
     const struct {
         int tool;
         const char* shot;
-        std::vector<std::string> some;  // among the entries
+        std::vector<std::string> english;  // among the entries
+        std::vector<std::string> korean;
     } tools[] = {
-        {IDC_TOOL_FIELD_TEXT, "glyphor-data-fields", {"PLU number:2", "Item code:3", "Origin:41"}},
-        {IDC_TOOL_FIELD_9, "glyphor-data-fields-price", {"Unit price:36", "Total price:37"}},
-        {IDC_TOOL_FIELD_10, "glyphor-data-fields-weight", {"Weight:24", "Pieces:25"}},
-        {IDC_TOOL_FIELD_11, "glyphor-data-fields-date", {"Packing date:17", "Packing time:18", "Sell-by date:19"}},
+        {IDC_TOOL_FIELD_TEXT, "glyphor-data-fields", {"PLU number:2", "Item code:3", "Origin:41"},
+         {"PLU 번호:2", "상품 코드:3", "원산지:41"}},
+        {IDC_TOOL_FIELD_9, "glyphor-data-fields-price", {"Unit price:36", "Total price:37"}, {"단가:36", "금액:37"}},
+        {IDC_TOOL_FIELD_10, "glyphor-data-fields-weight", {"Weight:24", "Pieces:25"}, {"중량:24", "개수:25"}},
+        {IDC_TOOL_FIELD_11, "glyphor-data-fields-date", {"Packing date:17", "Packing time:18", "Sell-by date:19"},
+         {"포장일:17", "포장 시각:18", "유효일:19"}},
     };
-    for (const auto& t : tools) {
-        std::vector<std::string> entries;
-        std::string shot;
-        DialogScript script([&](wxDialog* dialog) {
-            auto* list = dynamic_cast<wxListBox*>(dialog->FindWindow(2043));
-            EXPECT_NE(list, nullptr);
-            if (list == nullptr)
+    for (const bool korean : {false, true}) {
+        // Each edition as its program starts, its dialogs made in its language.
+        std::optional<KoreanEdition> edition;
+        if (korean)
+            edition.emplace();
+        StartGlyphor();
+        NewLabel("Fields");
+        for (const auto& t : tools) {
+            const std::string shot = std::string(t.shot) + (korean ? "-korean" : "");
+            SCOPED_TRACE(shot);
+            std::vector<std::string> entries;
+            std::string saved;
+            DialogScript script([&](wxDialog* dialog) {
+                auto* list = dynamic_cast<wxListBox*>(dialog->FindWindow(2043));
+                EXPECT_NE(list, nullptr);
+                if (list == nullptr)
+                    return wxID_CANCEL;
+                for (unsigned i = 0; i < list->GetCount(); ++i)
+                    entries.push_back(list->GetString(i).utf8_string());
+                dialog->Show();
+                PumpEvents(50);
+                saved = SaveScreenshot(dialog, shot);
+                dialog->Hide();
                 return wxID_CANCEL;
-            for (unsigned i = 0; i < list->GetCount(); ++i)
-                entries.push_back(list->GetString(i).utf8_string());
-            dialog->Show();
-            PumpEvents(50);
-            shot = SaveScreenshot(dialog, t.shot);
-            dialog->Hide();
-            return wxID_CANCEL;
-        });
-        Click(t.tool);
-        Drag(DotX(10), DotY(10), DotX(100), DotY(30));
-        ASSERT_EQ(script.Entered(), 1) << t.shot;
-        EXPECT_FALSE(shot.empty()) << t.shot;
-        ASSERT_FALSE(entries.empty()) << t.shot;
-        for (const std::string& want : t.some)
-            EXPECT_NE(std::find(entries.begin(), entries.end(), want), entries.end()) << t.shot << ": " << want;
-        for (const std::string& e : entries)
-            EXPECT_EQ(e.rfind("Field ", 0), std::string::npos) << e;
+            });
+            Click(t.tool);
+            Drag(DotX(10), DotY(10), DotX(100), DotY(30));
+            ASSERT_EQ(script.Entered(), 1);
+            EXPECT_FALSE(saved.empty());
+            ASSERT_FALSE(entries.empty());
+            for (const std::string& want : korean ? t.korean : t.english)
+                EXPECT_NE(std::find(entries.begin(), entries.end(), want), entries.end()) << want;
+            for (const std::string& e : entries) {
+                EXPECT_EQ(e.rfind("Field ", 0), std::string::npos) << e;
+                // Every name of the Korean list is Korean: no Latin word but "PLU".
+                if (korean)
+                    EXPECT_EQ(e.find_first_of("abcdefghijklmnopqrstuvwxyz"), std::string::npos) << e;
+            }
+        }
+        Stop();
     }
 }
 

@@ -343,6 +343,82 @@ TEST_F(GlyphorWindows, SaveAsOfACp949NamedLabelWritesThatFile)
     EXPECT_FALSE(Dlg()->IsModified());
 }
 
+// Save As of a new label in the Korean edition, after a start that opened the label used
+// last, through the toolkit's own dialog, in ten starts: the dialog opens in the label folder
+// and the name it offers is written there, where Open lists it, never in the folder the
+// program was started in (a desktop starts it in the user's home), even when the chooser
+// moves itself there as it comes up.
+TEST_F(GlyphorWindows, SaveAsOfANewLabelOpensInTheLabelFolder)
+{
+    const KoreanEdition korean;
+    const fs::path labels = m_dir / "Label";
+    const fs::path home = m_dir / "home";
+    fs::create_directories(home);
+    const Chooser::WorkingFolder startedIn(home.string());
+    StartGlyphor();
+    NewLabel("Last");
+    ASSERT_TRUE(MakeItem(IDC_TOOL_BOX, 10, 10, 60, 40));
+    Command(ID_FILE_SAVE_PLUGIN);
+    const std::string last = (labels / "Last.lfm").string();
+    ASSERT_EQ(Setting("LABELEDITOR", "LAST_LABEL"), last);
+    Stop();
+    SetFileDialogHook(nullptr);
+    // Dialogs with a header bar, as a desktop's window manager has them.
+    struct HeaderBars {
+        gboolean before = FALSE;
+        HeaderBars()
+        {
+            g_object_get(gtk_settings_get_default(), "gtk-dialogs-use-header", &before, nullptr);
+            g_object_set(gtk_settings_get_default(), "gtk-dialogs-use-header", TRUE, nullptr);
+        }
+        ~HeaderBars() { g_object_set(gtk_settings_get_default(), "gtk-dialogs-use-header", before, nullptr); }
+    } headerBars;
+    const fs::path made = labels / "라벨.lfm";
+    for (int start = 1; start <= 10; ++start) {
+        SCOPED_TRACE(start);
+        StartGlyphor("[LABELEDITOR]\nLAST_LABEL=" + last + "\n");
+        ASSERT_EQ(Dlg()->CurrentFile(), last);
+        {
+            DialogScript name([](wxDialog* dlg) { return PressOk(dlg); });
+            Command(ID_FILE_NEW_PLUGIN);
+            ASSERT_EQ(name.Entered(), 1);
+        }
+        ASSERT_EQ(Dlg()->CurrentFile(), made.string());
+        std::string folder, offered, failure;
+        const CallLater drive([&] {
+            GtkWidget* dlg = Chooser::WaitShown(20000);
+            if (dlg == nullptr) {
+                failure = "no file dialog came up";
+                return;
+            }
+            // Every other start the chooser moves itself to the home folder as it comes up, as
+            // it did under a window manager, before the user has done anything.
+            if (start % 2 == 0)
+                gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dlg), home.c_str());
+            PumpUntil([&] { return Chooser::Loaded(dlg) && Chooser::Folder(dlg) == labels.string(); }, 5000);
+            folder = Chooser::Folder(dlg);
+            offered = Chooser::OfferedName(dlg);
+            if (!Chooser::TakeKeyboard(dlg) || !Chooser::ReturnUntilHidden(dlg)) {
+                failure = "the offered name could not be taken";
+                Chooser::Cancel(dlg);
+            }
+        });
+        NewBoxes();
+        Command(ID_FILE_SAVE_AS_PLUGIN);
+        ASSERT_EQ(failure, "");
+        EXPECT_EQ(folder, labels.string());
+        EXPECT_EQ(offered, "라벨.lfm");
+        EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>{GlyphorText(IDS_SAVED)});
+        EXPECT_TRUE(fs::is_regular_file(made));
+        EXPECT_TRUE(fs::is_empty(home)) << "a label was saved in the program's starting folder";
+        EXPECT_EQ(Setting("LABELEDITOR", "LAST_LABEL"), made.string());
+        fs::remove(made);
+        for (const auto& entry : fs::directory_iterator(home))
+            fs::remove_all(entry.path());
+        Stop();
+    }
+}
+
 // Label files get one extension case: a name typed in Save As gets ".lfm", as New's does; a
 // label saved earlier as ".LFM" is still listed, opened, and saved over under its own name.
 TEST_F(GlyphorWindows, LabelFilesGetOneExtensionCase)

@@ -29,6 +29,9 @@ enum GlyphorStringId : unsigned {
     IDS_FORMAT_POSY = 70,
     IDS_FORMAT_LABEL_WIDTH = 71,
     IDS_FORMAT_LABEL_HEIGHT = 72,
+    // The names of the data-field choices, slot 1 to 57.
+    IDS_FIELD_CHOICE_FIRST = 73,
+    IDS_FIELD_CHOICE_LAST = 129,
     IDS_TRANSFER_DONE = 180,
     IDS_TRANSFER_CLOSE = 181,
     IDS_TRANSFER_SENDING = 182,
@@ -133,6 +136,10 @@ enum GlyphorStringId : unsigned {
 const StringTable& GlyphorStringTable();
 // The text of id in Glyphor's table, or empty.
 std::string GlyphorText(unsigned id);
+// A data-field choice as the lists show it (UTF-8): its name in the program's language and
+// the number of the field it stands for, "name:number"; the choice text of the label's
+// table ("...:number") gives the number. Empty for a text without one.
+std::string FieldChoiceShown(const std::string& choice);
 // Why a label file could not be read or written, in the program's language, naming the file
 // readably whatever bytes name it; empty when nothing went wrong.
 std::string LabelFileProblemText(const CLabelFiles::Result& result);
