@@ -70,7 +70,11 @@ CLabelEditDlg::CLabelEditDlg(wxWindow* parent)
     };
     m_transfer = std::make_unique<CLabelTransfer>(std::move(hooks));
     // Once the download is declared failed, no scale is written to, even while its box is open.
-    m_transferDlg->SetFailHook([this] { NotifyHost(SCALE_ALL); });
+    // The list says which scales failed while the box says why.
+    m_transferDlg->SetFailHook([this] {
+        MarkFailedScales(FailedTransferScales());
+        NotifyHost(SCALE_ALL);
+    });
     // Each scale the transfer had not finished with, by what it last did: refused (and whether
     // it holds part of the label), could not be reached, or did not answer.
     m_transferDlg->SetStallHook([this] {
