@@ -123,10 +123,9 @@ void CTransferProgressDlg::MakeWindow()
 {
     // No caption; the button and the watchdog are the only ways out. Its border is ours, not the
     // window manager's: the toolkit guesses a managed border wrong until it has been shown, and
-    // the window then shows shorter than its controls (the end button's bottom cut off).
-    // A child of the main window:
-    // it goes with it, and a hidden box without a parent would keep the program alive once the
-    // main window has closed.
+    // the window then shows shorter than its controls (the end button's bottom cut off). A child
+    // of the main window: it goes with it, and a hidden box without a parent would keep the
+    // program alive once the main window has closed.
     wxWindow* parent = wxTheApp != nullptr ? wxTheApp->GetTopWindow() : nullptr;
     auto* dlg = new wxDialog(parent, m_look.dialogId, wxString(), wxDefaultPosition, wxSize(370, 150), wxBORDER_SIMPLE);
     dlg->SetFont(wxFont(wxFontInfo(10).FaceName(U(m_look.fontFace))));
