@@ -52,6 +52,8 @@ CLabelEditDlg::CLabelEditDlg(wxWindow* parent)
         const std::string failedName = ScaleNames({failed});
         const std::string incomplete = ScaleNames(m_transfer->IncompleteScales());
         const std::string why = FormatText(format, failedName.c_str(), m_transfer->FailureCode(), incomplete.c_str());
+        // The list says which scale failed while the dialog says why.
+        MarkFailedScales({failed});
         m_transferDlg->Fail(text, why);
     };
     // The pictures as the working label file holds them; one only in the library has no size
