@@ -120,8 +120,27 @@ void CNetPanel::SayLinksFull()
 {
     // The list may name up to 200 scales, the links reach the first 100: said once, when the
     // list is read, not once for every scale beyond them in every transfer.
-    if (ScaleCount() > MAX_LINKS)
-        ShowSidFull();
+    if (ScaleCount() <= MAX_LINKS)
+        return;
+    // The list is read before the main window shows: a box then would stand alone, before
+    // the window it belongs over.
+    wxWindow* main = wxGetTopLevelParent(this);
+    if (main != nullptr && !main->IsShown()) {
+        main->Bind(wxEVT_SHOW, &CNetPanel::OnMainShown, this);
+        return;
+    }
+    ShowSidFull();
+}
+
+void CNetPanel::OnMainShown(wxShowEvent& event)
+{
+    event.Skip();
+    if (!event.IsShown())
+        return;
+    if (wxWindow* main = wxGetTopLevelParent(this))
+        main->Unbind(wxEVT_SHOW, &CNetPanel::OnMainShown, this);
+    // From the loop, once the window is up: its Show has not drawn it yet.
+    CallAfter([this] { ShowSidFull(); });
 }
 
 void CNetPanel::ReloadScaleList()

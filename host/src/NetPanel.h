@@ -124,6 +124,7 @@ private:
     void ShowSidFull();
     // "SID number was full" when the list names more scales than there are links.
     void SayLinksFull();
+    void OnMainShown(wxShowEvent& event);
     int LinkedCount() const { return std::min(ScaleCount(), static_cast<int>(MAX_LINKS)); }
     // False for an index without a link slot; one beyond the slots also shows "SID number was full".
     bool LinkIndexUsable(int index);

@@ -7,6 +7,8 @@
 #include <iterator>
 #include <memory>
 
+#include <wx/app.h>
+
 #include "Panels.h"
 #include "HostFixture.h"
 #include "NetSupport.h"
@@ -185,11 +187,20 @@ TEST_F(NetPanelTest, MoreThanAHundredScales)
         list += line;
     }
     WriteScaleList(list);
+    // Said over the main window: the list is read before that window shows.
+    bool overShownWindow = false;
+    m_boxes->WhileShown([&](const MessageBoxCall&) {
+        wxWindow* main = wxTheApp->GetTopWindow();
+        overShownWindow = main != nullptr && main->IsShown();
+    });
     StartPlugin("[TIME]\nTIME_RETRY=300\nTIME_CHECK=100\n");
     ASSERT_EQ(Net()->ScaleCount(), 102);
     // Said once, when the list is read; a transfer does not say it again for every scale
     // beyond the links.
+    EXPECT_TRUE(PumpUntil([&] { return !m_boxes->Shown().empty(); }, 10000));
     EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>{"SID number was full"});
+    EXPECT_TRUE(overShownWindow);
+    m_boxes->WhileShown({});
     for (int i = 1; i < 100; ++i)
         Net()->Scale(i).state = SCALE_NOT_SELECTED;
 

@@ -246,6 +246,43 @@ bool SameIgnoringAsciiCase(const std::string& a, const std::string& b)
            });
 }
 
+// The extension (with its dot) of a name, "" when it has none; a leading dot names no extension.
+std::string ExtensionOf(const std::string& name)
+{
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
+}
+
+// Whether the dialog offers files of this extension: its default one, or a "*.ext" of its filter.
+bool OffersExtension(const FileDialogRequest& request, const std::string& ext)
+{
+    if (ext.size() < 2)
+        return false;
+    if (SameIgnoringAsciiCase(ext, "." + request.defaultExt))
+        return true;
+    const std::string& filter = request.filter;
+    for (std::size_t at = filter.find("*."); at != std::string::npos; at = filter.find("*.", at + 1)) {
+        const std::size_t end = filter.find_first_of(";|", at);
+        if (SameIgnoringAsciiCase(filter.substr(at + 1, end == std::string::npos ? end : end - at - 1), ext))
+            return true;
+    }
+    return false;
+}
+
+// The name a save dialog gives back without the offered name's extension behind an extension
+// the user typed: the toolkit offers the name with only its stem selected, and a name typed over
+// it ("x.xls") keeps the offered extension behind it ("x.xls.xlsx").
+std::string WithoutDoubledExtension(const FileDialogRequest& request, const std::string& chosen)
+{
+    const std::string offered = IsFileNamePattern(request.fileName) ? std::string() : ExtensionOf(request.fileName);
+    const std::string name = NameInFolder(chosen);
+    if (offered.empty() || name.size() <= offered.size() ||
+        name.compare(name.size() - offered.size(), offered.size(), offered) != 0)
+        return chosen;
+    const std::string typed = ExtensionOf(name.substr(0, name.size() - offered.size()));
+    return OffersExtension(request, typed) ? chosen.substr(0, chosen.size() - offered.size()) : chosen;
+}
+
 // The file that already stands, under other bytes, for a name a save dialog gives back: the
 // file the older program named with the code page 949 bytes of that readable name, or, when the
 // dialog added the extension (`addedExt` bytes), the same name with the extension in another
@@ -564,6 +601,7 @@ bool RunFileDialog(const FileDialogRequest& asked, std::string& path)
 #endif
         return true;
     }
+    chosen = WithoutDoubledExtension(request, chosen);
     const std::string name = PathFileName(chosen);
     const std::string ext = "." + request.defaultExt;
     const bool endsInExt = name.size() >= ext.size() && name.compare(name.size() - ext.size(), ext.size(), ext) == 0;

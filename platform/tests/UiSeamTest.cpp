@@ -166,6 +166,54 @@ TEST(Seams, SaveDialogAsksBeforeReplacingTheNameFinallyChosen)
     fs::remove_all(dir);
 }
 
+// A name typed over the stem of the offered one keeps the offered extension behind it, as the
+// toolkit's save dialog hands it back: an extension typed that the dialog offers stays alone;
+// any other name is taken as handed back.
+TEST(Seams, ASaveDialogKeepsAnOfferedExtensionTheUserTyped)
+{
+    namespace fs = std::filesystem;
+    char tmpl[] = "/tmp/seamsXXXXXX";
+    const fs::path dir = mkdtemp(tmpl);
+    struct Case {
+        const char* offered;  // the name the dialog offers
+        const char* filter;
+        const char* given;    // the name the dialog hands back
+        const char* chosen;
+    };
+    const Case cases[] = {
+        // Itemora's export and Padrix's: a book in either form.
+        {"expdata.xlsx", "PLUFile (*.xlsx)|*.xlsx|PLUFile.xls|*.xls||", "x.xls.xlsx", "x.xls"},
+        {"expdata.xlsx", "*.xlsx|*.xlsx|*.xls|*.xls||", "x.XLS.xlsx", "x.XLS"},
+        {"expdata.xlsx", "*.xlsx|*.xlsx|*.xls|*.xls||", "x.xlsx.xlsx", "x.xlsx"},
+        {"expdata.xlsx", "*.xlsx|*.xlsx|*.xls|*.xls||", "x.xlsx", "x.xlsx"},
+        {"expdata.xlsx", "*.xlsx|*.xlsx|*.xls|*.xls||", "x.txt.xlsx", "x.txt.xlsx"},
+        {"expdata.xlsx", "*.xlsx|*.xlsx|*.xls|*.xls||", ".xls.xlsx", ".xls.xlsx"},
+        {"expdata.xlsx", "*.xlsx|*.xlsx||", "x.xls.xlsx", "x.xls.xlsx"},
+        // Nothing offered (Pelmora's export), or only a pattern: nothing to double.
+        {"", "Excel (*.xlsx)|*.xlsx||", "x.xls.xlsx", "x.xls.xlsx"},
+        {"*.xlsx", "*.xlsx|*.xlsx|*.xls|*.xls||", "x.xls.xlsx", "x.xls.xlsx"},
+        {"", "Excel (*.xlsx)|*.xlsx||", "x.xls", "x.xls"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.offered) + " gives back " + c.given);
+        SetFileDialogHook([&](const FileDialogRequest&, std::string& path) {
+            path = (dir / c.given).string();
+            return true;
+        });
+        FileDialogRequest request;
+        request.open = false;
+        request.defaultExt = "xlsx";
+        request.fileName = c.offered;
+        request.filter = c.filter;
+        std::string path;
+        const bool chosen = RunFileDialog(request, path);
+        SetFileDialogHook(nullptr);
+        EXPECT_TRUE(chosen);
+        EXPECT_EQ(path, (dir / c.chosen).string());
+    }
+    fs::remove_all(dir);
+}
+
 // The layer's own texts follow the program's language: the question before a file is replaced,
 // the field limits, the keyboard service's errors.
 TEST(Seams, OwnTextsSpeakTheProgramsLanguage)

@@ -255,6 +255,24 @@ bool TypeName(GtkWidget* dialog, const std::string& name)
         kWaitMs);
 }
 
+std::string TypeOver(GtkWidget* dialog, const std::string& text)
+{
+    if (!PumpUntil([&] { return FocusedEntry(dialog) != nullptr; }, kWaitMs))
+        return "";
+    for (char c : text)
+        if (!SendChar(c))
+            return "";
+    std::string shown;
+    PumpUntil(
+        [&] {
+            GtkEntry* entry = FocusedEntry(dialog);
+            shown = entry != nullptr ? gtk_entry_get_text(entry) : "";
+            return shown.find(text) != std::string::npos;
+        },
+        kWaitMs);
+    return shown.find(text) != std::string::npos ? shown : "";
+}
+
 bool ClickAccept(GtkWidget* dialog)
 {
     GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);

@@ -55,6 +55,10 @@ bool TakeKeyboard(GtkWidget* dialog);
 // entry after Ctrl+L), over what it held; waits until the entry holds it. Letters, digits,
 // ".", "_", "-", "*" and "?".
 bool TypeName(GtkWidget* dialog, const std::string& name);
+// Types text into the entry that has the keyboard as it stands, over what the dialog selected in
+// it (a save dialog selects the offered name's stem); the name it ends with, once the entry holds
+// the text typed ("" when it never came).
+std::string TypeOver(GtkWidget* dialog, const std::string& text);
 // Return, as the user confirms; true once the server has taken it.
 bool PressReturn(GtkWidget* dialog);
 // Return until done() holds: a chooser on a busy machine may let one pass unanswered, and the

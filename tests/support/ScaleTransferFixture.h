@@ -176,15 +176,18 @@ protected:
     }
     // Watches for the first message box: once it shows, waits for the host to close the
     // scripted scale's link (on the network), notes what the scale has had, and keeps the box
-    // open for three retry periods, as a user who has not read it yet.
-    void WatchTheBox(Declared& d)
+    // open for three retry periods, as a user who has not read it yet. atBox runs first, as
+    // the box comes.
+    void WatchTheBox(Declared& d, std::function<void()> atBox = {})
     {
         const bool network = this->m_frame->NetPanel() != nullptr;
         const auto period = std::chrono::milliseconds(RetryPeriodMs());
-        this->m_boxes->WhileShown([this, &d, network, period](const MessageBoxCall&) {
+        this->m_boxes->WhileShown([this, &d, network, period, atBox](const MessageBoxCall&) {
             if (d.seen)
                 return;
             d.seen = true;
+            if (atBox)
+                atBox();
             d.at = ScriptedScale::Clock::now();
             if (network) {
                 d.linkClosed = PumpUntil([this] {
@@ -262,7 +265,9 @@ protected:
         refuse.code = c.code;
         m_scripted->SetScript(refuse);
         Declared declared;
-        WatchTheBox(declared);
+        // The list says which scale failed while the box says why.
+        int iconAtBox = -1;
+        WatchTheBox(declared, [&] { iconAtBox = ShownIcon(list, c.refusing, 2); });
         // The refused write goes again for as long as it is refused; only the watchdog ends it.
         const auto script = Script({[] { return false; }}, std::chrono::seconds(60));
         download();
@@ -280,6 +285,7 @@ protected:
             EXPECT_EQ(m_scripted->Connections().size(), 1u);
         }
         ExpectPacedAndEndedWithTheFailure(declared);
+        EXPECT_EQ(iconAtBox, SCALE_CONNECT_ERROR) << "the failure shows only after the box";
         for (int s = 0; s < c.scales; ++s) {
             if (s != c.refusing) {
                 EXPECT_TRUE(whole(s)) << s;
@@ -342,8 +348,9 @@ protected:
         bool typed = false;     // the toolkit had the key
         bool closed = false;    // the key closed the dialog
     };
+    // key: Return, or another key that ends the finished dialog (Esc).
     ReturnAtTheEnd PressReturnAtTheEnd(int scale, const std::string& doneLabel, bool focusWhileRunning,
-                                       const std::function<void()>& start)
+                                       const std::function<void()>& start, int key = WXK_RETURN)
     {
         ReturnAtTheEnd r;
         if (focusWhileRunning)
@@ -362,7 +369,7 @@ protected:
                 r.finished = PumpUntil(done, 60000);
                 r.focused = XInput::Activate(dlg);
             }
-            r.typed = XInput::Key(WXK_RETURN);
+            r.typed = XInput::Key(key);
             const auto gone = [this] { return ProgressWindow() == nullptr || !ProgressWindow()->IsShown(); };
             r.closed = PumpUntil(gone, 10000);
             // A key that did nothing must not leave the test in the dialog's loop.

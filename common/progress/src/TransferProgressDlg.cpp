@@ -121,11 +121,13 @@ void CTransferProgressDlg::DestroyWindow()
 
 void CTransferProgressDlg::MakeWindow()
 {
-    // No caption; the button and the watchdog are the only ways out. A child of the main window:
-    // it goes with it, and a hidden box without a parent would keep the program alive once the
-    // main window has closed.
+    // No caption; the button and the watchdog are the only ways out. Its border is ours, not the
+    // window manager's: the toolkit guesses a managed border wrong until it has been shown, and
+    // the window then shows shorter than its controls (the end button's bottom cut off). A child
+    // of the main window: it goes with it, and a hidden box without a parent would keep the
+    // program alive once the main window has closed.
     wxWindow* parent = wxTheApp != nullptr ? wxTheApp->GetTopWindow() : nullptr;
-    auto* dlg = new wxDialog(parent, m_look.dialogId, wxString(), wxDefaultPosition, wxSize(370, 150), wxBORDER_RAISED);
+    auto* dlg = new wxDialog(parent, m_look.dialogId, wxString(), wxDefaultPosition, wxSize(370, 150), wxBORDER_SIMPLE);
     dlg->SetFont(wxFont(wxFontInfo(10).FaceName(U(m_look.fontFace))));
     new wxStaticText(dlg, IDC_WATCH_LINE, wxString(), wxPoint(190, 6), wxSize(170, 20),
                      wxALIGN_RIGHT | wxST_NO_AUTORESIZE);
@@ -160,11 +162,15 @@ void CTransferProgressDlg::MakeWindow()
         if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER) {
             OnEndButton();
         } else if (key == WXK_ESCAPE) {
-            if (m_look.escapeEnds && m_open) {  // else Esc does nothing
+            if (m_look.escapeEnds && m_open) {
                 if (m_finished == 0)
                     DeclareFailed();
                 SetShowing(0);
                 CloseWith(END_STOPPED);
+            } else if (m_open && m_finished != 0) {
+                // Once the transfer has ended Esc closes the box as its button does; before
+                // that it stops nothing.
+                OnEndButton();
             }
         } else {
             e.Skip();

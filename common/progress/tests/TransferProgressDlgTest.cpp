@@ -264,6 +264,8 @@ TEST_F(TransferProgressDlgTest, EveryEndingShowsItsWholeText)
         dlg->Finish(line, 0, 0);
         ASSERT_TRUE(WaitForWindowSize(dlg->Window(), 5000));
         EXPECT_EQ(Label(*dlg, Dlg::IDC_STATUS_TEXT), line);
+        if (&line == &lines[0])
+            SaveScreenshot(dlg->Window(), "transfer_progress_done");
         EXPECT_EQ(CutLabelText(text), "");
         // Nothing below the text lies on it, and the dialog holds all of it.
         const wxRect textRect = text->GetRect();
@@ -323,7 +325,7 @@ TEST_F(TransferProgressDlgTest, ButtonsAndKeysCloseWithTheirCodes)
         {"button after the end", true, kButton, true, Dlg::END_DONE},
         {"Enter after the end", true, kEnter, true, Dlg::END_DONE},
         {"Esc while running", false, kEscape, false, 0},
-        {"Esc after the end", true, kEscape, false, 0},
+        {"Esc after the end", true, kEscape, true, Dlg::END_DONE},
         {"hidden cancel while running", false, kSecondCancel, true, Dlg::END_SECOND_CANCEL},
         {"hidden cancel after the end", true, kSecondCancel, true, Dlg::END_STOPPED},
     };

@@ -96,6 +96,10 @@ bool CScaleListCtrl::ShowState(int index, int state)
 {
     if (index < 0 || index >= GetItemCount())
         return false;
+    // A scale beyond the host's links is never reached: whatever the host reports of it (it
+    // marks every scale of its list for a transfer), it stays out of reach.
+    if (index >= MAX_LINKED_SCALES)
+        return false;
     const int image = state >= 0 && state < kStateIconCount ? state : -1;
     if (!m_failed.Report(index, image))
         return false;

@@ -89,7 +89,9 @@ std::string ToolkitFileFilter(const std::string& filter);
 // bytes of the readable name given (by the older program), or, when the dialog added the
 // extension, one with that extension in another case: that file is the path given back, so
 // one name never gets a second file. A name typed with "*" or "?" filters the dialog's list
-// instead of naming a file; no path holding one in its name is ever given back.
+// instead of naming a file; no path holding one in its name is ever given back. A save dialog
+// offers its name with the stem selected: a name typed over it with an extension the dialog
+// offers keeps that extension alone ("x.xls", not "x.xls.xlsx").
 bool RunFileDialog(const FileDialogRequest& request, std::string& path);
 // Whether a file name holds a wildcard ("*" or "?").
 bool IsFileNamePattern(const std::string& name);

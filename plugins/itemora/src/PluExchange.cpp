@@ -49,6 +49,7 @@ void CPluListDlg::ImportExcel()
     // workbook show, the older .xls files a shop keeps among them.
     request.fileName = "*.xlsx;*.xls";
     request.filter = "PLUFile (*.xlsx;*.xls)|*.xlsx;*.xls|PLUFile.xlsx|*.xlsx|PLUFile.xls|*.xls|All File (*.*)|*.*||";
+    request.folder = PluFolder();
     request.owner = m_parentHwnd;
     std::string path;
     if (!RunFileDialog(request, path))
@@ -172,7 +173,9 @@ void CPluListDlg::ExportExcel()
     request.open = false;
     request.defaultExt = "xlsx";
     request.fileName = "expdata.xlsx";
-    request.filter = "PLUFile (*.xlsx)|*.xlsx||";
+    // A book typed with either extension is written under that name.
+    request.filter = "PLUFile (*.xlsx)|*.xlsx|PLUFile.xls|*.xls||";
+    request.folder = PluFolder();
     request.owner = m_parentHwnd;
     std::string path;
     // The dialog has asked before a file of that name may be replaced.
@@ -200,6 +203,7 @@ void CPluListDlg::ReadVk1000TextFile()
     request.defaultExt = "PLU";
     request.fileName = "*.plu";
     request.filter = "PLUFile (*.plu)|*.plu|All File (*.*)|*.*||";
+    request.folder = PluFolder();
     request.owner = m_parentHwnd;
     std::string path;
     if (!RunFileDialog(request, path))

@@ -283,6 +283,8 @@ void CPluListDlg::WidenLeftPanel(int extra)
             w->Move(w->GetPosition().x + extra, w->GetPosition().y);
 }
 
+std::string CPluListDlg::PluFolder() const { return ResolvePath(m_root + "\\Data"); }
+
 std::string CPluListDlg::SettingsPath() const { return m_root + "\\Config\\Morvane.ini"; }
 
 std::string CPluListDlg::ReadSetting(const char* section, const char* key) const
@@ -317,6 +319,9 @@ void CPluListDlg::LoadSettings()
         path.erase(std::unique(path.begin(), path.end(), [](char a, char b) { return a == '\\' && b == '\\'; }),
                    path.end());
         path = ResolvePath(path);
+        // Only a name to start from: no file the user named, so the list has none of its own
+        // and its first Save asks for one.
+        m_newFile = true;
     }
     m_path = path;
     m_decimals.priceDecimals = ReadIntSetting("SCALE", "PRICE_DECIMAL_POINT");
@@ -757,6 +762,7 @@ void CPluListDlg::OpenFile()
     request.defaultExt = "plu";
     request.fileName = "*.plu";
     request.filter = "PLU (*.plu)|*.plu|All Types (*.*)|*.*|| ";
+    request.folder = PluFolder();
     request.owner = m_parentHwnd;
     std::string chosen;
     if (RunFileDialog(request, chosen)) {
@@ -764,8 +770,11 @@ void CPluListDlg::OpenFile()
         // Asked before the file is read: Yes may write the very file chosen. A file that
         // could not be read does not become the current one: Save must not overwrite it with
         // the rows still shown.
-        if (!path.empty() && MayReplaceRows() && ReadPluFile(path))
+        if (!path.empty() && MayReplaceRows() && ReadPluFile(path)) {
             StoreDataFilePath(path);
+            // The rows are that file's: Save writes it, whatever the list was before.
+            m_newFile = false;
+        }
     }
     ShowCount();
 }
@@ -788,6 +797,7 @@ bool CPluListDlg::SaveFileAs()
     request.defaultExt = "plu";
     request.fileName = "*.plu";
     request.filter = "PLU File (*.plu)|*.plu||";
+    request.folder = PluFolder();
     request.owner = m_parentHwnd;
     std::string chosen;
     if (!RunFileDialog(request, chosen))

@@ -205,6 +205,9 @@ private:
     // that scale did. Empty for an upload, whose own box says it.
     std::string StallText() const;
 
+    // Where PLU lists live: every file dialog of the list opens there.
+    std::string PluFolder() const;
+
     std::string m_root;
     std::array<itemora::PluFieldDef, itemora::kPluFieldCount> m_fields{};
     int m_fieldCount = 0;

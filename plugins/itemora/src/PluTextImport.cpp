@@ -59,6 +59,7 @@ void CPluListDlg::ImportDelimitedText()
     request.fileName = "*.plu";
     request.defaultExt = "PLU";
     request.filter = "PLUFile (*.plu)|*.plu|All File (*.*)|*.*||";
+    request.folder = PluFolder();
     request.owner = m_parentHwnd;
     std::string path;
     if (!RunFileDialog(request, path))

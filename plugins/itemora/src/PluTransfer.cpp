@@ -20,6 +20,7 @@
 #include "common/progress/StallCauses.h"
 #include "common/progress/TransferProgressDlg.h"
 #include "common/scaleview/ScaleListCtrl.h"
+#include "common/scaleview/ScaleTransferRun.h"
 #include "platform/textconv.h"
 #include "platform/ui.h"
 
@@ -69,22 +70,19 @@ bool ModelessProgress()
 
 int CPluListDlg::RunProgress(const std::string& text, int mode)
 {
-    // A hundred scales change their states with every frame: the rows show them together,
-    // every so often, instead of drawing the list anew for each.
-    m_scaleList->BeginTransfer();
     const wxWeakRef<CPluListDlg> self(this);
-    ProgressDlg().SetStallHook([self] { return self ? self->StallText() : std::string(); });
-    // Once the transfer is declared failed, no scale is written to, even while its box is open.
-    ProgressDlg().SetFailHook([self] {
+    ScaleTransferRun run;
+    run.text = text;
+    run.mode = mode;
+    run.tick = m_retryTick;
+    run.modeless = ModelessProgress();
+    run.stopHost = [self] {
         if (self)
             self->NotifyHost(SCALE_ALL);
-    });
-    const int code = ModelessProgress() ? ProgressDlg().RunModeless(text, mode, m_retryTick)
-                                        : ProgressDlg().Run(text, mode, m_retryTick);
-    ProgressDlg().SetStallHook({});
-    if (self)
-        m_scaleList->EndTransfer(ProgressDlg().TimedOut() ? UnfinishedScales() : std::vector<int>());
-    return code;
+    };
+    run.unfinished = [self] { return self ? self->UnfinishedScales() : std::vector<int>(); };
+    run.stallText = [self] { return self ? self->StallText() : std::string(); };
+    return RunScaleTransfer(ProgressDlg(), *m_scaleList, run);
 }
 
 std::vector<int> CPluListDlg::UnfinishedScales() const

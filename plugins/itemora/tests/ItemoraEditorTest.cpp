@@ -251,25 +251,46 @@ TEST_F(ItemoraEditor, EditDialogKeys)
     EXPECT_EQ(script.Entered(), 2);
 }
 
-// Save As through the toolkit's own dialog, as a user answers it: given no folder, it opens in
-// the current one, with the PLU files' filter and no name; a typed wildcard only filters the
-// list; the name typed is written, with the extension.
+// Save As through the toolkit's own dialog, as a user answers it: it opens in the folder of the
+// PLU lists, whatever the current folder, with the PLU files' filter and no name; a typed
+// wildcard only filters the list; the name typed is written, with the extension. A list that
+// has no file of its own asks the same on its first Save, in both editions.
 TEST_F(ItemoraEditor, SaveAsThroughTheChooserFromTheKeyboard)
 {
     if (!KeyboardIsOurs())
         GTEST_SKIP() << "types through the display's keyboard: runs as itemora_tests_keys";
-    StartItemora();
-    OpenRows({MakeRow(1, "Apple")});
-    const fs::path folder = m_dir / "Work";
-    fs::create_directory(folder);
-    Chooser::WorkingFolder here(folder.string());
-    SetFileDialogHook(nullptr);
-    Chooser::SaveSeen seen;
-    const CallLater drive([&] { Chooser::SaveThroughChooser("*.txt", "shop1", seen); });
-    Command(ID_FILE_SAVE_AS_PLUGIN);
-    Chooser::ExpectSaveRoad(seen, folder.string());
-    EXPECT_EQ(seen.filter, "PLU File (*.plu)");
-    EXPECT_TRUE(fs::exists(folder / "shop1.plu"));
+    const fs::path work = m_dir / "Work";
+    fs::create_directory(work);
+    Chooser::WorkingFolder here(work.string());
+    const fs::path data = m_dir / "Data";
+    struct Case {
+        const char* what;
+        UiLanguage language;
+        int command;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"Save As, English", UiLanguage::English, ID_FILE_SAVE_AS_PLUGIN, "shop1"},
+        {"Save As, Korean", UiLanguage::Korean, ID_FILE_SAVE_AS_PLUGIN, "shop2"},
+        {"the first Save of a list without a file", UiLanguage::English, ID_FILE_SAVE_PLUGIN, "shop3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUiLanguage(c.language);
+        StartItemora();
+        Click(IDC_ADD);
+        SetFileDialogHook(nullptr);
+        Chooser::SaveSeen seen;
+        const CallLater drive([&] { Chooser::SaveThroughChooser("*.txt", c.name, seen); });
+        Command(c.command);
+        Chooser::ExpectSaveRoad(seen, data.string());
+        EXPECT_EQ(seen.filter, "PLU File (*.plu)");
+        EXPECT_TRUE(fs::exists(data / (std::string(c.name) + ".plu")));
+        EXPECT_FALSE(fs::exists(data / "plufile.plu"));
+        EXPECT_FALSE(fs::exists(work / (std::string(c.name) + ".plu")));
+        Stop();
+    }
+    SetUiLanguage(UiLanguage::English);
 }
 
 // The same keys as a keyboard sends them, through the X server and the toolkit's whole path.
@@ -763,18 +784,22 @@ TEST_F(ItemoraEditor, BadFilesLeaveListAndDiskAsTheyWere)
     chmod(good.c_str(), 0644);
 }
 
+// [DATAFILE] PLU names the list's file when that file is there; else the list has none of its
+// own and Save asks for a name, in the folder of the PLU lists, never writing the name the
+// list's path only starts from.
 TEST_F(ItemoraEditor, SettingsChooseTheFileAndDecimals)
 {
     struct Case {
         std::string value;    // [DATAFILE] PLU
         bool exists;          // whether that file is there at start
         std::string savedAs;  // where Save writes, under the program directory
+        bool asks;            // whether Save asks for the name (answered with savedAs)
     };
     const Case cases[] = {
-        {"", false, "Data/plufile.plu"},
-        {"\\Data\\mine.plu", true, "Data/mine.plu"},
-        {"\\Data\\gone.plu", false, "Data/plufile.plu"},
-        {"<full>", true, "Data/full.plu"},
+        {"", false, "Data/named.plu", true},
+        {"\\Data\\mine.plu", true, "Data/mine.plu", false},
+        {"\\Data\\gone.plu", false, "Data/named.plu", true},
+        {"<full>", true, "Data/full.plu", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
@@ -784,7 +809,15 @@ TEST_F(ItemoraEditor, SettingsChooseTheFileAndDecimals)
         StartItemora("[DATAFILE]\nPLU=" + value + "\n[SCALE]\nPRICE_DECIMAL_POINT= 1 \n");
         EXPECT_TRUE(Rows().empty());  // the file is not read at start
         Click(IDC_ADD);
+        m_fileRequests.clear();
+        AnswerFileDialogs({(m_dir / c.savedAs).string()});
         Command(ID_FILE_SAVE_PLUGIN);
+        ASSERT_EQ(m_fileRequests.size(), c.asks ? 1u : 0u);
+        if (c.asks) {
+            EXPECT_FALSE(m_fileRequests[0].open);
+            EXPECT_EQ(m_fileRequests[0].folder, (m_dir / "Data").string());
+        }
+        EXPECT_FALSE(fs::exists(m_dir / "Data" / "plufile.plu")) << "a file the user did not name";
         PluFileHeader header{};
         std::vector<PluRecord> records;
         ASSERT_TRUE(LoadPluRecords((m_dir / c.savedAs).string(), header, records).ok()) << c.savedAs;
@@ -1074,12 +1107,16 @@ TEST_F(ItemoraEditor, ChosenPathsAreUsedExactlyAsChosen)
     const std::string lower = WriteRows("shop.plu", Numbered({7, 8, 9}));
     const std::string lowerBytes = ReadFileBytes(lower);
     const std::string upper = (m_dir / "Data" / "Shop.plu").string();
-    // A stored path to a file that is not there: the default file is used, not its namesake.
+    // A stored path to a file that is not there: its namesake is not the list's file, nor is
+    // the default name; Save asks for one (here cancelled).
     StartItemora("[DATAFILE]\nPLU=" + upper + "\n");
     Click(IDC_ADD);
+    const std::size_t asked = m_fileRequests.size();
+    AnswerFileDialogs({""});
     Command(ID_FILE_SAVE_PLUGIN);
+    EXPECT_EQ(m_fileRequests.size(), asked + 1);
     EXPECT_EQ(ReadFileBytes(lower), lowerBytes);
-    EXPECT_TRUE(fs::exists(m_dir / "Data" / "plufile.plu"));
+    EXPECT_FALSE(fs::exists(m_dir / "Data" / "plufile.plu"));
     EXPECT_FALSE(fs::exists(upper));
 
     // Save As to the other spelling makes a file of its own, without asking.

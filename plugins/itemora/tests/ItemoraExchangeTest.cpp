@@ -359,6 +359,59 @@ TEST_F(ItemoraExchange, TheImportDialogOpensShowingXlsxAndXlsFiles)
     EXPECT_EQ(seen.entries.size(), 4u) << "both, .xlsx, .xls, all files";
 }
 
+// Export through the toolkit's own dialog as a user answers it: it opens in the folder of the PLU
+// lists offering "expdata.xlsx" with its stem selected, and the name is typed over that stem. An
+// extension the dialog offers, typed, is kept alone; a name without one gets the offered one.
+TEST_F(ItemoraExchange, ExportKeepsTheTypedExtensionFromTheKeyboard)
+{
+    if (!KeyboardIsOurs())
+        GTEST_SKIP() << "types through the display's keyboard: runs as itemora_exchange_tests_keys";
+    StartItemora();
+    OpenRows({MakeRow(1, "Apple")});
+    SetFileDialogHook(nullptr);
+    const fs::path data = m_dir / "Data";
+    struct Case {
+        const char* typed;
+        const char* written;
+        const char* notWritten;
+    };
+    const Case cases[] = {
+        {"x.xls", "x.xls", "x.xls.xlsx"},
+        {"y.xlsx", "y.xlsx", "y.xlsx.xlsx"},
+        {"z", "z.xlsx", "z"},
+        {"w.txt", "w.txt.xlsx", "w.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        std::string failure, folder, offered, shown;
+        const CallLater drive([&] {
+            GtkWidget* dialog = Chooser::WaitShown(20000);
+            if (dialog == nullptr) {
+                failure = "no file dialog came up";
+                return;
+            }
+            PumpUntil([&] { return !Chooser::Folder(dialog).empty() && !Chooser::OfferedName(dialog).empty(); },
+                      20000);
+            folder = Chooser::Folder(dialog);
+            offered = Chooser::OfferedName(dialog);
+            if (!Chooser::TakeKeyboard(dialog) || (shown = Chooser::TypeOver(dialog, c.typed)).empty()) {
+                failure = "the name could not be typed";
+                Chooser::Cancel(dialog);
+                return;
+            }
+            if (!Chooser::ReturnUntilHidden(dialog))
+                failure = "Return did not close the file dialog";
+        });
+        Command(ID_FILE_EXPORT_EXCEL);
+        ASSERT_EQ(failure, "");
+        EXPECT_EQ(folder, data.string());
+        EXPECT_EQ(offered, "expdata.xlsx");
+        SCOPED_TRACE("the entry showed " + shown);
+        EXPECT_TRUE(fs::is_regular_file(data / c.written));
+        EXPECT_FALSE(fs::exists(data / c.notWritten));
+    }
+}
+
 // The cursor says the list is busy while the workbook is opened and read, for its sheet list
 // and for the rows, and is back before anything else is shown.
 TEST_F(ItemoraExchange, TheCursorIsBusyWhileAWorkbookIsRead)

@@ -497,8 +497,18 @@ TEST_F(ItemoraTransfer, UploadDeclaredFailedStillSaysItIsIncomplete)
 TEST_F(ItemoraTransfer, ListPastAHundredScalesReachesTheFirstHundred)
 {
     ASSERT_NO_FATAL_FAILURE(StartWithScales(105));
+    EXPECT_TRUE(PumpUntil([&] { return !m_boxes->Shown().empty(); }, 10000));
     EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>{"SID number was full"});
     wxListCtrl* scales = ScaleList();
+    // The scales beyond the links show "--" at all times, whatever the host reports of them.
+    std::vector<std::string> shownOutOfReach;
+    const auto outOfReach = [&] {
+        for (int s = 100; s < 105; ++s)
+            if (ShownIcon(scales, s, 2) != -1 || scales->GetItemText(s, 2) != "--")
+                shownOutOfReach.push_back(std::to_string(s) + ": icon " + std::to_string(ShownIcon(scales, s, 2)) +
+                                          ", text " + scales->GetItemText(s, 2).utf8_string());
+        return false;
+    };
     const auto checked = [scales] {
         std::vector<int> rows;
         for (int s = 0; s < scales->GetItemCount(); ++s)
@@ -518,7 +528,8 @@ TEST_F(ItemoraTransfer, ListPastAHundredScalesReachesTheFirstHundred)
     OpenRows(rows);
     CheckAllRows();
     NewBoxes();
-    const auto download = Script({[] { return false; }}, std::chrono::seconds(60));
+    outOfReach();
+    const auto download = Script({outOfReach}, std::chrono::seconds(60));
     Command(ID_COMM_DOWNLOAD);
     EXPECT_FALSE(download.TimedOut());
     EXPECT_EQ(Editor()->TransferState(), TRANSFER_DOWNLOAD_DONE);
@@ -542,13 +553,15 @@ TEST_F(ItemoraTransfer, ListPastAHundredScalesReachesTheFirstHundred)
     ASSERT_EQ(checked(), std::vector<int>{0});
     NewBoxes();
     m_boxes->Answer(IDNO);
-    const auto upload = Script({[] { return false; }}, std::chrono::seconds(60));
+    const auto upload = Script({outOfReach}, std::chrono::seconds(60));
     Command(ID_COMM_UPLOAD);
     EXPECT_FALSE(upload.TimedOut());
     EXPECT_EQ(Editor()->TransferState(), TRANSFER_UPLOAD_DONE);
     EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>{kAskSaveText});
     EXPECT_EQ(Rows(), UploadedRows(expected));
     EXPECT_TRUE(PumpUntil([&] { return ShownIcon(scales, 0, 2) == SCALE_STOPPED; }, 10000));
+    outOfReach();
+    EXPECT_EQ(shownOutOfReach, std::vector<std::string>{});
 }
 
 // Records follow each other faster than the dialog shows them; when the transfer stalls the
@@ -672,6 +685,42 @@ TEST_F(ItemoraTransfer, StoppedByEnterFromTheKeyboard)
     EXPECT_TRUE(enterTyped);
     EXPECT_EQ(Editor()->TransferState(), TRANSFER_CANCELLED);
     EXPECT_EQ(Net()->Scale(0).state, SCALE_STOPPED);
+    EXPECT_TRUE(m_boxes->Shown().empty());
+}
+
+// Once the transfer has ended, Return and Esc each close the box as its button does, whether
+// the box had the keyboard while the transfer ran or only at its end (before the end, Esc
+// stops nothing: StoppedByEnterFromTheKeyboard).
+TEST_F(ItemoraTransfer, TheEndedBoxClosesByReturnOrEscFromTheKeyboard)
+{
+    if (!KeyboardIsOurs())
+        GTEST_SKIP() << "types through the display's keyboard: runs as itemora_transfer_tests_keys";
+    // A watchdog that outlasts the silence before the test lets the scale answer.
+    StartWithScales(1, "[TIME]\nTIME_RETRY=1000\nTIME_CHECK=100\n");
+    OpenRows({MakeRow(1), MakeRow(2)});
+    CheckAllRows();
+    struct Case {
+        const char* what;
+        int key;
+        bool focusWhileRunning;
+    };
+    const Case cases[] = {
+        {"Esc, focused at the end", WXK_ESCAPE, false},
+        {"Esc, focused while running", WXK_ESCAPE, true},
+        {"Return, focused at the end", WXK_RETURN, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_sim->ClearFrames(0);
+        const ReturnAtTheEnd r =
+            PressReturnAtTheEnd(0, "완료", c.focusWhileRunning, [&] { Command(ID_COMM_DOWNLOAD); }, c.key);
+        EXPECT_TRUE(r.focused);
+        EXPECT_TRUE(r.finished);
+        EXPECT_TRUE(r.typed);
+        EXPECT_TRUE(r.closed) << "the key ends the finished dialog";
+        EXPECT_EQ(Editor()->TransferState(), TRANSFER_DOWNLOAD_DONE);
+        EXPECT_EQ(m_sim->PluCount(0), 2);
+    }
     EXPECT_TRUE(m_boxes->Shown().empty());
 }
 

@@ -139,6 +139,14 @@ protected:
         return wxID_OK;
     }
 
+    // The road's own file dialogs answered, then those of a save on the way (m_saveAnswers).
+    void Answer(std::vector<std::string> paths)
+    {
+        paths.insert(paths.end(), m_saveAnswers.begin(), m_saveAnswers.end());
+        AnswerFileDialogs(paths);
+    }
+    std::vector<std::string> m_saveAnswers;
+
     // Takes the road in; the PLU numbers it must have put into the list. The scale holds
     // PLUs 51 and 52 for the upload.
     std::vector<std::string> FillFrom(RowsFrom road)
@@ -149,7 +157,7 @@ protected:
                 "book.xlsx", xlsxfixture::Zip(xlsxfixture::Workbook(
                                  {{"Items", SheetXml({{"품번", "상품명 1"}, {"12", "Sheet B"}, {"11", "Sheet A"}})}})));
             DialogScript mapping([](wxDialog*) { return wxID_OK; });
-            AnswerFileDialogs({book.string()});
+            Answer({book.string()});
             Command(ID_FILE_IMPORT_EXCEL);
             EXPECT_EQ(mapping.Entered(), 1);
             return {"11", "12"};
@@ -160,6 +168,7 @@ protected:
                 << xlsxfixture::Zip(xlsxfixture::Workbook(
                        {{"Items", SheetXml({{"PLU No", "Item Name1"}, {"61", "Folder A"}, {"62", "B"}})}}));
             DialogScript folder(PickWorkbookInBooks);
+            Answer({});
             SendToEditor(IDM_IMPORT_EXCEL_FROM_FOLDER);
             EXPECT_EQ(folder.Entered(), 1);
             return {"61", "62"};
@@ -173,7 +182,7 @@ protected:
                 PressButton(dialog->FindWindow(wxID_OK));
                 return wxID_OK;
             });
-            AnswerFileDialogs({text.string()});
+            Answer({text.string()});
             SendToEditor(IDM_IMPORT_DELIMITED_TEXT);
             EXPECT_EQ(positions.Entered(), 1);
             return {"21", "22"};
@@ -190,18 +199,19 @@ protected:
                 PressButton(dialog->FindWindow(wxID_OK));
                 return wxID_OK;
             });
-            AnswerFileDialogs({text.string(), prsPath.string()});
+            Answer({text.string(), prsPath.string()});
             SendToEditor(IDM_IMPORT_FIXED_WIDTH_TEXT);
             EXPECT_EQ(marks.Entered(), 1);
             return {"00031", "00032"};
         }
         case RowsFrom::Vk1000Text: {
             const fs::path text = DataFile("vk.PLU", "41\tVk A\n42\tVk B\n");
-            AnswerFileDialogs({text.string()});
+            Answer({text.string()});
             Command(ID_FILE_IMPORT_VK1000);
             return {"41", "42"};
         }
         case RowsFrom::Upload:
+            Answer({});
             Command(ID_COMM_UPLOAD);
             return {"51", "52"};
         }
@@ -310,14 +320,12 @@ TEST_F(ItemoraUnsaved, EveryRoadOutAsksAfterAnImportOrAnUploadFromTheKeyboardAnd
         ASSERT_EQ(PluNumbers(Rows()), imported);
         ASSERT_TRUE(m_boxes->Shown().empty()) << m_boxes->Texts().front();
 
-        // Rows from a workbook have no file of their own: Yes asks for one. The others go
-        // into the current file.
-        const bool fromWorkbook = c.in == RowsFrom::ExcelSheet || c.in == RowsFrom::ExcelFolder;
-        const fs::path saved = fromWorkbook ? m_dir / "Data" / "saved.plu" : m_dir / "Data" / "plufile.plu";
+        // Rows taken in over a list that has no file of its own: Yes asks for one.
+        const fs::path saved = m_dir / "Data" / "saved.plu";
         std::vector<std::string> files;
         if (c.out == LeaveBy::Open)
             files.push_back(opened.string());
-        if (c.answer == IDYES && fromWorkbook)
+        if (c.answer == IDYES)
             files.push_back(saved.string());
         AnswerFileDialogs(files);
         m_boxes->Answer(c.answer);
@@ -335,6 +343,7 @@ TEST_F(ItemoraUnsaved, EveryRoadOutAsksAfterAnImportOrAnUploadFromTheKeyboardAnd
         for (const std::string& text : imported)
             importedNumbers.push_back(std::to_string(std::stoi(text)));
         EXPECT_EQ(SavedPluNumbers(saved), c.answer == IDYES ? importedNumbers : std::vector<std::string>{"<no file>"});
+        EXPECT_FALSE(fs::exists(m_dir / "Data" / "plufile.plu")) << "a file the user did not name";
 
         const bool closing = !frame || frame->IsBeingDeleted() || wxTheApp->IsScheduledForDestruction(frame.get());
         const bool programRoad = c.out == LeaveBy::Exit || c.out == LeaveBy::CloseButton;
@@ -387,12 +396,14 @@ TEST_F(ItemoraUnsaved, AnAddedRowIsAskedAboutOnTheWayOut)
 
 // A road in over rows that are not saved asks first, as New and Open do: Cancel leaves the
 // list (and what Save would do with it) untouched and sends nothing to the scale; No replaces
-// the rows; Yes saves them, then replaces them.
+// the rows; Yes saves them, then replaces them. The rows have no file of their own: Yes asks
+// for a name as Save As does, in the folder of the PLU lists, and never writes the file the
+// list's path only starts from.
 TEST_F(ItemoraUnsaved, ARoadInOverUnsavedRowsAsksFirst)
 {
     const RowsFrom roads[] = {RowsFrom::ExcelSheet,     RowsFrom::ExcelFolder, RowsFrom::DelimitedText,
                             RowsFrom::FixedWidthText, RowsFrom::Vk1000Text,  RowsFrom::Upload};
-    const fs::path current = m_dir / "Data" / "plufile.plu";
+    const fs::path current = m_dir / "Data" / "kept.plu";
     for (RowsFrom road : roads) {
         for (int answer : {IDCANCEL, IDNO, IDYES}) {
             SCOPED_TRACE(testing::Message() << Name(road) << ", answered " << Name(answer));
@@ -407,7 +418,14 @@ TEST_F(ItemoraUnsaved, ARoadInOverUnsavedRowsAsksFirst)
 
             NewBoxes();
             m_boxes->Answer(answer);
+            m_saveAnswers = {current.string()};
+            const std::size_t requestsBefore = m_fileRequests.size();
             const std::vector<std::string> incoming = FillFrom(road);
+            m_saveAnswers.clear();
+            std::vector<std::string> saveFolders;
+            for (std::size_t r = requestsBefore; r < m_fileRequests.size(); ++r)
+                if (!m_fileRequests[r].open)
+                    saveFolders.push_back(m_fileRequests[r].folder);
             ASSERT_FALSE(m_boxes->Shown().empty());
             EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>{kAskSaveText});
             const std::vector<std::string> mineNumbers = {"7", "8"};
@@ -415,6 +433,9 @@ TEST_F(ItemoraUnsaved, ARoadInOverUnsavedRowsAsksFirst)
             EXPECT_EQ(CountText(), std::to_string(PluList()->GetItemCount()));
             EXPECT_TRUE(Editor()->IsChanged());
             EXPECT_EQ(SavedPluNumbers(current), answer == IDYES ? mineNumbers : std::vector<std::string>{"<no file>"});
+            EXPECT_EQ(saveFolders, answer == IDYES ? std::vector<std::string>{(m_dir / "Data").string()}
+                                                   : std::vector<std::string>{});
+            EXPECT_FALSE(fs::exists(m_dir / "Data" / "plufile.plu")) << "a file the user did not name";
             if (answer == IDCANCEL) {
                 // Save still writes the current file: a cancelled workbook import left no mark.
                 EXPECT_FALSE(Editor()->IsExcelImported());

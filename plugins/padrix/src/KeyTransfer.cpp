@@ -13,6 +13,7 @@
 #include "common/packet/ScalePacket.h"
 #include "common/progress/TransferProgressDlg.h"
 #include "common/scaleview/ScaleListCtrl.h"
+#include "common/scaleview/ScaleTransferRun.h"
 #include "platform/ui.h"
 
 using namespace padrix;
@@ -40,23 +41,20 @@ bool ModelessProgress()
 
 int CPresetKeyDlg::RunProgress()
 {
-    // Ten scales change their states with every frame: the rows show them together, every
-    // so often, instead of drawing the list anew for each.
-    m_scaleList->BeginTransfer();
     const wxWeakRef<CPresetKeyDlg> self(this);
-    // Once the transfer is declared failed, no scale is written to, even while its box is open.
-    ProgressDlg().SetFailHook([self] {
+    ScaleTransferRun run;
+    // The status starts at 1, as the bar does.
+    run.text = "1";
+    run.mode = 1;
+    run.tick = m_retryTick;
+    run.modeless = ModelessProgress();
+    run.stopHost = [self] {
         if (self)
             self->NotifyHost(SCALE_ALL);
-    });
-    ProgressDlg().SetStallHook([self] { return self ? self->StallText() : std::string(); });
-    // The status starts at 1, as the bar does.
-    const int code = ModelessProgress() ? ProgressDlg().RunModeless("1", 1, m_retryTick)
-                                        : ProgressDlg().Run("1", 1, m_retryTick);
-    ProgressDlg().SetStallHook({});
-    if (self)
-        m_scaleList->EndTransfer(ProgressDlg().TimedOut() ? UnfinishedScales() : std::vector<int>());
-    return code;
+    };
+    run.unfinished = [self] { return self ? self->UnfinishedScales() : std::vector<int>(); };
+    run.stallText = [self] { return self ? self->StallText() : std::string(); };
+    return RunScaleTransfer(ProgressDlg(), *m_scaleList, run);
 }
 
 bool CPresetKeyDlg::Awaits(int scale) const

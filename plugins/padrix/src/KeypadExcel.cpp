@@ -74,7 +74,8 @@ void CPresetKeyDlg::ExportKeypadExcel()
     request.open = false;
     request.fileName = "expdata.xlsx";
     request.defaultExt = "xlsx";
-    request.filter = "*.xlsx|*.xlsx||";
+    // A book typed with either extension is written under that name.
+    request.filter = "*.xlsx|*.xlsx|*.xls|*.xls||";
     request.owner = m_parentHwnd;
     std::string path;
     // The dialog has asked before a file of that name may be replaced.

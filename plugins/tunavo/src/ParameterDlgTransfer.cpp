@@ -14,6 +14,7 @@
 #include "common/packet/ScalePacket.h"
 #include "common/progress/TransferProgressDlg.h"
 #include "common/scaleview/ScaleListCtrl.h"
+#include "common/scaleview/ScaleTransferRun.h"
 #include "platform/ui.h"
 
 using namespace tunavo;
@@ -58,21 +59,20 @@ bool ModelessProgress()
 
 int CParameterDlg::RunProgress()
 {
-    m_scaleList->BeginTransfer();
     const wxWeakRef<CParameterDlg> self(this);
-    // Once the transfer is declared failed, no scale is written to, even while its box is open.
-    ProgressDlg().SetFailHook([self] {
+    ScaleTransferRun run;
+    // The dialog opens at position 1 of 1 to 100, its status showing the number 1.
+    run.text = "1";
+    run.mode = 1;
+    run.tick = m_retryTick;
+    run.modeless = ModelessProgress();
+    run.stopHost = [self] {
         if (self)
             self->NotifyHost(SCALE_ALL);
-    });
-    ProgressDlg().SetStallHook([self] { return self ? self->StallText() : std::string(); });
-    // The dialog opens at position 1 of 1 to 100, its status showing the number 1.
-    const int code = ModelessProgress() ? ProgressDlg().RunModeless("1", 1, m_retryTick)
-                                        : ProgressDlg().Run("1", 1, m_retryTick);
-    ProgressDlg().SetStallHook({});
-    if (self)
-        m_scaleList->EndTransfer(ProgressDlg().TimedOut() ? m_transfer.Unfinished() : std::vector<int>());
-    return code;
+    };
+    run.unfinished = [self] { return self ? self->m_transfer.Unfinished() : std::vector<int>(); };
+    run.stallText = [self] { return self ? self->StallText() : std::string(); };
+    return RunScaleTransfer(ProgressDlg(), *m_scaleList, run);
 }
 
 std::string CParameterDlg::StallText() const

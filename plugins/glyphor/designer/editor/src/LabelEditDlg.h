@@ -121,6 +121,9 @@ public:
     // The rows whose last transfer failed; rows another editor marked so (the host's switch).
     int GetFailedScaleIndices(int* out, int capacity) const;
     void MarkFailedScales(const std::vector<int>& rows);
+    // The scales a download that was given up failed on: the one that refused, else those the
+    // watchdog gave up on.
+    std::vector<int> FailedTransferScales() const;
     CLabelListDlg* ScaleListPanel() const { return m_scaleListPanel; }
     // The rows whose last transfer failed; they keep the failure mark until the next one starts.
     std::vector<int> FailedScaleRows() const { return m_failedScales.Marked(); }

@@ -11,6 +11,7 @@
 #include "common/ColumnFit.h"
 #include "common/IpHelpers.h"
 #include "common/scaleview/ScaleListCtrl.h"
+#include "common/scaleview/ScaleTransferRun.h"
 #include "common/scaleview/StateIcons.h"
 #include "platform/ui.h"
 
@@ -164,6 +165,13 @@ void CLabelEditDlg::MarkFailedScales(const std::vector<int>& rows)
         m_failedScales.Mark(m_scaleListPanel->List(), rows);
 }
 
+std::vector<int> CLabelEditDlg::FailedTransferScales() const
+{
+    if (m_transfer->FailedScale() >= 0)
+        return {m_transfer->FailedScale()};
+    return FailedOnDeclare(m_transferDlg->Progress(), [this] { return m_transfer->UnfinishedScales(); });
+}
+
 int CLabelEditDlg::GetCheckedScaleIndices(int* out, int capacity) const
 {
     if (m_scaleListPanel == nullptr || m_netMode != 2)
@@ -251,13 +259,7 @@ int CLabelEditDlg::DownloadLabels()
     ShowKeptStates();
     // The scale that refused, or those that never answered, keep showing it after the host has
     // stopped them all.
-    std::vector<int> failed;
-    if (m_transfer->FailedScale() >= 0)
-        failed.push_back(m_transfer->FailedScale());
-    else if (m_transferDlg->TimedOut())
-        failed = m_transfer->UnfinishedScales();
-    if (m_scaleListPanel != nullptr)
-        m_failedScales.Mark(m_scaleListPanel->List(), failed);
+    MarkFailedScales(FailedTransferScales());
     wxMilliSleep(500);
     NotifyHost(SCALE_ALL);
     return result;

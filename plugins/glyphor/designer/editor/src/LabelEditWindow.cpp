@@ -52,6 +52,8 @@ CLabelEditDlg::CLabelEditDlg(wxWindow* parent)
         const std::string failedName = ScaleNames({failed});
         const std::string incomplete = ScaleNames(m_transfer->IncompleteScales());
         const std::string why = FormatText(format, failedName.c_str(), m_transfer->FailureCode(), incomplete.c_str());
+        // The list says which scale failed while the dialog says why.
+        MarkFailedScales({failed});
         m_transferDlg->Fail(text, why);
     };
     // The pictures as the working label file holds them; one only in the library has no size
@@ -70,7 +72,11 @@ CLabelEditDlg::CLabelEditDlg(wxWindow* parent)
     };
     m_transfer = std::make_unique<CLabelTransfer>(std::move(hooks));
     // Once the download is declared failed, no scale is written to, even while its box is open.
-    m_transferDlg->SetFailHook([this] { NotifyHost(SCALE_ALL); });
+    // The list says which scales failed while the box says why.
+    m_transferDlg->SetFailHook([this] {
+        MarkFailedScales(FailedTransferScales());
+        NotifyHost(SCALE_ALL);
+    });
     // Each scale the transfer had not finished with, by what it last did: refused (and whether
     // it holds part of the label), could not be reached, or did not answer.
     m_transferDlg->SetStallHook([this] {

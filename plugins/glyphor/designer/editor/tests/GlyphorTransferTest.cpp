@@ -633,8 +633,10 @@ TEST_F(GlyphorTransfer, CodeSixEndsWithAFailureNamingTheScale)
     for (int s : {0, 1})
         m_sim->SetFault(s, {Fault::Slow, 0, -1, std::chrono::milliseconds(150)});
     std::string shown, cut = "<not seen>";
+    int iconWhileShown = -1;
     auto script = Script({[&] { return Transfer().FinishText() == "Error#6"; },
                           [&] {
+                              iconWhileShown = ShownIcon(2);
                               wxWindow* text = Progress().Window()->FindWindow(CTransferProgressDlg::IDC_STATUS_TEXT);
                               if (!WaitForWindowSize(text, 5000))
                                   return false;
@@ -659,6 +661,7 @@ TEST_F(GlyphorTransfer, CodeSixEndsWithAFailureNamingTheScale)
     // The whole of it shows, the scales left with part of the label too.
     EXPECT_EQ(shown, status);
     EXPECT_EQ(cut, "");
+    EXPECT_EQ(iconWhileShown, SCALE_CONNECT_ERROR) << "the failure shows only once the dialog has closed";
     // The list shows which scale refused once it shows the others stopped by the host.
     EXPECT_TRUE(PumpUntil([this] { return ShownIcon(0) == SCALE_STOPPED && ShownIcon(1) == SCALE_STOPPED; }, 10000));
     EXPECT_EQ(Dlg()->FailedScaleRows(), std::vector<int>{2});
