@@ -65,7 +65,7 @@ CNetPanel::CNetPanel(wxWindow* parent)
     if (m_captureOn != 0)
         OpenCaptureFiles();
     for (ResendPacer& p : m_pacers)
-        p.SetPeriod(std::chrono::milliseconds(m_retryPeriod));
+        p.SetPeriods(std::chrono::milliseconds(m_retryPeriod), std::chrono::milliseconds(m_checkPeriod), WRITE_GAP);
 
     LoadScaleList();
     StartSockets();
@@ -492,14 +492,31 @@ bool CNetPanel::ResendAfterSilence(int scale)
 
 bool CNetPanel::CreditReply(int scale, const ReplyInfo& reply)
 {
-    if (!InLinks(scale) || scale >= ScaleCount() || !m_gates[scale].Credit(reply))
+    if (!InLinks(scale) || scale >= ScaleCount())
         return false;
-    // A refusal leaves the request where it was: asked again, it waits for the retry period.
+    switch (m_gates[scale].Judge(reply)) {
+    case RequestGate::Verdict::Stale: return false;
+    case RequestGate::Verdict::Unusable:
+        // The scale answered, but with nothing the request can take: as a damaged answer.
+        ResendSlot(scale);
+        return false;
+    case RequestGate::Verdict::Credited: break;
+    }
+    // A refusal leaves the request where it was: asked again, it waits by the backoff.
     if (reply.letter == 'N')
         m_pacers[scale].Failed(Clock::now());
     else
         m_pacers[scale].Answered();
     return true;
+}
+
+void CNetPanel::AnswerUnusable(int scale)
+{
+    if (!InLinks(scale) || scale >= ScaleCount() || m_scales[static_cast<size_t>(scale)].state >= SCALE_STOPPED)
+        return;
+    // The editor asks again from here on; the copy it sends waits like one after a damaged answer.
+    m_pacers[scale].Failed(Clock::now());
+    ReportCause(scale, SCALE_REPLY_DAMAGED);
 }
 
 void CNetPanel::ForwardCodeSetResult(int scale, char letter, int code, int status)
@@ -586,6 +603,9 @@ LRESULT CNetPanel::OnLocalEvent(WPARAM wParam, LPARAM lParam)
     case LOCAL_DELETE:
         if (host != nullptr)
             host->deleteOnScales();
+        break;
+    case LOCAL_UNUSABLE:
+        AnswerUnusable(index);
         break;
     default:
         break;

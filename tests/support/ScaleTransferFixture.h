@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -202,8 +203,15 @@ protected:
             d.connectionsLater = m_scripted->Connections().size();
         });
     }
-    // The scripted scale was asked again no more than once a retry period (and a couple more
-    // for the moments at either end), far under 150 frames in all, and nothing at all once the
+    // The most copies of one request a scale may see in span: the backoff's steps from the
+    // write gap (1 ms) up to the period, then one a period, and one more at either end.
+    static std::size_t PacedBound(std::chrono::milliseconds span, std::chrono::milliseconds period)
+    {
+        const double steps = std::ceil(std::log2(static_cast<double>(period.count()) / 1.0));
+        return static_cast<std::size_t>(span / period) + static_cast<std::size_t>(std::max(steps, 0.0)) + 2;
+    }
+    // The scripted scale was asked again no more than once a retry period after the backoff's
+    // first steps (and a couple more for the moments at either end), far under 150 frames in all, and nothing at all once the
     // transfer was declared failed, while its box stayed open.
     void ExpectPacedAndEndedWithTheFailure(const Declared& d)
     {
@@ -219,8 +227,10 @@ protected:
         if (!network)
             for (const auto& f : frames)
                 before += f.at <= settled;
-        const auto span = std::chrono::duration_cast<std::chrono::milliseconds>(d.at - frames.front().at);
-        const auto bound = static_cast<std::size_t>(span / period) + 2;
+        // Timed by what the scale saw: from its first frame to the last before the box.
+        const auto span = std::chrono::duration_cast<std::chrono::milliseconds>(
+            before > 0 ? frames[before - 1].at - frames.front().at : std::chrono::milliseconds(0));
+        const auto bound = PacedBound(span, period);
         EXPECT_LE(before, bound) << "in " << span.count() << " ms at " << period.count() << " ms a period";
         EXPECT_LT(frames.size(), 150u);
         if (network) {

@@ -289,30 +289,43 @@ void ScriptedScale::Take(Peer& peer, const std::uint8_t* bytes, std::size_t n)
         f.connection = peer.connection;
         f.at = Clock::now();
         std::vector<std::uint8_t> reply;
+        bool drop = false;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            reply = Answer(f);
+            reply = Answer(f, drop);
             m_frames.push_back(std::move(f));
             m_changed.notify_all();
+        }
+        if (drop && peer.connection >= 0) {
+            Close(peer);
+            return;
         }
         if (!reply.empty())
             WriteAll(peer.fd, reply);
     }
 }
 
-std::vector<std::uint8_t> ScriptedScale::Answer(const Frame& f)
+std::vector<std::uint8_t> ScriptedScale::Answer(const Frame& f, bool& drop)
 {
     const Script& s = m_script;
     const bool scripted = s.answered >= 0 && m_requests >= s.answered;
     ++m_requests;
     if (scripted && s.silent)
         return {};
+    if (scripted && s.dropLinks) {
+        drop = true;
+        return {};
+    }
     if (!f.sumOk)
         return {'N', 2};
     const bool write = f.command == 'W';
     if (scripted && ((write && s.refuseWrites) || (!write && s.refuseReads)))
         return {'N', s.code};
+    if (scripted && s.refuseEvery > 0 && m_requests % s.refuseEvery == 0)
+        return {'N', s.code};
     if (write) {
+        if (scripted && s.damageAcks)
+            return {'G', '?', CR};
         m_records[{f.kind, f.address}].assign(f.bytes.begin() + HEADER, f.bytes.begin() + HEADER + f.length);
         return {'G', static_cast<std::uint8_t>(f.kind), CR};
     }
@@ -322,9 +335,12 @@ std::vector<std::uint8_t> ScriptedScale::Answer(const Frame& f)
         data = it->second;
     else if (f.kind == 'L')
         return {'N', 7};
-    data.resize(static_cast<std::size_t>(f.length), 0);
+    const int length = scripted && s.dataLength >= 0 ? s.dataLength : f.length;
+    data.resize(static_cast<std::size_t>(length), 0);
     std::vector<std::uint8_t> reply(f.bytes.begin(), f.bytes.begin() + HEADER);
     reply[0] = 'W';
+    reply[7] = static_cast<std::uint8_t>(length >> 8);
+    reply[8] = static_cast<std::uint8_t>(length);
     reply.insert(reply.end(), data.begin(), data.end());
     reply.push_back(':');
     std::uint8_t sum = Sum(reply.data() + 2, reply.size() - 2);

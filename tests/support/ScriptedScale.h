@@ -31,6 +31,10 @@ public:
         bool refuseReads = false;
         std::uint8_t code = 1;      // of a refusal
         bool damageData = false;    // data replies carry a wrong sum
+        int dataLength = -1;        // data replies carry this many bytes, sum right; -1: as asked
+        bool damageAcks = false;    // writes are answered "G?" CR
+        int refuseEvery = 0;        // every Nth request refused with the code (writes and reads)
+        bool dropLinks = false;     // the link is closed at each request, nothing answered
     };
 
     struct Frame {
@@ -85,7 +89,8 @@ private:
     };
     void Run();
     void Take(Peer& peer, const std::uint8_t* bytes, std::size_t n);
-    std::vector<std::uint8_t> Answer(const Frame& f);
+    // drop: the link is to be closed instead of answered.
+    std::vector<std::uint8_t> Answer(const Frame& f, bool& drop);
     void Close(Peer& peer);
 
     mutable std::mutex m_mutex;

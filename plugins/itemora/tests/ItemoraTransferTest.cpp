@@ -1159,17 +1159,19 @@ TEST_F(ItemoraEndToEnd, TwoHundredRowsThroughEveryFaultMixed)
     }
 }
 
-// An upload from a scale that fails every read: asked again no more than once a retry period,
-// on the one link it has where the scale answered (a refusal, a damaged record), and nothing
+// An upload from a scale that fails every read: asked again no more than once a retry period
+// after the backoff's first steps, on the one link it has where the scale answered (a refusal,
+// a damaged record, a record of the wrong length), and nothing
 // at all once the watchdog has declared the upload failed, while its box is still open.
 TEST_F(ItemoraTransfer, UploadFromAFailingScaleIsAskedOnceARetryPeriod)
 {
-    const auto script = [](bool silent, bool refuse, bool damage) {
+    const auto script = [](bool silent, bool refuse, bool damage, int dataLength = -1) {
         ScriptedScale::Script s;
         s.answered = 0;
         s.silent = silent;
         s.refuseReads = refuse;
         s.damageData = damage;
+        s.dataLength = dataLength;
         return s;
     };
     const struct Case {
@@ -1179,6 +1181,8 @@ TEST_F(ItemoraTransfer, UploadFromAFailingScaleIsAskedOnceARetryPeriod)
     } cases[] = {
         {"refuses every read", script(false, true, false), true},
         {"answers every read damaged", script(false, false, true), true},
+        {"answers every read with a 20-byte record", script(false, false, false, 20), true},
+        {"answers every read with an over-long record", script(false, false, false, 200), true},
         {"never answers", script(true, false, false), false},
     };
     const PluRecord record = RowToRecord(MakeRow(101, "rec"), DecimalSettings{});
