@@ -753,6 +753,10 @@ void CNetPanel::OnRetryTimer()
     for (int i = 0; i < std::min(ScaleCount(), static_cast<int>(MAX_LINKS)); ++i) {
         if (!NeedsLink(i, now))
             continue;
+        // A connect still under way after a whole period never came through: the editor is told
+        // as of a connect that failed.
+        if (m_links[i] != nullptr && m_scales[static_cast<size_t>(i)].state == SCALE_CLOSED)
+            ReportCause(i, SCALE_CONNECT_ERROR);
         m_parsers[static_cast<size_t>(i)].Reset();
         ConnectScale(i, false);  // closes the old link and sets state 0 first
         lastReconnected = i;

@@ -349,8 +349,9 @@ TEST_F(ItemoraTransfer, UploadCutAfterThreeRecordsSaysSoOnEveryRoad)
         {"damaged replies", after(FaultPlan(Fault::Damage), 4), UiLanguage::English,
          "The upload is incomplete: scale 1 (127.0.0.1) answered with damaged data. The list holds only the 3 PLUs "
          "read."},
-        {"link lost", after(FaultPlan(Fault::Drop), 4), UiLanguage::English,
-         "The upload is incomplete: scale 1 (127.0.0.1) could not be reached. The list holds only the 3 PLUs read."},
+        {"link dropped at each request", after(FaultPlan(Fault::Drop), 4), UiLanguage::English,
+         "The upload is incomplete: scale 1 (127.0.0.1) closed the link at each request. The list holds only the 3 PLUs "
+         "read."},
         {"silent, Korean", after(FaultPlan(Fault::Silent), 4), UiLanguage::Korean,
          "PLU 받기가 끝나지 않았습니다: 저울 1 (127.0.0.1)이(가) 응답하지 않았습니다. 목록에는 받은 PLU 3개만 "
          "있습니다."},
