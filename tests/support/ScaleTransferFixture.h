@@ -307,6 +307,32 @@ protected:
         EXPECT_EQ(ShownIcon(list, c.refusing, 2), SCALE_CONNECT_ERROR);
     }
 
+    // An upload from the scripted scale, which answers every read with a record of 20 bytes
+    // (its sum right): the same read goes again by the backoff, on the one link it has, until
+    // the watchdog's box, which names what the scale did; nothing goes while the box is open.
+    void ExpectShortRecordsPacedUntilTheWatchdog(const std::string& boxes, const std::function<void()>& upload)
+    {
+        ASSERT_NE(m_scripted, nullptr);
+        this->m_boxes->Clear();
+        ScriptedScale::Script shortRecords;
+        shortRecords.answered = 0;
+        shortRecords.dataLength = 20;
+        m_scripted->SetScript(shortRecords);
+        Declared declared;
+        WatchTheBox(declared);
+        upload();
+        EXPECT_EQ(this->m_boxes->Texts(), std::vector<std::string>{boxes});
+        const std::vector<ScriptedScale::Frame> frames = m_scripted->Frames();
+        ASSERT_GT(frames.size(), 2u);
+        EXPECT_TRUE(std::all_of(frames.begin(), frames.end(), [&](const ScriptedScale::Frame& f) {
+            return f.command == 'R' && f.bytes == frames.front().bytes;
+        }));
+        if (this->m_frame->NetPanel() != nullptr) {
+            EXPECT_EQ(m_scripted->Connections().size(), 1u);
+        }
+        ExpectPacedAndEndedWithTheFailure(declared);
+    }
+
     std::size_t FrameCount(int scale) const { return m_sim->Frames(scale).size(); }
     // The editor's own beeps (not the system's) of this tone.
     int Beeps(unsigned frequency, unsigned milliseconds) const

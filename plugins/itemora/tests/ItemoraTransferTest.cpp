@@ -1218,4 +1218,33 @@ TEST_F(ItemoraTransfer, UploadFromAFailingScaleIsAskedOnceARetryPeriod)
     }
 }
 
+// A download to a scale that answers every write with an acknowledgement that came damaged
+// ("G?"): the record goes again on the link it has, by the backoff, and the watchdog's box
+// names the scale as one that answered with damaged data; the other scale gets every record.
+TEST_F(ItemoraTransfer, DownloadToAScaleWithDamagedAcknowledgementsSaysSo)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithScales(2, "[TIME]\nTIME_RETRY=100\nTIME_CHECK=100\n", 1));
+    ScriptedScale::Script script;
+    script.answered = 0;
+    script.damageAcks = true;
+    m_scripted->SetScript(script);
+    OpenRows({MakeRow(1), MakeRow(2), MakeRow(3)});
+    CheckAllRows();
+    NewBoxes();
+    Declared declared;
+    WatchTheBox(declared);
+    Command(ID_COMM_DOWNLOAD);
+    EXPECT_EQ(Editor()->TransferState(), TRANSFER_CANCELLED);
+    EXPECT_EQ(m_boxes->Texts(),
+              std::vector<std::string>{kCommErrorText + "\n\nThese scales answered with damaged data: 2 (127.0.0.1)."});
+    EXPECT_EQ(m_sim->PluCount(0), 3);
+    const auto frames = m_scripted->Frames();
+    ASSERT_GT(frames.size(), 2u);
+    EXPECT_TRUE(std::all_of(frames.begin(), frames.end(), [&](const ScriptedScale::Frame& f) {
+        return f.command == 'W' && f.bytes == frames.front().bytes;
+    }));
+    EXPECT_EQ(m_scripted->Connections().size(), 1u);
+    ExpectPacedAndEndedWithTheFailure(declared);
+}
+
 }  // namespace
