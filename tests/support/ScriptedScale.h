@@ -34,7 +34,7 @@ public:
         int dataLength = -1;        // data replies carry this many bytes, sum right; -1: as asked
         bool damageAcks = false;    // writes are answered "G?" CR
         int refuseEvery = 0;        // every Nth request refused with the code (writes and reads)
-        bool dropLinks = false;     // the link is closed at each request, nothing answered
+        int dropLinks = 0;          // so many requests have their link closed unanswered (-1: all)
     };
 
     struct Frame {
@@ -60,6 +60,9 @@ public:
 
     // A listener on 127.0.0.1 at a port the system chooses; 0 when none could be made.
     unsigned short ListenTcp();
+    // From now on no connect to the listener completes: it takes no more connections, and its
+    // queue is full, so the system answers none.
+    void StopAccepting();
     // A pseudo-terminal that a serial port may open; its path, or "" when none could be made.
     std::string OpenPty();
 
@@ -97,6 +100,8 @@ private:
     mutable std::condition_variable m_changed;
     Script m_script;
     int m_requests = 0;
+    int m_dropped = 0;
+    std::vector<int> m_fillers;  // connections that fill the queue of a listener that accepts no more
     std::map<std::pair<char, std::uint32_t>, std::vector<std::uint8_t>> m_records;
     std::vector<Frame> m_frames;
     std::vector<Connection> m_connections;

@@ -1247,4 +1247,49 @@ TEST_F(ItemoraTransfer, DownloadToAScaleWithDamagedAcknowledgementsSaysSo)
     ExpectPacedAndEndedWithTheFailure(declared);
 }
 
+// A scale's links, as the box names them: one taken and closed at each request closed the
+// link; one closed once, with silence on the next, did not answer; a connect that never
+// completes could not be reached. The other scale gets every record.
+TEST_F(ItemoraTransfer, DownloadNamesWhatBecameOfTheLinks)
+{
+    const auto script = [](int drops, bool silent) {
+        ScriptedScale::Script s;
+        s.answered = 0;
+        s.dropLinks = drops;
+        s.silent = silent;
+        return s;
+    };
+    const struct Case {
+        const char* name;
+        ScriptedScale::Script script;
+        bool accepting;
+        const char* named;
+    } cases[] = {
+        {"taken and closed at each request", script(-1, false), true,
+         "These scales closed the link at each request: 2 (127.0.0.1)."},
+        {"closed once, then silent", script(1, true), true, "These scales did not answer: 2 (127.0.0.1)."},
+        {"no connect completes", script(0, true), false, "These scales could not be reached: 2 (127.0.0.1)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(StartWithScales(2, "[TIME]\nTIME_RETRY=100\nTIME_CHECK=100\n", 1));
+        m_scripted->SetScript(c.script);
+        if (!c.accepting)
+            m_scripted->StopAccepting();
+        OpenRows({MakeRow(1), MakeRow(2), MakeRow(3)});
+        CheckAllRows();
+        NewBoxes();
+        Command(ID_COMM_DOWNLOAD);
+        EXPECT_EQ(Editor()->TransferState(), TRANSFER_CANCELLED);
+        EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>{kCommErrorText + "\n\n" + c.named});
+        EXPECT_EQ(m_sim->PluCount(0), 3);
+        if (c.accepting) {
+            EXPECT_GE(m_scripted->Connections().size(), 2u);
+        } else {
+            EXPECT_TRUE(m_scripted->Connections().empty());
+        }
+        StopAll();
+    }
+}
+
 }  // namespace
