@@ -482,6 +482,10 @@ bool CNetPanel::ResendAfterSilence(int scale)
         return false;
     if (Clock::now() < m_pacers[scale].SilenceEnds())
         return false;
+    // An answer already in that the loop has not handed over yet is no silence: a busy
+    // machine must not cost the scale its link.
+    if (m_links[scale] != nullptr && m_links[scale]->HasUnread())
+        return false;
     // On the same link the scale might still answer the first copy, and the second answer
     // would be taken for the reply to the next frame. A new link leaves the first behind.
     m_parsers[static_cast<size_t>(scale)].Reset();
