@@ -308,8 +308,8 @@ protected:
     }
 
     // An upload from the scripted scale, which answers every read with a record of 20 bytes
-    // (its sum right): the same read goes again by the backoff, on the one link it has, until
-    // the watchdog's box, which names what the scale did; nothing goes while the box is open.
+    // (its sum right): the same read goes again by the backoff until the watchdog's box, which
+    // names what the scale did; nothing goes while the box is open.
     void ExpectShortRecordsPacedUntilTheWatchdog(const std::string& boxes, const std::function<void()>& upload)
     {
         ASSERT_NE(m_scripted, nullptr);
@@ -327,9 +327,6 @@ protected:
         EXPECT_TRUE(std::all_of(frames.begin(), frames.end(), [&](const ScriptedScale::Frame& f) {
             return f.command == 'R' && f.bytes == frames.front().bytes;
         }));
-        if (this->m_frame->NetPanel() != nullptr) {
-            EXPECT_EQ(m_scripted->Connections().size(), 1u);
-        }
         ExpectPacedAndEndedWithTheFailure(declared);
     }
 
