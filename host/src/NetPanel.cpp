@@ -65,7 +65,7 @@ CNetPanel::CNetPanel(wxWindow* parent)
     if (m_captureOn != 0)
         OpenCaptureFiles();
     for (ResendPacer& p : m_pacers)
-        p.SetPeriod(std::chrono::milliseconds(m_retryPeriod));
+        p.SetPeriods(std::chrono::milliseconds(m_retryPeriod), std::chrono::milliseconds(m_checkPeriod), WRITE_GAP);
 
     LoadScaleList();
     StartSockets();
@@ -501,6 +501,10 @@ bool CNetPanel::ResendAfterSilence(int scale)
         return false;
     if (Clock::now() < m_pacers[scale].SilenceEnds())
         return false;
+    // An answer already in that the loop has not handed over yet is no silence: a busy
+    // machine must not cost the scale its link.
+    if (m_links[scale] != nullptr && m_links[scale]->HasUnread())
+        return false;
     // On the same link the scale might still answer the first copy, and the second answer
     // would be taken for the reply to the next frame. A new link leaves the first behind.
     m_parsers[static_cast<size_t>(scale)].Reset();
@@ -511,14 +515,31 @@ bool CNetPanel::ResendAfterSilence(int scale)
 
 bool CNetPanel::CreditReply(int scale, const ReplyInfo& reply)
 {
-    if (!InLinks(scale) || scale >= ScaleCount() || !m_gates[scale].Credit(reply))
+    if (!InLinks(scale) || scale >= ScaleCount())
         return false;
-    // A refusal leaves the request where it was: asked again, it waits for the retry period.
+    switch (m_gates[scale].Judge(reply)) {
+    case RequestGate::Verdict::Stale: return false;
+    case RequestGate::Verdict::Unusable:
+        // The scale answered, but with nothing the request can take: as a damaged answer.
+        ResendSlot(scale);
+        return false;
+    case RequestGate::Verdict::Credited: break;
+    }
+    // A refusal leaves the request where it was: asked again, it waits by the backoff.
     if (reply.letter == 'N')
         m_pacers[scale].Failed(Clock::now());
     else
         m_pacers[scale].Answered();
     return true;
+}
+
+void CNetPanel::AnswerUnusable(int scale)
+{
+    if (!InLinks(scale) || scale >= ScaleCount() || m_scales[static_cast<size_t>(scale)].state >= SCALE_STOPPED)
+        return;
+    // The editor asks again from here on; the copy it sends waits like one after a damaged answer.
+    m_pacers[scale].Failed(Clock::now());
+    ReportCause(scale, SCALE_REPLY_DAMAGED);
 }
 
 void CNetPanel::ForwardCodeSetResult(int scale, char letter, int code, int status)
@@ -605,6 +626,9 @@ LRESULT CNetPanel::OnLocalEvent(WPARAM wParam, LPARAM lParam)
     case LOCAL_DELETE:
         if (host != nullptr)
             host->deleteOnScales();
+        break;
+    case LOCAL_UNUSABLE:
+        AnswerUnusable(index);
         break;
     default:
         break;
@@ -752,6 +776,10 @@ void CNetPanel::OnRetryTimer()
     for (int i = 0; i < std::min(ScaleCount(), static_cast<int>(MAX_LINKS)); ++i) {
         if (!NeedsLink(i, now))
             continue;
+        // A connect still under way after a whole period never came through: the editor is told
+        // as of a connect that failed.
+        if (m_links[i] != nullptr && m_scales[static_cast<size_t>(i)].state == SCALE_CLOSED)
+            ReportCause(i, SCALE_CONNECT_ERROR);
         m_parsers[static_cast<size_t>(i)].Reset();
         ConnectScale(i, false);  // closes the old link and sets state 0 first
         lastReconnected = i;

@@ -58,6 +58,8 @@ public:
 
     // NetReplySink: the parser's results go on to the plug-in, when they answer the request.
     bool CreditReply(int scale, const ReplyInfo& reply) override;
+    // The editor could not use the scale's last answer: its next copy of the request waits.
+    void AnswerUnusable(int scale);
     void ForwardCodeSetResult(int scale, char letter, int code, int status) override;
     void ForwardCodeWrite(int scale, char letter, int value, int tag, const void* data, int length) override;
     int CommandTag(int scale) override;

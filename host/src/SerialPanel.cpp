@@ -87,7 +87,9 @@ CSerialPanel::CSerialPanel(wxWindow* parent)
     m_retryPeriod = ReadIniInt(m_settingsTail.c_str(), "TIME", "TIME_RETRY", 5000);
     if (m_retryPeriod <= 0 || m_retryPeriod > 60000)
         m_retryPeriod = 5000;
-    m_pacer.SetPeriod(std::chrono::milliseconds(m_retryPeriod));
+    // A serial line has no check timer: silence is left to the editor's watchdog.
+    m_pacer.SetPeriods(std::chrono::milliseconds(m_retryPeriod), std::chrono::milliseconds(m_retryPeriod),
+                       std::chrono::milliseconds(1));
     char colour[64];
     GetPrivateProfileString("DIALOG", "DLG_SERIAL_BKCOLOR", "128,128,128", colour, sizeof colour,
                             (std::string(ProgramDirectory()) + m_settingsTail).c_str());
@@ -322,14 +324,29 @@ void CSerialPanel::OnHoldTimer()
 
 bool CSerialPanel::CreditReply(int, const ReplyInfo& reply)
 {
-    if (!m_gate.Credit(reply))
+    switch (m_gate.Judge(reply)) {
+    case RequestGate::Verdict::Stale: return false;
+    case RequestGate::Verdict::Unusable:
+        // The scale answered, but with nothing the request can take: as a damaged answer.
+        ReplyDamaged(0);
         return false;
-    // A refusal leaves the request where it was: asked again, it waits for the retry period.
+    case RequestGate::Verdict::Credited: break;
+    }
+    // A refusal leaves the request where it was: asked again, it waits by the backoff.
     if (reply.letter == 'N')
         m_pacer.Failed(ResendPacer::Clock::now());
     else
         m_pacer.Answered();
     return true;
+}
+
+void CSerialPanel::ReportDamaged()
+{
+    if (CommPanelHost* host = Host()) {
+        ScaleEntry damaged = m_portEntry;
+        damaged.state = SCALE_REPLY_DAMAGED;
+        host->forwardNetStatus(0, damaged);
+    }
 }
 
 void CSerialPanel::ReplyDamaged(int)
@@ -338,11 +355,7 @@ void CSerialPanel::ReplyDamaged(int)
     // again cannot bring two answers to one request.
     if (m_gate.Outstanding() && m_open != 0 && m_port != nullptr) {
         m_pacer.Failed(ResendPacer::Clock::now());
-        if (CommPanelHost* host = Host()) {
-            ScaleEntry damaged = m_portEntry;
-            damaged.state = SCALE_REPLY_DAMAGED;
-            host->forwardNetStatus(0, damaged);
-        }
+        ReportDamaged();
         WriteKeptFrame();
     }
 }
@@ -370,6 +383,11 @@ LRESULT CSerialPanel::OnLocalEvent(WPARAM wParam, LPARAM)
     case LOCAL_DELETE:
         if (host != nullptr)
             host->deleteOnScales();
+        break;
+    case LOCAL_UNUSABLE:
+        // The editor asks again from here on; the copy it sends waits as after a damaged answer.
+        m_pacer.Failed(ResendPacer::Clock::now());
+        ReportDamaged();
         break;
     default:
         break;

@@ -90,6 +90,8 @@ private:
     // same request again after a refusal or a damaged answer waits for the retry period.
     void WriteKeptFrame();
     void OnHoldTimer();
+    // Tells the editor that the scale's answer came damaged or could not be used.
+    void ReportDamaged();
 
     LRESULT OnCommandEvent(WPARAM wParam, LPARAM lParam);
     LRESULT OnLocalEvent(WPARAM wParam, LPARAM lParam);

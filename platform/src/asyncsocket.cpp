@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -88,6 +89,12 @@ public:
         if (n == 0 || (n < 0 && !WouldBlock(error)))
             Lost();
         return n < 0 ? Fail(error) : static_cast<int>(n);
+    }
+
+    bool HasUnread() const
+    {
+        int n = 0;
+        return m_connected && m_fd >= 0 && ::ioctl(m_fd, FIONREAD, &n) == 0 && n > 0;
     }
 
     void Close()
@@ -224,6 +231,7 @@ int CAsyncSocket::Send(const void* data, int length) { return m_impl->Send(data,
 int CAsyncSocket::Receive(void* buffer, int length) { return m_impl->Receive(buffer, length); }
 void CAsyncSocket::Close() { m_impl->Close(); }
 bool CAsyncSocket::IsConnected() const { return m_impl->IsConnected(); }
+bool CAsyncSocket::HasUnread() const { return m_impl->HasUnread(); }
 int CAsyncSocket::GetLastError() const { return m_impl->Error(); }
 
 void CAsyncSocket::OnReceive(int) {}

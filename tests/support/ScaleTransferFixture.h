@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -205,8 +206,15 @@ protected:
             d.connectionsLater = m_scripted->Connections().size();
         });
     }
-    // The scripted scale was asked again no more than once a retry period (and a couple more
-    // for the moments at either end), far under 150 frames in all, and nothing at all once the
+    // The most copies of one request a scale may see in span: the backoff's steps from the
+    // write gap (1 ms) up to the period, then one a period, and one more at either end.
+    static std::size_t PacedBound(std::chrono::milliseconds span, std::chrono::milliseconds period)
+    {
+        const double steps = std::ceil(std::log2(static_cast<double>(period.count()) / 1.0));
+        return static_cast<std::size_t>(span / period) + static_cast<std::size_t>(std::max(steps, 0.0)) + 2;
+    }
+    // The scripted scale was asked again no more than once a retry period after the backoff's
+    // first steps (and a couple more for the moments at either end), far under 150 frames in all, and nothing at all once the
     // transfer was declared failed, while its box stayed open.
     void ExpectPacedAndEndedWithTheFailure(const Declared& d)
     {
@@ -222,8 +230,10 @@ protected:
         if (!network)
             for (const auto& f : frames)
                 before += f.at <= settled;
-        const auto span = std::chrono::duration_cast<std::chrono::milliseconds>(d.at - frames.front().at);
-        const auto bound = static_cast<std::size_t>(span / period) + 2;
+        // Timed by what the scale saw: from its first frame to the last before the box.
+        const auto span = std::chrono::duration_cast<std::chrono::milliseconds>(
+            before > 0 ? frames[before - 1].at - frames.front().at : std::chrono::milliseconds(0));
+        const auto bound = PacedBound(span, period);
         EXPECT_LE(before, bound) << "in " << span.count() << " ms at " << period.count() << " ms a period";
         EXPECT_LT(frames.size(), 150u);
         if (network) {
@@ -301,6 +311,29 @@ protected:
             return ShownIcon(list, c.refusing, 2) == SCALE_CONNECT_ERROR;
         }, 10000));
         EXPECT_EQ(ShownIcon(list, c.refusing, 2), SCALE_CONNECT_ERROR);
+    }
+
+    // An upload from the scripted scale, which answers every read with a record of 20 bytes
+    // (its sum right): the same read goes again by the backoff until the watchdog's box, which
+    // names what the scale did; nothing goes while the box is open.
+    void ExpectShortRecordsPacedUntilTheWatchdog(const std::string& boxes, const std::function<void()>& upload)
+    {
+        ASSERT_NE(m_scripted, nullptr);
+        this->m_boxes->Clear();
+        ScriptedScale::Script shortRecords;
+        shortRecords.answered = 0;
+        shortRecords.dataLength = 20;
+        m_scripted->SetScript(shortRecords);
+        Declared declared;
+        WatchTheBox(declared);
+        upload();
+        EXPECT_EQ(this->m_boxes->Texts(), std::vector<std::string>{boxes});
+        const std::vector<ScriptedScale::Frame> frames = m_scripted->Frames();
+        ASSERT_GT(frames.size(), 2u);
+        EXPECT_TRUE(std::all_of(frames.begin(), frames.end(), [&](const ScriptedScale::Frame& f) {
+            return f.command == 'R' && f.bytes == frames.front().bytes;
+        }));
+        ExpectPacedAndEndedWithTheFailure(declared);
     }
 
     std::size_t FrameCount(int scale) const { return m_sim->Frames(scale).size(); }

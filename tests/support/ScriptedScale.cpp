@@ -65,6 +65,8 @@ ScriptedScale::~ScriptedScale()
     m_thread.join();
     for (Peer& p : m_peers)
         Close(p);
+    for (int fd : m_fillers)
+        ::close(fd);
     for (int fd : {m_listen, m_ptyMaster, m_ptySlave, m_wake[0], m_wake[1]})
         if (fd >= 0)
             ::close(fd);
@@ -91,6 +93,34 @@ unsigned short ScriptedScale::ListenTcp()
     const char b = 0;
     [[maybe_unused]] const ssize_t n = ::write(m_wake[1], &b, 1);
     return ntohs(a.sin_port);
+}
+
+void ScriptedScale::StopAccepting()
+{
+    int listen = -1;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        listen = m_listen;
+        m_listen = -1;
+    }
+    if (listen < 0)
+        return;
+    sockaddr_in a{};
+    socklen_t len = sizeof a;
+    ::getsockname(listen, reinterpret_cast<sockaddr*>(&a), &len);
+    // A backlog of 0 holds one connection that nobody takes; once it and a second wait, the
+    // system drops every further connect's first packet, and the connect never completes.
+    ::listen(listen, 0);
+    for (int i = 0; i < 3; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd < 0)
+            break;
+        ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        m_fillers.push_back(fd);
+    }
+    m_fillers.push_back(listen);
+    const char b = 0;
+    [[maybe_unused]] const ssize_t n = ::write(m_wake[1], &b, 1);
 }
 
 std::string ScriptedScale::OpenPty()
@@ -132,6 +162,7 @@ void ScriptedScale::SetScript(const Script& script)
     std::lock_guard<std::mutex> lock(m_mutex);
     m_script = script;
     m_requests = 0;
+    m_dropped = 0;
 }
 
 void ScriptedScale::SetRecord(char kind, std::uint32_t address, std::vector<std::uint8_t> bytes)
@@ -222,7 +253,13 @@ void ScriptedScale::Run()
             while (::read(m_wake[0], drain, sizeof drain) > 0) {
             }
         }
-        if (listen >= 0 && (fds[1].revents & POLLIN) != 0) {
+        bool accepting = false;
+        {
+            // A listener that has stopped accepting while this thread polled it takes nothing.
+            std::lock_guard<std::mutex> lock(m_mutex);
+            accepting = listen >= 0 && listen == m_listen;
+        }
+        if (accepting && (fds[1].revents & POLLIN) != 0) {
             const int fd = ::accept4(listen, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
             if (fd >= 0) {
                 std::lock_guard<std::mutex> lock(m_mutex);
@@ -289,30 +326,44 @@ void ScriptedScale::Take(Peer& peer, const std::uint8_t* bytes, std::size_t n)
         f.connection = peer.connection;
         f.at = Clock::now();
         std::vector<std::uint8_t> reply;
+        bool drop = false;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            reply = Answer(f);
+            reply = Answer(f, drop);
             m_frames.push_back(std::move(f));
             m_changed.notify_all();
+        }
+        if (drop && peer.connection >= 0) {
+            Close(peer);
+            return;
         }
         if (!reply.empty())
             WriteAll(peer.fd, reply);
     }
 }
 
-std::vector<std::uint8_t> ScriptedScale::Answer(const Frame& f)
+std::vector<std::uint8_t> ScriptedScale::Answer(const Frame& f, bool& drop)
 {
     const Script& s = m_script;
     const bool scripted = s.answered >= 0 && m_requests >= s.answered;
     ++m_requests;
     if (scripted && s.silent)
         return {};
+    if (scripted && (s.dropLinks < 0 || m_dropped < s.dropLinks)) {
+        ++m_dropped;
+        drop = true;
+        return {};
+    }
     if (!f.sumOk)
         return {'N', 2};
     const bool write = f.command == 'W';
     if (scripted && ((write && s.refuseWrites) || (!write && s.refuseReads)))
         return {'N', s.code};
+    if (scripted && s.refuseEvery > 0 && m_requests % s.refuseEvery == 0)
+        return {'N', s.code};
     if (write) {
+        if (scripted && s.damageAcks)
+            return {'G', '?', CR};
         m_records[{f.kind, f.address}].assign(f.bytes.begin() + HEADER, f.bytes.begin() + HEADER + f.length);
         return {'G', static_cast<std::uint8_t>(f.kind), CR};
     }
@@ -322,9 +373,12 @@ std::vector<std::uint8_t> ScriptedScale::Answer(const Frame& f)
         data = it->second;
     else if (f.kind == 'L')
         return {'N', 7};
-    data.resize(static_cast<std::size_t>(f.length), 0);
+    const int length = scripted && s.dataLength >= 0 ? s.dataLength : f.length;
+    data.resize(static_cast<std::size_t>(length), 0);
     std::vector<std::uint8_t> reply(f.bytes.begin(), f.bytes.begin() + HEADER);
     reply[0] = 'W';
+    reply[7] = static_cast<std::uint8_t>(length >> 8);
+    reply[8] = static_cast<std::uint8_t>(length);
     reply.insert(reply.end(), data.begin(), data.end());
     reply.push_back(':');
     std::uint8_t sum = Sum(reply.data() + 2, reply.size() - 2);

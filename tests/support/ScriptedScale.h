@@ -31,6 +31,10 @@ public:
         bool refuseReads = false;
         std::uint8_t code = 1;      // of a refusal
         bool damageData = false;    // data replies carry a wrong sum
+        int dataLength = -1;        // data replies carry this many bytes, sum right; -1: as asked
+        bool damageAcks = false;    // writes are answered "G?" CR
+        int refuseEvery = 0;        // every Nth request refused with the code (writes and reads)
+        int dropLinks = 0;          // so many requests have their link closed unanswered (-1: all)
     };
 
     struct Frame {
@@ -56,6 +60,9 @@ public:
 
     // A listener on 127.0.0.1 at a port the system chooses; 0 when none could be made.
     unsigned short ListenTcp();
+    // From now on no connect to the listener completes: it takes no more connections, and its
+    // queue is full, so the system answers none.
+    void StopAccepting();
     // A pseudo-terminal that a serial port may open; its path, or "" when none could be made.
     std::string OpenPty();
 
@@ -85,13 +92,16 @@ private:
     };
     void Run();
     void Take(Peer& peer, const std::uint8_t* bytes, std::size_t n);
-    std::vector<std::uint8_t> Answer(const Frame& f);
+    // drop: the link is to be closed instead of answered.
+    std::vector<std::uint8_t> Answer(const Frame& f, bool& drop);
     void Close(Peer& peer);
 
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
     Script m_script;
     int m_requests = 0;
+    int m_dropped = 0;
+    std::vector<int> m_fillers;  // connections that fill the queue of a listener that accepts no more
     std::map<std::pair<char, std::uint32_t>, std::vector<std::uint8_t>> m_records;
     std::vector<Frame> m_frames;
     std::vector<Connection> m_connections;

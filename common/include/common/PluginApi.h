@@ -26,6 +26,9 @@ enum : int {
     LOCAL_RELOAD = 2,
     LOCAL_DONE = 9,
     LOCAL_DELETE = 10,
+    // The scale's last answer could not be used (a record that does not parse): the request
+    // is asked again as after a damaged answer, by the same backoff.
+    LOCAL_UNUSABLE = 11,
 };
 
 // Scale index meaning "every scale" (any index of 100 or more does).

@@ -8,13 +8,14 @@
 
 namespace {
 
-const CStallCauses::Texts kTexts{"Scale %s refused (code %d).", "Damaged: %s.", "Unreachable: %s.", "Silent: %s."};
+const CStallCauses::Texts kTexts{"Scale %s refused (code %d).", "Damaged: %s.", "Unreachable: %s.", "Silent: %s.",
+                                  "Closed: %s."};
 
 std::string Name(int scale) { return "#" + std::to_string(scale + 1); }
 
 // Each scale by what it last did: refusals one line a scale, the rest grouped; a failed connect
-// is over once a link comes up, a link lost under a request or a damaged reply only when the
-// scale answers.
+// or a link lost once is over once a link comes up, a damaged reply or links closed again and
+// again only when the scale answers.
 TEST(StallCauses, NamesEachScaleByWhatItLastDid)
 {
     struct Report {
@@ -35,11 +36,24 @@ TEST(StallCauses, NamesEachScaleByWhatItLastDid)
          {{0, -1, 3, true}, {1, SCALE_REPLY_DAMAGED, 0, true}, {2, SCALE_CONNECT_ERROR, 0, true},
           {3, SCALE_LINK_LOST, 0, true}, {5, -1, 7, true}},
          {0, 1, 2, 3, 4, 5},
-         "Scale #1 refused (code 3).\nScale #6 refused (code 7).\nDamaged: #2.\nUnreachable: #3, #4.\nSilent: #5."},
+         "Scale #1 refused (code 3).\nScale #6 refused (code 7).\nDamaged: #2.\nUnreachable: #3.\nClosed: #4.\n"
+         "Silent: #5."},
         {"a connect that failed, then one that worked",
          {{0, SCALE_CONNECT_ERROR, 0, true}, {0, SCALE_CONNECTED, 0, true}}, {0}, "Silent: #1."},
-        {"a lost link outlasts the next connect",
-         {{0, SCALE_LINK_LOST, 0, true}, {0, SCALE_CONNECTED, 0, true}}, {0}, "Unreachable: #1."},
+        {"a link lost once, then silence on the next",
+         {{0, SCALE_LINK_LOST, 0, true}, {0, SCALE_CONNECTED, 0, true}}, {0}, "Silent: #1."},
+        {"a link lost once and not yet back", {{0, SCALE_LINK_LOST, 0, true}}, {0}, "Closed: #1."},
+        {"a link lost once, then no link to be had",
+         {{0, SCALE_LINK_LOST, 0, true}, {0, SCALE_CONNECTED, 0, true}, {0, SCALE_CONNECT_ERROR, 0, true}}, {0},
+         "Unreachable: #1."},
+        {"every link taken and closed at the request",
+         {{0, SCALE_CONNECTED, 0, true}, {0, SCALE_LINK_LOST, 0, true}, {0, SCALE_CONNECTED, 0, true},
+          {0, SCALE_LINK_LOST, 0, true}, {0, SCALE_CONNECTED, 0, true}},
+         {0}, "Closed: #1."},
+        {"links closed, then an answer, then one link lost",
+         {{0, SCALE_LINK_LOST, 0, true}, {0, SCALE_CONNECTED, 0, true}, {0, SCALE_LINK_LOST, 0, true},
+          {0, -2, 0, true}, {0, SCALE_LINK_LOST, 0, true}, {0, SCALE_CONNECTED, 0, true}},
+         {0}, "Silent: #1."},
         {"an answer ends every cause",
          {{0, SCALE_REPLY_DAMAGED, 0, true}, {1, -1, 2, true}, {0, -2, 0, true}, {1, -2, 0, true}}, {0, 1},
          "Silent: #1, #2."},

@@ -89,7 +89,11 @@ int Parse(ReplyParserState& st, ReplySink& sink, NetReplySink* net, int scale, s
         case 'F': st.state = ReplyParseState::AckF; break;
         case 'L': st.state = ReplyParseState::AckL; break;
         case 'M': st.state = ReplyParseState::AckM; break;
-        default: return Restart(st, sink, net, scale, b);
+        case 'G':
+        case 'N':
+        case 'W':
+        case 'w': return Restart(st, sink, net, scale, b);  // a stray "G" before a reply
+        default: return Fail(st, sink, net, scale);         // an acknowledgement that came damaged
         }
         return REPLY_CONTINUE;
 
@@ -182,7 +186,7 @@ int Parse(ReplyParserState& st, ReplySink& sink, NetReplySink* net, int scale, s
         if (b != CR || !ChecksumMatches(st, length))
             return Fail(st, sink, net, scale);
         st.state = ReplyParseState::Idle;
-        if (!sink.CreditReply(scale, ReplyInfo{'W', static_cast<char>(st.header[1]), DataAddress(st)}))
+        if (!sink.CreditReply(scale, ReplyInfo{'W', static_cast<char>(st.header[1]), DataAddress(st), length}))
             return REPLY_CONTINUE;
         // The plug-in may start a new transfer from inside CodeWrite, which resets this
         // state; it gets its own copy so that the bytes stay put meanwhile. Plug-ins read a
@@ -226,66 +230,118 @@ int Parse(ReplyParserState& st, ReplySink& sink, NetReplySink* net, int scale, s
 
 void RequestGate::Sent(const std::uint8_t* frame, int length)
 {
+    Request request;
+    if (frame != nullptr && length >= 9 && (frame[0] == 'W' || frame[0] == 'R')) {
+        request.command = static_cast<char>(frame[0]);
+        request.kind = static_cast<char>(frame[1]);
+        request.address = static_cast<std::uint32_t>(frame[2]) << 24 | static_cast<std::uint32_t>(frame[3]) << 16 |
+                          static_cast<std::uint32_t>(frame[4]) << 8 | static_cast<std::uint32_t>(frame[5]);
+        if (request.command == 'R')
+            request.length = frame[7] << 8 | frame[8];
+    }
+    // A copy of the same request keeps the one before as it was.
+    if (!(request == m_current))
+        m_previous = m_current;
+    m_current = request;
     m_outstanding = true;
     ++m_generation;
-    m_command = 0;
-    m_kind = 0;
-    m_address = 0;
-    if (frame == nullptr || length < 6 || (frame[0] != 'W' && frame[0] != 'R'))
-        return;
-    m_command = static_cast<char>(frame[0]);
-    m_kind = static_cast<char>(frame[1]);
-    m_address = static_cast<std::uint32_t>(frame[2]) << 24 | static_cast<std::uint32_t>(frame[3]) << 16 |
-                static_cast<std::uint32_t>(frame[4]) << 8 | static_cast<std::uint32_t>(frame[5]);
 }
 
-bool RequestGate::Credit(const ReplyInfo& reply)
+bool RequestGate::Request::AnsweredBy(const ReplyInfo& reply, bool exactly) const
+{
+    if (command == 0)
+        return true;
+    switch (reply.letter) {
+    case 'G': return command == 'W' && reply.kind == kind;
+    case 'W':
+        return command == 'R' && reply.kind == kind && reply.address == address &&
+               (!exactly || length < 0 || reply.length < 0 || reply.length == length);
+    default: return true;  // a rejection or a value answers either
+    }
+}
+
+RequestGate::Verdict RequestGate::Judge(const ReplyInfo& reply)
 {
     if (!m_outstanding)
-        return false;
-    bool answers = true;
-    if (m_command != 0) {
-        switch (reply.letter) {
-        case 'G': answers = m_command == 'W' && reply.kind == m_kind; break;
-        case 'W': answers = m_command == 'R' && reply.kind == m_kind && reply.address == m_address; break;
-        default: break;  // a rejection or a value answers either
-        }
-    }
-    if (answers)
+        return Verdict::Stale;
+    if (m_current.AnsweredBy(reply, true)) {
         m_outstanding = false;
-    return answers;
+        return Verdict::Credited;
+    }
+    // What would have answered the request before is that one's late or repeated answer.
+    if (m_previous.command != 0 && m_previous.AnsweredBy(reply, false))
+        return Verdict::Stale;
+    if (m_current.AnsweredBy(reply, false) && reply.length >= 0)
+        return Verdict::Unusable;  // the record asked for, of another length
+    return reply.letter == 'G' || reply.letter == 'W' ? Verdict::Unusable : Verdict::Stale;
+}
+
+void ResendPacer::SetPeriods(std::chrono::milliseconds retry, std::chrono::milliseconds check, Clock::duration gap)
+{
+    m_period = retry;
+    m_check = std::min(check, retry);
+    m_gap = std::max(gap, Clock::duration(1));
+}
+
+ResendPacer::Clock::duration ResendPacer::NextWait(Clock::duration first) const
+{
+    if (m_wait <= Clock::duration::zero())
+        return std::min<Clock::duration>(first, m_period);
+    return std::min<Clock::duration>(2 * m_wait, m_period);
+}
+
+bool ResendPacer::Same(const std::uint8_t* frame, int length) const
+{
+    return frame != nullptr && length >= 0 && static_cast<std::size_t>(length) == m_last.size() &&
+           std::equal(m_last.begin(), m_last.end(), frame);
 }
 
 ResendPacer::Clock::time_point ResendPacer::NotBefore(const std::uint8_t* frame, int length) const
 {
-    if (!m_failed || frame == nullptr || length < 0 || static_cast<std::size_t>(length) != m_last.size() ||
-        !std::equal(m_last.begin(), m_last.end(), frame))
+    if (!m_failed || !Same(frame, length))
         return Clock::time_point::min();
-    return m_since + m_period;
+    return m_failedAt + m_failWait;
 }
 
 void ResendPacer::Sent(const std::uint8_t* frame, int length, Clock::time_point at)
 {
     if (frame == nullptr || length < 0)
         return;
+    if (m_answered || !Same(frame, length))
+        m_wait = Clock::duration::zero();  // a new request
+    else
+        m_wait = m_failed ? m_failWait : SilenceWait();  // a resend, after a failure or silence
     m_last.assign(frame, frame + length);
-    m_since = at;
+    m_sentAt = at;
     m_failed = false;
+    m_answered = false;
 }
 
 void ResendPacer::Failed(Clock::time_point at)
 {
-    if (m_last.empty())
+    // One failure for each copy sent: a copy answered damaged and then refused waits once.
+    if (m_last.empty() || m_failed)
         return;
-    m_since = at;
+    m_answered = false;
     m_failed = true;
+    m_failedAt = at;
+    m_failWait = NextWait(m_gap);
+}
+
+void ResendPacer::Answered()
+{
+    // The wait is kept until the next request goes: an editor may yet find the answer unusable.
+    m_answered = true;
+    m_failed = false;
 }
 
 void ResendPacer::Forget()
 {
     m_last.clear();
     m_failed = false;
-    m_since = Clock::time_point::min();
+    m_answered = true;
+    m_wait = Clock::duration::zero();
+    m_sentAt = Clock::time_point::min();
 }
 
 std::int8_t HexDigitValue(std::uint8_t b)

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -138,7 +139,11 @@ std::vector<Case> Cases()
         {"accepted F skips bytes up to CR", B("GFx\r"), {Result(4, 'G', 'F', 'G')}, 0, 4,
          {Result(0, 'G', 'F', 'G')}},
         {"accepted M", B("GM\r"), {Result(4, 'G', 'M', 'G')}, 0, 3, {Result(0, 'G', 'M', 'G')}},
-        {"accepted with unknown kind is dropped", B("GX\r"), {}, 0, 3, {}},
+        // Neither an acknowledgement nor a refusal: the answer to a write came damaged.
+        {"accepted with unknown kind is damaged", B("GX\r"), {Resend(4)}, 1, 2, {Damaged(0)}},
+        {"accepted G? is damaged", B("G?\r"), {Resend(4)}, 1, 2, {Damaged(0)}},
+        {"a stray G before an acknowledgement", B("GGF\r"), {Result(4, 'G', 'F', 'G')}, 0, 4,
+         {Result(0, 'G', 'F', 'G')}},
         {"rejection code 7", Bytes{'N', 7}, {Result(4, 'N', 7, 'N')}, 1, 2, {Result(0, 'N', 7, 'N')}},
         {"rejection code 0xF0", Bytes{'N', 0xF0}, {Result(4, 'N', 240, 'N')}, 1, 2, {Result(0, 'N', -16, 'N')}},
         {"rejection code CR", Bytes{'N', 13}, {Result(4, 'N', 13, 'N')}, 1, 2, {Result(0, 'N', 13, 'N')}},
@@ -358,36 +363,61 @@ struct GateCase {
     const char* name;
     Bytes sent;      // empty: nothing was sent
     ReplyInfo reply;
-    bool credited;
+    RequestGate::Verdict verdict;
 };
 
 }  // namespace
 
+// Only the answer to the request sent is credited; an answer to it that cannot be used (of
+// another kind or address, a record of another length) leaves it owed and is said to be so.
 TEST(RequestGate, CreditsOnlyTheReplyToTheRequestSent)
 {
+    using V = RequestGate::Verdict;
     const GateCase cases[] = {
-        {"nothing sent", {}, {'G', 'L', 0}, false},
-        {"write acknowledged", Request('W', 'L', 0), {'G', 'L', 0}, true},
-        {"write acknowledged with another kind", Request('W', 'F', 0x100020), {'G', 'L', 0}, false},
-        {"write rejected", Request('W', 'L', 0), {'N', 0, 0}, true},
-        {"write answered with data", Request('W', 'L', 0), {'W', 'L', 0}, false},
-        {"read answered", Request('R', 'L', 17), {'W', 'L', 17}, true},
-        {"read answered for another index", Request('R', 'L', 17), {'W', 'L', 16}, false},
-        {"read answered with another kind", Request('R', 'L', 17), {'W', 'F', 17}, false},
-        {"read acknowledged", Request('R', 'L', 17), {'G', 'L', 0}, false},
-        {"read rejected", Request('R', 'L', 17), {'N', 0, 0}, true},
-        {"value after a read", Request('R', 'F', 0x163EFE), {'w', 0, 0}, true},
-        {"frame of another shape", B("XYZ"), {'G', 'M', 0}, true},
+        {"nothing sent", {}, {'G', 'L', 0}, V::Stale},
+        {"write acknowledged", Request('W', 'L', 0), {'G', 'L', 0}, V::Credited},
+        {"write acknowledged with another kind", Request('W', 'F', 0x100020), {'G', 'L', 0}, V::Unusable},
+        {"write rejected", Request('W', 'L', 0), {'N', 0, 0}, V::Credited},
+        {"write answered with data", Request('W', 'L', 0), {'W', 'L', 0}, V::Unusable},
+        {"read answered", Request('R', 'L', 17), {'W', 'L', 17, 160}, V::Credited},
+        {"read answered with a 20-byte record", Request('R', 'L', 17), {'W', 'L', 17, 20}, V::Unusable},
+        {"read answered with an over-long record", Request('R', 'L', 17), {'W', 'L', 17, 161}, V::Unusable},
+        {"read answered for another index", Request('R', 'L', 17), {'W', 'L', 16, 160}, V::Unusable},
+        {"read answered with another kind", Request('R', 'L', 17), {'W', 'F', 17, 160}, V::Unusable},
+        {"read acknowledged", Request('R', 'L', 17), {'G', 'L', 0}, V::Unusable},
+        {"read rejected", Request('R', 'L', 17), {'N', 0, 0}, V::Credited},
+        {"value after a read", Request('R', 'F', 0x163EFE), {'w', 0, 0}, V::Credited},
+        {"frame of another shape", B("XYZ"), {'G', 'M', 0}, V::Credited},
     };
     for (const GateCase& c : cases) {
         RequestGate gate;
         if (!c.sent.empty())
             gate.Sent(c.sent.data(), static_cast<int>(c.sent.size()));
-        EXPECT_EQ(gate.Credit(c.reply), c.credited) << c.name;
-        EXPECT_EQ(gate.Outstanding(), !c.sent.empty() && !c.credited) << c.name;
+        EXPECT_EQ(gate.Judge(c.reply), c.verdict) << c.name;
+        EXPECT_EQ(gate.Outstanding(), !c.sent.empty() && c.verdict != V::Credited) << c.name;
         // One request, one reply: the same answer again is never credited.
         EXPECT_FALSE(gate.Credit(c.reply)) << c.name;
     }
+}
+
+// A late or repeated answer to the request before is stale, not a failed answer: a scale that
+// doubles its replies must not have every next request sent twice.
+TEST(RequestGate, TheAnswerToTheRequestBeforeIsStale)
+{
+    using V = RequestGate::Verdict;
+    RequestGate gate;
+    const Bytes first = Request('R', 'L', 1);
+    const Bytes second = Request('R', 'L', 2);
+    gate.Sent(first.data(), static_cast<int>(first.size()));
+    EXPECT_EQ(gate.Judge({'W', 'L', 1, 160}), V::Credited);
+    gate.Sent(second.data(), static_cast<int>(second.size()));
+    EXPECT_EQ(gate.Judge({'W', 'L', 1, 160}), V::Stale);
+    EXPECT_EQ(gate.Judge({'W', 'L', 1, 20}), V::Stale);
+    EXPECT_EQ(gate.Judge({'W', 'L', 3, 160}), V::Unusable);
+    // A copy of the second keeps the first as the one before.
+    gate.Sent(second.data(), static_cast<int>(second.size()));
+    EXPECT_EQ(gate.Judge({'W', 'L', 1, 160}), V::Stale);
+    EXPECT_EQ(gate.Judge({'W', 'L', 2, 160}), V::Credited);
 }
 
 TEST(RequestGate, ANewRequestReplacesTheOldAndForgetSettlesIt)
@@ -406,40 +436,64 @@ TEST(RequestGate, ANewRequestReplacesTheOldAndForgetSettlesIt)
     EXPECT_FALSE(gate.Credit({'N', 0, 0}));
 }
 
-// The same request after a refusal or a damaged answer waits a period from that answer; any
-// other frame, the same bytes once answered, and a new transfer go at once. Silence counts a
-// period from the frame that went.
-TEST(ResendPacer, TheSameRequestAfterAFailureWaitsAPeriod)
+// One backoff for the same request: after a failed answer the first copy waits the write gap,
+// each further one twice the wait before, up to the retry period; after silence the first
+// waits the check period. A usable answer, another frame or a new transfer start afresh.
+TEST(ResendPacer, TheSameRequestBacksOffFromAtOnceToThePeriod)
 {
     using Clock = ResendPacer::Clock;
     using std::chrono::milliseconds;
     const Bytes frame = Request('R', 'L', 1);
     const Bytes other = Request('R', 'L', 2);
     const Clock::time_point t0 = Clock::now();
-    const milliseconds period(300);
+    const milliseconds gap(1), check(30), retry(300);
+    const Clock::time_point atOnce = Clock::time_point::min();
+    // Each step happens at t: the frame goes ('s'; 'o' for the other), the scale refuses or
+    // answers damaged ('f'), answers usably ('a'), or the transfer starts anew ('n').
     const struct Case {
         const char* name;
-        std::function<void(ResendPacer&)> after;  // what follows the frame sent at t0
+        const char* steps;
         const Bytes* next;
-        Clock::time_point due;                    // the next frame may go then; min() at once
+        int dueMs;          // after the last step's time; -1: at once
+        int silenceMs;      // the frame last sent may go again unanswered this long after it went
     } cases[] = {
-        {"refused", [&](ResendPacer& p) { p.Failed(t0 + milliseconds(40)); }, &frame, t0 + milliseconds(340)},
-        {"another request after a refusal", [&](ResendPacer& p) { p.Failed(t0); }, &other, Clock::time_point::min()},
-        {"answered", [](ResendPacer& p) { p.Answered(); }, &frame, Clock::time_point::min()},
-        {"refused, then answered", [&](ResendPacer& p) { p.Failed(t0); p.Answered(); }, &frame, Clock::time_point::min()},
-        {"unanswered", [](ResendPacer&) {}, &frame, Clock::time_point::min()},
-        {"a new transfer after a refusal", [&](ResendPacer& p) { p.Failed(t0); p.Forget(); }, &frame,
-         Clock::time_point::min()},
+        {"refused once", "sf", &frame, 1, 30},
+        {"refused twice", "sfsf", &frame, 2, 30},
+        {"refused four times", "sfsfsfsf", &frame, 8, 30},
+        {"refused twelve times, held at the period", "sfsfsfsfsfsfsfsfsfsfsfsf", &frame, 300, 300},
+        {"another request after a refusal", "sf", &other, -1, 30},
+        {"answered", "sa", &frame, -1, 30},
+        {"refused, then answered, then refused", "sfsfsasf", &frame, 1, 30},
+        {"answered, then found unusable", "sfsfsaf", &frame, 4, 30},
+        {"a new transfer after refusals", "sfsfsfn", &frame, -1, 30},
+        {"unanswered", "s", &frame, -1, 30},
+        {"unanswered twice", "ss", &frame, -1, 60},
+        {"unanswered five times, held at the period", "sssss", &frame, -1, 300},
+        {"refused after silence", "sssf", &frame, 120, 120},
+        {"another request after silence", "ssso", &frame, -1, 30},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ResendPacer pacer;
-        pacer.SetPeriod(period);
-        EXPECT_EQ(pacer.NotBefore(frame.data(), static_cast<int>(frame.size())), Clock::time_point::min());
-        pacer.Sent(frame.data(), static_cast<int>(frame.size()), t0);
-        EXPECT_EQ(pacer.SilenceEnds(), t0 + period);
-        c.after(pacer);
-        EXPECT_EQ(pacer.NotBefore(c.next->data(), static_cast<int>(c.next->size())), c.due);
+        pacer.SetPeriods(retry, check, gap);
+        EXPECT_EQ(pacer.NotBefore(frame.data(), static_cast<int>(frame.size())), atOnce);
+        Clock::time_point t = t0;
+        Clock::time_point sentAt = t0;
+        for (const char* step = c.steps; *step != 0; ++step) {
+            t += milliseconds(1000);
+            switch (*step) {
+            case 's': pacer.Sent(frame.data(), static_cast<int>(frame.size()), t); sentAt = t; break;
+            case 'o': pacer.Sent(other.data(), static_cast<int>(other.size()), t); sentAt = t; break;
+            case 'f': pacer.Failed(t); break;
+            case 'a': pacer.Answered(); break;
+            case 'n': pacer.Forget(); break;
+            }
+        }
+        const Clock::time_point due = c.dueMs < 0 ? atOnce : t + milliseconds(c.dueMs);
+        EXPECT_EQ(pacer.NotBefore(c.next->data(), static_cast<int>(c.next->size())), due);
+        if (c.steps[std::strlen(c.steps) - 1] != 'n') {
+            EXPECT_EQ(pacer.SilenceEnds(), sentAt + milliseconds(c.silenceMs));
+        }
     }
 }
 

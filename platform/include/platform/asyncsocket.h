@@ -30,6 +30,8 @@ public:
     virtual int Receive(void* buffer, int length);
     virtual void Close();
     bool IsConnected() const;
+    // Bytes have come that nobody has read yet (their OnReceive may still be on its way).
+    bool HasUnread() const;
     // The system's error number of the last call that failed.
     int GetLastError() const;
 

@@ -115,6 +115,10 @@ enum : unsigned {
     IDS_DOWNLOAD_REFUSED = 61022,           // "%s" the scale, "%d" its code
     IDS_DOWNLOAD_UNREACHABLE = 61023,       // "%s" the scales
     IDS_DOWNLOAD_NO_ANSWER = 61024,         // "%s" the scales
+    IDS_DOWNLOAD_DAMAGED = 61025,           // "%s" the scales
+    IDS_DOWNLOAD_CLOSED = 61026,            // "%s" the scales
+    IDS_UPLOAD_CLOSED = 61027,
+    IDS_UPLOAD_CUT_CLOSED = 61028,          // "%d": the rows read
 };
 
 // Transfer states of the editor.

@@ -80,6 +80,13 @@ const OwnString kOwn[] = {
     {IDS_DOWNLOAD_REFUSED, "Scale %s refused the record (code %d).", "저울 %s이(가) 레코드를 거부했습니다 (코드 %d)."},
     {IDS_DOWNLOAD_UNREACHABLE, "These scales could not be reached: %s.", "연결할 수 없는 저울: %s."},
     {IDS_DOWNLOAD_NO_ANSWER, "These scales did not answer: %s.", "응답하지 않은 저울: %s."},
+    {IDS_DOWNLOAD_DAMAGED, "These scales answered with damaged data: %s.", "손상된 데이터로 응답한 저울: %s."},
+    {IDS_DOWNLOAD_CLOSED, "These scales closed the link at each request: %s.", "요청마다 연결을 끊은 저울: %s."},
+    {IDS_UPLOAD_CLOSED, "The upload failed: scale %s closed the link at each request. The list is as it was.",
+     "PLU를 받지 못했습니다: 저울 %s이(가) 요청마다 연결을 끊었습니다. 목록은 그대로입니다."},
+    {IDS_UPLOAD_CUT_CLOSED,
+     "The upload is incomplete: scale %s closed the link at each request. The list holds only the %d PLUs read.",
+     "PLU 받기가 끝나지 않았습니다: 저울 %s이(가) 요청마다 연결을 끊었습니다. 목록에는 받은 PLU %d개만 있습니다."},
     {IDS_NOTHING_IMPORTED, "The file holds no PLU. Nothing was imported; the list is as it was.",
      "파일에 PLU가 없습니다. 아무것도 가져오지 않았으며 목록은 그대로입니다."},
 };

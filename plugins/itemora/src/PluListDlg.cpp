@@ -398,26 +398,22 @@ void CPluListDlg::FillScaleList(int mode, int count, const ScaleEntry* entries)
 
 bool CPluListDlg::ShowScaleState(int index, int state)
 {
+    // What the host reports is why a scale may give nothing, kept for the box that names it.
+    if ((m_transferState == TRANSFER_DOWNLOADING || m_transferState == TRANSFER_UPLOADING) && index >= 0 &&
+        index < kScaleSlots)
+        m_causes.Status(index, state, AwaitsReply(index));
     // A damaged reply or a lost link is a cause, not a state: the scale's lamp stays as it was.
-    if (state == SCALE_REPLY_DAMAGED || state == SCALE_LINK_LOST) {
-        if (m_transferState == TRANSFER_UPLOADING && index == m_uploadScale && m_uploadAwaiting)
-            m_uploadFault = state == SCALE_REPLY_DAMAGED ? UploadFault::Damaged : UploadFault::Unreachable;
-        if (m_transferState == TRANSFER_DOWNLOADING && state == SCALE_LINK_LOST && index >= 0 && index < kScaleSlots)
-            m_unreachable[static_cast<std::size_t>(index)] = true;
+    if (state == SCALE_REPLY_DAMAGED || state == SCALE_LINK_LOST)
         return false;
-    }
-    // A connect that failed is why a scale says nothing, until a link comes up again.
-    if (m_transferState == TRANSFER_DOWNLOADING && index >= 0 && index < kScaleSlots) {
-        if (state == SCALE_CONNECT_ERROR)
-            m_unreachable[static_cast<std::size_t>(index)] = true;
-        else if (state == SCALE_CONNECTED)
-            m_unreachable[static_cast<std::size_t>(index)] = false;
-    }
-    // A connect that failed, until the scale answers again.
-    if (m_transferState == TRANSFER_UPLOADING && index == m_uploadScale && state == SCALE_CONNECT_ERROR &&
-        m_uploadFault == UploadFault::None)
-        m_uploadFault = UploadFault::Unreachable;
     return m_scaleList->ShowState(index, state);
+}
+
+bool CPluListDlg::AwaitsReply(int scale) const
+{
+    if (m_transferState == TRANSFER_UPLOADING)
+        return scale == m_uploadScale && m_uploadAwaiting;
+    const auto s = static_cast<std::size_t>(scale);
+    return m_transferState == TRANSFER_DOWNLOADING && m_scaleRunning[s] && m_awaitingReply[s];
 }
 
 void CPluListDlg::RedrawScaleList() { m_scaleList->Refresh(); }

@@ -14,6 +14,7 @@
 #include <wx/timer.h>
 
 #include "common/PluginApi.h"
+#include "common/progress/StallCauses.h"
 #include "itemora/model/PluExcel.h"
 #include "itemora/model/PluFile.h"
 #include "itemora/model/PluRecord.h"
@@ -57,6 +58,8 @@ public:
     void FillScaleList(int mode, int count, const ScaleEntry* entries);
     // False when the row already showed that state.
     bool ShowScaleState(int index, int state);
+    // The scale owes the running transfer a reply.
+    bool AwaitsReply(int scale) const;
     void RedrawScaleList();
 
     // Rows
@@ -238,10 +241,8 @@ private:
     std::array<std::deque<int>, kScaleSlots> m_queues;
     std::array<int, kScaleSlots> m_currentRows{};
     std::array<int, kScaleSlots> m_errorCounts{};
-    // Of each scale of a download: the code of its last refusal since it last stored a record
-    // (0: none), and whether its last connect failed.
-    std::array<int, kScaleSlots> m_lastRefusal{};
-    std::array<bool, kScaleSlots> m_unreachable{};
+    // Why each scale of the transfer may give nothing, as the box names it.
+    CStallCauses m_causes;
     // A scale of the running download that has not been sent LOCAL_DONE yet.
     std::array<bool, kScaleSlots> m_scaleRunning{};
     // A record went to the scale and its reply has not been taken yet.
@@ -261,11 +262,8 @@ private:
     // A record was asked for and its reply has not been taken yet.
     bool m_uploadAwaiting = false;
     // The code of the scale's last refusal since the upload last moved on; 0 for none.
-    int m_refusalCode = 0;
     // Why the upload's scale has not moved it on since it last did: an upload that ends
     // short says so, with its cause.
-    enum class UploadFault { None, Refused, Damaged, Unreachable };
-    UploadFault m_uploadFault = UploadFault::None;
     std::chrono::steady_clock::time_point m_progressShown{};
     bool m_progressPending = false;
     int m_pendingScale = -1;

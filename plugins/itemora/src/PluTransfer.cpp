@@ -101,19 +101,10 @@ std::string CPluListDlg::StallText() const
 {
     if (m_transferState != TRANSFER_DOWNLOADING || !m_scaleList->IsShown())
         return std::string();
-    // What is known of each scale, put in the shared form that names them.
-    CStallCauses causes;
-    const std::vector<int> scales = UnfinishedScales();
-    for (int scale : scales) {
-        const auto s = static_cast<std::size_t>(scale);
-        if (m_lastRefusal[s] != 0)
-            causes.Refused(scale, m_lastRefusal[s]);
-        else if (m_unreachable[s])
-            causes.Status(scale, SCALE_CONNECT_ERROR, true);
-    }
-    const CStallCauses::Texts texts{ItemoraText(IDS_DOWNLOAD_REFUSED), std::string(),
-                                    ItemoraText(IDS_DOWNLOAD_UNREACHABLE), ItemoraText(IDS_DOWNLOAD_NO_ANSWER)};
-    return causes.Text(scales, [this](int scale) { return ScaleName(scale); }, texts);
+    const CStallCauses::Texts texts{ItemoraText(IDS_DOWNLOAD_REFUSED), ItemoraText(IDS_DOWNLOAD_DAMAGED),
+                                    ItemoraText(IDS_DOWNLOAD_UNREACHABLE), ItemoraText(IDS_DOWNLOAD_NO_ANSWER),
+                                    ItemoraText(IDS_DOWNLOAD_CLOSED)};
+    return m_causes.Text(UnfinishedScales(), [this](int scale) { return ScaleName(scale); }, texts);
 }
 
 std::string CPluListDlg::ScaleAddressText(int scale) const
@@ -133,8 +124,7 @@ void CPluListDlg::StartDownload()
     m_scaleRunning.fill(false);
     m_awaitingReply.fill(false);
     m_errorCounts.fill(0);
-    m_lastRefusal.fill(0);
-    m_unreachable.fill(false);
+    m_causes.Clear();
     DropPendingProgress();
     m_progressShown = {};
 
@@ -339,7 +329,7 @@ void CPluListDlg::OnScaleAck(int scale, int letter, int code, int status)
             return;
         m_awaitingReply[s] = false;
         if (stored) {
-            m_lastRefusal[s] = 0;
+            m_causes.Answered(scale);
             SendNextRecord(scale, TRANSFER_DOWNLOADING, letter);
             return;
         }
@@ -348,7 +338,7 @@ void CPluListDlg::OnScaleAck(int scale, int letter, int code, int status)
         // refusal moves nothing on, so the resend is no progress for the dialog's watchdog,
         // which ends a scale that refuses every time.
         ++m_errorCounts[s];
-        m_lastRefusal[s] = code;
+        m_causes.Refused(scale, code);
         m_awaitingReply[s] = true;
         SendRecord(m_currentRows[s], scale, code, TRANSFER_DOWNLOADING, false);
         return;
@@ -363,13 +353,11 @@ void CPluListDlg::OnScaleAck(int scale, int letter, int code, int status)
         m_uploadAwaiting = false;
         if (code != kRejectNoRecord) {
             ++m_errorCounts[s];
-            m_refusalCode = code;
-            m_uploadFault = UploadFault::Refused;
+            m_causes.Refused(scale, code);
             AskAgain(scale, letter);
             return;
         }
-        m_refusalCode = 0;
-        m_uploadFault = UploadFault::None;
+        m_causes.Answered(scale);
         RequestNextRecord(scale, letter);
         return;
     default:
@@ -383,9 +371,11 @@ void CPluListDlg::OnScaleData(int scale, int letter, int value, int tag, const v
     if (m_transferState != TRANSFER_UPLOADING || scale != m_uploadScale || !m_uploadAwaiting)
         return;
     m_uploadAwaiting = false;
-    if (data == nullptr || length < kRecordSize) {
-        // A short record would be read past its end: asked for again like any failed reply.
-        m_uploadFault = UploadFault::Damaged;
+    if (data == nullptr || length != kRecordSize) {
+        // Not the record asked for (the host lets none such through; kept for safety): the host
+        // is told, so that asking again waits by its backoff like any failed answer.
+        m_causes.Status(scale, SCALE_REPLY_DAMAGED, true);
+        SendMessage(m_panel, m_localMessage, static_cast<WPARAM>(LOCAL_UNUSABLE), scale);
         AskAgain(scale, letter);
         return;
     }
@@ -395,8 +385,7 @@ void CPluListDlg::OnScaleData(int scale, int letter, int value, int tag, const v
     std::memcpy(&record, data, sizeof record);
     AppendRow(RecordToRow(record));
     m_changed = true;
-    m_refusalCode = 0;
-    m_uploadFault = UploadFault::None;
+    m_causes.Answered(scale);
     RequestNextRecord(scale, letter);
 }
 
@@ -425,8 +414,7 @@ void CPluListDlg::StartUpload()
     m_requestCount = 0;
     m_nextIndex = 0;
     m_uploadAwaiting = false;
-    m_refusalCode = 0;
-    m_uploadFault = UploadFault::None;
+    m_causes.Clear();
     m_errorCounts.fill(0);
 
     RequestNextRecord(SCALE_ALL, 0);
@@ -474,19 +462,22 @@ std::string CPluListDlg::UploadEndText(bool stalled) const
     if (m_transferState == TRANSFER_UPLOAD_DONE)
         return read == 0 ? ItemoraText(IDS_UPLOAD_NO_PLU) : std::string();
     // The user's stop of a scale that gave no cause is the user's own ending.
-    if (m_uploadFault == UploadFault::None && !stalled)
+    int code = 0;
+    const CStallCauses::Named named = m_causes.NameOf(m_uploadScale, &code);
+    if (named == CStallCauses::Named::Silent && !stalled)
         return std::string();
     unsigned id = read == 0 ? IDS_UPLOAD_NO_ANSWER : IDS_UPLOAD_CUT_NO_ANSWER;
-    switch (m_uploadFault) {
-    case UploadFault::Refused: id = read == 0 ? IDS_UPLOAD_REFUSED : IDS_UPLOAD_CUT_REFUSED; break;
-    case UploadFault::Damaged: id = read == 0 ? IDS_UPLOAD_DAMAGED : IDS_UPLOAD_CUT_DAMAGED; break;
-    case UploadFault::Unreachable: id = read == 0 ? IDS_UPLOAD_UNREACHABLE : IDS_UPLOAD_CUT_UNREACHABLE; break;
-    case UploadFault::None: break;
+    switch (named) {
+    case CStallCauses::Named::Refused: id = read == 0 ? IDS_UPLOAD_REFUSED : IDS_UPLOAD_CUT_REFUSED; break;
+    case CStallCauses::Named::Damaged: id = read == 0 ? IDS_UPLOAD_DAMAGED : IDS_UPLOAD_CUT_DAMAGED; break;
+    case CStallCauses::Named::Unreachable: id = read == 0 ? IDS_UPLOAD_UNREACHABLE : IDS_UPLOAD_CUT_UNREACHABLE; break;
+    case CStallCauses::Named::Closed: id = read == 0 ? IDS_UPLOAD_CLOSED : IDS_UPLOAD_CUT_CLOSED; break;
+    case CStallCauses::Named::Silent: break;
     }
     const std::string scale = ScaleName(m_uploadScale);
     char text[512] = {};
-    if (m_uploadFault == UploadFault::Refused)
-        std::snprintf(text, sizeof text, ItemoraText(id).c_str(), scale.c_str(), m_refusalCode, read);
+    if (named == CStallCauses::Named::Refused)
+        std::snprintf(text, sizeof text, ItemoraText(id).c_str(), scale.c_str(), code, read);
     else
         std::snprintf(text, sizeof text, ItemoraText(id).c_str(), scale.c_str(), read);
     return text;

@@ -168,8 +168,9 @@ TEST_F(ItemoraSerialTransfer, CountFollowsTheRowsShownAndASilenceEndsTheUploadSh
                   "The upload is incomplete: scale COM:1 did not answer. The list holds only the 3 PLUs read."}));
 }
 
-// Over the port too, a scale that refuses every record, or answers every read damaged, is
-// asked again no more than once a retry period, and nothing goes out once the watchdog has
+// Over the port too, a scale that refuses every record, or answers every read damaged or with
+// a record of the wrong length, is asked again no more than once a retry period after the
+// backoff's first steps, and nothing goes out once the watchdog has
 // declared the transfer failed, while its box is still open.
 TEST_F(ItemoraSerialTransfer, AFailingScaleIsAskedOnceARetryPeriod)
 {
@@ -177,10 +178,13 @@ TEST_F(ItemoraSerialTransfer, AFailingScaleIsAskedOnceARetryPeriod)
         const char* name;
         bool upload;
         bool damage;         // else refused
+        int dataLength;      // of the records it answers; -1 as asked
         const char* ending;  // the box after the communication error, if any
     } cases[] = {
-        {"download refused", false, false, nullptr},
-        {"upload answered damaged", true, true,
+        {"download refused", false, false, -1, nullptr},
+        {"upload answered damaged", true, true, -1,
+         "The upload failed: scale COM:1 answered with damaged data. The list is as it was."},
+        {"upload answered with 20-byte records", true, false, 20,
          "The upload failed: scale COM:1 answered with damaged data. The list is as it was."},
     };
     const PluRecord record = RowToRecord(MakeRow(101, "rec"), DecimalSettings{});
@@ -194,6 +198,7 @@ TEST_F(ItemoraSerialTransfer, AFailingScaleIsAskedOnceARetryPeriod)
         script.answered = 0;
         script.refuseWrites = !c.damage;
         script.damageData = c.damage;
+        script.dataLength = c.dataLength;
         m_scripted->SetRecord('L', 0, std::vector<std::uint8_t>(bytes, bytes + sizeof record));
         m_scripted->SetScript(script);
         if (!c.upload) {

@@ -49,7 +49,53 @@ protected:
         StopAll();
         return elapsed.count();
     }
+    // The download of rows to three scales, the last of them the scripted scale answering by
+    // script; the other two must hold every record.
+    double DownloadWithScriptedMs(const PluRows& rows, const ScriptedScale::Script& script)
+    {
+        StartWithScales(3, kBenchTimes, 2);
+        m_sim->KeepFrameLog(false);
+        m_scripted->SetScript(script);
+        OpenRows(rows);
+        CheckAllRows();
+        const auto start = std::chrono::steady_clock::now();
+        Command(ID_COMM_DOWNLOAD);
+        const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(Editor()->TransferState(), TRANSFER_DOWNLOAD_DONE);
+        EXPECT_TRUE(m_boxes->Shown().empty());
+        for (int s = 0; s < 2; ++s)
+            EXPECT_EQ(m_sim->PluCount(s), kRecords) << s;
+        EXPECT_GE(m_scripted->FrameCount(), static_cast<std::size_t>(kRecords));
+        StopAll();
+        return elapsed.count();
+    }
+    // The upload of every record from the scripted scale, which holds records.
+    double UploadFromScriptedMs(const std::vector<std::vector<std::uint8_t>>& records, const ScriptedScale::Script& script)
+    {
+        StartWithScales(1, kBenchTimes, 0);
+        m_scripted->SetScript(script);
+        for (std::size_t i = 0; i < records.size(); ++i)
+            m_scripted->SetRecord('L', static_cast<std::uint32_t>(i), records[i]);
+        const auto start = std::chrono::steady_clock::now();
+        Command(ID_COMM_UPLOAD);
+        const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(Editor()->TransferState(), TRANSFER_UPLOAD_DONE);
+        EXPECT_EQ(PluList()->GetItemCount(), static_cast<int>(records.size()));
+        StopAll();
+        return elapsed.count();
+    }
 };
+
+PluRows BenchRows()
+{
+    PluRows rows;
+    for (int n = 1; n <= kRecords; ++n) {
+        PluRow row = MakeRow(n, Cp949("사과 ") + std::to_string(n), n % 100, std::to_string(n * 10));
+        row[2] = "Item " + std::to_string(n);
+        rows.push_back(row);
+    }
+    return rows;
+}
 
 // One read request and its reply on a plain socket, averaged.
 double LoopbackRoundTripMs(std::uint16_t port, int rounds)
@@ -86,12 +132,7 @@ double LoopbackRoundTripMs(std::uint16_t port, int rounds)
 
 TEST_F(ItemoraTransferBench, TwoThousandPlusToOneTenAndAHundredScales)
 {
-    PluRows rows;
-    for (int n = 1; n <= kRecords; ++n) {
-        PluRow row = MakeRow(n, Cp949("사과 ") + std::to_string(n), n % 100, std::to_string(n * 10));
-        row[2] = "Item " + std::to_string(n);
-        rows.push_back(row);
-    }
+    const PluRows rows = BenchRows();
     auto expected = ExpectedRecords(rows);
     std::sort(expected.begin(), expected.end());
     const double one = DownloadMs(1, rows, expected);
@@ -115,6 +156,29 @@ TEST_F(ItemoraTransferBench, TwoThousandPlusToOneTenAndAHundredScales)
                 "trip per record to one scale)\n",
                 one / kRecords, one / kRecords / kWriteGapMs, ten / (10.0 * kRecords), roundTrip,
                 one / kRecords / roundTrip);
+}
+
+// A scale busy now and then (it refuses every seventh frame) against one that never is: the
+// first copy after a refusal goes at once, so the transfers take hardly longer.
+TEST_F(ItemoraTransferBench, ARefusalEverySeventhFrameAgainstNone)
+{
+    const PluRows rows = BenchRows();
+    ScriptedScale::Script busy;
+    busy.answered = 0;
+    busy.refuseEvery = 7;
+    busy.code = 3;
+    const ScriptedScale::Script clean;
+    const double cleanDown = DownloadWithScriptedMs(rows, clean);
+    const double busyDown = DownloadWithScriptedMs(rows, busy);
+    std::vector<std::vector<std::uint8_t>> records = ExpectedRecords(rows);
+    const double cleanUp = UploadFromScriptedMs(records, clean);
+    const double busyUp = UploadFromScriptedMs(records, busy);
+    std::printf("Download of %d PLUs to 3 scales, one refusing every 7th frame %.0f ms, none refusing %.0f ms; "
+                "refusing / clean = %.2f (target 1.5 at most)\n",
+                kRecords, busyDown, cleanDown, cleanDown > 0 ? busyDown / cleanDown : 0.0);
+    std::printf("Upload of %d records from a scale refusing every 7th frame %.0f ms, from a clean one %.0f ms; "
+                "refusing / clean = %.2f (target 1.5 at most)\n",
+                kRecords, busyUp, cleanUp, cleanUp > 0 ? busyUp / cleanUp : 0.0);
 }
 
 }  // namespace

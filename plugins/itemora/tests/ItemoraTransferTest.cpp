@@ -349,8 +349,9 @@ TEST_F(ItemoraTransfer, UploadCutAfterThreeRecordsSaysSoOnEveryRoad)
         {"damaged replies", after(FaultPlan(Fault::Damage), 4), UiLanguage::English,
          "The upload is incomplete: scale 1 (127.0.0.1) answered with damaged data. The list holds only the 3 PLUs "
          "read."},
-        {"link lost", after(FaultPlan(Fault::Drop), 4), UiLanguage::English,
-         "The upload is incomplete: scale 1 (127.0.0.1) could not be reached. The list holds only the 3 PLUs read."},
+        {"link dropped at each request", after(FaultPlan(Fault::Drop), 4), UiLanguage::English,
+         "The upload is incomplete: scale 1 (127.0.0.1) closed the link at each request. The list holds only the 3 PLUs "
+         "read."},
         {"silent, Korean", after(FaultPlan(Fault::Silent), 4), UiLanguage::Korean,
          "PLU 받기가 끝나지 않았습니다: 저울 1 (127.0.0.1)이(가) 응답하지 않았습니다. 목록에는 받은 PLU 3개만 "
          "있습니다."},
@@ -1208,17 +1209,19 @@ TEST_F(ItemoraEndToEnd, TwoHundredRowsThroughEveryFaultMixed)
     }
 }
 
-// An upload from a scale that fails every read: asked again no more than once a retry period,
-// on the one link it has where the scale answered (a refusal, a damaged record), and nothing
+// An upload from a scale that fails every read: asked again no more than once a retry period
+// after the backoff's first steps, on the one link it has where the scale answered (a refusal,
+// a damaged record, a record of the wrong length), and nothing
 // at all once the watchdog has declared the upload failed, while its box is still open.
 TEST_F(ItemoraTransfer, UploadFromAFailingScaleIsAskedOnceARetryPeriod)
 {
-    const auto script = [](bool silent, bool refuse, bool damage) {
+    const auto script = [](bool silent, bool refuse, bool damage, int dataLength = -1) {
         ScriptedScale::Script s;
         s.answered = 0;
         s.silent = silent;
         s.refuseReads = refuse;
         s.damageData = damage;
+        s.dataLength = dataLength;
         return s;
     };
     const struct Case {
@@ -1228,6 +1231,8 @@ TEST_F(ItemoraTransfer, UploadFromAFailingScaleIsAskedOnceARetryPeriod)
     } cases[] = {
         {"refuses every read", script(false, true, false), true},
         {"answers every read damaged", script(false, false, true), true},
+        {"answers every read with a 20-byte record", script(false, false, false, 20), true},
+        {"answers every read with an over-long record", script(false, false, false, 200), true},
         {"never answers", script(true, false, false), false},
     };
     const PluRecord record = RowToRecord(MakeRow(101, "rec"), DecimalSettings{});
@@ -1257,6 +1262,80 @@ TEST_F(ItemoraTransfer, UploadFromAFailingScaleIsAskedOnceARetryPeriod)
             EXPECT_EQ(links, 1u);
         } else {
             EXPECT_LE(links, frames.size());
+        }
+        StopAll();
+    }
+}
+
+// A download to a scale that answers every write with an acknowledgement that came damaged
+// ("G?"): the record goes again on the link it has, by the backoff, and the watchdog's box
+// names the scale as one that answered with damaged data; the other scale gets every record.
+TEST_F(ItemoraTransfer, DownloadToAScaleWithDamagedAcknowledgementsSaysSo)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithScales(2, "[TIME]\nTIME_RETRY=100\nTIME_CHECK=100\n", 1));
+    ScriptedScale::Script script;
+    script.answered = 0;
+    script.damageAcks = true;
+    m_scripted->SetScript(script);
+    OpenRows({MakeRow(1), MakeRow(2), MakeRow(3)});
+    CheckAllRows();
+    NewBoxes();
+    Declared declared;
+    WatchTheBox(declared);
+    Command(ID_COMM_DOWNLOAD);
+    EXPECT_EQ(Editor()->TransferState(), TRANSFER_CANCELLED);
+    EXPECT_EQ(m_boxes->Texts(),
+              std::vector<std::string>{kCommErrorText + "\n\nThese scales answered with damaged data: 2 (127.0.0.1)."});
+    EXPECT_EQ(m_sim->PluCount(0), 3);
+    const auto frames = m_scripted->Frames();
+    ASSERT_GT(frames.size(), 2u);
+    EXPECT_TRUE(std::all_of(frames.begin(), frames.end(), [&](const ScriptedScale::Frame& f) {
+        return f.command == 'W' && f.bytes == frames.front().bytes;
+    }));
+    EXPECT_EQ(m_scripted->Connections().size(), 1u);
+    ExpectPacedAndEndedWithTheFailure(declared);
+}
+
+// A scale's links, as the box names them: one taken and closed at each request closed the
+// link; one closed once, with silence on the next, did not answer; a connect that never
+// completes could not be reached. The other scale gets every record.
+TEST_F(ItemoraTransfer, DownloadNamesWhatBecameOfTheLinks)
+{
+    const auto script = [](int drops, bool silent) {
+        ScriptedScale::Script s;
+        s.answered = 0;
+        s.dropLinks = drops;
+        s.silent = silent;
+        return s;
+    };
+    const struct Case {
+        const char* name;
+        ScriptedScale::Script script;
+        bool accepting;
+        const char* named;
+    } cases[] = {
+        {"taken and closed at each request", script(-1, false), true,
+         "These scales closed the link at each request: 2 (127.0.0.1)."},
+        {"closed once, then silent", script(1, true), true, "These scales did not answer: 2 (127.0.0.1)."},
+        {"no connect completes", script(0, true), false, "These scales could not be reached: 2 (127.0.0.1)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(StartWithScales(2, "[TIME]\nTIME_RETRY=100\nTIME_CHECK=100\n", 1));
+        m_scripted->SetScript(c.script);
+        if (!c.accepting)
+            m_scripted->StopAccepting();
+        OpenRows({MakeRow(1), MakeRow(2), MakeRow(3)});
+        CheckAllRows();
+        NewBoxes();
+        Command(ID_COMM_DOWNLOAD);
+        EXPECT_EQ(Editor()->TransferState(), TRANSFER_CANCELLED);
+        EXPECT_EQ(m_boxes->Texts(), std::vector<std::string>{kCommErrorText + "\n\n" + c.named});
+        EXPECT_EQ(m_sim->PluCount(0), 3);
+        if (c.accepting) {
+            EXPECT_GE(m_scripted->Connections().size(), 2u);
+        } else {
+            EXPECT_TRUE(m_scripted->Connections().empty());
         }
         StopAll();
     }

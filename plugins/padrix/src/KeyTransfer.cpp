@@ -67,7 +67,8 @@ bool CPresetKeyDlg::Awaits(int scale) const
 std::string CPresetKeyDlg::StallText() const
 {
     const CStallCauses::Texts texts{PadrixText(IDS_SCALE_REFUSED), PadrixText(IDS_SCALES_DAMAGED),
-                                    PadrixText(IDS_SCALES_UNREACHABLE), PadrixText(IDS_SCALES_NO_ANSWER)};
+                                    PadrixText(IDS_SCALES_UNREACHABLE), PadrixText(IDS_SCALES_NO_ANSWER),
+                                    PadrixText(IDS_SCALES_CLOSED)};
     return m_causes.Text(UnfinishedScales(), [this](int scale) { return m_scaleList->ScaleName(scale); }, texts);
 }
 
@@ -213,10 +214,14 @@ void CPresetKeyDlg::OnScaleData(int scale, int letter, int value, int tag, const
     m_uploadAwaiting = false;
     KeyTable keys = m_keys;
     if (!TakeKeyTableReply(data, length, keys)) {
-        // Some other block: the table is asked for again.
+        // Some other block (the host lets none such through; kept for safety): the host is
+        // told, so that the table is asked for again by its backoff like any failed answer.
+        m_causes.Status(scale, SCALE_REPLY_DAMAGED, true);
+        SendMessage(m_panel, m_localMessage, static_cast<WPARAM>(LOCAL_UNUSABLE), scale);
         RequestKeyTable();
         return;
     }
+    m_causes.Answered(scale);
     m_keys = keys;
     if (g_progressShowing != 0)
         ProgressDlg().Finish(PadrixText(IDS_UPLOAD_COMPLETE), 0, 1);

@@ -45,6 +45,7 @@ enum : unsigned {
     IDS_SCALES_DAMAGED = 61002,      // "%s" the scales
     IDS_SCALES_UNREACHABLE = 61003,  // "%s" the scales
     IDS_SCALES_NO_ANSWER = 61004,    // "%s" the scales
+    IDS_SCALES_CLOSED = 61005,       // ours: "%s" the scales
 };
 
 // Transfer modes.

@@ -346,6 +346,19 @@ TEST_F(PadrixTransfer, ScaleRefusingEveryTableEndsByTheWatchdog)
     }
 }
 
+// A scale that answers the table's read with a short record is asked again by the backoff,
+// about once a retry period in the end, and named as one that answered with damaged data.
+TEST_F(PadrixTransfer, UploadFromAScaleWithShortRecordsIsPaced)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithScales(1, "[TIME]\nTIME_RETRY=100\nTIME_CHECK=100\n", 0));
+    CheckOnly(0);
+    const auto before = TableBytes(Editor()->Keys());
+    ExpectShortRecordsPacedUntilTheWatchdog(
+        kCommErrorText + "\n\nThese scales answered with damaged data: 1 (127.0.0.1).",
+        [this] { Command(ID_COMM_UPLOAD); });
+    EXPECT_EQ(TableBytes(Editor()->Keys()), before);
+}
+
 // During an upload only the reply to the outstanding request counts: a rejection or a reply
 // of the wrong length asks again, an acknowledgement or another scale's data is ignored, and
 // nothing is ever written into a scale.

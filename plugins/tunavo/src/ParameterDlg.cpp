@@ -329,7 +329,7 @@ void CParameterDlg::FillScaleList(int mode, int count, const ScaleEntry* entries
 bool CParameterDlg::ShowScaleState(int index, int state)
 {
     if (index >= 0 && index < SCALE_ALL)
-        m_causes.Status(index, state, m_transfer.Owes(index));
+        m_causes.Status(index, state, m_transfer.Owes(index) || m_transfer.Reads(index));
     // A damaged reply or a lost link is a cause, not a state: the scale's lamp stays as it was.
     if (state == SCALE_REPLY_DAMAGED || state == SCALE_LINK_LOST)
         return false;

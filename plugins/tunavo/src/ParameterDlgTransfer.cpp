@@ -78,7 +78,8 @@ int CParameterDlg::RunProgress()
 std::string CParameterDlg::StallText() const
 {
     const CStallCauses::Texts texts{TunavoText(IDS_SCALE_REFUSED), TunavoText(IDS_SCALES_DAMAGED),
-                                    TunavoText(IDS_SCALES_UNREACHABLE), TunavoText(IDS_SCALES_NO_ANSWER)};
+                                    TunavoText(IDS_SCALES_UNREACHABLE), TunavoText(IDS_SCALES_NO_ANSWER),
+                                    TunavoText(IDS_SCALES_CLOSED)};
     return m_causes.Text(m_transfer.Unfinished(), [this](int scale) { return m_scaleList->ScaleName(scale); },
                          texts);
 }
@@ -226,7 +227,14 @@ void CParameterDlg::OnScaleData(int scale, int letter, int value, int tag, const
     const TransferStep step = m_transfer.OnData(scale, data, length, m_uploaded);
     if (!step.credited)
         return;
-    m_causes.Answered(scale);
+    if (step.moved) {
+        m_causes.Answered(scale);
+    } else {
+        // A block that does not fit (the host lets none such through; kept for safety): the
+        // host is told, so that it is asked for again by its backoff like any failed answer.
+        m_causes.Status(scale, SCALE_REPLY_DAMAGED, true);
+        SendMessage(m_panel, m_localMessage, static_cast<WPARAM>(LOCAL_UNUSABLE), scale);
+    }
     if (m_transfer.UploadMask() != before)
         ShowSettings(m_uploaded);
     if (step.block >= 0) {

@@ -46,6 +46,7 @@ enum : unsigned {
     IDS_SCALES_DAMAGED = 61002,      // ours: "%s" the scales
     IDS_SCALES_UNREACHABLE = 61003,  // ours: "%s" the scales
     IDS_SCALES_NO_ANSWER = 61004,    // ours: "%s" the scales
+    IDS_SCALES_CLOSED = 61005,       // ours: "%s" the scales
 };
 
 inline constexpr char kDialogFontFace[] = "MS Sans Serif";

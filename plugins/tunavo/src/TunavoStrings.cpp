@@ -33,6 +33,7 @@ const OwnString kOwn[] = {
     {IDS_SCALES_DAMAGED, "These scales answered with damaged data: %s.", "손상된 데이터로 응답한 저울: %s."},
     {IDS_SCALES_UNREACHABLE, "These scales could not be reached: %s.", "연결할 수 없는 저울: %s."},
     {IDS_SCALES_NO_ANSWER, "These scales did not answer: %s.", "응답하지 않은 저울: %s."},
+    {IDS_SCALES_CLOSED, "These scales closed the link at each request: %s.", "요청마다 연결을 끊은 저울: %s."},
 };
 }  // namespace
 

@@ -512,6 +512,21 @@ TEST_F(TunavoTransfer, StoppedByTheButtonAndLaterRepliesIgnored)
     EXPECT_EQ(Memory(0), std::vector<std::uint8_t>(kImageSize, 0));
 }
 
+// A scale that answers every block's read with a short record is asked again by the backoff,
+// about once a retry period in the end, and named as one that answered with damaged data;
+// the editor keeps showing what it showed.
+TEST_F(TunavoTransfer, UploadFromAScaleWithShortRecordsIsPaced)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithScales(1, "[TIME]\nTIME_RETRY=100\nTIME_CHECK=100\n", 0));
+    const ParameterSettings s = ShopSettings();
+    Show(s);
+    CheckOnly(0);
+    ExpectShortRecordsPacedUntilTheWatchdog(
+        kCommErrorText + "\n\nThese scales answered with damaged data: 1 (127.0.0.1).",
+        [this] { Command(ID_COMM_UPLOAD); });
+    EXPECT_EQ(Shown(), s);
+}
+
 TEST_F(TunavoTransfer, UploadNeedsExactlyOneCheckedScale)
 {
     StartWithScales(2);

@@ -2,6 +2,7 @@
 // received blocks, results handed to the plug-in through a ReplySink.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,7 @@ struct ReplyInfo {
     char letter = 0;             // 'G', 'N', 'W' or 'w'
     char kind = 0;               // data kind of 'G' and 'W' replies
     std::uint32_t address = 0;   // of a 'W' data reply
+    int length = -1;             // data bytes of a 'W' data reply
 };
 
 // What the reply parser calls back into. The view forwards the two results to
@@ -87,13 +89,20 @@ std::int8_t HexDigitValue(std::uint8_t b);
 
 // What the scale owes one link: the request last written to it. A reply is credited only
 // when it answers that request (an acknowledgement of the kind written, a data reply of the
-// kind and address read, a rejection or a value for either), and only once.
+// kind, address and length read, a rejection or a value for either), and only once.
 class RequestGate {
 public:
+    enum class Verdict : std::uint8_t {
+        Credited,  // the answer to the outstanding request, now settled
+        Stale,     // owed to nothing now: late, repeated, or the answer to the request before
+        Unusable,  // an answer to the outstanding request that cannot be used: of another kind
+                   // or address, or a record of another length; the request stays owed
+    };
     // A frame went out on the link: the scale now owes one reply to it.
     void Sent(const std::uint8_t* frame, int length);
+    Verdict Judge(const ReplyInfo& reply);
     // True when reply answers the outstanding request, which is then settled.
-    bool Credit(const ReplyInfo& reply);
+    bool Credit(const ReplyInfo& reply) { return Judge(reply) == Verdict::Credited; }
     void Forget() { m_outstanding = false; }
     bool Outstanding() const { return m_outstanding; }
     // Counts the frames sent, so that a reader can tell that a request went out while it
@@ -101,43 +110,63 @@ public:
     unsigned Generation() const { return m_generation; }
 
 private:
+    struct Request {
+        char command = 0;  // 'W' or 'R'; 0 for a frame of another shape, which any reply answers
+        char kind = 0;
+        std::uint32_t address = 0;
+        int length = -1;   // of the record a read asks for
+        bool operator==(const Request&) const = default;
+        bool AnsweredBy(const ReplyInfo& reply, bool exactly) const;
+    };
     bool m_outstanding = false;
-    char m_command = 0;  // 'W' or 'R'; 0 for a frame of another shape, which any reply answers
-    char m_kind = 0;
-    std::uint32_t m_address = 0;
+    Request m_current;
+    Request m_previous;  // the request before: a late answer to it is stale, not unusable
     unsigned m_generation = 0;
 };
 
-// When a request may go to one scale again. A request that the scale refused or answered
-// damaged goes again no sooner than the retry period after that answer, and one it left
-// unanswered no sooner than the retry period after it went; any other frame, and the same
-// bytes once they were answered, go at once. A scale that refuses everything is then asked
-// once a period, not as fast as the line carries frames.
+// When a request may go to one scale again: one backoff for every resend of the same frame.
+// After a refusal, a damaged answer or one that cannot be used, the first resend waits only
+// the link's write gap and each further one twice the wait before, up to the retry period;
+// after silence the first waits the check period and doubles the same way. Any usable answer
+// starts the next request afresh. A scale that never recovers is then asked about once a
+// period, and one that fails once loses no more than a moment.
 class ResendPacer {
 public:
     using Clock = std::chrono::steady_clock;
 
-    void SetPeriod(std::chrono::milliseconds period) { m_period = period; }
+    void SetPeriods(std::chrono::milliseconds retry, std::chrono::milliseconds check, Clock::duration gap);
     std::chrono::milliseconds Period() const { return m_period; }
-    // The earliest moment this frame may go: a period after the answer that refused it (or
-    // came damaged), long past for any other.
+    // The earliest moment this frame may go: after the wait that its failed answer set, long
+    // past for any other frame.
     Clock::time_point NotBefore(const std::uint8_t* frame, int length) const;
     // The earliest moment the frame that went may go again unanswered.
-    Clock::time_point SilenceEnds() const { return m_since + m_period; }
+    Clock::time_point SilenceEnds() const { return m_sentAt + SilenceWait(); }
     // The frame went out at that moment.
     void Sent(const std::uint8_t* frame, int length, Clock::time_point at);
-    // The scale refused it or answered damaged: the period counts from the answer.
+    // The scale refused it, answered damaged, or answered with something not to be used
+    // (also after the answer was taken for a usable one): the wait counts from the answer.
     void Failed(Clock::time_point at);
-    // It was answered: the same bytes again are a new request.
-    void Answered() { m_failed = false; }
+    // It was answered usably: the same bytes again are a new request.
+    void Answered();
     // A new transfer, or the scale's end: nothing waits.
     void Forget();
 
 private:
+    Clock::duration NextWait(Clock::duration first) const;
+    // Never sooner than the check period after a copy went, even one that followed a refusal.
+    Clock::duration SilenceWait() const { return std::max<Clock::duration>(NextWait(m_check), m_check); }
+    bool Same(const std::uint8_t* frame, int length) const;
+
     std::vector<std::uint8_t> m_last;
-    Clock::time_point m_since = Clock::time_point::min();
+    Clock::time_point m_sentAt = Clock::time_point::min();
+    Clock::time_point m_failedAt = Clock::time_point::min();
     bool m_failed = false;
+    bool m_answered = true;
+    Clock::duration m_wait{0};      // before the last resend of this request; 0 before any
+    Clock::duration m_failWait{0};  // the wait the last failure set
     std::chrono::milliseconds m_period{5000};
+    std::chrono::milliseconds m_check{1500};
+    Clock::duration m_gap{std::chrono::milliseconds(1)};
 };
 
 // The network instance: a damaged reply resends the scale's kept frame.

@@ -159,6 +159,8 @@ const OwnString kStrings[] = {
     {IDS_TRANSFER_REFUSED_PART, "Scale %s refused the label (code %d) and holds only part of it.",
      "저울 %s이(가) 라벨을 거부했습니다 (코드 %d). 라벨의 일부만 가지고 있습니다."},
     {IDS_TRANSFER_UNREACHABLE, "These scales could not be reached: %s.", "연결할 수 없는 저울: %s."},
+    {IDS_TRANSFER_DAMAGED, "These scales answered with damaged data: %s.", "손상된 데이터로 응답한 저울: %s."},
+    {IDS_TRANSFER_CLOSED, "These scales closed the link at each request: %s.", "요청마다 연결을 끊은 저울: %s."},
     {IDS_DLG_X, "X", "X 좌표"},
     {IDS_DLG_Y, "Y", "Y 좌표"},
     {IDS_DLG_HEIGHT, "Height", "높이"},

@@ -27,6 +27,7 @@
 #include "LabelCanvas.h"
 #include "TransferDlg.h"
 #include "common/PluginApi.h"
+#include "common/progress/StallCauses.h"
 #include "common/scaleview/FailedScales.h"
 #include "glyphor/dialogs/ItemDialogs.h"
 #include "glyphor/dialogs/LabelDialogs.h"
@@ -251,5 +252,6 @@ private:
     wxTimer m_stateTimer;
     CFailedScales m_failedScales;
     // Scales of the running transfer whose last connect failed.
-    std::set<int> m_unreachable;
+    // Why each scale of the download may give nothing, as the box names it.
+    CStallCauses m_causes;
 };

@@ -80,19 +80,12 @@ void CLabelEditDlg::ShowNetStatus(int scale, int state)
     wxListCtrl* list = m_scaleListPanel->List();
     if (scale < 0 || scale >= list->GetItemCount() || m_scaleListPanel->TakesNoTransfers(scale))
         return;
-    // A damaged reply is no state of the scale's lamp.
-    if ((state & 0xFF) == SCALE_REPLY_DAMAGED)
+    // What the host reports is why a scale may give nothing, kept for the box that names it.
+    if (m_transferState == 1)
+        m_causes.Status(scale, state & 0xFF, true);
+    // A damaged reply or a lost link is no state of the scale's lamp.
+    if ((state & 0xFF) == SCALE_REPLY_DAMAGED || (state & 0xFF) == SCALE_LINK_LOST)
         return;
-    // A connect that failed or a link lost under a request is why a scale says nothing, until
-    // a link comes up again; a lost link is no state of the lamp either.
-    if (m_transferState == 1 && (state & 0xFF) == SCALE_LINK_LOST)
-        m_unreachable.insert(scale);
-    if ((state & 0xFF) == SCALE_LINK_LOST)
-        return;
-    if (m_transferState == 1 && (state & 0xFF) == SCALE_CONNECT_ERROR)
-        m_unreachable.insert(scale);
-    else if (m_transferState == 1 && (state & 0xFF) == SCALE_CONNECTED)
-        m_unreachable.erase(scale);
     const int image = (state & 0xFF) < kStateIconCount ? state & 0xFF : -1;
     if (!m_failedScales.Report(scale, image))
         return;
@@ -243,7 +236,7 @@ int CLabelEditDlg::DownloadLabels()
     m_transferDlg->SetText(GlyphorText(IDS_TRANSFER_SENDING));
     // What failed last time shows until now.
     m_failedScales.Clear(m_scaleListPanel != nullptr ? m_scaleListPanel->List() : nullptr);
-    m_unreachable.clear();
+    m_causes.Clear();
     m_transferState = 1;
     const wxWeakRef<CLabelEditDlg> self(this);
     const int result = m_transferDlg->RunModal(m_settings.retryTick, [this] {
@@ -269,6 +262,8 @@ void CLabelEditDlg::OnScaleReply(int scale, int letter, int code, int status)
 {
     if (m_transferState != 1)
         return;
+    if (letter == 'G')
+        m_causes.Answered(scale);
     m_transfer->OnReply(scale, letter, code, status);
     ShowTransferProgress();
 }

@@ -78,24 +78,30 @@ CLabelEditDlg::CLabelEditDlg(wxWindow* parent)
         NotifyHost(SCALE_ALL);
     });
     // Each scale the transfer had not finished with, by what it last did: refused (and whether
-    // it holds part of the label), could not be reached, or did not answer.
+    // it holds part of the label), or as the shared table names the rest.
     m_transferDlg->SetStallHook([this] {
         std::vector<std::string> lines;
-        std::vector<int> unreachable, silent;
+        std::vector<int> damaged, unreachable, closed, silent;
         for (int scale : m_transfer->UnfinishedScales()) {
             if (const int code = m_transfer->RefusalCode(scale)) {
                 const unsigned id = m_transfer->TookAny(scale) ? IDS_TRANSFER_REFUSED_PART : IDS_TRANSFER_REFUSED_NONE;
                 lines.push_back(FormatText(GlyphorText(id), ScaleNames({scale}).c_str(), code));
-            } else if (m_unreachable.count(scale) != 0) {
-                unreachable.push_back(scale);
-            } else {
-                silent.push_back(scale);
+                continue;
+            }
+            switch (m_causes.NameOf(scale)) {
+            case CStallCauses::Named::Damaged: damaged.push_back(scale); break;
+            case CStallCauses::Named::Unreachable: unreachable.push_back(scale); break;
+            case CStallCauses::Named::Closed: closed.push_back(scale); break;
+            default: silent.push_back(scale); break;
             }
         }
-        if (!unreachable.empty())
-            lines.push_back(FormatText(GlyphorText(IDS_TRANSFER_UNREACHABLE), ScaleNames(unreachable).c_str()));
-        if (!silent.empty())
-            lines.push_back(FormatText(GlyphorText(IDS_TRANSFER_NO_ANSWER), ScaleNames(silent).c_str()));
+        const std::pair<unsigned, const std::vector<int>*> groups[] = {{IDS_TRANSFER_DAMAGED, &damaged},
+                                                                       {IDS_TRANSFER_UNREACHABLE, &unreachable},
+                                                                       {IDS_TRANSFER_CLOSED, &closed},
+                                                                       {IDS_TRANSFER_NO_ANSWER, &silent}};
+        for (const auto& [id, group] : groups)
+            if (!group->empty())
+                lines.push_back(FormatText(GlyphorText(id), ScaleNames(*group).c_str()));
         std::string text;
         for (const std::string& line : lines)
             text += (text.empty() ? "" : "\n") + line;

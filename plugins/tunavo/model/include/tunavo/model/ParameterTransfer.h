@@ -52,6 +52,8 @@ public:
     std::vector<int> Unfinished() const;
     // The scale owes the running transfer a reply.
     bool Owes(int scale) const;
+    // The scale is the one a running upload reads from: it owes the reply to the last read.
+    bool Reads(int scale) const { return m_mode == Mode::Uploading && scale == m_uploadScale; }
 
 private:
 

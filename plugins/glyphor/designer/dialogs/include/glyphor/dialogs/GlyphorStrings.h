@@ -86,6 +86,8 @@ enum GlyphorStringId : unsigned {
     IDS_TRANSFER_REFUSED_NONE = 61022,  // "%s" the scale, "%d" its code
     IDS_TRANSFER_REFUSED_PART = 61023,  // "%s" the scale, "%d" its code
     IDS_TRANSFER_UNREACHABLE = 61024,   // "%s" the scales
+    IDS_TRANSFER_DAMAGED = 61025,       // "%s" the scales
+    IDS_TRANSFER_CLOSED = 61026,        // "%s" the scales
     IDS_DLG_X = 61040,
     IDS_DLG_Y = 61041,
     IDS_DLG_HEIGHT = 61042,
