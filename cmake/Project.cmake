@@ -34,6 +34,23 @@ set(MORVANE_TEST_LAUNCH ${CMAKE_SOURCE_DIR}/scripts/test-sandbox.sh)
 function(morvane_add_test name)
   add_test(NAME ${name} COMMAND ${MORVANE_TEST_LAUNCH} ${ARGN})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${MORVANE_TEST_ENV}")
+  # Once the folder has set the test's own limit (a deferred call reads its arguments when it
+  # runs: the name is written in now).
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL morvane_scaled_test_limit [[${name}]])")
+endfunction()
+
+# A test's TIMEOUT is a quiet machine's limit: the sandbox enforces it times the machine's
+# slowness (scripts/test-sandbox.sh), and CTest's own limit becomes that bound at the largest
+# factor, a ceiling should the sandbox's watch fail.
+function(morvane_scaled_test_limit name)
+  get_test_property(${name} TIMEOUT limit)
+  if(NOT limit)
+    set(limit 1500)
+  endif()
+  get_test_property(${name} ENVIRONMENT env)
+  list(APPEND env "MORVANE_TEST_LIMIT_SECONDS=${limit}")
+  math(EXPR ceiling "${limit} * 10 + 30")
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${ceiling})
 endfunction()
 
 # A test's own code compiles unoptimized, in half the time of -O1; what it tests is built as
@@ -146,7 +163,8 @@ function(morvane_test name)
   else()
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   endif()
-  target_compile_definitions(${name} PRIVATE PROGRAM_DIR_BUILD="${PROGRAM_DIR}" ARTIFACT_DIR_BUILD="${ARTIFACT_DIR}")
+  target_compile_definitions(${name} PRIVATE PROGRAM_DIR_BUILD="${PROGRAM_DIR}" ARTIFACT_DIR_BUILD="${ARTIFACT_DIR}"
+                             PROGRAM_FILES_BUILD="${PROGRAM_FILES}")
   morvane_test_optimization(${name})
   morvane_test_headers(${name})
   if(T_OWN_DISPLAY)
@@ -184,7 +202,8 @@ function(morvane_test_support name)
   morvane_test_optimization(${name})
   morvane_test_headers(${name})
   target_link_libraries(${name} PUBLIC morvane_gui_test_main ${T_LIBS} GTest::gtest)
-  target_compile_definitions(${name} PRIVATE PROGRAM_DIR_BUILD="${PROGRAM_DIR}" ARTIFACT_DIR_BUILD="${ARTIFACT_DIR}")
+  target_compile_definitions(${name} PRIVATE PROGRAM_DIR_BUILD="${PROGRAM_DIR}" ARTIFACT_DIR_BUILD="${ARTIFACT_DIR}"
+                             PROGRAM_FILES_BUILD="${PROGRAM_FILES}")
   if(T_INCLUDES)
     target_include_directories(${name} PUBLIC ${T_INCLUDES})
   endif()
@@ -314,6 +333,30 @@ function(morvane_skip_benchmarks dir)
       set_target_properties(${t} PROPERTIES EXCLUDE_FROM_ALL ON)
     endif()
   endforeach()
+endfunction()
+
+# morvane_program_file(<path in the program directory> <file>): a file the build lays out in the
+# program directory, made from <file> (a source, or a file the build makes).
+function(morvane_program_file path file)
+  set_property(GLOBAL APPEND PROPERTY MORVANE_PROGRAM_FILES "${path}\t${file}")
+endfunction()
+
+# morvane_program_manifest(<dir> <manifest>): writes the list of what the build lays out in the
+# program directory, one "<path in it>\t<file it is made from>" a line: the programs and
+# libraries built into it and the files named by morvane_program_file. Tests start from a copy
+# of these alone (tests/support/RunningProgram.h), never from what a user saved in that folder.
+function(morvane_program_manifest dir manifest)
+  morvane_compiled_targets_under(${dir} targets)
+  get_property(lines GLOBAL PROPERTY MORVANE_PROGRAM_FILES)
+  foreach(t ${targets})
+    get_target_property(runtime ${t} RUNTIME_OUTPUT_DIRECTORY)
+    get_target_property(library ${t} LIBRARY_OUTPUT_DIRECTORY)
+    if(runtime STREQUAL PROGRAM_DIR OR library STREQUAL PROGRAM_DIR)
+      list(APPEND lines "$<TARGET_FILE_NAME:${t}>\t$<TARGET_FILE:${t}>")
+    endif()
+  endforeach()
+  list(JOIN lines "\n" text)
+  file(GENERATE OUTPUT ${manifest} CONTENT "${text}\n")
 endfunction()
 
 # Sets <out> to the targets made in <dir> and in the folders below it.

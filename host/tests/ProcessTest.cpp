@@ -22,10 +22,13 @@ TEST(MorvaneProcess, SecondInstanceShowsOnlyTheBox)
         GTEST_SKIP() << "needs a display";
     char tmpl[] = "/tmp/morvane-procXXXXXX";
     const fs::path home = mkdtemp(tmpl);
+    // The programs from a copy of what the build made, not from the folder a user runs them in.
+    CopyProgramFiles(home / "program");
+    const std::string exe = (home / "program" / "Morvane").string();
     const fs::path firstLog = home / "first.log";
     const fs::path secondLog = home / "second.log";
 
-    const pid_t first = Spawn(MORVANE_EXE, home, firstLog);
+    const pid_t first = Spawn(exe, home, firstLog);
     ASSERT_GT(first, 0);
     StoppedAtEnd firstRunning(first);
     // The first instance holds its lock once it is up.
@@ -33,16 +36,16 @@ TEST(MorvaneProcess, SecondInstanceShowsOnlyTheBox)
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(WaitFor(first, 0), -1) << "the first instance must keep running";
 
-    for (const char* exe : {MORVANE_EXE, MORVANE_EXE "Korean"}) {
+    for (const std::string& which : {exe, exe + "Korean"}) {
         std::error_code ec;
         fs::remove(secondLog, ec);
-        const pid_t second = Spawn(exe, home, secondLog);
+        const pid_t second = Spawn(which, home, secondLog);
         ASSERT_GT(second, 0);
         const int status = WaitFor(second, 30);
-        EXPECT_NE(status, -1) << exe << " did not end";
+        EXPECT_NE(status, -1) << which << " did not end";
         if (status == -1)
             kill(second, SIGKILL);
-        EXPECT_EQ(ReadText(secondLog), "Pelmora\tMorvane already running.\t0\n") << exe;
+        EXPECT_EQ(ReadText(secondLog), "Pelmora\tMorvane already running.\t0\n") << which;
     }
 
     firstRunning.End();

@@ -14,6 +14,7 @@
 #include "common/FrameChecksum.h"
 #include "LineRates.h"
 #include "Panels.h"
+#include "TimeFactor.h"
 #include "PtyPair.h"
 #include "HostFixture.h"
 #include "platform/profile.h"
@@ -641,7 +642,7 @@ TEST_F(SerialScaleTest, FramesAndReplies)
         m_sim->ClearFrames(0);
         m_sim->SetFault(0, c.fault);
         Send(c.frame, 0x12345678);
-        ASSERT_TRUE(m_sim->WaitForFrames(0, 1, std::chrono::seconds(3)));
+        ASSERT_TRUE(m_sim->WaitForFrames(0, 1, test_time::Scaled(std::chrono::seconds(3))));
         EXPECT_EQ(m_sim->Frames(0)[0].bytes, c.frame);  // the tag never goes out
         if (c.reply.empty()) {
             PumpEvents(100);

@@ -32,6 +32,7 @@ protected:
         s_copy = std::make_unique<ProgramCopy>("pelmora-ends");
         s_scale = std::make_unique<scalesim::OlderScale>();
         const std::string pty = s_scale->Start();
+        s_pty = pty;
         // COM1, the port the link pane starts with, is the older scale's line.
         WritePrivateProfileString("PORTS", "COM1", pty.c_str(),
                                   (s_copy->Program().string() + "\\Config\\ComPorts.ini").c_str());
@@ -58,15 +59,16 @@ protected:
         return RunningProgram::Start(s_copy->Program() / "Pelmora", s_copy->Home(), "Pelmora", boxLog);
     }
 
-    // Connect in the link pane, then File > PLU 업로드: the scale's PLUs 1 to 3 come into the grid
-    // once it has been asked for 1 to 9.
+    // Connect in the link pane, until the program holds the scale's line open, then File > PLU
+    // 업로드: the scale's PLUs 1 to 3 come into the grid once it has been asked for 1 to 9.
     void Upload()
     {
-        ASSERT_TRUE(ClickAt(38, 325)) << "연결";
+        ASSERT_TRUE(ClickUntil(38, 325, [&] { return HoldsOpen(s_pty); }))
+            << "연결: the line is not open; " << SaveScreen("pelmora-ends-connect");
         const std::size_t asked = s_scale->Asked().size();
         ASSERT_TRUE(Menu(XK_f, 1)) << "PLU 업로드";
         ASSERT_TRUE(s_scale->WaitUntil([&](const scalesim::OlderScale& s) { return s.Asked().size() >= asked + 9; },
-                                       60s))
+                                       test_time::Scaled(60s)))
             << SaveScreen("pelmora-ends-upload");
         ASSERT_TRUE(m_x.Ping(m_main, 10s));
         ASSERT_TRUE(AnswerBoxes());
@@ -74,6 +76,7 @@ protected:
 
     static inline std::unique_ptr<ProgramCopy> s_copy;
     static inline std::unique_ptr<scalesim::OlderScale> s_scale;
+    static inline std::string s_pty;
 };
 
 TEST_F(PelmoraEnds, AfterAnUploadAndADownloadHoweverItIsClosed)
@@ -92,7 +95,8 @@ TEST_F(PelmoraEnds, AfterAnUploadAndADownloadHoweverItIsClosed)
              const std::size_t received = s_scale->Received().size();
              ASSERT_TRUE(Menu(XK_f, 2)) << "PLU 다운로드";
              ASSERT_TRUE(s_scale->WaitUntil(
-                 [&](const scalesim::OlderScale& s) { return s.Received().size() > received; }, 60s))
+                 [&](const scalesim::OlderScale& s) { return s.Received().size() > received; },
+                 test_time::Scaled(60s)))
                  << SaveScreen("pelmora-ends-download");
              ASSERT_TRUE(WaitForBoxes(1)) << SaveScreen("pelmora-ends-download-box");
              ASSERT_TRUE(AnswerBoxes());

@@ -15,6 +15,7 @@
 #include "Controls.h"
 #include "GuiTestSupport.h"
 #include "PelmoraWindowTest.h"
+#include "TimeFactor.h"
 #include "StringTableCheck.h"
 #include "common/ResString.h"
 #include "MainFrame.h"
@@ -518,7 +519,7 @@ TEST_F(PelmoraLink, AStoredContainerCodeAbove255StopsTheDownloadUntilPutRight)
     m_boxes->Clear();
     link->Download();
     ASSERT_TRUE(WaitForBox("Download is complete!"));
-    ASSERT_TRUE(m_scale.WaitUntil([](const scalesim::OlderScale& s) { return s.Plus().size() == 1; }, milliseconds(kWait)));
+    ASSERT_TRUE(m_scale.WaitUntil([](const scalesim::OlderScale& s) { return s.Plus().size() == 1; }, test_time::Scaled(milliseconds(kWait))));
     EXPECT_EQ(m_scale.Plus().at(5), BodyOf(rows[0]));
 
     grid->SetCellValue(1, 1, "1");
@@ -527,7 +528,7 @@ TEST_F(PelmoraLink, AStoredContainerCodeAbove255StopsTheDownloadUntilPutRight)
     m_boxes->Clear();
     link->Download();
     ASSERT_TRUE(WaitForBox("Download is complete!"));
-    ASSERT_TRUE(m_scale.WaitUntil([](const scalesim::OlderScale& s) { return s.Plus().size() == 2; }, milliseconds(kWait)));
+    ASSERT_TRUE(m_scale.WaitUntil([](const scalesim::OlderScale& s) { return s.Plus().size() == 2; }, test_time::Scaled(milliseconds(kWait))));
     EXPECT_EQ(m_scale.Plus().at(5), BodyOf(rows[0]));
     EXPECT_EQ(m_scale.Plus().at(6), BodyOf(wide));
     EXPECT_EQ(m_scale.Plus().at(6)[67], 30);  // the container byte of the body
@@ -668,7 +669,7 @@ TEST_F(PelmoraLink, DisconnectDuringADownloadFinishesTheRowOnTheLineFirst)
     // The pane no longer names a port and speed that are not in use.
     EXPECT_EQ(StatusText().utf8_string(), FilledText(IDS_PORT_CLOSED, 1));
     // The scale's reading thread may still be taking the row's last bytes.
-    ASSERT_TRUE(m_scale.WaitUntil([](const scalesim::OlderScale& s) { return s.Plus().size() == 1; }, milliseconds(kWait)));
+    ASSERT_TRUE(m_scale.WaitUntil([](const scalesim::OlderScale& s) { return s.Plus().size() == 1; }, test_time::Scaled(milliseconds(kWait))));
     EXPECT_EQ(m_scale.Plus().at(5), BodyOf(rows[0]));
     EXPECT_EQ(m_scale.Received().size(), kPluAnswerSize);
 }
@@ -689,7 +690,7 @@ TEST_F(PelmoraLink, ExitDuringADownloadFinishesTheRowOnTheLineAndThenCloses)
     EXPECT_FALSE(*destroyed);
     ASSERT_TRUE(PumpUntil([&] { return *destroyed; }, kWait));
     m_frame = nullptr;
-    ASSERT_TRUE(m_scale.WaitUntil([](const scalesim::OlderScale& s) { return s.Plus().size() == 1; }, milliseconds(kWait)));
+    ASSERT_TRUE(m_scale.WaitUntil([](const scalesim::OlderScale& s) { return s.Plus().size() == 1; }, test_time::Scaled(milliseconds(kWait))));
     EXPECT_EQ(m_scale.Plus().at(5), BodyOf(rows[0]));
     EXPECT_EQ(m_scale.Received().size(), kPluAnswerSize);
     for (const std::string& t : m_boxes->Texts())
@@ -702,7 +703,7 @@ TEST_F(PelmoraLink, ClosingTheWindowWhileItCannotWaitStillFinishesTheRow)
     m_frame->Close(true);  // a close that cannot be refused
     m_frame = nullptr;
     PumpEvents(20);
-    ASSERT_TRUE(m_scale.WaitUntil([](const scalesim::OlderScale& s) { return s.Plus().size() == 1; }, milliseconds(kWait)));
+    ASSERT_TRUE(m_scale.WaitUntil([](const scalesim::OlderScale& s) { return s.Plus().size() == 1; }, test_time::Scaled(milliseconds(kWait))));
     EXPECT_EQ(m_scale.Received().size(), kPluAnswerSize);
 }
 

@@ -19,13 +19,16 @@ TEST(PelmoraProcess, SecondStartEndsSilently)
         GTEST_SKIP() << "needs a display";
     char tmpl[] = "/tmp/pelmora-procXXXXXX";
     const fs::path home = mkdtemp(tmpl);
-    const pid_t first = Spawn(PELMORA_EXE, home, home / "first.log");
+    // The program from a copy of what the build made, not from the folder a user runs it in.
+    CopyProgramFiles(home / "program");
+    const std::string exe = (home / "program" / "Pelmora").string();
+    const pid_t first = Spawn(exe, home, home / "first.log");
     ASSERT_GT(first, 0);
     StoppedAtEnd firstRunning(first);
     ASSERT_TRUE(WaitForLock(home, ".PreventSecondInstanceRunning-", 30));
     EXPECT_EQ(WaitFor(first, 0), -1) << "the first instance must keep running";
 
-    const pid_t second = Spawn(PELMORA_EXE, home, home / "second.log");
+    const pid_t second = Spawn(exe, home, home / "second.log");
     ASSERT_GT(second, 0);
     const int status = WaitFor(second, 30);
     EXPECT_NE(status, -1) << "the second start did not end";

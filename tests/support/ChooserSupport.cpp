@@ -12,6 +12,7 @@
 
 #include "DialogScript.h"
 #include "GuiTestSupport.h"
+#include "TimeFactor.h"
 #include "platform/ui.h"
 
 // Last: Xlib's macros (None, Status, ...) must not meet the headers above.
@@ -305,7 +306,7 @@ bool PressReturn(GtkWidget*)
 
 bool ReturnUntil(GtkWidget* dialog, const std::function<bool()>& done)
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    const auto until = std::chrono::steady_clock::now() + test_time::Scaled(std::chrono::milliseconds(kWaitMs));
     while (!done() && std::chrono::steady_clock::now() < until) {
         // Only a dialog that is up and holds the keyboard is given the key.
         if (!PumpUntil([&] { return done() || (gtk_widget_get_visible(dialog) &&

@@ -25,7 +25,7 @@ TEST(EndingWatch, AProgramThatDoesNotEndIsNamedAndFails)
 {
     char self[4096] = {};
     ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-    const std::string command = std::string("ENDING_WATCH_CHILD=1 MORVANE_TEST_ENDING_SECONDS=1 '") + self +
+    const std::string command = std::string("ENDING_WATCH_CHILD=1 MORVANE_TIME_FACTOR=1 MORVANE_TEST_ENDING_SECONDS=1 '") + self +
                                 "' --gtest_filter=EndingWatch.ChildThatHangsAtExit 2>&1";
     FILE* child = popen(command.c_str(), "r");
     ASSERT_NE(child, nullptr);

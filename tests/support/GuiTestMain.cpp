@@ -15,6 +15,7 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include "TimeFactor.h"
 #include "platform/textconv.h"
 
 namespace {
@@ -24,12 +25,13 @@ public:
 };
 
 // Once the tests have run, the program has this long to end (MORVANE_TEST_ENDING_SECONDS, 60 by
-// default); one that has not is named, with its threads' stacks where gdb is at hand, and ended
+// default, scaled for a slow machine); one that has not is named, with its threads' stacks where gdb is at hand, and ended
 // as failed, rather than left to the test's limit.
 void WatchTheEnding(int rc)
 {
     const char* given = std::getenv("MORVANE_TEST_ENDING_SECONDS");
-    const long seconds = given != nullptr && std::atol(given) > 0 ? std::atol(given) : 60;
+    const long seconds = static_cast<long>(
+        (given != nullptr && std::atol(given) > 0 ? std::atol(given) : 60) * test_time::Factor());
     std::thread([rc, seconds] {
         std::this_thread::sleep_for(std::chrono::seconds(seconds));
         std::fprintf(stderr, "the test program had not ended %ld s after its tests ran; its threads:\n", seconds);

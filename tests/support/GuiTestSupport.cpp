@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 #include <gdk/gdkx.h>
 #include <X11/extensions/XTest.h>
+#include "TimeFactor.h"
 #include "XServerClient.h"
 
 #include <algorithm>
@@ -39,14 +40,22 @@
 // Last: Xlib's macros (None, Status, ...) must not meet the headers above.
 #include <gdk/gdkx.h>
 
+static bool PumpFor(bool (*pred)(void*), void* ctx, std::chrono::milliseconds limit);
+
 void PumpEvents(int milliseconds)
 {
-    PumpUntilImpl([](void*) { return false; }, nullptr, milliseconds);
+    // A time to let pass, not a limit: it stays as given.
+    PumpFor([](void*) { return false; }, nullptr, std::chrono::milliseconds(milliseconds));
 }
 
 bool PumpUntilImpl(bool (*pred)(void*), void* ctx, int milliseconds)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    return PumpFor(pred, ctx, test_time::Scaled(std::chrono::milliseconds(milliseconds)));
+}
+
+static bool PumpFor(bool (*pred)(void*), void* ctx, std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
     wxEventLoopBase* loop = wxEventLoopBase::GetActive();
     for (;;) {
         if (pred(ctx))

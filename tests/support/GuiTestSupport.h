@@ -25,7 +25,8 @@ public:
 
 // Runs the event loop for the given time, dispatching everything pending.
 void PumpEvents(int milliseconds);
-// Runs the event loop until pred() holds or the time is up; returns pred().
+// Runs the event loop until pred() holds or the time is up (a quiet machine's limit, times
+// test_time::Factor()); returns pred().
 template <class Pred>
 bool PumpUntil(Pred pred, int milliseconds);
 bool PumpUntilImpl(bool (*pred)(void*), void* ctx, int milliseconds);

@@ -14,6 +14,8 @@
 #include <string>
 #include <thread>
 
+#include "TimeFactor.h"
+
 namespace process_test {
 
 namespace fs = std::filesystem;
@@ -35,11 +37,11 @@ inline pid_t Spawn(const std::string& exe, const fs::path& home, const fs::path&
     return pid;
 }
 
-// Waits for the process to end; its exit status, or -1 on time-out. With 0 seconds it looks
-// once.
+// Waits for the process to end; its exit status, or -1 on time-out (a quiet machine's limit,
+// scaled). With 0 seconds it looks once.
 inline int WaitFor(pid_t pid, int seconds)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    const auto end = std::chrono::steady_clock::now() + test_time::Scaled(std::chrono::seconds(seconds));
     do {
         int status = 0;
         if (waitpid(pid, &status, WNOHANG) == pid)
@@ -53,7 +55,7 @@ inline int WaitFor(pid_t pid, int seconds)
 // instance holds its lock there); false on time-out.
 inline bool WaitForLock(const fs::path& folder, const std::string& lockPrefix, int seconds)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    const auto end = std::chrono::steady_clock::now() + test_time::Scaled(std::chrono::seconds(seconds));
     for (;;) {
         for (const auto& e : fs::directory_iterator(folder))
             if (e.path().filename().string().rfind(lockPrefix, 0) == 0)
@@ -100,5 +102,30 @@ inline std::string ReadText(const fs::path& p)
     ss << in.rdbuf();
     return ss.str();
 }
+
+#ifdef PROGRAM_FILES_BUILD
+// Lays out in folder what the build lays out in its program directory (the build's list of
+// them, PROGRAM_FILES_BUILD), with empty Config and Data folders beside: never the folder
+// itself, where a user runs the programs and keeps their lists and settings. A file the build
+// did not make (a part left out) is not there either.
+inline void CopyProgramFiles(const fs::path& folder)
+{
+    fs::create_directories(folder / "Config");
+    fs::create_directories(folder / "Data");
+    std::ifstream list(PROGRAM_FILES_BUILD);
+    for (std::string line; std::getline(list, line);) {
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string::npos)
+            continue;
+        const fs::path to = folder / line.substr(0, tab);
+        const fs::path from = line.substr(tab + 1);
+        std::error_code ec;
+        if (!fs::exists(from, ec))
+            continue;
+        fs::create_directories(to.parent_path());
+        fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+    }
+}
+#endif
 
 }  // namespace process_test

@@ -66,15 +66,15 @@ private:
     pid_t m_pid = -1;
 };
 
-// A suite's own copy of the built program directory, with a home folder and a window manager
-// on the display; all gone with it.
+// A suite's own copy of what the build lays out in the program directory (CopyProgramFiles),
+// with a home folder and a window manager on the display; all gone with it.
 class ProgramCopy {
 public:
     explicit ProgramCopy(const std::string& prefix)
     {
         std::string folder = "/tmp/" + prefix + "XXXXXX";
         m_root = mkdtemp(folder.data());
-        fs::copy(PROGRAM_DIR_BUILD, Program(), fs::copy_options::recursive);
+        CopyProgramFiles(Program());
         fs::create_directories(Home());
         m_manager = std::make_unique<WindowManager>(m_root);
     }
@@ -201,7 +201,7 @@ public:
     // The same, as often as boxes show; then waits until the main window takes input again.
     bool AnswerBoxes(std::chrono::milliseconds limit = 60s)
     {
-        const auto until = std::chrono::steady_clock::now() + limit;
+        const auto until = std::chrono::steady_clock::now() + test_time::Scaled(limit);
         do {
             while (!Boxes().empty())
                 if (!AnswerTopBox())
@@ -279,6 +279,31 @@ public:
             return false;
         m_x.Click();
         return m_x.Ping(m_main, 10s);
+    }
+
+    // A click on a control that must bring a state about (a port the program opens): a click
+    // that reaches a window before it takes input does nothing, so the control is clicked again
+    // while the state has not come; false when it never came.
+    bool ClickUntil(int x, int y, const std::function<bool()>& state, std::chrono::milliseconds limit = 60s)
+    {
+        const auto until = std::chrono::steady_clock::now() + test_time::Scaled(limit);
+        do {
+            if (ClickAt(x, y) && xserver::WaitUntil(state, 5s))
+                return true;
+        } while (std::chrono::steady_clock::now() < until && WaitFor(m_pid, 0) == -1);
+        return state();
+    }
+    // Whether the program holds this file open (a serial line it opened).
+    bool HoldsOpen(const fs::path& file) const
+    {
+        std::error_code ec;
+        const fs::path wanted = fs::canonical(file, ec);
+        for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(m_pid) + "/fd", ec)) {
+            std::error_code link;
+            if (fs::read_symlink(fd.path(), link) == wanted && !link)
+                return true;
+        }
+        return false;
     }
 
     xserver::Client m_x;

@@ -206,16 +206,10 @@ protected:
             d.connectionsLater = m_scripted->Connections().size();
         });
     }
-    // The most copies of one request a scale may see in span: the backoff's steps from the
-    // write gap (1 ms) up to the period, then one a period, and one more at either end.
-    static std::size_t PacedBound(std::chrono::milliseconds span, std::chrono::milliseconds period)
-    {
-        const double steps = std::ceil(std::log2(static_cast<double>(period.count()) / 1.0));
-        return static_cast<std::size_t>(span / period) + static_cast<std::size_t>(std::max(steps, 0.0)) + 2;
-    }
-    // The scripted scale was asked again no more than once a retry period after the backoff's
-    // first steps (and a couple more for the moments at either end), far under 150 frames in all, and nothing at all once the
-    // transfer was declared failed, while its box stayed open.
+    // The scripted scale was asked again no sooner than the pacing lets it, judged on the
+    // frames' own times (see PacedBound), and nothing at all once the transfer was declared
+    // failed, while its box stayed open. A connection that the host had begun before the
+    // failure may reach the scale after it: it carries nothing and is closed at once.
     void ExpectPacedAndEndedWithTheFailure(const Declared& d)
     {
         ASSERT_TRUE(d.seen);
@@ -230,18 +224,60 @@ protected:
         if (!network)
             for (const auto& f : frames)
                 before += f.at <= settled;
-        // Timed by what the scale saw: from its first frame to the last before the box.
-        const auto span = std::chrono::duration_cast<std::chrono::milliseconds>(
-            before > 0 ? frames[before - 1].at - frames.front().at : std::chrono::milliseconds(0));
-        const auto bound = PacedBound(span, period);
-        EXPECT_LE(before, bound) << "in " << span.count() << " ms at " << period.count() << " ms a period";
+        ASSERT_LE(before, frames.size());
+        const std::vector<ScriptedScale::Frame> asked(frames.begin(), frames.begin() + static_cast<long>(before));
+        EXPECT_LE(before, PacedBound(asked, period)) << "in " << Span(asked).count() << " ms at " << period.count()
+                                                     << " ms a period";
         EXPECT_LT(frames.size(), 150u);
         if (network) {
             EXPECT_TRUE(d.linkClosed);
             EXPECT_EQ(d.framesLater, d.framesAtBox);
-            EXPECT_EQ(d.connectionsLater, d.connectionsAtBox);
+            const auto links = m_scripted->Connections();
+            std::size_t late = 0;
+            for (std::size_t i = 0; i < links.size(); ++i) {
+                if (links[i].opened <= d.at)
+                    continue;
+                ++late;
+                SCOPED_TRACE("connection " + std::to_string(i) + ", reached the scale after the failure");
+                EXPECT_TRUE(std::none_of(frames.begin(), frames.end(), [i](const ScriptedScale::Frame& f) {
+                    return f.connection == static_cast<int>(i);
+                }));
+                EXPECT_NE(links[i].closed, ScriptedScale::Clock::time_point{});
+            }
+            // The host holds one link to a scale at a time: only one can have been under way.
+            EXPECT_LE(late, 1u);
         }
         EXPECT_EQ(frames.size(), before) << "frames after the failure was declared";
+    }
+    // How many frames a paced host may send over the time its frames span: one a retry period,
+    // one for the moment at either end, and, for a host that backs off (each wait twice the
+    // last, up to the period), the doublings from the shortest wait the frames show to the
+    // period. A host that asks again at a steady pace quicker than the period exceeds it.
+    static std::chrono::milliseconds Span(const std::vector<ScriptedScale::Frame>& frames)
+    {
+        if (frames.size() < 2)
+            return std::chrono::milliseconds(0);
+        return std::chrono::duration_cast<std::chrono::milliseconds>(frames.back().at - frames.front().at);
+    }
+    static std::size_t PacedBound(const std::vector<ScriptedScale::Frame>& frames, std::chrono::milliseconds period)
+    {
+        auto shortest = period;
+        for (std::size_t i = 1; i < frames.size(); ++i)
+            shortest = std::min(shortest, std::max(std::chrono::milliseconds(1),
+                                                   std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                       frames[i].at - frames[i - 1].at)));
+        std::size_t doublings = 0;
+        for (auto wait = shortest; wait < period; wait *= 2)
+            ++doublings;
+        return static_cast<std::size_t>(Span(frames) / period) + 2 + doublings;
+    }
+    // The connections that reached the scale after the failure was declared (none carried a
+    // frame: see ExpectPacedAndEndedWithTheFailure).
+    std::size_t ConnectionsAfter(const Declared& d) const
+    {
+        const auto links = m_scripted->Connections();
+        return static_cast<std::size_t>(std::count_if(
+            links.begin(), links.end(), [&d](const ScriptedScale::Connection& c) { return c.opened > d.at; }));
     }
 
     // A download to scales of which one, the scripted scale, refuses every write (or, with code
@@ -336,7 +372,20 @@ protected:
         ExpectPacedAndEndedWithTheFailure(declared);
     }
 
-    std::size_t FrameCount(int scale) const { return m_sim->Frames(scale).size(); }
+    // The requests a simulated scale was sent: a resend that a reply read late made legitimate
+    // is none (see WithoutLateResends); resends of what it refused or answered wrongly count.
+    std::size_t FrameCount(int scale) const { return Requests(scale).size(); }
+    std::vector<scalesim::ReceivedFrame> Requests(int scale) const
+    {
+        return WithoutLateResends(m_sim->Frames(scale), std::chrono::milliseconds(ResendWaitMs() / 2));
+    }
+    // How long the host waits for an answer before it asks again, on the road in use.
+    int ResendWaitMs() const
+    {
+        if (auto* net = this->m_frame->NetPanel())
+            return net->CheckPeriod();
+        return this->m_frame->SerialPanel()->RetryPeriod();
+    }
     // The editor's own beeps (not the system's) of this tone.
     int Beeps(unsigned frequency, unsigned milliseconds) const
     {

@@ -1,4 +1,5 @@
 #include "ScriptedScale.h"
+#include "TimeFactor.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -213,7 +214,7 @@ bool ScriptedScale::WaitFrames(const std::function<bool(const std::vector<Frame>
                                std::chrono::milliseconds limit) const
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    return m_changed.wait_for(lock, limit, [&] { return cond(m_frames); });
+    return m_changed.wait_for(lock, test_time::Scaled(limit), [&] { return cond(m_frames); });
 }
 
 void ScriptedScale::Close(Peer& peer)

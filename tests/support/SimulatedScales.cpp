@@ -27,6 +27,23 @@ std::string SerialSettings(int editorId, const std::string& more)
            "\n[COMMUNICATION]\nNetwork Type=2\nRS232C port=1\nRS232C speed=19200\n" + more;
 }
 
+std::vector<scalesim::ReceivedFrame> WithoutLateResends(const std::vector<scalesim::ReceivedFrame>& frames,
+                                                        std::chrono::milliseconds minGap)
+{
+    std::vector<scalesim::ReceivedFrame> kept;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        if (i > 0) {
+            const scalesim::ReceivedFrame& last = frames[i - 1];
+            const bool sound = (last.fault == scalesim::Fault::None || last.fault == scalesim::Fault::Slow) &&
+                               last.checksumOk && !last.reply.empty() && last.reply.front() != 'N';
+            if (sound && frames[i].bytes == last.bytes && frames[i].received - last.received >= minGap)
+                continue;
+        }
+        kept.push_back(frames[i]);
+    }
+    return kept;
+}
+
 void MapCom1(const std::filesystem::path& programDir, const std::string& ptyPath)
 {
     WritePrivateProfileString("PORTS", "COM1", ptyPath.c_str(), (programDir.string() + "\\Config\\ComPorts.ini").c_str());

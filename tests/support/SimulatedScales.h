@@ -2,8 +2,10 @@
 // scale list that names them, or one scale on a pseudo-terminal that COM1 is mapped to.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "scalesim/ScaleSim.h"
 
@@ -21,6 +23,15 @@ std::string AddNetScales(scalesim::ScaleSimulator& sim, int n);
 // Morvane.ini for the editor with this LASTID on the network, and on the serial port COM1.
 std::string NetSettings(int editorId, const std::string& more);
 std::string SerialSettings(int editorId, const std::string& more);
+
+// The frames a simulated scale received, with the resends that a late reply made legitimate
+// taken out: a copy of the frame just before it (the same bytes) that the scale had answered
+// soundly, coming no sooner than minGap after it (the host asks again only once its wait for
+// the answer is over, and a busy machine may read an answer after that). What stays is each
+// request as the host had to send it; a copy sooner than minGap, or of a frame refused or
+// answered wrongly, stays and counts.
+std::vector<scalesim::ReceivedFrame> WithoutLateResends(const std::vector<scalesim::ReceivedFrame>& frames,
+                                                        std::chrono::milliseconds minGap);
 
 // Maps COM1 of the program directory to a pseudo-terminal.
 void MapCom1(const std::filesystem::path& programDir, const std::string& ptyPath);

@@ -3,11 +3,12 @@
 #include <wx/toplevel.h>
 
 #include "GuiTestSupport.h"
+#include "TimeFactor.h"
 #include "common/progress/TransferProgressDlg.h"
 
 TransferSteps::TransferSteps(std::function<wxWindow*()> progress, std::vector<Step> steps,
                              std::chrono::milliseconds limit)
-    : m_progress(std::move(progress)), m_steps(std::move(steps)), m_end(std::chrono::steady_clock::now() + limit)
+    : m_progress(std::move(progress)), m_steps(std::move(steps)), m_end(std::chrono::steady_clock::now() + test_time::Scaled(limit))
 {
     m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Tick(); });
     m_timer.Start(5);

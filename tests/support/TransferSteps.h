@@ -1,6 +1,7 @@
 // Steps that run one after another from a timer inside a transfer's own event loop, so that
 // a test can act while the transfer runs. A step returns true when it is done; one that waits
-// for something returns false until it has come. After the time limit the progress dialog is
+// for something returns false until it has come. After the time limit (scaled for a slow
+// machine, see TimeFactor.h) the progress dialog is
 // closed by its end button, as the user would close it, and TimedOut() tells.
 #pragma once
 

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "TimeFactor.h"
+
 namespace xserver {
 
 // The request a window manager sends to a window when its close button is pressed.
@@ -32,10 +34,10 @@ inline bool SendCloseRequest(Display* display, Window window)
     return sent != 0;
 }
 
-// Waits until pred() holds or the time is up; returns pred().
+// Waits until pred() holds or the time is up (a quiet machine's limit, scaled); returns pred().
 inline bool WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit)
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
+    const auto end = std::chrono::steady_clock::now() + test_time::Scaled(limit);
     while (!pred()) {
         if (std::chrono::steady_clock::now() >= end)
             return pred();

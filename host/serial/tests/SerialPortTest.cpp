@@ -25,6 +25,7 @@
 #include "LineRates.h"
 #include "PtyPair.h"
 #include "GuiTestSupport.h"
+#include "TimeFactor.h"
 #include "serial/Serial.h"
 
 namespace {
@@ -80,7 +81,7 @@ protected:
     template <class Pred>
     static bool WaitWithoutLoop(Pred pred, int ms)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        const auto end = std::chrono::steady_clock::now() + test_time::Scaled(std::chrono::milliseconds(ms));
         while (!pred()) {
             if (std::chrono::steady_clock::now() >= end)
                 return false;

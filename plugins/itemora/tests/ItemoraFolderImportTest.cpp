@@ -15,6 +15,7 @@
 #include "BusyAtEachRead.h"
 #include "FileImportDlg.h"
 #include "GuiTestSupport.h"
+#include "TimeFactor.h"
 #include "ItemoraTestSupport.h"
 #include "XlsxFixture.h"
 #include "platform/profile.h"
@@ -459,7 +460,7 @@ TEST_F(ItemoraFolderImport, TreeTakesADoubleClickAndF5FromTheKeyboard)
             e.Skip();
         });
         ASSERT_TRUE(XInput::Focus(tree));
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto deadline = std::chrono::steady_clock::now() + test_time::Scaled(std::chrono::seconds(60));
         const auto left = [&] {
             return static_cast<int>(std::max<long long>(
                 0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())

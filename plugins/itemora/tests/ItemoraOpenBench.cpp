@@ -131,9 +131,11 @@ TEST_F(ItemoraOpenBench, TwoThousandRowsFromAnUpload)
     // The least of a few uploads from each scale, taken in turns, so that a busy moment of the
     // machine weighs on neither alone.
     constexpr int kRounds = 4;
+    const RoundBudget budget(std::chrono::seconds(60));
     Times empty;
     Times full;
-    for (int r = 0; r < kRounds; ++r) {
+    int rounds = 0;
+    for (int r = 0; r < kRounds && budget.Another(r); ++r, ++rounds) {
         const Times e = upload(0);
         const Times f = upload(1);
         empty.wall = r == 0 ? e.wall : std::min(empty.wall, e.wall);
@@ -145,10 +147,10 @@ TEST_F(ItemoraOpenBench, TwoThousandRowsFromAnUpload)
     for (const std::string& text : m_boxes->Texts())
         EXPECT_TRUE(text == kAskSaveText || text == "The scale holds no PLU. The list is as it was.") << text;
     const double rowsPart = std::max(0.0, full.cpu - empty.cpu);
-    std::printf("Upload of %d PLU records: from an empty scale %.1f ms (%.1f ms processor), from a full one "
-                "%.1f ms (%.1f ms processor); the rows add %.1f ms of processor time against %.3f ms for the "
-                "file bytes (%.1fx the byte read)\n",
-                kRecords, empty.wall, empty.cpu, full.wall, full.cpu, rowsPart, bytesOnly,
+    std::printf("Upload of %d PLU records (least of %d rounds): from an empty scale %.1f ms (%.1f ms processor), "
+                "from a full one %.1f ms (%.1f ms processor); the rows add %.1f ms of processor time against "
+                "%.3f ms for the file bytes (%.1fx the byte read)\n",
+                kRecords, rounds, empty.wall, empty.cpu, full.wall, full.cpu, rowsPart, bytesOnly,
                 bytesOnly > 0 ? rowsPart / bytesOnly : 0.0);
 }
 

@@ -2,6 +2,9 @@
 // Itemora.so, and a simulated scale on a pseudo-terminal that COM1 is mapped to.
 #include <algorithm>
 #include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "ItemoraTransferSupport.h"
 #include "SerialPanel.h"
@@ -144,20 +147,23 @@ TEST_F(ItemoraSerialTransfer, CountFollowsTheRowsShownAndASilenceEndsTheUploadSh
     scalesim::FaultPlan silent(scalesim::Fault::Silent);
     silent.after = 3;
     m_sim->SetFault(0, silent);
-    long shown = 0;
-    std::string counted;
+    // The rows reach the list while the upload runs, as they come (on a busy machine one may
+    // come alone): the count beside it says each time what the list shows.
+    std::vector<std::pair<long, std::string>> seen;
     auto script = Script({[&] {
-        // The rows reach the list once they stop coming: the count beside it must say so.
-        if (Editor()->TransferState() != TRANSFER_UPLOADING || PluList()->GetItemCount() == 0)
+        if (Editor()->TransferState() != TRANSFER_UPLOADING)
             return false;
-        shown = PluList()->GetItemCount();
-        counted = CountText();
-        return true;
+        const long shown = PluList()->GetItemCount();
+        if (shown != 0 && (seen.empty() || seen.back().first != shown))
+            seen.emplace_back(shown, CountText());
+        return shown == 3;
     }});
     Command(ID_COMM_UPLOAD);
     EXPECT_TRUE(script.Done());
-    EXPECT_EQ(shown, 3);
-    EXPECT_EQ(counted, "3");
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().first, 3);
+    for (const auto& [shown, counted] : seen)
+        EXPECT_EQ(counted, std::to_string(shown));
     EXPECT_EQ(Editor()->TransferState(), TRANSFER_CANCELLED);
     EXPECT_EQ(Rows(), UploadedRows(records));
     EXPECT_EQ(CountText(), "3");

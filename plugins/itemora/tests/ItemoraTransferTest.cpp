@@ -14,6 +14,7 @@
 
 #include "ItemoraTransferSupport.h"
 #include "ScriptedScale.h"
+#include "TimeFactor.h"
 #include "NetSupport.h"
 
 namespace {
@@ -1157,19 +1158,19 @@ TEST_F(ItemoraEndToEnd, FiftyRowsThroughFaults)
         // dropped link in the middle, and damaged data replies during the upload.
         later = std::thread([this] {
             using scalesim::Fault;
-            if (m_sim->WaitForFrames(0, 10, std::chrono::seconds(10)))
+            if (m_sim->WaitForFrames(0, 10, test_time::Scaled(std::chrono::seconds(10))))
                 m_sim->SetFault(0, {Fault::Reject, 7, 2});
-            if (m_sim->WaitForFrames(2, 25, std::chrono::seconds(10)))
+            if (m_sim->WaitForFrames(2, 25, test_time::Scaled(std::chrono::seconds(10))))
                 m_sim->SetFault(2, {Fault::Drop, 7, 1});
             // The upload from scale 1 starts at its 52nd frame; its replies come twice.
-            if (m_sim->WaitForFrames(1, 70, std::chrono::seconds(20))) {
+            if (m_sim->WaitForFrames(1, 70, test_time::Scaled(std::chrono::seconds(20)))) {
                 m_sim->SetFault(1, {Fault::Reject, 1, 1});
-                if (m_sim->WaitForFrames(1, 71, std::chrono::seconds(20)))
+                if (m_sim->WaitForFrames(1, 71, test_time::Scaled(std::chrono::seconds(20))))
                     m_sim->SetFault(1, {Fault::Duplicate, 7, -1});
             }
-            if (m_sim->WaitForFrames(1, 90, std::chrono::seconds(20))) {
+            if (m_sim->WaitForFrames(1, 90, test_time::Scaled(std::chrono::seconds(20)))) {
                 m_sim->SetFault(1, {Fault::Damage, 7, 2});
-                if (m_sim->WaitForFrames(1, 110, std::chrono::seconds(20)))
+                if (m_sim->WaitForFrames(1, 110, test_time::Scaled(std::chrono::seconds(20))))
                     m_sim->SetFault(1, {Fault::Duplicate, 7, -1});
             }
         });
@@ -1257,7 +1258,9 @@ TEST_F(ItemoraTransfer, UploadFromAFailingScaleIsAskedOnceARetryPeriod)
             EXPECT_EQ(f.address, 0u);
         }
         ExpectPacedAndEndedWithTheFailure(declared);
-        const std::size_t links = m_scripted->Connections().size();
+        // A link the host had begun before the failure and that reached the scale after it is
+        // none of the links the reads went on.
+        const std::size_t links = m_scripted->Connections().size() - ConnectionsAfter(declared);
         if (c.oneLink) {
             EXPECT_EQ(links, 1u);
         } else {

@@ -86,11 +86,12 @@ protected:
             }
         return before;
     }
-    // Lengths of the write frames a scale received, in order (read requests as 12).
+    // Lengths of the write frames a scale received, in order (read requests as 12); a resend
+    // that a late answer made legitimate is not another frame (Requests).
     std::vector<std::size_t> FrameSizes(int scale) const
     {
         std::vector<std::size_t> sizes;
-        for (const auto& f : m_sim->Frames(scale))
+        for (const auto& f : this->Requests(scale))
             sizes.push_back(f.bytes.size());
         return sizes;
     }

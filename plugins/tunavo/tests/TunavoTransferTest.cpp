@@ -57,7 +57,7 @@ TEST_F(TunavoTransfer, DownloadToThreeScalesThenUploadIntoAnEmptyEditor)
         SCOPED_TRACE(scale);
         EXPECT_EQ(FrameSizes(scale), kAllFrames);
         std::vector<std::uint32_t> sent;
-        for (const auto& f : m_sim->Frames(scale)) {
+        for (const auto& f : Requests(scale)) {
             sent.push_back(f.address);
             EXPECT_EQ(f.kind, 'F');
             EXPECT_TRUE(f.checksumOk);
@@ -322,7 +322,7 @@ TEST_F(TunavoTransfer, UploadThroughFaultsAsksAgainAndNeverWrites)
         EXPECT_EQ(ProgressText(), "Upload Complete");
         EXPECT_EQ(Shown(), s);
         EXPECT_TRUE(AllReads(2));
-        EXPECT_EQ(m_sim->Frames(2).size(), c.requests);
+        EXPECT_EQ(FrameCount(2), c.requests);
         EXPECT_EQ(Memory(2), Image(s));
         EXPECT_TRUE(m_sim->Frames(0).empty());
         EXPECT_TRUE(m_boxes->Shown().empty());

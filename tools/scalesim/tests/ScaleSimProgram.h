@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "TimeFactor.h"
+
 class ScaleSimProgram {
 public:
     ScaleSimProgram(const std::string& program, const std::vector<std::string>& args)
@@ -73,7 +75,7 @@ private:
     static std::string ReadUntilLine(int fd, std::chrono::milliseconds limit)
     {
         std::string text;
-        const auto end = std::chrono::steady_clock::now() + limit;
+        const auto end = std::chrono::steady_clock::now() + test_time::Scaled(limit);
         char c = 0;
         while (text.find('\n') == std::string::npos) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());

@@ -87,8 +87,8 @@ TEST_F(GlyphorTransfer, ThreeScalesHoldTheRecordThePictureHeaderAndItsRows)
         EXPECT_EQ(m_sim->ReadMemory(s, ScaleLabelMemory::PictureHeaderAddress(3), 6), Bytes(6, 0));
         EXPECT_EQ(m_sim->ReadMemory(s, ScaleLabelMemory::PictureRowsAddress(2) + 2500, 4), Bytes(4, 0));
         // Each write once, in order: 12 record frames (the first 269 bytes long), then the
-        // header and the rows.
-        const auto frames = m_sim->Frames(s);
+        // header and the rows; a copy that a late answer made legitimate is not another write.
+        const auto frames = Requests(s);
         ASSERT_EQ(frames.size(), kFrames);
         EXPECT_EQ(frames[0].bytes.size(), 269u);
         EXPECT_EQ(frames[0].bytes, m_sim->Frames(0)[0].bytes);
