@@ -271,6 +271,14 @@ bool IsWorkbookFile(const std::string& path)
 
 void NoteRead() { NoteWorkbookRead(); }
 
+namespace {
+thread_local ReadWatch* t_watch = nullptr;
+}
+
+WatchedReads::WatchedReads(ReadWatch& watch) : m_previous(t_watch) { t_watch = &watch; }
+WatchedReads::~WatchedReads() { t_watch = m_previous; }
+ReadWatch* CurrentReadWatch() { return t_watch; }
+
 std::unique_ptr<Workbook> OpenWorkbook(const std::string& path, std::string& error)
 {
     NoteRead();
