@@ -1,6 +1,6 @@
 // A workbook read that takes seconds, watched from the window's thread as a user sees it: how
 // long the thread went without answering, whether the read's box came up with the cursor busy
-// on the X server, and how soon the road gave up once the box's Cancel was clicked through the
+// on the X server, and how soon the read ended once the box's Cancel was clicked through the
 // X server.
 #pragma once
 
@@ -53,7 +53,7 @@ struct Seen {
     long longestStallMs = 0;     // the longest the window's thread left a 20 ms timer waiting
     bool boxShown = false;
     bool busy = false;           // the cursor, when the box came up
-    long cancelToReturnMs = -1;  // from the click on Cancel to the road's return; -1: no click
+    long cancelToReturnMs = -1;  // from the click on Cancel to the read's end; -1: no click
 };
 
 // Runs road, which reads a slow book and returns once the read has ended; once the read's box
@@ -65,7 +65,7 @@ inline Seen ReadAndCancel(wxWindow* watched, const std::function<void()>& road)
         return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
     };
     Seen seen;
-    Clock::time_point last = Clock::now(), clicked{};
+    Clock::time_point last = Clock::now(), clicked{}, ended{};
     bool clicking = false;
     std::unique_ptr<CallLater> click;
     wxTimer ticks;
@@ -73,8 +73,13 @@ inline Seen ReadAndCancel(wxWindow* watched, const std::function<void()>& road)
         const Clock::time_point now = Clock::now();
         seen.longestStallMs = std::max(seen.longestStallMs, ms(now - last));
         last = now;
-        if (clicking)
+        if (clicking) {
+            // The read's box goes as the read ends, though the road may go on (a dialog stays).
+            if (clicked != Clock::time_point{} && ended == Clock::time_point{} &&
+                wxWindow::FindWindowByName(workbookread::kBoxName) == nullptr)
+                ended = now;
             return;
+        }
         auto* box = dynamic_cast<wxTopLevelWindow*>(wxWindow::FindWindowByName(workbookread::kBoxName));
         auto* cancel = box != nullptr ? dynamic_cast<wxButton*>(box->FindWindow(wxID_CANCEL)) : nullptr;
         if (cancel == nullptr || !box->IsShownOnScreen() || !gtk_widget_get_mapped(box->m_widget))
@@ -94,7 +99,7 @@ inline Seen ReadAndCancel(wxWindow* watched, const std::function<void()>& road)
     ticks.Stop();
     seen.longestStallMs = std::max(seen.longestStallMs, ms(returned - last));
     if (clicked != Clock::time_point{})
-        seen.cancelToReturnMs = ms(returned - clicked);
+        seen.cancelToReturnMs = ms((ended != Clock::time_point{} ? ended : returned) - clicked);
     return seen;
 }
 

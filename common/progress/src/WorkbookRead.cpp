@@ -1,5 +1,8 @@
 #include "common/progress/WorkbookRead.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <exception>
@@ -90,6 +93,8 @@ bool Run(wxWindow* parent, const std::function<void()>& work)
     std::exception_ptr failure;
     wxBusyCursor busy;
     std::thread worker([&] {
+        // The window's thread comes first when the processors are busy: it must answer at once.
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
         {
             workbook::WatchedReads watched(watch);
             try {
@@ -121,6 +126,12 @@ bool Run(wxWindow* parent, const std::function<void()>& work)
             }
             if (box.IsShown())
                 box.Update();
+        });
+        // The read's end wakes the loop (wxWakeUpIdle), so that the road goes on at once.
+        box.Bind(wxEVT_IDLE, [&](wxIdleEvent& event) {
+            if (done.load())
+                loop.Exit();
+            event.Skip();
         });
         timer.Start(50);
         // A short read ends before the loop would be worth running.

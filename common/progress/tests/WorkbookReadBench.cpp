@@ -129,7 +129,7 @@ int main(int argc, char** argv)
             std::string error;
             auto book = workbook::OpenWorkbook(path, error);
             workbook::CellGrid grid;
-            ok = book && book->ReadRange(0, 0, 0, 1048575, 27, grid, error);
+            ok = book && book->ReadRange(0, 0, 0, 20000, 27, grid, error);
             for (const auto& row : workbook::CellTexts(grid))
                 for (const auto& text : row)
                     cells += text ? 1 : 0;

@@ -72,8 +72,7 @@ CellString::CellString(std::string utf8) : m_utf8(std::move(utf8))
     m_ascii = std::all_of(m_utf8.begin(), m_utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (!m_ascii) {
         const wxString wide = wxString::FromUTF8(m_utf8.data(), m_utf8.size());
-        m_cp949 = ToCp949(wide);
-        m_changed = FindNonCp949(wide) != wxString::npos;
+        m_cp949 = ToCp949(wide, m_changed);
     }
 }
 

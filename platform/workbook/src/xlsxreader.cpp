@@ -1182,6 +1182,20 @@ struct SheetHandler : StreamHandler {
             AppendBounded(text, data, length);
     }
 
+    // Writers that stream their rows give a text that repeats down a column in every cell
+    // anew: cells of one column with the text of the cell above share it, as shared strings do.
+    std::vector<std::shared_ptr<const CellString>> lastInline;  // by column of the range
+    std::shared_ptr<const CellString> InlineText(std::string utf8)
+    {
+        const std::size_t at = static_cast<std::size_t>(column - firstColumn);
+        if (lastInline.size() <= at)
+            lastInline.resize(static_cast<std::size_t>(lastColumn - firstColumn) + 1);
+        std::shared_ptr<const CellString>& last = lastInline[at];
+        if (!last || last->Utf8() != utf8)
+            last = std::make_shared<const CellString>(std::move(utf8));
+        return last;
+    }
+
     void EndCell()
     {
         Cell cell;
@@ -1189,7 +1203,7 @@ struct SheetHandler : StreamHandler {
         if (type == "inlineStr") {
             if (hasInline) {
                 cell.kind = CellKind::Text;
-                cell.text = std::make_shared<const CellString>(UnescapeText(text));
+                cell.text = InlineText(UnescapeText(text));
             }
         } else if (!hasValue || value.empty()) {
             // A cell with a style and no value is empty, and so is a formula written without
