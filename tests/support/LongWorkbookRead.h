@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -49,8 +50,20 @@ inline bool CursorIsBusy(wxWindow* window)
     return cursor != nullptr && gdk_cursor_get_cursor_type(cursor) == GDK_WATCH;
 }
 
+// How long this thread has waited, runnable, for a processor (nanoseconds; the kernel's
+// schedstat), so that a stall can be told from a machine busy with other work; 0 where the
+// kernel does not say.
+inline long long WaitedForProcessorNs()
+{
+    std::ifstream in("/proc/thread-self/schedstat");
+    long long running = 0, waiting = 0;
+    return in >> running >> waiting ? waiting : 0;
+}
+
 struct Seen {
-    long longestStallMs = 0;     // the longest the window's thread left a 20 ms timer waiting
+    // The longest the window's thread left a 20 ms timer waiting, less what it waited meanwhile
+    // for a processor that other programs held.
+    long longestStallMs = 0;
     bool boxShown = false;
     bool busy = false;           // the cursor, when the box came up
     long cancelToReturnMs = -1;  // from the click on Cancel to the read's end; -1: no click
@@ -66,13 +79,16 @@ inline Seen ReadAndCancel(wxWindow* watched, const std::function<void()>& road)
     };
     Seen seen;
     Clock::time_point last = Clock::now(), clicked{}, ended{};
+    long long lastWaited = WaitedForProcessorNs();
     bool clicking = false;
     std::unique_ptr<CallLater> click;
     wxTimer ticks;
     ticks.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         const Clock::time_point now = Clock::now();
-        seen.longestStallMs = std::max(seen.longestStallMs, ms(now - last));
+        const long long waited = WaitedForProcessorNs();
+        seen.longestStallMs = std::max(seen.longestStallMs, ms(now - last) - static_cast<long>((waited - lastWaited) / 1000000));
         last = now;
+        lastWaited = waited;
         if (clicking) {
             // The read's box goes as the read ends, though the road may go on (a dialog stays).
             if (clicked != Clock::time_point{} && ended == Clock::time_point{} &&
@@ -97,7 +113,8 @@ inline Seen ReadAndCancel(wxWindow* watched, const std::function<void()>& road)
     road();
     const Clock::time_point returned = Clock::now();
     ticks.Stop();
-    seen.longestStallMs = std::max(seen.longestStallMs, ms(returned - last));
+    seen.longestStallMs = std::max(seen.longestStallMs,
+                                   ms(returned - last) - static_cast<long>((WaitedForProcessorNs() - lastWaited) / 1000000));
     if (clicked != Clock::time_point{})
         seen.cancelToReturnMs = ms((ended != Clock::time_point{} ? ended : returned) - clicked);
     return seen;

@@ -413,6 +413,8 @@ struct StreamHandler {
     bool tooDeep = false;
     bool tooLarge = false;  // the handler kept as much as it may
     bool refused = false;   // a document type declaration: no workbook part has one
+    ReadWatch* watch = nullptr;  // a read stopped by its watch stops within an element
+    bool cancelled = false;
 
     void Stop()
     {
@@ -463,6 +465,11 @@ void Hook(XML_Parser parser, Handler& handler)
             auto* h = static_cast<Handler*>(data);
             if (h->stopped)
                 return;
+            if (h->watch != nullptr && h->watch->Cancelled()) {
+                h->cancelled = true;
+                h->Stop();
+                return;
+            }
             if (++h->depth > kMaxDepth) {
                 h->tooDeep = true;
                 h->Stop();
@@ -804,6 +811,7 @@ PartStatus XlsxWorkbook::StreamPart(const std::string& name, Handler& handler) c
         ~Free() { XML_ParserFree(p); }
     } freeParser{parser};
     Hook(parser, handler);
+    handler.watch = CurrentReadWatch();
     // Expat goes back over an unfinished run each time it is given more, so it is given the
     // part in pieces larger than the longest run allowed: each run is then gone over at most
     // twice or so, whatever its length. A part that says it is small gets a smaller piece; one
@@ -828,6 +836,8 @@ PartStatus XlsxWorkbook::StreamPart(const std::string& name, Handler& handler) c
         if (end)
             break;
     }
+    if (handler.cancelled)
+        return PartStatus::Damaged;
     if (handler.tooDeep)
         return PartStatus::TooDeep;
     if (handler.tooLarge)
@@ -1040,7 +1050,6 @@ struct SheetHandler : StreamHandler {
     std::uint64_t sharedCount = 0;
     // The cells that name a shared string not kept: their texts are taken once the sheet is read.
     std::vector<NamedText> named;
-    ReadWatch* watch = nullptr;
     const std::vector<std::shared_ptr<const std::string>>* dateFormats = nullptr;
     double dateShift = 0;  // added to a date's serial number: 1462 for a book that counts from 1904
     int firstRow = 0, firstColumn = 0, lastRow = 0, lastColumn = 0;
@@ -1271,7 +1280,6 @@ bool XlsxWorkbook::ReadRange(std::size_t sheet, int firstRow, int firstColumn, i
     SharedCellStrings shared(m_sharedTexts, m_sharedEnds);
     handler.shared = m_sharedKept ? &shared : nullptr;
     handler.sharedCount = m_sharedKept ? shared.Count() : m_sharedCount;
-    handler.watch = CurrentReadWatch();
     handler.dateFormats = &m_dateFormats;
     handler.dateShift = m_date1904 ? 1462 : 0;
     handler.firstRow = firstRow;
