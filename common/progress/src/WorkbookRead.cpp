@@ -1,8 +1,5 @@
 #include "common/progress/WorkbookRead.h"
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <exception>
@@ -93,8 +90,6 @@ bool Run(wxWindow* parent, const std::function<void()>& work)
     std::exception_ptr failure;
     wxBusyCursor busy;
     std::thread worker([&] {
-        // The window's thread comes first when the processors are busy: it must answer at once.
-        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
         {
             workbook::WatchedReads watched(watch);
             try {
