@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <functional>
 #include <string>
 
@@ -17,6 +16,7 @@
 #include <wx/toplevel.h>
 
 #include "GuiTestSupport.h"
+#include "ProcessorWait.h"
 #include "XlsxFixture.h"
 #include "common/progress/WorkbookRead.h"
 
@@ -48,16 +48,6 @@ inline bool CursorIsBusy(wxWindow* window)
     GdkWindow* gdk = top != nullptr ? gtk_widget_get_window(top->m_widget) : nullptr;
     GdkCursor* cursor = gdk != nullptr ? gdk_window_get_cursor(gdk) : nullptr;
     return cursor != nullptr && gdk_cursor_get_cursor_type(cursor) == GDK_WATCH;
-}
-
-// How long this thread has waited, runnable, for a processor (nanoseconds; the kernel's
-// schedstat), so that a stall can be told from a machine busy with other work; 0 where the
-// kernel does not say.
-inline long long WaitedForProcessorNs()
-{
-    std::ifstream in("/proc/thread-self/schedstat");
-    long long running = 0, waiting = 0;
-    return in >> running >> waiting ? waiting : 0;
 }
 
 struct Seen {
