@@ -9,6 +9,7 @@
 
 #include "Resources.h"
 #include "Views.h"
+#include "common/progress/WorkbookRead.h"
 #include "platform/textconv.h"
 #include "platform/ui.h"
 
@@ -145,10 +146,11 @@ bool CExcelImportDlg::MayReplaceRows()
 void CExcelImportDlg::RunImport()
 {
     ImportResult result;
-    {
-        wxBusyCursor wait;
-        result = ImportWorkbook(m_path, Request());
-    }
+    const ImportRequest request = Request();
+    // Read off the window's thread; a read the user stopped leaves the grid and this dialog as
+    // they are.
+    if (!workbookread::Run(this, [&] { result = ImportWorkbook(m_path, request); }))
+        return;
     if (!result.opened) {
         // Nothing was read: the grid stays as it was.
         AfxMessageBox(result.error.empty() ? PelmoraText(IDS_NO_WORKBOOK) : result.error,

@@ -15,6 +15,7 @@
 #include "ChooserSupport.h"
 #include "ExcelDialogs.h"
 #include "GuiTestSupport.h"
+#include "LongWorkbookRead.h"
 #include "PelmoraWindowTest.h"
 #include "MainFrame.h"
 #include "PelmoraApp.h"
@@ -219,6 +220,30 @@ TEST_F(PelmoraExcelDialogs, ExportAsksBeforeReplacingAFile)
     m_paths.push_back(path);
     Command(ID_FILE_EXPORT_EXCEL);
     EXPECT_EQ(ReadFileBytes(path).substr(0, 2), "PK");
+}
+
+// A book that takes seconds to read: the window answers throughout, the read's box comes up
+// with the cursor busy, and its Cancel stops the read at once, leaving the grid as it was and
+// showing no box.
+TEST_F(PelmoraExcelDialogs, ALongReadIsShownAndStopsAtCancel)
+{
+    if (!KeyboardIsOurs())
+        GTEST_SKIP() << "clicks through the display: runs as pelmora_excel_dialog_tests_keys";
+    ASSERT_NE(Start(kRows), nullptr);
+    const auto before = m_frame->PluEdit()->PluRows();
+    const std::string path = PathOf("slow.xlsx");
+    std::ofstream(path, std::ios::binary) << longread::SlowBook(2);
+    const longread::Seen seen = longread::ReadAndCancel(m_frame, [&] { ImportThrough(path); });
+    EXPECT_TRUE(seen.boxShown);
+    EXPECT_TRUE(seen.busy);
+    EXPECT_LT(seen.longestStallMs, 300);
+    EXPECT_GE(seen.cancelToReturnMs, 0) << "the read ended before its Cancel was clicked";
+    EXPECT_LT(seen.cancelToReturnMs, 500);
+    EXPECT_TRUE(m_boxes->Texts().empty());
+    ASSERT_EQ(m_frame->PluEdit()->PluRows().size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(m_frame->PluEdit()->PluRows()[i].cells, before[i].cells) << i;
+    EXPECT_FALSE(wxIsBusy());
 }
 
 TEST_F(PelmoraExcelDialogs, ReadErrorsShowOneBoxAndAnUnreadableFileLeavesTheGrid)

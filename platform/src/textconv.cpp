@@ -117,11 +117,22 @@ bool TryToCp949(const wxString& text, std::string& out)
 
 std::string ToCp949(const wxString& text)
 {
+    bool changed = false;
+    return ToCp949(text, changed);
+}
+
+std::string ToCp949(const wxString& text, bool& changed)
+{
     std::string out;
+    // Two bytes a character at most: a long text is not copied as it grows.
+    out.reserve(text.length() * 2);
     const Tables& t = Cp949();
+    changed = false;
     for (wxUniChar c : text)
-        if (!AppendChar(t, c, out))
+        if (!AppendChar(t, c, out)) {
             out += '?';
+            changed = true;
+        }
     return out;
 }
 

@@ -15,6 +15,8 @@ wxString FromCp949(const std::string& bytes);
 // A character that code page 949 cannot hold becomes "?"; where text is typed such
 // characters are refused first (FindNonCp949, LimitCp949).
 std::string ToCp949(const wxString& text);
+// The same, and whether any character had to be taken as "?".
+std::string ToCp949(const wxString& text, bool& changed);
 // The index of the first character of text that code page 949 cannot hold, or wxString::npos.
 std::size_t FindNonCp949(const wxString& text);
 // Code page 949 bytes of text, or false when a character cannot be held.

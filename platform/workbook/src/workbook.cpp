@@ -72,8 +72,7 @@ CellString::CellString(std::string utf8) : m_utf8(std::move(utf8))
     m_ascii = std::all_of(m_utf8.begin(), m_utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (!m_ascii) {
         const wxString wide = wxString::FromUTF8(m_utf8.data(), m_utf8.size());
-        m_cp949 = ToCp949(wide);
-        m_changed = FindNonCp949(wide) != wxString::npos;
+        m_cp949 = ToCp949(wide, m_changed);
     }
 }
 
@@ -270,6 +269,14 @@ bool IsWorkbookFile(const std::string& path)
 }
 
 void NoteRead() { NoteWorkbookRead(); }
+
+namespace {
+thread_local ReadWatch* t_watch = nullptr;
+}
+
+WatchedReads::WatchedReads(ReadWatch& watch) : m_previous(t_watch) { t_watch = &watch; }
+WatchedReads::~WatchedReads() { t_watch = m_previous; }
+ReadWatch* CurrentReadWatch() { return t_watch; }
 
 std::unique_ptr<Workbook> OpenWorkbook(const std::string& path, std::string& error)
 {

@@ -128,6 +128,11 @@ struct Stream {
     {
         if (pos > size || n > size - pos)
             return false;
+        if (ReadWatch* watch = CurrentReadWatch()) {
+            if (watch->Cancelled())
+                return false;
+            watch->AddBytes(n);
+        }
         if (inMemory) {
             std::memcpy(out, bytes.data() + pos, n);
             return true;
@@ -987,6 +992,8 @@ private:
             const int r = static_cast<int>(row), c = static_cast<int>(column);
             if (r < firstRow || r > lastRow || c < firstColumn || c > lastColumn)
                 return nullptr;
+            if (ReadWatch* watch = CurrentReadWatch())
+                watch->ReachRow(r + 1);
             return &grid->Set(r - firstRow, c - firstColumn);
         }
     };

@@ -40,10 +40,15 @@ constexpr int kMaxDepth = 256;
 // come, so a run without end would cost time growing with the square of its length.
 constexpr std::size_t kMaxRunBytes = 1u << 20;
 constexpr std::size_t kMaxMarkupBytes = 256u << 10;
-// What is kept of the parts read whole: the shared strings' texts, the styles, the sheet list.
-// A million distinct texts are far more than any sheet these programs exchange holds.
-constexpr std::size_t kMaxSharedTextBytes = 64u << 20;
-constexpr std::size_t kMaxSharedStrings = 1u << 20;
+// The shared strings are kept whole when they are few, as in most books, so that every range
+// read takes its texts at once. A book whose strings pass this is read again for each range, and
+// only the texts its cells name are kept: a sheet of long texts may be far larger than memory
+// should hold for the few rows an editor takes.
+constexpr std::size_t kKeptSharedTextBytes = 16u << 20;
+constexpr std::size_t kKeptSharedStrings = 1u << 20;
+// A cell names a shared string by a 32-bit index in every writer.
+constexpr std::uint64_t kMaxSharedStrings = 0xFFFFFFFFull;
+// What is kept of the other parts read whole: the styles, the sheet list.
 constexpr std::size_t kMaxStyles = 1u << 20;
 constexpr std::size_t kMaxListed = 65536;  // sheets, relations
 // Every sheet listed costs the editors a read of its first row and a line in their chooser. A
@@ -410,6 +415,8 @@ struct StreamHandler {
     bool tooDeep = false;
     bool tooLarge = false;  // the handler kept as much as it may
     bool refused = false;   // a document type declaration: no workbook part has one
+    ReadWatch* watch = nullptr;  // a read stopped by its watch stops within an element
+    bool cancelled = false;
 
     void Stop()
     {
@@ -460,6 +467,11 @@ void Hook(XML_Parser parser, Handler& handler)
             auto* h = static_cast<Handler*>(data);
             if (h->stopped)
                 return;
+            if (h->watch != nullptr && h->watch->Cancelled()) {
+                h->cancelled = true;
+                h->Stop();
+                return;
+            }
             if (++h->depth > kMaxDepth) {
                 h->tooDeep = true;
                 h->Stop();
@@ -669,13 +681,20 @@ struct StylesHandler : StreamHandler {
     }
 };
 
-// Shared string items: the plain <t>, or the <t> of each run; phonetic hints are not text. The
-// texts are kept end to end in one string, as most are short.
+// Shared string items: the plain <t>, or the <t> of each run; phonetic hints are not text. Either
+// all texts are kept end to end in one string, as most are short, while they stay within what is
+// kept whole; or only the items wanted, which the reading stops after.
 struct SharedStringsHandler : StreamHandler {
     std::string* texts = nullptr;
     std::vector<std::uint32_t>* ends = nullptr;
+    bool kept = true;  // every text so far is in texts
+    const std::vector<std::uint32_t>* wanted = nullptr;  // ascending, without repeats
+    std::vector<std::string>* found = nullptr;           // the texts of wanted, in its order
+    std::size_t next = 0;                                // in wanted
+    std::uint64_t count = 0;                             // items so far
     std::string current;
     bool inItem = false;
+    bool taken = false;  // the open item's text is kept
     bool inText = false;
     int phonetic = 0;
 
@@ -685,6 +704,7 @@ struct SharedStringsHandler : StreamHandler {
             inItem = true;
             phonetic = 0;
             current.clear();
+            taken = wanted != nullptr ? next < wanted->size() && (*wanted)[next] == count : kept;
         } else if (Is(name, "rPh")) {
             ++phonetic;
         } else if (Is(name, "t")) {
@@ -698,23 +718,40 @@ struct SharedStringsHandler : StreamHandler {
         } else if (Is(name, "rPh")) {
             --phonetic;
         } else if (Is(name, "si") && inItem) {
-            const std::string text = UnescapeText(current);
-            if (texts->size() + text.size() > kMaxSharedTextBytes || ends->size() >= kMaxSharedStrings) {
+            inItem = false;
+            if (++count > kMaxSharedStrings) {
                 tooLarge = true;
                 return Stop();
             }
-            texts->append(text);
-            ends->push_back(static_cast<std::uint32_t>(texts->size()));
-            inItem = false;
+            if (!taken)
+                return;
+            std::string text = UnescapeText(current);
+            if (wanted != nullptr) {
+                (*found)[next] = std::move(text);
+                if (++next == wanted->size())
+                    Stop();
+            } else if (texts->size() + text.size() > kKeptSharedTextBytes || ends->size() >= kKeptSharedStrings) {
+                kept = false;
+                std::string().swap(*texts);
+                std::vector<std::uint32_t>().swap(*ends);
+            } else {
+                texts->append(text);
+                ends->push_back(static_cast<std::uint32_t>(texts->size()));
+            }
         }
     }
     void Text(const char* data, std::size_t length)
     {
-        if (inText)
+        if (inText && taken)
             AppendBounded(current, data, length);
     }
 };
 
+// A cell, by its place in a range's grid, that names a shared string.
+struct NamedText {
+    int row, column;
+    std::uint32_t index;
+};
 
 class XlsxWorkbook : public Workbook {
 public:
@@ -732,6 +769,8 @@ private:
     bool Relations(const std::string& part, std::map<std::string, std::pair<std::string, std::string>>& relations,
                    std::string& error, const std::set<std::string>* ids = nullptr) const;
     bool ReadWhole(const std::string& part, StreamHandler& base, PartStatus status, std::string& error) const;
+    // The texts of the shared strings those cells name, read from the part, into the grid.
+    bool TakeNamedTexts(const std::vector<NamedText>& named, CellGrid& grid, std::string& error);
     // Why the part could not be read, in the user's words.
     std::string PartError(PartStatus status, const std::string& part) const
     {
@@ -747,6 +786,9 @@ private:
     std::vector<std::string> m_sheetParts;                        // by sheet, the part of its cells
     std::string m_sharedTexts;
     std::vector<std::uint32_t> m_sharedEnds;  // where each shared string ends in m_sharedTexts
+    std::string m_sharedPart;       // the part of the shared strings, when they were not kept
+    std::uint64_t m_sharedCount = 0;
+    bool m_sharedKept = true;
     std::vector<std::shared_ptr<const std::string>> m_dateFormats;  // by cell style, its date format
     bool m_date1904 = false;  // serial days count from 1904-01-01
     mutable std::string m_method;  // of the last part compressed by a method not read
@@ -771,6 +813,7 @@ PartStatus XlsxWorkbook::StreamPart(const std::string& name, Handler& handler) c
         ~Free() { XML_ParserFree(p); }
     } freeParser{parser};
     Hook(parser, handler);
+    handler.watch = CurrentReadWatch();
     // Expat goes back over an unfinished run each time it is given more, so it is given the
     // part in pieces larger than the longest run allowed: each run is then gone over at most
     // twice or so, whatever its length. A part that says it is small gets a smaller piece; one
@@ -795,6 +838,8 @@ PartStatus XlsxWorkbook::StreamPart(const std::string& name, Handler& handler) c
         if (end)
             break;
     }
+    if (handler.cancelled)
+        return PartStatus::Damaged;
     if (handler.tooDeep)
         return PartStatus::TooDeep;
     if (handler.tooLarge)
@@ -824,6 +869,12 @@ PartStatus XlsxWorkbook::StreamSheet(const std::string& part, Handler& handler)
         read = std::make_shared<SheetRead>();
         read->range = range;
         read->status = StreamPart(part, handler);
+        if (const ReadWatch* watch = CurrentReadWatch(); watch != nullptr && watch->Cancelled()) {
+            // A stopped read is no outcome of the part's.
+            const PartStatus status = read->status;
+            m_sheetReads.erase(part);
+            return status;
+        }
         read->cells = *handler.grid;
         read->handler = handler;
         return read->status;
@@ -890,6 +941,9 @@ bool XlsxWorkbook::Load(std::string& error)
                 error = PartError(status, relation.first);
                 return false;
             }
+            m_sharedCount = strings.count;
+            m_sharedKept = strings.kept;
+            m_sharedPart = relation.first;
         } else if (relation.second.ends_with("/styles")) {
             StylesHandler styles;
             if ((status = StreamPart(relation.first, styles)) != PartStatus::Ok) {
@@ -994,7 +1048,10 @@ bool ParseIsoDate(std::string_view text, double& serial)
 // point is read to its end, since its rows may come back into the range; one whose rows come
 // back only after that point is read as far as they ascended.
 struct SheetHandler : StreamHandler {
-    SharedCellStrings* shared = nullptr;
+    SharedCellStrings* shared = nullptr;  // null when the shared strings were not kept
+    std::uint64_t sharedCount = 0;
+    // The cells that name a shared string not kept: their texts are taken once the sheet is read.
+    std::vector<NamedText> named;
     const std::vector<std::shared_ptr<const std::string>>* dateFormats = nullptr;
     bool dates1904 = false;  // the book counts its days from 1904-01-01
     int firstRow = 0, firstColumn = 0, lastRow = 0, lastColumn = 0;
@@ -1061,6 +1118,8 @@ struct SheetHandler : StreamHandler {
                                                                     : std::string());
             row = static_cast<int>(r - 1);
             column = -1;
+            if (watch != nullptr)
+                watch->ReachRow(row + 1);
             // A row that repeats or goes back is out of order as well.
             ordered = ordered && row > highest;
             highest = std::max(highest, row);
@@ -1134,6 +1193,20 @@ struct SheetHandler : StreamHandler {
             AppendBounded(text, data, length);
     }
 
+    // Writers that stream their rows give a text that repeats down a column in every cell
+    // anew: cells of one column with the text of the cell above share it, as shared strings do.
+    std::vector<std::shared_ptr<const CellString>> lastInline;  // by column of the range
+    std::shared_ptr<const CellString> InlineText(std::string utf8)
+    {
+        const std::size_t at = static_cast<std::size_t>(column - firstColumn);
+        if (lastInline.size() <= at)
+            lastInline.resize(static_cast<std::size_t>(lastColumn - firstColumn) + 1);
+        std::shared_ptr<const CellString>& last = lastInline[at];
+        if (!last || last->Utf8() != utf8)
+            last = std::make_shared<const CellString>(std::move(utf8));
+        return last;
+    }
+
     void EndCell()
     {
         Cell cell;
@@ -1141,7 +1214,7 @@ struct SheetHandler : StreamHandler {
         if (type == "inlineStr") {
             if (hasInline) {
                 cell.kind = CellKind::Text;
-                cell.text = std::make_shared<const CellString>(UnescapeText(text));
+                cell.text = InlineText(UnescapeText(text));
             }
         } else if (!hasValue || value.empty()) {
             // A cell with a style and no value is empty, and so is a formula written without
@@ -1152,10 +1225,13 @@ struct SheetHandler : StreamHandler {
             const std::string_view digits = Trimmed(value);
             std::uint64_t index = 0;
             const auto parsed = std::from_chars(digits.data(), digits.data() + digits.size(), index);
-            if (parsed.ec != std::errc() || parsed.ptr != digits.data() + digits.size() || index >= shared->Count())
+            if (parsed.ec != std::errc() || parsed.ptr != digits.data() + digits.size() || index >= sharedCount)
                 return Fail(OpenCellName());
             cell.kind = CellKind::Text;
-            cell.text = shared->At(static_cast<std::uint32_t>(index));
+            if (shared != nullptr)
+                cell.text = shared->At(static_cast<std::uint32_t>(index));
+            else
+                named.push_back({cellRow - firstRow, column - firstColumn, static_cast<std::uint32_t>(index)});
         } else if (type == "str") {
             cell.kind = CellKind::Text;
             cell.text = std::make_shared<const CellString>(UnescapeText(value));
@@ -1205,7 +1281,8 @@ bool XlsxWorkbook::ReadRange(std::size_t sheet, int firstRow, int firstColumn, i
     CellGrid grid(rows, columns);
     SheetHandler handler;
     SharedCellStrings shared(m_sharedTexts, m_sharedEnds);
-    handler.shared = &shared;
+    handler.shared = m_sharedKept ? &shared : nullptr;
+    handler.sharedCount = m_sharedKept ? shared.Count() : m_sharedCount;
     handler.dateFormats = &m_dateFormats;
     handler.dates1904 = m_date1904;
     handler.firstRow = firstRow;
@@ -1231,7 +1308,45 @@ bool XlsxWorkbook::ReadRange(std::size_t sheet, int firstRow, int firstColumn, i
                              : MessageText(Message::DamagedCell, CellOnSheet(sheetName, cell));
         return false;
     }
+    if (!TakeNamedTexts(handler.named, grid, error))
+        return false;
     cells = std::move(grid);
+    return true;
+}
+
+bool XlsxWorkbook::TakeNamedTexts(const std::vector<NamedText>& named, CellGrid& grid, std::string& error)
+{
+    if (named.empty())
+        return true;
+    std::vector<std::uint32_t> wanted;
+    wanted.reserve(named.size());
+    for (const auto& cell : named)
+        wanted.push_back(cell.index);
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+    std::vector<std::string> found(wanted.size());
+    SharedStringsHandler strings;
+    strings.wanted = &wanted;
+    strings.found = &found;
+    const PartStatus status = StreamPart(m_sharedPart, strings);
+    if (status != PartStatus::Ok || strings.next != wanted.size()) {
+        error = PartError(status == PartStatus::Ok ? PartStatus::Damaged : status, m_sharedPart);
+        return false;
+    }
+    std::vector<std::shared_ptr<const CellString>> made(wanted.size());
+    // A later cell in the same place is the one that stays: the last named goes first, and an
+    // earlier one finds its place taken.
+    for (auto cell = named.rbegin(); cell != named.rend(); ++cell) {
+        Cell& target = grid.Set(cell->row, cell->column);
+        if (target.kind != CellKind::Text || target.text)
+            continue;
+        const std::size_t at =
+            static_cast<std::size_t>(std::lower_bound(wanted.begin(), wanted.end(), cell->index) - wanted.begin());
+        if (!made[at]) {
+            made[at] = std::make_shared<const CellString>(std::move(found[at]));
+        }
+        target.text = made[at];
+    }
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include <zip.h>
 
+#include "platform/workbook.h"
+
 #include <algorithm>
 
 namespace workbook {
@@ -270,7 +272,12 @@ ZipPackage::Part::~Part() { zip_fclose(m_file); }
 std::size_t ZipPackage::Part::Read(char* buffer, std::size_t size)
 {
     std::size_t got = 0;
+    ReadWatch* const watch = CurrentReadWatch();
     while (m_state == Status::Ok && got < size) {
+        if (watch != nullptr && watch->Cancelled()) {
+            m_state = Status::Cancelled;
+            break;
+        }
         // One byte more than may be inflated now, so that passing the bound is seen without
         // inflating further; the compressed bytes this read takes may raise it.
         const std::uint64_t want = std::min<std::uint64_t>(size - got, m_package.Left(*this) + 1);
@@ -291,6 +298,8 @@ std::size_t ZipPackage::Part::Read(char* buffer, std::size_t size)
                 m_state = Status::TooLarge;
             else
                 got += static_cast<std::size_t>(n);
+            if (watch != nullptr)
+                watch->AddBytes(static_cast<std::uint64_t>(n));
         }
     }
     return m_state == Status::Ok ? got : 0;

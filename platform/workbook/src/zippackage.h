@@ -1,7 +1,8 @@
 // The zip archive that holds an .xlsx, read through libzip: its directory is read once when it
 // opens, and a part is inflated a piece at a time as it is read. What a part inflates to is
-// bounded by what it is compressed from, read for read: past a floor, no more than a hundred
-// times the compressed bytes taken so far, as sound workbooks never come near. The whole book
+// bounded by what it is compressed from, read for read: past a floor, no more than deflate can
+// make of the compressed bytes taken so far (about 1,032 to 1), so that no part a writer
+// deflates is ever refused; bzip2, which can make far more, is held to the same. The whole book
 // has the same bound over all its reads, so that many small parts cannot each spend a floor;
 // and since only the bytes read count, neither padding nor an entry no one reads raises it.
 #pragma once
@@ -20,7 +21,8 @@ namespace workbook {
 class ZipPackage {
 public:
     // Encrypted and Unsupported are of one part: the archive itself opens.
-    enum class Status { Ok, CannotRead, Damaged, TooLarge, Encrypted, Unsupported };
+    // Cancelled: the read's watch was cancelled.
+    enum class Status { Ok, CannotRead, Damaged, TooLarge, Encrypted, Unsupported, Cancelled };
 
     // The archive held in bytes, or the file at path (its bytes as they are, whatever their
     // encoding). Null with the reason when it is none we read.
@@ -70,7 +72,8 @@ public:
     // compressed bytes it may inflate to beyond them; the same for the whole book's reads.
     static constexpr std::uint64_t kPartFloor = 16ull << 20;
     static constexpr std::uint64_t kBookFloor = 64ull << 20;
-    static constexpr std::uint64_t kRatio = 100;
+    // Deflate's own limit: a match of 258 bytes in two bits at best.
+    static constexpr std::uint64_t kRatio = 1032;
 
 private:
     struct Counter;

@@ -76,9 +76,10 @@ int main()
         const childcost::Cost o = written ? childcost::InChild(listAndImport) : childcost::Cost{};
         ::unlink(path);
         print("a book padded by a 48 MB picture, from a file", padded.size(), o);
+        // Within what deflate makes, and so read: off the window's thread, where it can be stopped.
         std::printf("workbook_hostile_bench:   its styles, shared strings and sheet 511 MB each: %.3f s of the "
-                    "processor (target under 3 s: %s)\n",
-                    o.cpuSeconds, o.done && o.cpuSeconds < 3 ? "met" : "NOT met");
+                    "processor\n",
+                    o.cpuSeconds);
         hostilexlsx::Book b;
         b.sheet = hostilexlsx::Around(
             hostilexlsx::SheetOpen() + "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\"><v>7</v></c>",

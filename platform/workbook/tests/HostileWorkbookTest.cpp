@@ -3,6 +3,8 @@
 // and none costs more than its bounds.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <wx/init.h>
 
 #include "HostileXlsx.h"
@@ -58,6 +60,31 @@ TEST(HostileWorkbook, CellsThatNameOneSharedStringShareIt)
         }
     EXPECT_EQ(shared, 2001 * 28);
     EXPECT_EQ(*texts[2000][27], std::string(hostilexlsx::kLongestTextCharacters, '?'));
+}
+
+// A writer that streams its rows writes a text repeated down a column in every cell anew: the
+// cells of a column share it while it repeats, and a different text between breaks the run.
+TEST(HostileWorkbook, AnInlineTextRepeatedDownAColumnIsShared)
+{
+    const std::string longText(3000, 'x');
+    std::string rows;
+    for (int r = 1; r <= 2000; ++r) {
+        const std::string text = r == 1000 ? std::string("other") : longText;
+        rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>" + std::to_string(r) +
+                "</v></c><c r=\"B" + std::to_string(r) + "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c></row>";
+    }
+    const std::string bytes = xlsxfixture::Zip(xlsxfixture::Workbook({{"PLU", rows}}));
+    std::string error;
+    auto book = OpenXlsxBytes(bytes.data(), bytes.size(), error);
+    ASSERT_TRUE(book) << error;
+    CellGrid cells;
+    ASSERT_TRUE(book->ReadRange(0, 0, 0, 1999, 27, cells, error)) << error;
+    std::set<const CellString*> texts;
+    for (int r = 0; r < 2000; ++r) {
+        EXPECT_EQ(cells.At(r, 1).Utf8(), r == 999 ? "other" : longText) << r;
+        texts.insert(cells.At(r, 1).text.get());
+    }
+    EXPECT_EQ(texts.size(), 3u) << "before the other text, the other text, after it";
 }
 
 // The bounds sit where sound workbooks never reach: a sheet's name of 4,096 characters (Korean

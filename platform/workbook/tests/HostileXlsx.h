@@ -5,6 +5,7 @@
 // made in milliseconds.
 #pragma once
 
+#include <zip.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -129,6 +130,39 @@ inline std::string Zip(const std::vector<Part>& parts,
     Le(out, at, 4);
     Le(out, 0, 2);
     return out;
+}
+
+// The same archive with every entry compressed by bzip2, as a repacking tool makes it.
+inline std::string Bzip2Repacked(const std::string& bytes)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_source_t* original = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    zip_t* in = zip_open_from_source(original, ZIP_RDONLY, &error);
+    zip_source_keep(source);
+    zip_t* out = zip_open_from_source(source, ZIP_TRUNCATE, &error);
+    if (in == nullptr || out == nullptr)
+        throw std::runtime_error("cannot repack");
+    for (zip_int64_t i = 0; i < zip_get_num_entries(in, 0); ++i) {
+        zip_source_t* entry = zip_source_zip(out, in, static_cast<zip_uint64_t>(i), 0, 0, -1);
+        const zip_int64_t at = zip_file_add(out, zip_get_name(in, static_cast<zip_uint64_t>(i), 0), entry, 0);
+        if (at < 0 || zip_set_file_compression(out, static_cast<zip_uint64_t>(at), ZIP_CM_BZIP2, 1) != 0)
+            throw std::runtime_error("cannot repack an entry");
+    }
+    if (zip_close(out) != 0)
+        throw std::runtime_error("cannot write the repacked archive");
+    zip_discard(in);
+    zip_stat_t stat;
+    std::string repacked;
+    if (zip_source_stat(source, &stat) == 0 && zip_source_open(source) == 0) {
+        repacked.resize(stat.size);
+        repacked.resize(static_cast<std::size_t>(std::max<zip_int64_t>(0, zip_source_read(source, repacked.data(), stat.size))));
+        zip_source_close(source);
+    }
+    zip_source_free(source);
+    zip_error_fini(&error);
+    return repacked;
 }
 
 inline const char* kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
@@ -322,7 +356,8 @@ inline std::vector<Case> Cases()
         Book b;
         b.shared = Around(std::string("<sst xmlns=\"") + kMain + "\"><si><t>a</t></si>", {{"<si><t>b</t></si>", 16000000}},
                           "</sst>");
-        add("16 million shared strings", b, true);
+        // Counted and passed over: only the strings a cell read names are kept.
+        add("16 million shared strings", b, false);
     }
     {
         // Sound: '>' inside quotes, comments, processing instructions and CDATA sections, and

@@ -2,6 +2,8 @@
 // reader (xlrd for .xls, openpyxl for .xlsx), and workbooks no program makes: parts nested
 // beyond reason, damaged compound files, a password.
 #include <gtest/gtest.h>
+
+#include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -284,6 +286,92 @@ TEST_F(WorkbookOracle, WorkbooksFromSpreadsheetProgramsReadCellForCell)
         auto book95 = OpenWorkbook(path, error);
         ASSERT_TRUE(book95 && book95->ReadRange(0, 4, 0, 4, 0, cells, error)) << error;
         EXPECT_EQ(DateText(cells.At(0, 0)), "2026-12-15") << path;
+    }
+}
+
+// Books whose parts compress far better than a hundred to one, as writers make them of a long
+// text repeated down a column: shared strings that every row names with its own number in front
+// (more of them than are kept whole), and XlsxWriter's streaming mode with a long Latin or Korean
+// text inline in every row. Each, and its repacking with bzip2, reads A1:AB2001 cell for cell as
+// openpyxl reads it, and so does a range near the end of the book.
+TEST_F(WorkbookOracle, BooksOfRepeatedTextsReadCellForCellWhateverTheirRatio)
+{
+    const char* script =
+        "import sys, zipfile, xlsxwriter\n"
+        "folder = sys.argv[1]\n"
+        "import random\n"
+        "random.seed(7)\n"
+        "def words(vocabulary, length):\n"
+        "    text = \"\"\n"
+        "    while len(text) < length: text += random.choice(vocabulary) + random.choice([\" \", \", \", \"; \"])\n"
+        "    return text[:length]\n"
+        "latin = words(\"wheat flour sugar vegetable oil salt yeast milk egg butter cocoa soy lecithin\".split(), 4000)\n"
+        "korean = words(\"국산 햇사과 당도 높음 냉장 보관 산지 직송 밀가루 설탕 식물성 유지 정제염 효모 우유 계란\".split(), 1500)\n"
+        "def book(name, memory, text, numbered):\n"
+        "    path = folder + \"/\" + name + \".xlsx\"\n"
+        "    b = xlsxwriter.Workbook(path, {\"constant_memory\": memory})\n"
+        "    s = b.add_worksheet(\"PLU\")\n"
+        "    s.write_row(0, 0, [\"PLU_NO\", \"INGREDIENT\"])\n"
+        "    for r in range(1, 6001):\n"
+        "        s.write_row(r, 0, [r, (\"%d: \" % r if numbered else \"\") + text])\n"
+        "    b.close()\n"
+        "    z = zipfile.ZipFile(path)\n"
+        "    ratio = max(i.file_size / i.compress_size for i in z.infolist() if i.compress_size > 0)\n"
+        "    with zipfile.ZipFile(folder + \"/\" + name + \"-bzip2.xlsx\", \"w\", zipfile.ZIP_BZIP2) as out:\n"
+        "        for i in z.infolist(): out.writestr(i.filename, z.read(i.filename))\n"
+        "    z = zipfile.ZipFile(folder + \"/\" + name + \"-bzip2.xlsx\")\n"
+        "    packed = max(i.file_size / i.compress_size for i in z.infolist() if i.compress_size > 0)\n"
+        "    print(name, int(ratio), int(packed))\n"
+        "book(\"shared\", False, korean, True)\n"
+        "book(\"inline\", True, latin, False)\n"
+        "book(\"korean\", True, korean, False)\n";
+    std::istringstream made(RunPython(script, m_dir.string()));
+    std::string name;
+    int ratio = 0, packed = 0;
+    std::vector<std::string> books;
+    while (made >> name >> ratio >> packed) {
+        SCOPED_TRACE(name);
+        EXPECT_GT(ratio, 100) << "a part compresses beyond what the old bound allowed";
+        EXPECT_GT(packed, 100);
+        books.push_back(name);
+        books.push_back(name + "-bzip2");
+    }
+    ASSERT_EQ(books.size(), 6u) << made.str();
+    // openpyxl's rows from row 4,001 on, as if they were the first.
+    const char* tail =
+        "import sys, openpyxl\n"
+        "s = openpyxl.load_workbook(sys.argv[1], read_only=True).worksheets[0]\n"
+        "for row in s.iter_rows(min_row=4001, max_row=6001, max_col=28):\n"
+        "    for c in row:\n"
+        "        v = c.value\n"
+        "        if v is None: continue\n"
+        "        name = c.coordinate.rstrip(\"0123456789\") + str(c.row - 4000)\n"
+        "        print(name, \"number\" if isinstance(v, (int, float)) else \"text\", \"%.17g\" % v if isinstance(v, (int, float)) else v)\n";
+    std::string args;
+    for (const std::string& book : books)
+        args += "openpyxl " + (m_dir / (book + ".xlsx")).string() + " 0 ";
+    const std::string dumps = RunPython(kDumpScript, args);
+    std::size_t next = 0;
+    for (const std::string& book : books) {
+        SCOPED_TRACE(book);
+        const std::string path = (m_dir / (book + ".xlsx")).string();
+        const std::size_t end = dumps.find("@@\n", next);
+        ASSERT_NE(end, std::string::npos) << dumps.substr(next, 2000);
+        const std::string theirs = dumps.substr(next, end - next);
+        next = end + 3;
+        std::string error;
+        auto opened = OpenWorkbook(path, error);
+        ASSERT_TRUE(opened) << error;
+        CellGrid cells;
+        ASSERT_TRUE(opened->ReadRange(0, 0, 0, 2000, 27, cells, error)) << error;
+        const std::string ours = Dump(cells);
+        EXPECT_TRUE(ours == theirs) << FirstDifference(ours, theirs);
+        EXPECT_EQ(cells.At(2000, 0).number, 2000);
+        ASSERT_TRUE(opened->ReadRange(0, 4000, 0, 6000, 27, cells, error)) << error;
+        const std::string theirsTail = RunPython(tail, path);
+        const std::string oursTail = Dump(cells);
+        EXPECT_TRUE(oursTail == theirsTail) << FirstDifference(oursTail, theirsTail);
+        EXPECT_EQ(cells.At(2000, 0).number, 6000);
     }
 }
 

@@ -291,29 +291,26 @@ TEST_F(ZipPackage, ADamagedPartThatSeveralSheetsNameRefusesEachInItsName)
     }
 }
 
-// A sheet that inflates past the floor is read while it stays within a hundred times what it is
-// compressed from, and refused as soon as it goes beyond, whatever else the file holds.
-TEST_F(ZipPackage, APartIsBoundedByWhatItIsCompressedFrom)
+// A sheet that inflates past the floor is read as far as deflate itself can make it (about
+// 1,032 times what it is compressed from); bzip2, which can make far more, is held to the same
+// and refused as soon as it goes beyond, whatever else the file holds.
+TEST_F(ZipPackage, APartIsBoundedByWhatDeflateCanMakeOfIt)
 {
     // Comments, which cost little to pass over.
     const std::string filler = "<!--" + std::string(32768, 'x') + "-->";
     struct Case {
         std::string what;
         std::vector<hostilexlsx::Piece> row;  // of row 1, after A1 and B1
+        bool bzip2;
         bool read;
     };
+    const std::vector<hostilexlsx::Piece> underFloor = {{filler, (15u << 20) / filler.size()}};
+    const std::vector<hostilexlsx::Piece> beyond = {{filler, (40u << 20) / filler.size()}};
     const Case cases[] = {
-        {"15 MB inflating 1,000 times (under the floor)", {{filler, (15u << 20) / filler.size()}}, true},
-        {"40 MB inflating 60 times", hostilexlsx::AtRatio(40, 60, filler), true},
-        {"40 MB inflating 200 times", hostilexlsx::AtRatio(40, 200, filler), false},
-        // Sound at first, and then beyond the ratio.
-        {"10 MB inflating 60 times, then 30 MB 1,000 times",
-         [&] {
-             auto pieces = hostilexlsx::AtRatio(10, 60, filler);
-             pieces.push_back({filler, (30u << 20) / filler.size()});
-             return pieces;
-         }(),
-         false},
+        {"15 MB deflated (under the floor)", underFloor, false, true},
+        {"15 MB by bzip2 (under the floor)", underFloor, true, true},
+        {"40 MB deflated about 1,000 times", beyond, false, true},
+        {"40 MB by bzip2, far beyond what deflate makes", beyond, true, false},
     };
     // A picture no one reads, that would have raised a bound of a multiple of the file's size
     // far enough for every case.
@@ -327,7 +324,7 @@ TEST_F(ZipPackage, APartIsBoundedByWhatItIsCompressedFrom)
                                           c.row, std::string("</row>") + hostilexlsx::kSheetClose);
             if (padded)
                 b.stored = {{"xl/media/image1.png", picture}};
-            const std::string bytes = b.Bytes();
+            const std::string bytes = c.bzip2 ? hostilexlsx::Bzip2Repacked(b.Bytes()) : b.Bytes();
             std::string error;
             auto book = OpenXlsxBytes(bytes.data(), bytes.size(), error);
             ASSERT_TRUE(book) << error;
@@ -343,10 +340,10 @@ TEST_F(ZipPackage, APartIsBoundedByWhatItIsCompressedFrom)
     }
 }
 
-// Six sheets of 15 MB each that compress a thousand times: each is under the floor a part may
-// inflate to, and any one of them is read; but the floor is the book's once, not each part's,
-// so a book whose every read is of such parts stops after the fourth. A picture that no one
-// reads raises nothing.
+// Six sheets of 15 MB each that bzip2 compresses far beyond deflate: each is under the floor a
+// part may inflate to, and any one of them is read; but the floor is the book's once, not each
+// part's, so a book whose every read is of such parts stops after the fourth. A picture that no
+// one reads raises nothing.
 TEST_F(ZipPackage, ManySmallPartsShareOneFloor)
 {
     using hostilexlsx::Piece;
@@ -374,7 +371,7 @@ TEST_F(ZipPackage, ManySmallPartsShareOneFloor)
         std::vector<std::pair<std::string, std::string>> stored;
         if (padded)
             stored.push_back({"xl/media/image1.png", hostilexlsx::Incompressible(8u << 20)});
-        const std::string bytes = hostilexlsx::Zip(parts, stored);
+        const std::string bytes = hostilexlsx::Bzip2Repacked(hostilexlsx::Zip(parts, stored));
         std::string error;
         CellGrid cells;
         auto alone = OpenXlsxBytes(bytes.data(), bytes.size(), error);
@@ -394,17 +391,6 @@ TEST_F(ZipPackage, ManySmallPartsShareOneFloor)
             }
         }
     }
-}
-
-// The book padded by a picture that no one reads, its other parts each 511 MB: refused at the
-// first of them that is read.
-TEST_F(ZipPackage, APaddedBookIsRefusedAtItsFirstPart)
-{
-    const std::string bytes = hostilexlsx::PaddedBook().Bytes();
-    ASSERT_GT(bytes.size(), 50u << 20);
-    std::string error;
-    EXPECT_FALSE(hostilexlsx::ListAndImport(bytes, error));
-    EXPECT_EQ(error, "The workbook is too large to be read: its part \"xl/sharedStrings.xml\" holds too much.");
 }
 
 // Every sheet listed costs the editors a read of its first row: 4,096 are listed, one more is
@@ -427,18 +413,6 @@ TEST_F(ZipPackage, AtMost4096SheetsAreListed)
         CellGrid cells;
         ASSERT_TRUE(book->ReadRange(4095, 0, 0, 0, 27, cells, error)) << error;
         EXPECT_EQ(CellText(cells.At(0, 1)), "7");
-    }
-}
-
-TEST_F(ZipPackage, BooksCostlyOnlyAsAWholeAreRefusedAsTooLarge)
-{
-    for (const hostilexlsx::Case& c : hostilexlsx::BookCases()) {
-        SCOPED_TRACE(c.what);
-        std::string error;
-        EXPECT_EQ(hostilexlsx::ListAndImport(c.bytes, error), !c.refused);
-        if (c.refused) {
-            EXPECT_NE(error.find("too large to be read"), std::string::npos) << error;
-        }
     }
 }
 

@@ -12,6 +12,7 @@
 #include "FileImportDlg.h"
 #include "ItemoraIds.h"
 #include "ItemoraStrings.h"
+#include "common/progress/WorkbookRead.h"
 #include "itemora/model/Vk1000Text.h"
 #include "platform/textconv.h"
 #include "platform/ui.h"
@@ -80,9 +81,9 @@ int CPluListDlg::ReadWorkbookSheets(const std::string& path, ExcelSheetInfo& inf
     std::string error;
     ExcelSheetInfo read;
     bool ok = false;
-    {
-        // A large book takes a while: the cursor says so until it is read, before any box.
-        wxBusyCursor wait;
+    // A large book takes a while: it is read off the window's thread, and a stopped read
+    // leaves everything as it was, with no box.
+    const bool finished = workbookread::Run(this, [&] {
         std::unique_ptr<workbook::Workbook> book = workbook::OpenWorkbook(path, error);
         ok = book != nullptr;
         for (std::size_t i = 0; ok && i < book->SheetNames().size(); ++i) {
@@ -98,7 +99,9 @@ int CPluListDlg::ReadWorkbookSheets(const std::string& path, ExcelSheetInfo& inf
             headers.resize(kSheetColumns);
             read.headers.push_back(std::move(headers));
         }
-    }
+    });
+    if (!finished)
+        return -1;
     if (!ok) {
         ShowWorkbookError(error);
         return -1;
@@ -118,8 +121,7 @@ void CPluListDlg::ImportSheet(const std::string& path, const ColumnChoices& choi
     workbook::CellGrid cells;
     bool found = true;
     bool ok = false;
-    {
-        wxBusyCursor wait;
+    const bool finished = workbookread::Run(this, [&] {
         std::unique_ptr<workbook::Workbook> book = workbook::OpenWorkbook(path, error);
         if (book) {
             const auto& names = book->SheetNames();
@@ -131,6 +133,11 @@ void CPluListDlg::ImportSheet(const std::string& path, const ColumnChoices& choi
             if (found && !ok)
                 error += "\n" + path;
         }
+    });
+    // A read the user stopped leaves everything as it was.
+    if (!finished) {
+        m_excel = wasExcel;
+        return;
     }
     // A sheet that is gone under that name leaves the rows as they are.
     if (!found)

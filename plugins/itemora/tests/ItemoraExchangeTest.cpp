@@ -13,6 +13,7 @@
 #include "BusyAtEachRead.h"
 #include "ChooserSupport.h"
 #include "ItemoraTestSupport.h"
+#include "LongWorkbookRead.h"
 #include "PythonScript.h"
 #include "XlsxFixture.h"
 #include "platform/strings.h"
@@ -432,6 +433,40 @@ TEST_F(ItemoraExchange, TheCursorIsBusyWhileAWorkbookIsRead)
     EXPECT_EQ(reads.Seen(), BusyAtEachRead::AllBusy(4));
     EXPECT_FALSE(busyInMapping) << "the mapping dialog waits for the user";
     EXPECT_FALSE(wxIsBusy());
+}
+
+// A book that takes seconds on each of the import's reads (the sheet list's headings, then the
+// rows): the window answers throughout, the read's box comes up with the cursor busy, and its
+// Cancel stops the read at once, leaving the list as it was and showing no box.
+TEST_F(ItemoraExchange, ALongReadIsShownAndStopsAtCancel)
+{
+    if (!KeyboardIsOurs())
+        GTEST_SKIP() << "clicks through the display: runs as itemora_exchange_tests_keys";
+    StartItemora();
+    OpenRows({MakeRow(4, "Keep"), MakeRow(2, "Me")});
+    const std::vector<PluRow> before = Rows();
+    struct Case {
+        const char* what;
+        int slowRow;
+        int dialogs;  // the mapping dialog is reached
+    };
+    for (const Case& c : {Case{"the sheet list's headings", 1, 0}, Case{"the rows", 2, 1}}) {
+        SCOPED_TRACE(c.what);
+        NewBoxes();
+        const std::string path = WriteFile("slow.xlsx", longread::SlowBook(c.slowRow));
+        int dialogs = -1;
+        const longread::Seen seen =
+            longread::ReadAndCancel(Dlg(), [&] { dialogs = Import(path, [](wxDialog*) { return wxID_OK; }); });
+        EXPECT_EQ(dialogs, c.dialogs);
+        EXPECT_TRUE(seen.boxShown);
+        EXPECT_TRUE(seen.busy);
+        EXPECT_LT(seen.longestStallMs, 300);
+        EXPECT_GE(seen.cancelToReturnMs, 0) << "the read ended before its Cancel was clicked";
+        EXPECT_LT(seen.cancelToReturnMs, 500);
+        EXPECT_TRUE(m_boxes->Shown().empty()) << m_boxes->Texts().front();
+        EXPECT_EQ(Rows(), before);
+        EXPECT_FALSE(wxIsBusy());
+    }
 }
 
 TEST_F(ItemoraExchange, AnImportThatFailsLeavesTheListAsItWas)

@@ -9,6 +9,7 @@
 #include "PadrixStrings.h"
 #include "PresetKeyDlg.h"
 #include "common/TextNumbers.h"
+#include "common/progress/WorkbookRead.h"
 #include "platform/textconv.h"
 #include "platform/ui.h"
 #include "platform/workbook.h"
@@ -32,14 +33,15 @@ void CPresetKeyDlg::ImportKeypadExcel()
     std::string error;
     workbook::CellGrid cells;
     bool ok = false;
-    {
-        // The cursor says the book is being read, and is back before any box.
-        wxBusyCursor wait;
+    // Read off the window's thread; a read the user stopped leaves the keys as they are.
+    const bool finished = workbookread::Run(this, [&] {
         std::unique_ptr<workbook::Workbook> book = workbook::OpenWorkbook(path, error);
         // A1 to I6 of the first sheet: no cell beyond the keypad is read.
         ok = book && !book->SheetNames().empty() &&
              book->ReadRange(0, 0, 0, kKeyRows - 1, kKeyColumns - 1, cells, error);
-    }
+    });
+    if (!finished)
+        return;
     if (!ok) {
         AfxMessageBox(error.empty() ? PadrixText(IDS_NO_SHEET) : error, MB_OK | MB_ICONEXCLAMATION);
         return;

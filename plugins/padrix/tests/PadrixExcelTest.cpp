@@ -4,6 +4,7 @@
 
 #include "BusyAtEachRead.h"
 #include "ChooserSupport.h"
+#include "LongWorkbookRead.h"
 #include "PadrixTestSupport.h"
 #include "platform/strings.h"
 #include "PythonScript.h"
@@ -15,6 +16,29 @@ namespace {
 using namespace padrix;
 
 class PadrixExcel : public PadrixFixture {};
+
+// A keypad book that takes seconds to read: the window answers throughout, the read's box comes
+// up with the cursor busy, and its Cancel stops the read at once, leaving every key as it was.
+TEST_F(PadrixExcel, ALongReadIsShownAndStopsAtCancel)
+{
+    if (!KeyboardIsOurs())
+        GTEST_SKIP() << "clicks through the display: runs as padrix_excel_tests_keys";
+    StartPadrix();
+    const KeyTable before = Editor()->Keys();
+    const std::vector<std::string> labels = KeyLabels();
+    const fs::path path = m_dir / "Data" / "slow.xlsx";
+    std::ofstream(path, std::ios::binary) << longread::SlowBook(1, "Sheet1");
+    AnswerFileDialogs({path.string()});
+    const longread::Seen seen = longread::ReadAndCancel(Editor(), [&] { Command(ID_FILE_IMPORT_EXCEL); });
+    EXPECT_TRUE(seen.boxShown);
+    EXPECT_TRUE(seen.busy);
+    EXPECT_LT(seen.longestStallMs, 300);
+    EXPECT_GE(seen.cancelToReturnMs, 0) << "the read ended before its Cancel was clicked";
+    EXPECT_LT(seen.cancelToReturnMs, 500);
+    EXPECT_EQ(Editor()->Keys(), before);
+    EXPECT_EQ(KeyLabels(), labels);
+    EXPECT_FALSE(wxIsBusy());
+}
 
 TEST_F(PadrixExcel, ImportTakesTheKeypadCellsAndLeavesTheRest)
 {

@@ -3,6 +3,7 @@
 // write a new one-sheet .xlsx. Cell texts for the data are code page 949, as everywhere else.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -111,6 +112,39 @@ public:
 protected:
     std::vector<std::string> m_sheets;
 };
+
+// A read that the window's thread follows while another thread does it: how far it has come,
+// and whether the user asked it to stop. A read that was stopped fails, whatever it says.
+class ReadWatch {
+public:
+    void Cancel() { m_cancelled.store(true, std::memory_order_relaxed); }
+    bool Cancelled() const { return m_cancelled.load(std::memory_order_relaxed); }
+    // Bytes taken from the file (as they inflate), and the sheet row reached (one-based; 0 for none).
+    std::uint64_t Bytes() const { return m_bytes.load(std::memory_order_relaxed); }
+    int Row() const { return m_row.load(std::memory_order_relaxed); }
+    void AddBytes(std::uint64_t bytes) { m_bytes.fetch_add(bytes, std::memory_order_relaxed); }
+    void ReachRow(int row) { m_row.store(row, std::memory_order_relaxed); }
+
+private:
+    std::atomic<bool> m_cancelled{false};
+    std::atomic<std::uint64_t> m_bytes{0};
+    std::atomic<int> m_row{0};
+};
+
+// While it lives, the workbook reads of the thread that made it report to watch and stop once
+// it is cancelled.
+class WatchedReads {
+public:
+    explicit WatchedReads(ReadWatch& watch);
+    ~WatchedReads();
+    WatchedReads(const WatchedReads&) = delete;
+    WatchedReads& operator=(const WatchedReads&) = delete;
+
+private:
+    ReadWatch* m_previous;
+};
+// The watch of this thread's reads; null when none follows them.
+ReadWatch* CurrentReadWatch();
 
 // Opens the file at path. Null, with one message for the user, when it is no workbook we can read.
 std::unique_ptr<Workbook> OpenWorkbook(const std::string& path, std::string& error);
