@@ -234,11 +234,7 @@ TEST_F(PelmoraExcelDialogs, ALongReadIsShownAndStopsAtCancel)
     const std::string path = PathOf("slow.xlsx");
     std::ofstream(path, std::ios::binary) << longread::SlowBook(2);
     const longread::Seen seen = longread::ReadAndCancel(m_frame, [&] { ImportThrough(path); });
-    EXPECT_TRUE(seen.boxShown);
-    EXPECT_TRUE(seen.busy);
-    EXPECT_LT(seen.longestStallMs, 300);
-    EXPECT_GE(seen.cancelToReturnMs, 0) << "the read ended before its Cancel was clicked";
-    EXPECT_LT(seen.cancelToReturnMs, 500);
+    longread::ExpectShownAnsweredAndCancelled(seen);
     EXPECT_TRUE(m_boxes->Texts().empty());
     ASSERT_EQ(m_frame->PluEdit()->PluRows().size(), before.size());
     for (std::size_t i = 0; i < before.size(); ++i)

@@ -15,8 +15,11 @@
 #include <wx/timer.h>
 #include <wx/toplevel.h>
 
+#include <gtest/gtest.h>
+
 #include "GuiTestSupport.h"
 #include "ProcessorWait.h"
+#include "TimeFactor.h"
 #include "XlsxFixture.h"
 #include "common/progress/WorkbookRead.h"
 
@@ -108,6 +111,18 @@ inline Seen ReadAndCancel(wxWindow* watched, const std::function<void()>& road)
     if (clicked != Clock::time_point{})
         seen.cancelToReturnMs = ms((ended != Clock::time_point{} ? ended : returned) - clicked);
     return seen;
+}
+
+// What the user must have seen: the box with the busy cursor, a window thread that kept
+// answering (within 0.3 s) and a read that ended within 0.5 s of Cancel; both limits a quiet
+// machine's, scaled for a busy one.
+inline void ExpectShownAnsweredAndCancelled(const Seen& seen)
+{
+    EXPECT_TRUE(seen.boxShown);
+    EXPECT_TRUE(seen.busy);
+    EXPECT_LT(seen.longestStallMs, test_time::ScaledMs(300));
+    EXPECT_GE(seen.cancelToReturnMs, 0) << "the read ended before its Cancel was clicked";
+    EXPECT_LT(seen.cancelToReturnMs, test_time::ScaledMs(500));
 }
 
 }  // namespace longread

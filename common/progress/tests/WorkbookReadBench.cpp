@@ -66,10 +66,9 @@ long LongestStall(const std::string& path, bool& read, double& seconds, long& ou
 
 }  // namespace
 
-wxIMPLEMENT_APP_NO_MAIN(BenchApp);
-
 int main(int argc, char** argv)
 {
+    wxApp::SetInstance(new BenchApp);
     if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
         std::printf("workbook_read_bench: the toolkit did not start (no display?)\n");
         return 1;

@@ -458,11 +458,7 @@ TEST_F(ItemoraExchange, ALongReadIsShownAndStopsAtCancel)
         const longread::Seen seen =
             longread::ReadAndCancel(Dlg(), [&] { dialogs = Import(path, [](wxDialog*) { return wxID_OK; }); });
         EXPECT_EQ(dialogs, c.dialogs);
-        EXPECT_TRUE(seen.boxShown);
-        EXPECT_TRUE(seen.busy);
-        EXPECT_LT(seen.longestStallMs, 300);
-        EXPECT_GE(seen.cancelToReturnMs, 0) << "the read ended before its Cancel was clicked";
-        EXPECT_LT(seen.cancelToReturnMs, 500);
+        longread::ExpectShownAnsweredAndCancelled(seen);
         EXPECT_TRUE(m_boxes->Shown().empty()) << m_boxes->Texts().front();
         EXPECT_EQ(Rows(), before);
         EXPECT_FALSE(wxIsBusy());

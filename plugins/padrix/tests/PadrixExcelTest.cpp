@@ -30,11 +30,7 @@ TEST_F(PadrixExcel, ALongReadIsShownAndStopsAtCancel)
     std::ofstream(path, std::ios::binary) << longread::SlowBook(1, "Sheet1");
     AnswerFileDialogs({path.string()});
     const longread::Seen seen = longread::ReadAndCancel(Editor(), [&] { Command(ID_FILE_IMPORT_EXCEL); });
-    EXPECT_TRUE(seen.boxShown);
-    EXPECT_TRUE(seen.busy);
-    EXPECT_LT(seen.longestStallMs, 300);
-    EXPECT_GE(seen.cancelToReturnMs, 0) << "the read ended before its Cancel was clicked";
-    EXPECT_LT(seen.cancelToReturnMs, 500);
+    longread::ExpectShownAnsweredAndCancelled(seen);
     EXPECT_EQ(Editor()->Keys(), before);
     EXPECT_EQ(KeyLabels(), labels);
     EXPECT_FALSE(wxIsBusy());
