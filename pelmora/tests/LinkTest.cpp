@@ -343,9 +343,10 @@ TEST_F(PelmoraLink, AnUploadCompletesWhileTheWindowThreadIsHeldUpPastTheTimeOut)
             // Held up past the deadline; the scale has answered at once.
             const Clock::time_point requestAt = m_scale.ReceivedTimes().at(sent - 1);
             std::this_thread::sleep_until(requestAt + kAnswerTimeout + milliseconds(200));
-            // The deadline's check takes the answer, and the next request goes out.
+            // The deadline's check takes the answer, and the next request goes out (on a busy
+            // machine the rest of the upload may have followed by the time the loop comes round).
             ASSERT_TRUE(PumpUntil([&] { return m_scale.Received().size() > sent || !link->Link().Uploading(); }, kWait));
-            EXPECT_TRUE(link->Link().Uploading()) << StatusText().utf8_str().data();
+            EXPECT_GT(m_scale.Received().size(), sent) << StatusText().utf8_str().data();
         }
         ASSERT_TRUE(PumpUntil([&] { return !link->Link().Uploading(); }, kWait));
         const std::vector<int> all = m_scale.Asked();
