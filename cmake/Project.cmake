@@ -25,6 +25,11 @@ set(MORVANE_TEST_ENV
   "NO_AT_BRIDGE=1"
   "GTK_A11Y=none"
   "GDK_GL=disable")
+# The sanitizers make every program a few times slower: the limits a test waits within are
+# scaled for that as for a busy machine (scripts/test-sandbox.sh).
+if(SANITIZE)
+  list(APPEND MORVANE_TEST_ENV "MORVANE_BUILD_SLOWNESS=2")
+endif()
 
 # Every test program starts through this: a fresh home and XDG folders of its own, settings in
 # memory (scripts/test-sandbox.sh), so that no test writes into the user's home or another test's.

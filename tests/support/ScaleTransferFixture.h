@@ -250,9 +250,10 @@ protected:
         EXPECT_EQ(frames.size(), before) << "frames after the failure was declared";
     }
     // How many frames a paced host may send over the time its frames span: one a retry period,
-    // one for the moment at either end, and, for a host that backs off (each wait twice the
-    // last, up to the period), the doublings from the shortest wait the frames show to the
-    // period. A host that asks again at a steady pace quicker than the period exceeds it.
+    // one for the moment at either end, and the backoff's steps from the link's write gap
+    // (1 ms) up to the period, each wait twice the last. The steps are counted from the gap,
+    // not from the shortest wait the frames show: each of those holds a round trip besides
+    // the wait. A host that asks again at a steady pace quicker than the period exceeds it.
     static std::chrono::milliseconds Span(const std::vector<ScriptedScale::Frame>& frames)
     {
         if (frames.size() < 2)
@@ -261,13 +262,8 @@ protected:
     }
     static std::size_t PacedBound(const std::vector<ScriptedScale::Frame>& frames, std::chrono::milliseconds period)
     {
-        auto shortest = period;
-        for (std::size_t i = 1; i < frames.size(); ++i)
-            shortest = std::min(shortest, std::max(std::chrono::milliseconds(1),
-                                                   std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                       frames[i].at - frames[i - 1].at)));
         std::size_t doublings = 0;
-        for (auto wait = shortest; wait < period; wait *= 2)
+        for (auto wait = std::chrono::milliseconds(1); wait < period; wait *= 2)
             ++doublings;
         return static_cast<std::size_t>(Span(frames) / period) + 2 + doublings;
     }
