@@ -159,14 +159,18 @@ public:
     // Opens a menu of the menu bar by its mnemonic; false when it did not open.
     bool OpenMenu(KeySym mnemonic)
     {
-        if (!m_x.Activate(m_main))
-            return false;
-        m_x.Key(mnemonic, {XK_Alt_L});
-        if (!xserver::WaitUntil([&] { return MenuShown(); }, 10s)) {
-            SaveScreen("program-no-menu");
-            return false;
-        }
-        return true;
+        // A busy program can lose a key pressed while its window was still taking the focus:
+        // the mnemonic is pressed again while no menu shows, within the one limit.
+        const auto until = std::chrono::steady_clock::now() + test_time::Scaled(10s);
+        do {
+            if (!m_x.Activate(m_main))
+                return false;
+            m_x.Key(mnemonic, {XK_Alt_L});
+            if (xserver::WaitUntil([&] { return MenuShown(); }, 2s))
+                return true;
+        } while (std::chrono::steady_clock::now() < until);
+        SaveScreen("program-no-menu");
+        return false;
     }
     // A command of the menu bar: the menu by its mnemonic, then the item `moves` below its
     // first one (above it, from its last one round, when negative).

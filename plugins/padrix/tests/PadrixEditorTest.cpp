@@ -19,6 +19,17 @@ using namespace padrix;
 
 class PadrixEditor : public PadrixFixture {
 protected:
+    // Padrix loaded with more scales than its list has rows for: the widest left panel.
+    void StartWithTwelveScales()
+    {
+        WriteSettings("[STARTUP]\nLASTID=0\n[COMMUNICATION]\nNetwork Type=1\n");
+        std::string list = "[IPLIST]\n";
+        for (int i = 0; i < 12; ++i)
+            list += "IP0" + std::to_string(10 + i) + "=192.168.100." + std::to_string(200 + i) + ":15001,Scale\n";
+        WriteScaleList(list);
+        ASSERT_NE(Start(), nullptr);
+        Command(ID_TOOL_PADRIX);
+    }
     void WriteCaptions(const std::string& bytes)
     {
         std::ofstream(m_dir / "Config" / "VKkey.cfg", std::ios::binary) << bytes;
@@ -106,13 +117,7 @@ TEST_F(PadrixEditor, TheToolbarKeyButtonLoadsPadrix)
 // column and caption whole, and the keypad moves over for the wider panel.
 TEST_F(PadrixEditor, AScaleListLongerThanItsPanelShowsItsColumnsWhole)
 {
-    WriteSettings("[STARTUP]\nLASTID=0\n[COMMUNICATION]\nNetwork Type=1\n");
-    std::string list = "[IPLIST]\n";
-    for (int i = 0; i < 12; ++i)
-        list += "IP0" + std::to_string(10 + i) + "=192.168.100." + std::to_string(200 + i) + ":15001,Scale\n";
-    WriteScaleList(list);
-    ASSERT_NE(Start(), nullptr);
-    Command(ID_TOOL_PADRIX);
+    StartWithTwelveScales();
     ASSERT_NE(Dlg(), nullptr);
     ASSERT_EQ(ScaleList()->GetItemCount(), 12);
     ASSERT_TRUE(WaitForWindowSize(ScaleList(), 5000));
@@ -125,13 +130,7 @@ TEST_F(PadrixEditor, AScaleListLongerThanItsPanelShowsItsColumnsWhole)
 // least keys the text of the toolkit's font needs, the keypad scrolls to each key it is given.
 TEST_F(PadrixEditor, EveryKeyLiesInsideTheWindow)
 {
-    WriteSettings("[STARTUP]\nLASTID=0\n[COMMUNICATION]\nNetwork Type=1\n");
-    std::string list = "[IPLIST]\n";
-    for (int i = 0; i < 12; ++i)
-        list += "IP0" + std::to_string(10 + i) + "=192.168.100." + std::to_string(200 + i) + ":15001,Scale\n";
-    WriteScaleList(list);
-    ASSERT_NE(Start(), nullptr);
-    Command(ID_TOOL_PADRIX);
+    StartWithTwelveScales();
     ASSERT_NE(Dlg(), nullptr);
     ASSERT_EQ(m_frame->GetSize(), wxSize(800, 640));
     ASSERT_TRUE(WaitForWindowSize(Dlg(), 5000));
