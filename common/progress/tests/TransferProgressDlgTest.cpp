@@ -8,6 +8,7 @@
 #include <wx/gauge.h>
 
 #include "GuiTestSupport.h"
+#include "TimeFactor.h"
 #include "common/progress/TransferProgressDlg.h"
 
 namespace {
@@ -167,7 +168,8 @@ TEST_F(TransferProgressDlgTest, RealTimerStopsAStalledTransfer)
 
 TEST_F(TransferProgressDlgTest, RealTimerKeepsARunningTransferAlive)
 {
-    dlg->Start("x", 0, 5);
+    // A short tick, yet longer than a busy machine keeps the loop from coming round.
+    dlg->Start("x", 0, test_time::ScaledMs(5));
     int position = 0;
     // Progress reported far more often than the tick: 500 ms is about 100 ticks.
     EXPECT_FALSE(PumpUntil([&] {
