@@ -23,6 +23,17 @@ constexpr double kWriteGapMs = 1.0;  // a link takes a write at most once a mill
 
 class ItemoraTransferBench : public TransferFixture {
 protected:
+    // The rows opened and all checked, then downloaded: how long the download took.
+    double TimedDownloadMs(const PluRows& rows)
+    {
+        OpenRows(rows);
+        CheckAllRows();
+        const auto start = std::chrono::steady_clock::now();
+        Command(ID_COMM_DOWNLOAD);
+        const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(Editor()->TransferState(), TRANSFER_DOWNLOAD_DONE);
+        return elapsed.count();
+    }
     // expected: the records every scale must hold, sorted.
     double DownloadMs(int scales, const PluRows& rows, const std::vector<std::vector<std::uint8_t>>& expected)
     {
@@ -30,12 +41,7 @@ protected:
         // Only the memory is checked here: the scales count their frames and log none, so that
         // what is timed is the host.
         m_sim->KeepFrameLog(false);
-        OpenRows(rows);
-        CheckAllRows();
-        const auto start = std::chrono::steady_clock::now();
-        Command(ID_COMM_DOWNLOAD);
-        const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
-        EXPECT_EQ(Editor()->TransferState(), TRANSFER_DOWNLOAD_DONE);
+        const double elapsed = TimedDownloadMs(rows);
         for (int s = 0; s < scales; ++s) {
             EXPECT_EQ(m_sim->PluCount(s), kRecords) << s;
             std::vector<std::vector<std::uint8_t>> held;
@@ -47,7 +53,7 @@ protected:
             EXPECT_TRUE(m_sim->Frames(s).empty()) << s;
         }
         StopAll();
-        return elapsed.count();
+        return elapsed;
     }
     // The download of rows to three scales, the last of them the scripted scale answering by
     // script; the other two must hold every record.
@@ -56,18 +62,13 @@ protected:
         StartWithScales(3, kBenchTimes, 2);
         m_sim->KeepFrameLog(false);
         m_scripted->SetScript(script);
-        OpenRows(rows);
-        CheckAllRows();
-        const auto start = std::chrono::steady_clock::now();
-        Command(ID_COMM_DOWNLOAD);
-        const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
-        EXPECT_EQ(Editor()->TransferState(), TRANSFER_DOWNLOAD_DONE);
+        const double elapsed = TimedDownloadMs(rows);
         EXPECT_TRUE(m_boxes->Shown().empty());
         for (int s = 0; s < 2; ++s)
             EXPECT_EQ(m_sim->PluCount(s), kRecords) << s;
         EXPECT_GE(m_scripted->FrameCount(), static_cast<std::size_t>(kRecords));
         StopAll();
-        return elapsed.count();
+        return elapsed;
     }
     // The upload of every record from the scripted scale, which holds records.
     double UploadFromScriptedMs(const std::vector<std::vector<std::uint8_t>>& records, const ScriptedScale::Script& script)
