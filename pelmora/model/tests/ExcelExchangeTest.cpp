@@ -323,10 +323,7 @@ TEST_F(PelmoraExcel, StreamingWritersLargeBookReadsEveryRow)
         "for r in range(1, 60001):\n"
         "    s.write_row(r, 0, [r, \"Item %d\" % r, \"\", 100 + r % 900, 3, 10000 + r, 7, 12, r % 500, d])\n"
         "b.close()\n"
-        "z = zipfile.ZipFile(sys.argv[1])\n"
-        "i = z.getinfo(\"xl/worksheets/sheet1.xml\")\n"
-        "with zipfile.ZipFile(sys.argv[1][:-5] + \"-bzip2.xlsx\", \"w\", zipfile.ZIP_BZIP2) as out:\n"
-        "    for e in z.infolist(): out.writestr(e.filename, z.read(e.filename))\n"
+        "i = zipfile.ZipFile(sys.argv[1]).getinfo(\"xl/worksheets/sheet1.xml\")\n"
         "print(i.file_size, i.compress_size)\n";
     std::istringstream sizes(RunPython(script, path));
     std::uint64_t inflated = 0, compressed = 0;
@@ -335,17 +332,13 @@ TEST_F(PelmoraExcel, StreamingWritersLargeBookReadsEveryRow)
     EXPECT_GT(inflated, 32 * compressed);
     EXPECT_GT(fs::file_size(path), 2500000u);
 
-    // And the same repacked with bzip2, which compresses it further still.
-    for (const std::string& book : {path, PathOf("stream-bzip2.xlsx")}) {
-        SCOPED_TRACE(book);
-        const ImportResult result = ImportWorkbook(book, DefaultRequest(ExchangeGrid::Plu));
-        ASSERT_TRUE(result.opened) << result.error;
-        ASSERT_EQ(result.rows.size(), 60000u);
-        const Rows ends = {{"1", "Item 1", "", "101", "3", "10001", "7", "12", "1"},
-                           {"60000", "Item 60000", "", "700", "3", "70000", "7", "12", "0"}};
-        EXPECT_EQ(result.rows.front(), ends[0]);
-        EXPECT_EQ(result.rows.back(), ends[1]);
-    }
+    const ImportResult result = ImportWorkbook(path, DefaultRequest(ExchangeGrid::Plu));
+    ASSERT_TRUE(result.opened) << result.error;
+    ASSERT_EQ(result.rows.size(), 60000u);
+    const Rows ends = {{"1", "Item 1", "", "101", "3", "10001", "7", "12", "1"},
+                       {"60000", "Item 60000", "", "700", "3", "70000", "7", "12", "0"}};
+    EXPECT_EQ(result.rows.front(), ends[0]);
+    EXPECT_EQ(result.rows.back(), ends[1]);
 }
 
 TEST_F(PelmoraExcel, LibreOfficesFormulasGiveTheValuesTheyHad)

@@ -334,9 +334,8 @@ TEST_F(WorkbookOracle, BooksOfRepeatedTextsReadCellForCellWhateverTheirRatio)
         EXPECT_GT(ratio, 100) << "a part compresses beyond what the old bound allowed";
         EXPECT_GT(packed, 100);
         books.push_back(name);
-        books.push_back(name + "-bzip2");
     }
-    ASSERT_EQ(books.size(), 6u) << made.str();
+    ASSERT_EQ(books.size(), 3u) << made.str();
     // openpyxl's rows from row 4,001 on, as if they were the first.
     const char* tail =
         "import sys, openpyxl\n"
@@ -347,31 +346,34 @@ TEST_F(WorkbookOracle, BooksOfRepeatedTextsReadCellForCellWhateverTheirRatio)
         "        if v is None: continue\n"
         "        name = c.coordinate.rstrip(\"0123456789\") + str(c.row - 4000)\n"
         "        print(name, \"number\" if isinstance(v, (int, float)) else \"text\", \"%.17g\" % v if isinstance(v, (int, float)) else v)\n";
+    // The repacked book holds the same XML, so openpyxl's reading of the first stands for both.
     std::string args;
     for (const std::string& book : books)
         args += "openpyxl " + (m_dir / (book + ".xlsx")).string() + " 0 ";
     const std::string dumps = RunPython(kDumpScript, args);
     std::size_t next = 0;
     for (const std::string& book : books) {
-        SCOPED_TRACE(book);
-        const std::string path = (m_dir / (book + ".xlsx")).string();
         const std::size_t end = dumps.find("@@\n", next);
         ASSERT_NE(end, std::string::npos) << dumps.substr(next, 2000);
         const std::string theirs = dumps.substr(next, end - next);
         next = end + 3;
-        std::string error;
-        auto opened = OpenWorkbook(path, error);
-        ASSERT_TRUE(opened) << error;
-        CellGrid cells;
-        ASSERT_TRUE(opened->ReadRange(0, 0, 0, 2000, 27, cells, error)) << error;
-        const std::string ours = Dump(cells);
-        EXPECT_TRUE(ours == theirs) << FirstDifference(ours, theirs);
-        EXPECT_EQ(cells.At(2000, 0).number, 2000);
-        ASSERT_TRUE(opened->ReadRange(0, 4000, 0, 6000, 27, cells, error)) << error;
-        const std::string theirsTail = RunPython(tail, path);
-        const std::string oursTail = Dump(cells);
-        EXPECT_TRUE(oursTail == theirsTail) << FirstDifference(oursTail, theirsTail);
-        EXPECT_EQ(cells.At(2000, 0).number, 6000);
+        const std::string theirsTail = RunPython(tail, (m_dir / (book + ".xlsx")).string());
+        for (const std::string& packing : {book, book + "-bzip2"}) {
+            SCOPED_TRACE(packing);
+            const std::string path = (m_dir / (packing + ".xlsx")).string();
+            std::string error;
+            auto opened = OpenWorkbook(path, error);
+            ASSERT_TRUE(opened) << error;
+            CellGrid cells;
+            ASSERT_TRUE(opened->ReadRange(0, 0, 0, 2000, 27, cells, error)) << error;
+            const std::string ours = Dump(cells);
+            EXPECT_TRUE(ours == theirs) << FirstDifference(ours, theirs);
+            EXPECT_EQ(cells.At(2000, 0).number, 2000);
+            ASSERT_TRUE(opened->ReadRange(0, 4000, 0, 6000, 27, cells, error)) << error;
+            const std::string oursTail = Dump(cells);
+            EXPECT_TRUE(oursTail == theirsTail) << FirstDifference(oursTail, theirsTail);
+            EXPECT_EQ(cells.At(2000, 0).number, 6000);
+        }
     }
 }
 
