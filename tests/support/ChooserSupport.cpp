@@ -304,21 +304,47 @@ bool PressReturn(GtkWidget*)
     return true;
 }
 
+namespace {
+
+gboolean CountReturn(GtkWidget*, GdkEventKey* event, gpointer count)
+{
+    if (event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter)
+        ++*static_cast<int*>(count);
+    return FALSE;
+}
+
+}  // namespace
+
 bool ReturnUntil(GtkWidget* dialog, const std::function<bool()>& done)
 {
+    // Each Return is judged once the dialog has had it: a key that passed unanswered is pressed
+    // again then, not after a wait that a busy machine stretches.
+    int arrived = 0;
+    g_object_ref(dialog);
+    const gulong watch = g_signal_connect(dialog, "key-press-event", G_CALLBACK(CountReturn), &arrived);
     const auto until = std::chrono::steady_clock::now() + test_time::Scaled(std::chrono::milliseconds(kWaitMs));
+    bool driven = true;
     while (!done() && std::chrono::steady_clock::now() < until) {
         // Only a dialog that is up and holds the keyboard is given the key.
         if (!PumpUntil([&] { return done() || (gtk_widget_get_visible(dialog) &&
-                                               gtk_window_is_active(GTK_WINDOW(dialog))); }, kWaitMs))
-            return false;
+                                               gtk_window_is_active(GTK_WINDOW(dialog))); }, kWaitMs)) {
+            driven = false;
+            break;
+        }
         if (done())
-            return true;
-        if (!PressReturn(dialog))
-            return false;
-        PumpUntil(done, 3000);
+            break;
+        const int before = arrived;
+        if (!PressReturn(dialog)) {
+            driven = false;
+            break;
+        }
+        if (PumpUntil([&] { return done() || arrived > before; }, 3000))
+            PumpUntil(done, 300);  // what the key set off, after its own turn of the loop
     }
-    return done();
+    if (g_signal_handler_is_connected(dialog, watch))
+        g_signal_handler_disconnect(dialog, watch);
+    g_object_unref(dialog);
+    return driven && done();
 }
 
 bool ReturnUntilHidden(GtkWidget* dialog)
