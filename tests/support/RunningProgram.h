@@ -151,7 +151,14 @@ public:
     // The whole screen as the user sees it, saved among the artifacts: what a failed step left.
     static std::string SaveScreen(const std::string& name)
     {
-        const std::string path = ArtifactDir() + "/" + name + ".png";
+        // Named after the running test too: tests that share a support step and fail in the
+        // same run each keep their own picture.
+        std::string test;
+        if (const auto* info = ::testing::UnitTest::GetInstance()->current_test_info()) {
+            test = std::string(info->test_suite_name()) + "." + info->name() + "-";
+            std::replace(test.begin(), test.end(), '/', '-');
+        }
+        const std::string path = ArtifactDir() + "/" + test + name + ".png";
         const std::string command = "xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >'" + path + "'";
         return std::system(command.c_str()) == 0 ? path : std::string();
     }
@@ -163,8 +170,10 @@ public:
         // the mnemonic is pressed again while no menu shows, within the one limit.
         const auto until = std::chrono::steady_clock::now() + test_time::Scaled(10s);
         do {
-            if (!m_x.Activate(m_main))
+            if (!m_x.Activate(m_main)) {
+                SaveScreen("program-not-active");
                 return false;
+            }
             m_x.Key(mnemonic, {XK_Alt_L});
             if (xserver::WaitUntil([&] { return MenuShown(); }, 2s))
                 return true;
@@ -182,7 +191,10 @@ public:
             m_x.Key(moves > 0 ? XK_Down : XK_Up);
         m_x.Key(XK_Return);
         // What the command shows comes after the menu has gone.
-        return xserver::WaitUntil([&] { return !MenuShown() && m_x.InputFree(); }, 10s);
+        if (xserver::WaitUntil([&] { return !MenuShown() && m_x.InputFree(); }, 10s))
+            return true;
+        SaveScreen("program-menu-stays");
+        return false;
     }
 
     // Return in the topmost box, which must go.
