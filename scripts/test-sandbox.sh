@@ -18,8 +18,9 @@ export GSETTINGS_BACKEND=memory
 # starts no bus of its own for the display.
 export DBUS_SESSION_BUS_ADDRESS=unix:path=$root/runtime/no-bus
 # How much slower than a quiet machine this one runs now: the load per processor this test may
-# use, from 1 to 10, times the build's own slowness (a sanitized build's), unless the caller set it. Every limit the test waits within, and the test's
-# own limit below, is a quiet machine's limit times this factor (tests/support/TimeFactor.h).
+# use, from 1 to 10, times the build's own slowness (a sanitized build's), unless the caller set
+# it. Every limit the test waits within, and the test's own limit below, is a quiet machine's
+# limit times this factor (tests/support/TimeFactor.h).
 if [ -z "${MORVANE_TIME_FACTOR:-}" ]; then
   read -r load _ </proc/loadavg
   MORVANE_TIME_FACTOR=$(awk -v l="$load" -v n="$(nproc)" \

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr auto WRITE_GAP = std::chrono::milliseconds(1);
+constexpr auto WRITE_GAP = kLinkWriteGap;
 // How much later than its own time a frame may go to join others, and how close to the
 // armed time another may be and still be taken by that wake-up.
 constexpr auto PACE_GROUP = std::chrono::microseconds(200);

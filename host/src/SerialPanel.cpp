@@ -89,7 +89,7 @@ CSerialPanel::CSerialPanel(wxWindow* parent)
         m_retryPeriod = 5000;
     // A serial line has no check timer: silence is left to the editor's watchdog.
     m_pacer.SetPeriods(std::chrono::milliseconds(m_retryPeriod), std::chrono::milliseconds(m_retryPeriod),
-                       std::chrono::milliseconds(1));
+                       kLinkWriteGap);
     char colour[64];
     GetPrivateProfileString("DIALOG", "DLG_SERIAL_BKCOLOR", "128,128,128", colour, sizeof colour,
                             (std::string(ProgramDirectory()) + m_settingsTail).c_str());

@@ -251,7 +251,7 @@ protected:
     }
     // How many frames a paced host may send over the time its frames span: one a retry period,
     // one for the moment at either end, and the backoff's steps from the link's write gap
-    // (1 ms) up to the period, each wait twice the last. The steps are counted from the gap,
+    // up to the period, each wait twice the last. The steps are counted from the gap,
     // not from the shortest wait the frames show: each of those holds a round trip besides
     // the wait. A host that asks again at a steady pace quicker than the period exceeds it.
     static std::chrono::milliseconds Span(const std::vector<ScriptedScale::Frame>& frames)
@@ -263,7 +263,7 @@ protected:
     static std::size_t PacedBound(const std::vector<ScriptedScale::Frame>& frames, std::chrono::milliseconds period)
     {
         std::size_t doublings = 0;
-        for (auto wait = std::chrono::milliseconds(1); wait < period; wait *= 2)
+        for (std::chrono::milliseconds wait = kLinkWriteGap; wait < period; wait *= 2)
             ++doublings;
         return static_cast<std::size_t>(Span(frames) / period) + 2 + doublings;
     }

@@ -124,6 +124,9 @@ private:
     unsigned m_generation = 0;
 };
 
+// A link takes a write at most once this often: the shortest wait before a resend.
+inline constexpr std::chrono::milliseconds kLinkWriteGap{1};
+
 // When a request may go to one scale again: one backoff for every resend of the same frame.
 // After a refusal, a damaged answer or one that cannot be used, the first resend waits only
 // the link's write gap and each further one twice the wait before, up to the retry period;
@@ -166,7 +169,7 @@ private:
     Clock::duration m_failWait{0};  // the wait the last failure set
     std::chrono::milliseconds m_period{5000};
     std::chrono::milliseconds m_check{1500};
-    Clock::duration m_gap{std::chrono::milliseconds(1)};
+    Clock::duration m_gap{kLinkWriteGap};
 };
 
 // The network instance: a damaged reply resends the scale's kept frame.
