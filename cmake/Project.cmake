@@ -66,6 +66,48 @@ function(morvane_test_optimization name)
   endif()
 endfunction()
 
+# The build folder and the checkout, for tests to find their files in: compiled into one
+# generated unit (tests/support/BuildPaths.h), so that no other unit names the checkout and a
+# build of another checkout finds them in the compiler cache.
+function(morvane_build_paths_library)
+  set(here ${CMAKE_BINARY_DIR}/build_paths_here.cpp)
+  foreach(dir CMAKE_BINARY_DIR CMAKE_SOURCE_DIR)
+    string(REPLACE "\\" "\\\\" ${dir}_text "${${dir}}")
+    string(REPLACE "\"" "\\\"" ${dir}_text "${${dir}_text}")
+  endforeach()
+  file(CONFIGURE OUTPUT ${here} CONTENT "// Generated: where this build and its checkout are.
+namespace build_paths {
+extern const char* const kBuildDir = \"${CMAKE_BINARY_DIR_text}\";
+extern const char* const kSourceDir = \"${CMAKE_SOURCE_DIR_text}\";
+}  // namespace build_paths
+")
+  add_library(morvane_build_paths STATIC ${CMAKE_SOURCE_DIR}/tests/support/BuildPaths.cpp ${here})
+  target_include_directories(morvane_build_paths PUBLIC ${CMAKE_SOURCE_DIR}/tests/support)
+endfunction()
+
+# morvane_path_definitions(<target> <scope> <NAME> <path> [<NAME> <path>]...): each NAME a macro
+# for its path (a const char*) to <target>'s code, through morvane_build_paths.
+function(morvane_path_definitions target scope)
+  set(defs "")
+  set(rest ${ARGN})
+  while(rest)
+    list(POP_FRONT rest name path)
+    cmake_path(IS_PREFIX CMAKE_BINARY_DIR "${path}" NORMALIZE in_build)
+    cmake_path(IS_PREFIX CMAKE_SOURCE_DIR "${path}" NORMALIZE in_source)
+    if(in_build)
+      cmake_path(RELATIVE_PATH path BASE_DIRECTORY ${CMAKE_BINARY_DIR} OUTPUT_VARIABLE rel)
+      list(APPEND defs "${name}=::build_paths::InBuild(\"${rel}\")")
+    elseif(in_source)
+      cmake_path(RELATIVE_PATH path BASE_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE rel)
+      list(APPEND defs "${name}=::build_paths::InSource(\"${rel}\")")
+    else()
+      message(FATAL_ERROR "${name}: ${path} lies outside the build and the checkout")
+    endif()
+  endwhile()
+  target_compile_definitions(${target} ${scope} ${defs})
+  target_link_libraries(${target} ${scope} morvane_build_paths)
+endfunction()
+
 # Precompiled headers. With clang, the headers a unit shares with most others (the toolkit's, the
 # test framework's, the standard library's) cost a third of its time; they are precompiled once
 # per build by a holder target and loaded by the units of every target of its kind. A holder and
@@ -108,7 +150,13 @@ function(morvane_pch_holder holder header kind)
   if(kind STREQUAL "plugin")
     set_target_properties(${holder} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   endif()
-  target_precompile_headers(${holder} PRIVATE ${header})
+  # Named as a system header, found through its folder: the generated header that includes it
+  # then holds no path of the checkout (cmake/compile-launch.sh).
+  get_filename_component(dir ${header} DIRECTORY)
+  get_filename_component(file ${header} NAME)
+  target_include_directories(${holder} PRIVATE ${dir})
+  set_property(TARGET ${holder} PROPERTY MORVANE_PCH_DIR ${dir})
+  target_precompile_headers(${holder} PRIVATE <${file}>)
 endfunction()
 
 # morvane_precompiled_builds(<dir>): gives each target under <dir> the holder of its kind (what
@@ -153,6 +201,8 @@ function(morvane_precompiled_builds dir)
       set(holder morvane_pch_lib)
     endif()
     target_precompile_headers(${t} REUSE_FROM ${holder})
+    get_target_property(dir ${holder} MORVANE_PCH_DIR)
+    target_include_directories(${t} PRIVATE ${dir})
   endforeach()
 endfunction()
 
@@ -168,8 +218,8 @@ function(morvane_test name)
   else()
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   endif()
-  target_compile_definitions(${name} PRIVATE PROGRAM_DIR_BUILD="${PROGRAM_DIR}" ARTIFACT_DIR_BUILD="${ARTIFACT_DIR}"
-                             PROGRAM_FILES_BUILD="${PROGRAM_FILES}")
+  morvane_path_definitions(${name} PRIVATE PROGRAM_DIR_BUILD ${PROGRAM_DIR} ARTIFACT_DIR_BUILD ${ARTIFACT_DIR}
+                           PROGRAM_FILES_BUILD ${PROGRAM_FILES})
   morvane_test_optimization(${name})
   morvane_test_headers(${name})
   if(T_OWN_DISPLAY)
@@ -207,8 +257,8 @@ function(morvane_test_support name)
   morvane_test_optimization(${name})
   morvane_test_headers(${name})
   target_link_libraries(${name} PUBLIC morvane_gui_test_main ${T_LIBS} GTest::gtest)
-  target_compile_definitions(${name} PRIVATE PROGRAM_DIR_BUILD="${PROGRAM_DIR}" ARTIFACT_DIR_BUILD="${ARTIFACT_DIR}"
-                             PROGRAM_FILES_BUILD="${PROGRAM_FILES}")
+  morvane_path_definitions(${name} PRIVATE PROGRAM_DIR_BUILD ${PROGRAM_DIR} ARTIFACT_DIR_BUILD ${ARTIFACT_DIR}
+                           PROGRAM_FILES_BUILD ${PROGRAM_FILES})
   if(T_INCLUDES)
     target_include_directories(${name} PUBLIC ${T_INCLUDES})
   endif()
@@ -294,7 +344,7 @@ function(morvane_editor_test editor name)
   endif()
   if(T_WORKBOOK_FIXTURES)
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/platform/workbook/tests)
-    target_compile_definitions(${name} PRIVATE WORKBOOK_FIXTURES="${CMAKE_SOURCE_DIR}/platform/workbook/tests/fixtures")
+    morvane_path_definitions(${name} PRIVATE WORKBOOK_FIXTURES ${CMAKE_SOURCE_DIR}/platform/workbook/tests/fixtures)
   endif()
   add_dependencies(${name} ${editor})
 endfunction()

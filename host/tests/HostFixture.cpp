@@ -10,6 +10,7 @@
 #include <wx/menu.h>
 #include <wx/weakref.h>
 
+#include "BuildPaths.h"
 #include "HostSettings.h"
 #include "Resources.h"
 #include "PelmoraApp.h"

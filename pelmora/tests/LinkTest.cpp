@@ -12,6 +12,7 @@
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 
+#include "BuildPaths.h"
 #include "Controls.h"
 #include "GuiTestSupport.h"
 #include "PelmoraWindowTest.h"

@@ -11,6 +11,7 @@
 #include <wx/frame.h>
 #include <wx/stattext.h>
 
+#include "BuildPaths.h"
 #include "GuiTestSupport.h"
 #include "SetupDialogs.h"
 #include "platform/strings.h"

@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 #include <gdk/gdkx.h>
 #include <X11/extensions/XTest.h>
+#include "BuildPaths.h"
 #include "TimeFactor.h"
 #include "XServerClient.h"
 

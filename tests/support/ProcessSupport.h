@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "BuildPaths.h"
 #include "TimeFactor.h"
 
 namespace process_test {

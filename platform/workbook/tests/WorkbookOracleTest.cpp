@@ -16,6 +16,7 @@
 
 #include <wx/init.h>
 
+#include "BuildPaths.h"
 #include "PythonScript.h"
 #include "WorkbookFolder.h"
 #include "XlsxFixture.h"

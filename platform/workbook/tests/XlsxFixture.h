@@ -10,6 +10,10 @@
 #include <wx/mstream.h>
 #include <wx/zipstrm.h>
 
+#ifdef WORKBOOK_FIXTURES
+#include "BuildPaths.h"
+#endif
+
 namespace xlsxfixture {
 
 using Parts = std::vector<std::pair<std::string, std::string>>;

@@ -1,3 +1,4 @@
+#include "BuildPaths.h"
 #include "scalesim/OlderScale.h"
 #include "scalesim/ScaleSim.h"
 

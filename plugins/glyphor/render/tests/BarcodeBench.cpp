@@ -2,6 +2,7 @@
 // against rotation 1 (bars only: the text of a quarter turn is drawn dot by
 // dot) and, with its text, against the time to clear the canvas. It prints
 // the times and their ratios; it asserts none.
+#include "BuildPaths.h"
 #include "glyphor/render/LabelPrintEngine.h"
 #include "barcode/Symbology.h"
 

@@ -3,6 +3,7 @@
 // zxing-cpp-tools) in all four orientations; and one picture of every type in the artifact folder, with
 // its human-readable text in the generated printer font.
 #include "BarcodeSupport.h"
+#include "BuildPaths.h"
 #include "barcode/Symbology.h"
 
 #include <gtest/gtest.h>

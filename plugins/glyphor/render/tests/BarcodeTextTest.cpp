@@ -1,6 +1,7 @@
 // The human-readable text of barcodes with the generated printer font:
 // where the plain text and the EAN/UPC digits go, in each orientation.
 #include "BarcodeSupport.h"
+#include "BuildPaths.h"
 #include "barcode/Symbology.h"
 
 #include <gtest/gtest.h>

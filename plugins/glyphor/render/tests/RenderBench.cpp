@@ -2,6 +2,7 @@
 // Hangul (syllable font and composed jamo) with styles, rendered repeatedly
 // with the generated printer font file. It prints the time of one label as a
 // fraction of a 1/60 s frame (target: at most 0.1); it asserts no time.
+#include "BuildPaths.h"
 #include "glyphor/render/LabelPrintEngine.h"
 
 #include <unistd.h>

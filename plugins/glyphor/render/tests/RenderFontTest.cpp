@@ -1,6 +1,7 @@
 // Text in Latin and Hangul rendered with the generated printer font file
 // (tools/mkfontrom): PNG files in the artifact folder for review by eye, and
 // assertions on sizes and positions.
+#include "BuildPaths.h"
 #include "TestSupport.h"
 #include "glyphor/render/HangulTables.h"
 

@@ -2,6 +2,7 @@
 // synthetic fonts and files.
 #pragma once
 
+#include "BuildPaths.h"
 #include "glyphor/render/FontRomFile.h"
 #include "glyphor/render/FontRomWriter.h"
 #include "glyphor/render/LabelPrintEngine.h"

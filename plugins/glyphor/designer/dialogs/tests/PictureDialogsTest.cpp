@@ -15,6 +15,7 @@
 #include <wx/quantize.h>
 #include <zlib.h>
 
+#include "BuildPaths.h"
 #include "DialogScript.h"
 #include "GuiTestSupport.h"
 #include "glyphor/dialogs/GlyphorStrings.h"

@@ -6,6 +6,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "BuildPaths.h"
 #include "glyphor/model/LabelFile.h"
 
 int PressOk(wxDialog* dialog)

@@ -3,6 +3,7 @@
 // drawn alone by the engine and kept as its dots, as opening a label does.
 // Prints the time of one load as a fraction of a 1/60 s frame (target: at
 // most 0.25); asserts no time.
+#include "BuildPaths.h"
 #include "glyphor/model/LabelCanvasModel.h"
 
 #include <unistd.h>
