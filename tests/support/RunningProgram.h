@@ -138,7 +138,7 @@ public:
     bool MenuShown() const
     {
         for (Window w : m_x.Others(m_pid, m_main))
-            if (m_x.Popup(w))
+            if (m_x.MenuWindow(w))
                 return true;
         return false;
     }
@@ -169,6 +169,8 @@ public:
         // A busy program can lose a key pressed while its window was still taking the focus:
         // the mnemonic is pressed again while no menu shows, within the one limit.
         const auto until = std::chrono::steady_clock::now() + test_time::Scaled(10s);
+        // A tooltip where the pointer rests would pass for the menu.
+        XTestFakeMotionEvent(m_x.display(), -1, 1279, 1023, CurrentTime);
         do {
             if (!m_x.Activate(m_main)) {
                 SaveScreen("program-not-active");
@@ -181,14 +183,30 @@ public:
         SaveScreen("program-no-menu");
         return false;
     }
+    // Waits until the open menu holds the keyboard: a key sent before goes elsewhere.
+    bool MenuTakesKeys()
+    {
+        if (xserver::WaitUntil([&] { return m_x.KeyboardHeld(); }, 10s))
+            return true;
+        SaveScreen("program-menu-without-keys");
+        return false;
+    }
     // A command of the menu bar: the menu by its mnemonic, then the item `moves` below its
     // first one (above it, from its last one round, when negative).
     bool Menu(KeySym mnemonic, int moves)
     {
         if (!OpenMenu(mnemonic))
             return false;
-        for (int i = 0; i < std::abs(moves); ++i)
+        // Each key is sent once the program has taken the one before (its answer to a ping
+        // comes after it): under load, keys sent at once as the menu opened ended in another
+        // command.
+        if (!MenuTakesKeys())
+            return false;
+        for (int i = 0; i < std::abs(moves); ++i) {
             m_x.Key(moves > 0 ? XK_Down : XK_Up);
+            if (!m_x.Ping(m_main, 10s))
+                return false;
+        }
         m_x.Key(XK_Return);
         // What the command shows comes after the menu has gone.
         if (xserver::WaitUntil([&] { return !MenuShown() && m_x.InputFree(); }, 10s))
@@ -234,7 +252,7 @@ public:
     // menu, closed again by Escape).
     bool WaitForInput()
     {
-        if (!OpenMenu(XK_h))
+        if (!OpenMenu(XK_h) || !MenuTakesKeys())
             return false;
         m_x.Key(XK_Escape);
         return xserver::WaitUntil([&] { return !MenuShown() && m_x.InputFree(); }, 10s);
@@ -247,7 +265,7 @@ public:
         case Road::CloseRequest: ASSERT_TRUE(m_x.Close(m_main)); break;
         case Road::AltF4: m_x.Key(XK_F4, {XK_Alt_L}); break;
         case Road::FileExit:
-            ASSERT_TRUE(OpenMenu(XK_f)) << "the File menu";
+            ASSERT_TRUE(OpenMenu(XK_f) && MenuTakesKeys()) << "the File menu";
             m_x.Key(XK_x);  // Exit(&X)
             break;
         }

@@ -105,26 +105,53 @@ public:
         return XGetWindowAttributes(m_display, window, &attr) != 0 && attr.override_redirect;
     }
 
+    // A menu of the toolkit's: a window that bypasses the window manager and is no tooltip (a
+    // tooltip shows where the pointer rests, and is no sign that a menu opened).
+    bool MenuWindow(Window window) const
+    {
+        if (!Popup(window))
+            return false;
+        const Atom typeAtom = XInternAtom(m_display, "_NET_WM_WINDOW_TYPE", False);
+        const Atom tooltip = XInternAtom(m_display, "_NET_WM_WINDOW_TYPE_TOOLTIP", False);
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        bool isTooltip = false;
+        if (XGetWindowProperty(m_display, window, typeAtom, 0, 1, False, XA_ATOM, &type, &format, &count, &after,
+                               &data) == Success &&
+            data != nullptr) {
+            isTooltip = count == 1 && reinterpret_cast<Atom*>(data)[0] == tooltip;
+            XFree(data);
+        }
+        return !isTooltip;
+    }
+
     // Brings the window to the front with the keyboard's focus, as the window manager does
     // when it is clicked (asked through the manager where one runs); false when it never came.
     bool Activate(Window window)
     {
-        XRaiseWindow(m_display, window);
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = 2;  // asked by the user's tool, not by the program
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(m_display, DefaultRootWindow(m_display), False, SubstructureRedirectMask | SubstructureNotifyMask,
-                   &event);
-        XFlush(m_display);
         // The manager's keys (Alt+F4) act on the window it holds active, which is not always
-        // the one with the focus: both must be this one.
-        if (WaitUntil([&] { return HasFocus(window) && (!ManagerRuns() || ActiveWindow() == window); },
-                      std::chrono::milliseconds(5000)))
-            return true;
+        // the one with the focus: both must be this one. A window of the program's shown after
+        // the request (a floating panel, which takes the focus as it comes) is answered by
+        // asking again.
+        const auto taken = [&] { return HasFocus(window) && (!ManagerRuns() || ActiveWindow() == window); };
+        const auto until = std::chrono::steady_clock::now() + test_time::Scaled(std::chrono::milliseconds(5000));
+        do {
+            XRaiseWindow(m_display, window);
+            XEvent event{};
+            event.xclient.type = ClientMessage;
+            event.xclient.window = window;
+            event.xclient.message_type = XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False);
+            event.xclient.format = 32;
+            event.xclient.data.l[0] = 2;  // asked by the user's tool, not by the program
+            event.xclient.data.l[1] = CurrentTime;
+            XSendEvent(m_display, DefaultRootWindow(m_display), False,
+                       SubstructureRedirectMask | SubstructureNotifyMask, &event);
+            XFlush(m_display);
+            if (WaitUntil(taken, std::chrono::milliseconds(1000)))
+                return true;
+        } while (std::chrono::steady_clock::now() < until);
         if (ManagerRuns())
             return false;
         // Without a window manager nobody answers that request: the focus is set directly.
@@ -237,6 +264,17 @@ public:
             limit);
         XSelectInput(m_display, root, NoEventMask);
         return answered;
+    }
+
+    // Whether a program holds the keyboard: keys go to it alone (an open menu's).
+    bool KeyboardHeld() const
+    {
+        const Window root = DefaultRootWindow(m_display);
+        const bool free = XGrabKeyboard(m_display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
+        if (free)
+            XUngrabKeyboard(m_display, CurrentTime);
+        XSync(m_display, False);
+        return !free;
     }
 
     // Whether no program holds the keyboard and the pointer (a menu does while it is open, and
