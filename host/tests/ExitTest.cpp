@@ -64,13 +64,16 @@ protected:
         std::ofstream(Program() / "Config" / "Morvane_ip.ini") << s_scaleList;
         Sim().SetFault(0, scalesim::FaultPlan());
         Sim().ClearFrames(0);
+        m_editor = editorId;
     }
 
     // Starts Morvane; its main window once it shows, or 0.
     Window Start(const fs::path& boxLog = {})
     {
-        return RunningProgram::Start(Program() / "Morvane", s_copy->Home(), "Morvane", boxLog);
+        // Glyphor shows its info and scale list panels beside the label.
+        return RunningProgram::Start(Program() / "Morvane", s_copy->Home(), "Morvane", boxLog, m_editor == 3 ? 2 : 0);
     }
+    int m_editor = 0;
 
     // Waits until the scale has received n frames and the program has closed its link: the
     // transfer is over and its box says so.

@@ -106,7 +106,9 @@ public:
 
     // Starts the program; its main window once it shows, or 0. Boxes show as to a user unless
     // boxLog names a file for them.
-    Window Start(const fs::path& exe, const fs::path& home, const std::string& title, const fs::path& boxLog = {})
+    // panels: how many floating panels the program shows as it starts (an editor's).
+    Window Start(const fs::path& exe, const fs::path& home, const std::string& title, const fs::path& boxLog = {},
+                 std::size_t panels = 0)
     {
         m_pid = Spawn(exe.string(), home, boxLog);
         if (m_pid <= 0)
@@ -118,8 +120,12 @@ public:
         m_panels.clear();
         // Tooltips must not show: the pointer leaves the windows.
         XTestFakeMotionEvent(m_x.display(), -1, 1279, 1023, CurrentTime);
-        // An editor's own floating panels show as it starts, before its event loop answers.
+        // An editor's own floating panels show as it starts, mostly before its event loop
+        // answers; on a busy machine after: they are waited for, as one that came later would
+        // pass for a box (and take the focus from the main window).
         if (main == 0 || !m_x.Ping(main, 30s))
+            return 0;
+        if (!xserver::WaitUntil([&] { return Boxes().size() >= panels; }, 30s))
             return 0;
         m_panels = m_x.Others(m_pid, m_main);
         return main;
