@@ -1264,7 +1264,15 @@ TEST_F(ItemoraTransfer, UploadFromAFailingScaleIsAskedOnceARetryPeriod)
         if (c.oneLink) {
             EXPECT_EQ(links, 1u);
         } else {
-            EXPECT_LE(links, frames.size());
+            // A read on each link: only the last, made as the failure came (a busy machine
+            // declares it between the connection and the write), may carry none.
+            std::vector<std::size_t> carried(links, 0);
+            for (const auto& f : frames)
+                if (f.connection >= 0 && static_cast<std::size_t>(f.connection) < links)
+                    ++carried[static_cast<std::size_t>(f.connection)];
+            for (std::size_t i = 0; i + 1 < links; ++i)
+                EXPECT_GT(carried[i], 0u) << "link " << i << " of " << links << " carried no read";
+            EXPECT_LE(links, frames.size() + 1);
         }
         StopAll();
     }
