@@ -281,10 +281,9 @@ public:
     // keys and clicks then go to it alone).
     bool InputFree() const
     {
-        const Window root = DefaultRootWindow(m_display);
-        if (XGrabKeyboard(m_display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime) != GrabSuccess)
+        if (KeyboardHeld())
             return false;
-        XUngrabKeyboard(m_display, CurrentTime);
+        const Window root = DefaultRootWindow(m_display);
         const bool pointer = XGrabPointer(m_display, root, False, 0, GrabModeAsync, GrabModeAsync, None, None,
                                           CurrentTime) == GrabSuccess;
         if (pointer)
