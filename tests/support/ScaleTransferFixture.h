@@ -371,9 +371,9 @@ protected:
     // The requests a simulated scale was sent: a resend that a reply read late made legitimate
     // is none (see WithoutLateResends); resends of what it refused or answered wrongly count.
     std::size_t FrameCount(int scale) const { return Requests(scale).size(); }
-    std::vector<scalesim::ReceivedFrame> Requests(int scale) const
+    std::vector<scalesim::ReceivedFrame> Requests(int scale, bool refusalsAnswer = false) const
     {
-        return WithoutLateResends(m_sim->Frames(scale), std::chrono::milliseconds(ResendWaitMs() / 2));
+        return WithoutLateResends(m_sim->Frames(scale), std::chrono::milliseconds(ResendWaitMs() / 2), refusalsAnswer);
     }
     // How long the host waits for an answer before it asks again, on the road in use.
     int ResendWaitMs() const

@@ -114,3 +114,19 @@ private:
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
+
+// A loopback port whose connects are refused: bound and kept without listening, so that no
+// other program on the machine is given it while a test counts on nobody answering there.
+class RefusingPort {
+public:
+    RefusingPort();
+    ~RefusingPort();
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+
+    unsigned short Port() const { return m_port; }  // 0 when none could be had
+
+private:
+    int m_fd = -1;
+    unsigned short m_port = 0;
+};

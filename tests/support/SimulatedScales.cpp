@@ -28,14 +28,14 @@ std::string SerialSettings(int editorId, const std::string& more)
 }
 
 std::vector<scalesim::ReceivedFrame> WithoutLateResends(const std::vector<scalesim::ReceivedFrame>& frames,
-                                                        std::chrono::milliseconds minGap)
+                                                        std::chrono::milliseconds minGap, bool refusalsAnswer)
 {
     std::vector<scalesim::ReceivedFrame> kept;
     for (std::size_t i = 0; i < frames.size(); ++i) {
         if (i > 0) {
             const scalesim::ReceivedFrame& last = frames[i - 1];
             const bool sound = (last.fault == scalesim::Fault::None || last.fault == scalesim::Fault::Slow) &&
-                               last.checksumOk && !last.reply.empty() && last.reply.front() != 'N';
+                               last.checksumOk && !last.reply.empty() && (refusalsAnswer || last.reply.front() != 'N');
             if (sound && frames[i].bytes == last.bytes && frames[i].received - last.received >= minGap)
                 continue;
         }

@@ -29,9 +29,10 @@ std::string SerialSettings(int editorId, const std::string& more);
 // soundly, coming no sooner than minGap after it (the host asks again only once its wait for
 // the answer is over, and a busy machine may read an answer after that). What stays is each
 // request as the host had to send it; a copy sooner than minGap, or of a frame refused or
-// answered wrongly, stays and counts.
+// answered wrongly, stays and counts. refusalsAnswer: a refusal answers the request too (an
+// upload's read of an index that holds no record).
 std::vector<scalesim::ReceivedFrame> WithoutLateResends(const std::vector<scalesim::ReceivedFrame>& frames,
-                                                        std::chrono::milliseconds minGap);
+                                                        std::chrono::milliseconds minGap, bool refusalsAnswer = false);
 
 // Maps COM1 of the program directory to a pseudo-terminal.
 void MapCom1(const std::filesystem::path& programDir, const std::string& ptyPath);

@@ -389,7 +389,8 @@ TEST_F(TransferProgressDlgTest, EveryTransferOpensItAfresh)
 TEST_F(TransferProgressDlgTest, DestroyedWhileItsTimerAndEventsArePending)
 {
     dlg->Start("x", 0, 5);
-    PumpEvents(20);
+    // Its timer has ticked, far from the stall a slow machine would reach in a fixed time.
+    ASSERT_TRUE(PumpUntil([&] { return dlg->TickCount() >= 1; }, 5000));
     ASSERT_TRUE(dlg->IsOpen());
     wxWeakRef<wxDialog> window = dlg->Window();
     // A click still in the queue when the library lets the dialog go.

@@ -120,7 +120,8 @@ TEST_F(ItemoraTransfer, UploadOfAnEmptyScaleAsksForEveryIndexOnce)
     EXPECT_EQ(Rows(), old);
     EXPECT_EQ(CountText(), "1");
     EXPECT_EQ(ProgressText(), "완료");
-    const auto frames = m_sim->Frames(0);
+    // "No record here" answers a read: one asked again after its answer came late is no request.
+    const auto frames = Requests(0, true);
     ASSERT_EQ(frames.size(), 2000u);
     for (std::size_t i = 0; i < frames.size(); ++i) {
         ASSERT_EQ(frames[i].command, 'R');
@@ -616,11 +617,10 @@ TEST_F(ItemoraTransfer, ScaleThatCannotBeReachedIsNamedSo)
     m_sim = std::make_unique<scalesim::ScaleSimulator>();
     std::string list = AddNetScales(*m_sim, 1);
     ASSERT_TRUE(m_sim->Start());
-    scalesim::ScaleSimulator gone;
-    ASSERT_EQ(gone.AddScale(), 0);
-    const unsigned closed = gone.Port(0);
-    gone.Stop();
-    list += "IP001=127.0.0.1:" + std::to_string(closed) + ",Scale.Gone\n";
+    // Connects there are refused, and nobody else is given the port meanwhile.
+    const RefusingPort closed;
+    ASSERT_NE(closed.Port(), 0);
+    list += "IP001=127.0.0.1:" + std::to_string(closed.Port()) + ",Scale.Gone\n";
     WriteSettings(NetSettings(1, "[TIME]\nTIME_RETRY=100\nTIME_CHECK=100\n"));
     WriteScaleList(list);
     ASSERT_NE(Start(), nullptr);
@@ -911,7 +911,7 @@ TEST_F(ItemoraTransfer, UploadTakesTwoEqualNeighbouringRecords)
     Command(ID_COMM_UPLOAD);
     ASSERT_EQ(Editor()->TransferState(), TRANSFER_UPLOAD_DONE);
     EXPECT_TRUE(m_boxes->Shown().empty());
-    EXPECT_EQ(m_sim->Frames(0).size(), 2000u);
+    EXPECT_EQ(Requests(0, true).size(), 2000u);
     // The list keeps one row of each PLU number.
     EXPECT_EQ(Rows(), UploadedRows({bytes(same), bytes(other)}));
 }

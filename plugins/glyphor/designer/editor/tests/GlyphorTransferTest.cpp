@@ -9,6 +9,7 @@
 #include <wx/image.h>
 #include <wx/imagpng.h>
 
+#include "ScriptedScale.h"
 #include "glyphor/dialogs/GlyphorStrings.h"
 #include "glyphor/dialogs/PictureDialogs.h"
 #include "glyphor/model/LabelFile.h"
@@ -724,12 +725,10 @@ TEST_F(GlyphorTransfer, WatchdogNamesEachScaleByWhatItDid)
         m_sim = std::make_unique<scalesim::ScaleSimulator>();
         std::string list = AddNetScales(*m_sim, 3);
         ASSERT_TRUE(m_sim->Start());
-        // A port nobody listens on: the connects fail.
-        scalesim::ScaleSimulator gone;
-        ASSERT_EQ(gone.AddScale(), 0);
-        const unsigned closed = gone.Port(0);
-        gone.Stop();
-        list += "IP003=127.0.0.1:" + std::to_string(closed) + ",Scale.Gone\n";
+        // Connects there are refused, and nobody else is given the port meanwhile.
+        const RefusingPort closed;
+        ASSERT_NE(closed.Port(), 0);
+        list += "IP003=127.0.0.1:" + std::to_string(closed.Port()) + ",Scale.Gone\n";
         WriteSettings(NetSettings(3, "[TIME]\nTIME_RETRY=100\nTIME_CHECK=100\n"));
         WriteScaleList(list);
         ASSERT_NE(Start(), nullptr);
