@@ -81,7 +81,7 @@ TEST_F(TunavoTransferBench, ParameterImageToOneAndToTenScales)
         // Scale 0 also took the head lines alone, one frame a round.
         const std::size_t frames =
             scale == 0 ? kImageBlocks * (2 * kRounds + 1) + kRounds : kImageBlocks * (kRounds + 1);
-        EXPECT_EQ(m_sim->Frames(scale).size(), frames) << scale;
+        EXPECT_EQ(Requests(scale).size(), frames) << scale;
     }
     const double oneMs = Median(one);
     const double tenMs = Median(ten);
