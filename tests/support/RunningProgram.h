@@ -118,8 +118,8 @@ public:
                            60s);
         m_main = main;
         m_panels.clear();
-        // Tooltips must not show: the pointer leaves the windows.
-        XTestFakeMotionEvent(m_x.display(), -1, 1279, 1023, CurrentTime);
+        // Tooltips must not show.
+        ParkPointer();
         // An editor's own floating panels show as it starts, mostly before its event loop
         // answers; on a busy machine after: they are waited for, as one that came later would
         // pass for a box (and take the focus from the main window).
@@ -129,6 +129,14 @@ public:
             return 0;
         m_panels = m_x.Others(m_pid, m_main);
         return main;
+    }
+
+    // The pointer leaves the windows, for the screen's far corner.
+    void ParkPointer()
+    {
+        Display* d = m_x.display();
+        XTestFakeMotionEvent(d, -1, DisplayWidth(d, DefaultScreen(d)) - 1, DisplayHeight(d, DefaultScreen(d)) - 1,
+                             CurrentTime);
     }
 
     // Windows of the program other than its main window, its menus and the panels it showed
@@ -176,7 +184,7 @@ public:
         // the mnemonic is pressed again while no menu shows, within the one limit.
         const auto until = std::chrono::steady_clock::now() + test_time::Scaled(10s);
         // A tooltip where the pointer rests would pass for the menu.
-        XTestFakeMotionEvent(m_x.display(), -1, 1279, 1023, CurrentTime);
+        ParkPointer();
         do {
             if (!m_x.Activate(m_main)) {
                 SaveScreen("program-not-active");
